@@ -1,0 +1,52 @@
+# Shared build settings and the helpers that define layers and test programs.
+
+set(ZERVA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+if(ZERVA_WERROR)
+  list(APPEND ZERVA_WARNINGS -Werror)
+endif()
+
+if(ZERVA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Layers whose sources lie in a sub-folder of this one and so are not part of it.
+set(ZERVA_NESTED_LAYERS engine/formula)
+
+# zerva_layer(<target> [DEPS <targets...>])
+# Builds every .cpp under the calling folder (nested layers excluded) into one library.
+function(zerva_layer target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(nested IN LISTS ZERVA_NESTED_LAYERS)
+    string(FIND "${nested}" "${here}/" pos)
+    if(pos EQUAL 0)
+      list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${nested}/")
+    endif()
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${ZERVA_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ZERVA_LAYER_MAP "${here}=${target}")
+endfunction()
+
+# The layer target that owns a source path (longest matching layer folder).
+function(zerva_layer_of path out)
+  get_property(map GLOBAL PROPERTY ZERVA_LAYER_MAP)
+  set(best "")
+  set(best_len 0)
+  foreach(entry IN LISTS map)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 dir)
+    list(GET pair 1 tgt)
+    string(FIND "${path}/" "${dir}/" pos)
+    string(LENGTH "${dir}" len)
+    if(pos EQUAL 0 AND len GREATER best_len)
+      set(best ${tgt})
+      set(best_len ${len})
+    endif()
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
