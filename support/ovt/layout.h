@@ -10,24 +10,20 @@
 namespace ovt {
 
 // Flags of a field description (bits of mask 0x70007 are kept).
-enum : unsigned {
-  field_flags_mask = 0x70007,
-  // Declared initial value, bits 16 to 18.
-  declared_mask = 0x70000,
-  declared_min = 0x10000,
-  declared_max = 0x20000,
-  declared_zero = 0x30000,
-  declared_null = 0x40000,
-};
+inline constexpr unsigned field_flags_mask = 0x70007;
+// Declared initial value, bits 16 to 18.
+inline constexpr unsigned declared_mask = 0x70000;
+inline constexpr unsigned declared_min = 0x10000;
+inline constexpr unsigned declared_max = 0x20000;
+inline constexpr unsigned declared_zero = 0x30000;
+inline constexpr unsigned declared_null = 0x40000;
 
 // Flags of a struct type (the layout's flags are OR-ed in).
-enum : unsigned {
-  anonymous_type = 0x100,
-  nullmap_present = 0x1000000,
-  nullmap_compact = 0x2000000,  // the map is sized by the field count
-  nullmap_bytes = 0x4000000,    // one indicator byte per field
-  nullmap_at_end = 0x8000000,   // the map follows the field data
-};
+inline constexpr unsigned anonymous_type = 0x100;
+inline constexpr unsigned nullmap_present = 0x1000000;
+inline constexpr unsigned nullmap_compact = 0x2000000;  // the map is sized by the field count
+inline constexpr unsigned nullmap_bytes = 0x4000000;    // one indicator byte per field
+inline constexpr unsigned nullmap_at_end = 0x8000000;   // the map follows the field data
 
 class SLayout {
  public:

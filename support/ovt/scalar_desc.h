@@ -41,14 +41,14 @@ enum : unsigned char {
 };
 
 // Fill modes (the initialisation modes 1 to 3 of records).
-enum : int { fill_zero = 1, fill_min = 2, fill_max = 3 };
+inline constexpr int fill_zero = 1;
+inline constexpr int fill_min = 2;
+inline constexpr int fill_max = 3;
 
 // Compare modifiers: the same bits in a call, a struct type's flags and a field's flags.
-enum : int {
-  cmp_abs = 0x1,      // character fields compare case-insensitively
-  cmp_inv = 0x2,      // the result is negated
-  cmp_reverse = 0x4,  // record fields compare from the last to the first
-};
+inline constexpr int cmp_abs = 0x1;      // character fields compare case-insensitively
+inline constexpr int cmp_inv = 0x2;      // the result is negated
+inline constexpr int cmp_reverse = 0x4;  // record fields compare from the last to the first
 
 class SScalarDesc {
  public:

@@ -27,14 +27,12 @@ class STypeRep;
 struct SCluster;
 
 // Initialisation modes of records.
-enum : int {
-  init_null = 0,      // indicators set (values zeroed when there is no null map)
-  init_zero = 1,
-  init_min = 2,
-  init_max = 3,
-  init_declared = 4,  // each field's declared initial value or default
-  init_none = 5,
-};
+inline constexpr int init_null = 0;  // indicators set (values zeroed when there is no null map)
+inline constexpr int init_zero = 1;
+inline constexpr int init_min = 2;
+inline constexpr int init_max = 3;
+inline constexpr int init_declared = 4;  // each field's declared initial value or default
+inline constexpr int init_none = 5;
 
 // One field of a struct type.
 struct SFieldRep {
