@@ -22,30 +22,22 @@ std::vector<int> make_keys() {
   return keys;
 }
 
-void BM_HashtableInsertFind(benchmark::State& state) {
-  const std::vector<int> keys = make_keys();
-  for (auto _ : state) {
-    pvarn::hashtable<int, int> table;
-    for (int k : keys) table.insert(k, k);
-    long found = 0;
-    for (int k : keys) found += table.find(k)->second;
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * kKeys);
-}
-BENCHMARK(BM_HashtableInsertFind)->Unit(benchmark::kMillisecond);
+void put(pvarn::hashtable<int, int>& table, int key) { table.insert(key, key); }
+void put(std::unordered_map<int, int>& table, int key) { table.emplace(key, key); }
 
-void BM_UnorderedMapInsertFind(benchmark::State& state) {
+template <class Table>
+void BM_InsertFind(benchmark::State& state) {
   const std::vector<int> keys = make_keys();
   for (auto _ : state) {
-    std::unordered_map<int, int> table;
-    for (int k : keys) table.emplace(k, k);
+    Table table;
+    for (int k : keys) put(table, k);
     long found = 0;
     for (int k : keys) found += table.find(k)->second;
     benchmark::DoNotOptimize(found);
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
-BENCHMARK(BM_UnorderedMapInsertFind)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_InsertFind, pvarn::hashtable<int, int>)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_InsertFind, std::unordered_map<int, int>)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,9 @@
 // taken from a pool of chunks of 11 nodes and reused after erase; chunk memory
 // goes back only when the table dies. Every bucket and entry is threaded into
 // one list, so iteration walks bucket by bucket, newest entry first within a
-// bucket, without an index. Iterators stay valid until their entry is erased
-// or the table is reset; a rehash relinks nodes but never moves them.
+// bucket, without an index. An iterator keeps pointing at its entry until the
+// entry is erased or the table is reset: a rehash relinks nodes but never
+// moves them (walking on after a rehash follows the new order).
 //
 // The table owns its entries. It is not thread-safe: the Mutex policy is a
 // base so that an owner can guard the table, the table itself never locks.
@@ -197,7 +198,7 @@ class hashtable : public Mutex {
       pool_.give_back(slot);
       throw;
     }
-    bucket_list_item& bucket = buckets_[h % bucket_count_];
+    bucket_list_item& bucket = buckets_[bucket_of(h, bucket_count_)];
     e->link = bucket.link & ~kTouched;
     if (!(bucket.link & kTouched)) --untouched_;
     bucket.link = word_of(e) | kTouched;
@@ -209,7 +210,7 @@ class hashtable : public Mutex {
   // Removes the key's entry; its node is reused by the next insert.
   bool erase(const Key& key) {
     const std::uint32_t h = hash_of(key);
-    bucket_list_item* prev = &buckets_[h % bucket_count_];
+    bucket_list_item* prev = &buckets_[bucket_of(h, bucket_count_)];
     const bucket_list_item* stop = prev + 1;
     for (bucket_list_item* p = target(prev->link); p != stop; prev = p, p = target(p->link)) {
       node* e = static_cast<node*>(p);
@@ -267,12 +268,16 @@ class hashtable : public Mutex {
     return words;
   }
 
+  // Bucket counts are below 2^32: a 32-bit division is enough, and faster.
+  static std::size_t bucket_of(std::uint32_t h, std::size_t bucket_count) {
+    return h % static_cast<std::uint32_t>(bucket_count);
+  }
   std::uint32_t hash_of(const Key& key) const { return static_cast<std::uint32_t>(hash_(key)); }
   bucket_list_item* end_word() const { return &buckets_[bucket_count_]; }
 
   // The entry of the key, or the end word.
   bucket_list_item* locate(const Key& key, std::uint32_t h) const {
-    bucket_list_item* bucket = &buckets_[h % bucket_count_];
+    bucket_list_item* bucket = &buckets_[bucket_of(h, bucket_count_)];
     const bucket_list_item* stop = bucket + 1;
     for (bucket_list_item* p = target(bucket->link); p != stop; p = target(p->link)) {
       const node* e = static_cast<const node*>(p);
@@ -302,7 +307,7 @@ class hashtable : public Mutex {
       for (bucket_list_item* p = target(buckets_[i].link); p != stop;) {
         node* e = static_cast<node*>(p);
         p = target(p->link);
-        bucket_list_item& b = fresh[e->hash % n];
+        bucket_list_item& b = fresh[bucket_of(e->hash, n)];
         e->link = b.link & ~kTouched;
         if (!(b.link & kTouched)) --untouched;
         b.link = word_of(e) | kTouched;
