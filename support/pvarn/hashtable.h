@@ -203,7 +203,13 @@ class hashtable : public Mutex {
     if (!(bucket.link & kTouched)) --untouched_;
     bucket.link = word_of(e) | kTouched;
     ++size_;
-    if (3 * untouched_ <= bucket_count_) rehash();
+    if (3 * untouched_ <= bucket_count_) {
+      try {
+        rehash();
+      } catch (const std::bad_alloc&) {
+        // The entry is in and the table stays sound, only fuller; the next insert tries again.
+      }
+    }
     return {iterator(e), true};
   }
 

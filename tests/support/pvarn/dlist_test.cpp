@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct NamedListener : std::string, Listener {
 };
 
 using Listeners = incdlist<NamedListener, &Listener::link>;
+static_assert(std::forward_iterator<Listeners::iterator>);
 
 std::vector<int> ids(const Listeners& list) {
   std::vector<int> out;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 namespace {
 
 using IntTable = pvarn::hashtable<int, int>;
+static_assert(std::forward_iterator<IntTable::iterator> && std::forward_iterator<IntTable::const_iterator>);
 
 std::vector<int> keys_in_order(const IntTable& table) {
   std::vector<int> keys;
@@ -55,6 +57,8 @@ TEST(Hashtable, FindInsertErase) {
   table.find("b")->second = 4;
   const auto& view = table;
   EXPECT_EQ(view.find("b")->second, 4);
+  decltype(table)::const_iterator found = table.find("b");
+  EXPECT_EQ(found++, view.find("b"));
 
   EXPECT_TRUE(table.erase("a"));
   EXPECT_FALSE(table.erase("a"));
