@@ -7,36 +7,18 @@ constexpr std::uint32_t pack_version(std::uint32_t major, std::uint32_t minor,
   return major << 24 | minor << 16 | build << 8;
 }
 
+constexpr pvarn::library_record_t kSupport{"pvarn", pack_version(3, 5, 34), "3.5.34",
+                                           "Support Library"};
+constexpr pvarn::library_record_t kTypes{"ovt", pack_version(2, 6, 26), "2.6.26",
+                                         "Record Type Library"};
+constexpr pvarn::library_record_t kDataSets{"qxvds", pack_version(1, 0, 11), "1.0.11",
+                                            "Record Data Set Library"};
+constexpr pvarn::library_record_t kEngine{"kvolap", pack_version(1, 4, 29), "1.4.29",
+                                          "OLAP Cube Engine"};
+
 }  // namespace
 
-namespace pvarn {
-const library_record_t& library_record() {
-  static constexpr library_record_t record{"pvarn", pack_version(3, 5, 34), "3.5.34",
-                                           "Support Library"};
-  return record;
-}
-}  // namespace pvarn
-
-namespace ovt {
-const pvarn::library_record_t& library_record() {
-  static constexpr pvarn::library_record_t record{"ovt", pack_version(2, 6, 26), "2.6.26",
-                                                  "Record Type Library"};
-  return record;
-}
-}  // namespace ovt
-
-namespace qxvds {
-const pvarn::library_record_t& library_record() {
-  static constexpr pvarn::library_record_t record{"qxvds", pack_version(1, 0, 11), "1.0.11",
-                                                  "Record Data Set Library"};
-  return record;
-}
-}  // namespace qxvds
-
-namespace KVOLAP {
-const pvarn::library_record_t& library_record() {
-  static constexpr pvarn::library_record_t record{"kvolap", pack_version(1, 4, 29), "1.4.29",
-                                                  "OLAP Cube Engine"};
-  return record;
-}
-}  // namespace KVOLAP
+const pvarn::library_record_t& pvarn::library_record() { return kSupport; }
+const pvarn::library_record_t& ovt::library_record() { return kTypes; }
+const pvarn::library_record_t& qxvds::library_record() { return kDataSets; }
+const pvarn::library_record_t& KVOLAP::library_record() { return kEngine; }

@@ -103,8 +103,8 @@ char* digits_radix2(std::uintmax_t n, int bits, bool upper, char* end) {
   return end;
 }
 
-// Digit string of a float: `d` holds `length` digits and a NUL; the decimal
-// point stands after `point` digits (negative: zeros follow the point).
+// Digit string of a float: `d` holds the digits and a NUL; the decimal point
+// stands after `point` digits (negative: zeros follow the point).
 struct FloatDigits {
   char d[kDigitBuffer];
   int point = 0;
@@ -131,7 +131,7 @@ void float_digits(double value, int count, bool fixed, FloatDigits& out) {
       const long double f = std::modf(rest * 0.1L, &next);
       rest = next;
       int digit = static_cast<int>((f + 0.03L) * 10);
-      if (digit > 9) digit = 9;  // rounding noise beyond 2^64 must not make a non-digit
+      if (digit > 9) digit = 9;  // whatever the product's rounding, a digit stays a digit
       reversed[point++] = static_cast<char>('0' + digit);
     }
     while (pos < point) d[pos] = reversed[point - 1 - pos], ++pos;
@@ -301,12 +301,179 @@ int read_number(const char*& f) {
 }
 
 // Text of inf and nan, which the digit generator does not serve.
-int special_float(double value, char conversion, char* out, bool& negative) {
+char* special_float(double value, char conversion, char* out, bool& negative) {
   const bool upper = conversion == 'E' || conversion == 'G';
   negative = std::signbit(value);
   const char* text = std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
   std::memcpy(out, text, 3);
-  return 3;
+  return out + 3;
+}
+
+// Flags, width, precision and length modifier of a directive; `f` stands after
+// the '%' and ends on the conversion character.
+Directive read_directive(const char*& f, va_list* args) {
+  Directive dir;
+  if (!is_lower(*f)) {
+    for (;; ++f) {
+      if (*f == '-')
+        dir.left = true;
+      else if (*f == '+')
+        dir.plus = true;
+      else if (*f == '#')
+        dir.alternate = true;
+      else if (*f == ' ')
+        dir.blank = true;
+      else if (*f == '0')
+        dir.pad = '0';
+      else
+        break;
+    }
+    if (*f == '*') {
+      ++f;
+      const int w = va_arg(*args, int);
+      dir.left = dir.left || w < 0;
+      dir.width = w == INT_MIN ? INT_MAX : (w < 0 ? -w : w);
+    } else {
+      dir.width = read_number(f);
+    }
+    if (*f == '.') {
+      ++f;
+      dir.has_precision = true;
+      if (*f == '*') {
+        ++f;
+        const int p = va_arg(*args, int);
+        dir.precision = p < 0 ? 0 : p;
+      } else {
+        dir.precision = read_number(f);
+      }
+    }
+  }
+  if (*f == 'l' || *f == 'h' || *f == 'L')
+    ++f;
+  else if (f[0] == 'I' && f[1] == '6' && f[2] == '4')
+    f += 3;
+  return dir;
+}
+
+// Text of d, i, u, o, x and X written backwards before `end`; returns its start.
+char* integer_text(char conversion, int value, const Directive& dir, char* end, char& prefix) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  char* text;
+  if (conversion == 'o' || conversion == 'x' || conversion == 'X') {
+    text = digits_radix2(bits, conversion == 'o' ? 3 : 4, conversion == 'X', end);
+  } else {
+    const bool negative = conversion != 'u' && value < 0;
+    text = digits_decimal(negative ? 0u - bits : bits, end);
+    if (conversion != 'u') prefix = sign_prefix(negative, dir);
+  }
+  if (dir.has_precision) {
+    const int p = dir.precision < kMaxPrecision ? dir.precision : kMaxPrecision;
+    while (end - text < p) *--text = '0';
+  }
+  if (dir.alternate) {
+    if (conversion == 'o') {
+      if (*text != '0') *--text = '0';
+    } else if (conversion != 'd' && conversion != 'i' && conversion != 'u' && bits != 0) {
+      *--text = conversion;
+      *--text = '0';
+    }
+  }
+  return text;
+}
+
+// Text of e, E, f, g and G written from `text` on; returns its end.
+char* float_text(char conversion, double value, Directive& dir, char* text, char& prefix) {
+  int p = dir.has_precision ? dir.precision : 6;
+  bool negative = false;
+  char* end;
+  if (!std::isfinite(value)) {
+    end = special_float(value, conversion, text, negative);
+    dir.pad = ' ';
+  } else if (conversion == 'g' || conversion == 'G') {
+    if (p == 0) p = 1;
+    if (p > kMaxGPrecision) p = kMaxGPrecision;
+    end = format_float_g(value, p, dir.alternate, text, negative);
+    if (dir.alternate && !std::memchr(text, '.', end - text)) *end++ = '.';
+    if (conversion == 'G') {
+      if (char* e = static_cast<char*>(std::memchr(text, 'e', end - text))) *e = 'E';
+    }
+  } else {
+    if (p > kMaxPrecision) p = kMaxPrecision;
+    end = format_float_fe(conversion, value, p, dir.alternate, text, negative);
+  }
+  prefix = sign_prefix(negative, dir);
+  return end;
+}
+
+// Formats one directive; false when the output refused a character.
+bool convert(char conversion, const char*& f, Directive& dir, va_list* args, Output& out) {
+  char work[kWorkSize];
+  char* const work_end = work + kWorkSize;
+  const char* text = nullptr;
+  int length = 0;
+  char prefix = 0;
+  switch (conversion) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+      text = integer_text(conversion, va_arg(*args, int), dir, work_end, prefix);
+      length = static_cast<int>(work_end - text);
+      break;
+    case 'c':
+      work[0] = static_cast<char>(va_arg(*args, int));
+      text = work;
+      length = 1;
+      dir.pad = ' ';
+      break;
+    case 's': {
+      const char* s = va_arg(*args, const char*);
+      text = s ? s : "(null)";
+      length = static_cast<int>(s == nullptr      ? 6
+                                : dir.has_precision ? strnlen(s, dir.precision)
+                                                    : strnlen(s, INT_MAX));
+      dir.pad = ' ';
+      break;
+    }
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G':
+      text = work + 1;
+      length = static_cast<int>(float_text(conversion, va_arg(*args, double), dir, work + 1, prefix) -
+                                text);
+      break;
+    case 'n':
+      if (int* where = va_arg(*args, int*)) *where = out.count();
+      return true;
+    case 'p':
+      if (*f++ == 'p') {
+        const auto v = reinterpret_cast<std::uintptr_t>(va_arg(*args, void*));
+        text = digits_radix2(v, 4, false, work_end);
+        length = static_cast<int>(work_end - text);
+        dir.pad = ' ';
+      } else {
+        text = "bogus %p";
+        length = 8;
+      }
+      break;
+    case '%':
+      text = "%";
+      length = 1;
+      dir.pad = ' ';
+      break;
+    default:
+      work[0] = '%';
+      work[1] = conversion;
+      text = work;
+      length = 2;
+      dir.pad = ' ';
+      break;
+  }
+  return emit(out, dir, prefix, text, length);
 }
 
 }  // namespace
@@ -314,188 +481,24 @@ int special_float(double value, char conversion, char* out, bool& negative) {
 int format_engine(formatter_flush flush, ap_vformatter_buff* buffer, const char* format,
                   va_list args) {
   Output out(flush, buffer);
-  const char* f = format;
-  char work[kWorkSize];
-  char* const work_end = work + kWorkSize;
-  while (*f) {
+  va_list ap;
+  va_copy(ap, args);
+  bool ok = true;
+  for (const char* f = format; ok && *f;) {
     if (*f != '%') {
-      if (!out.put(*f++)) return out.stop();
+      ok = out.put(*f++);
       continue;
     }
     ++f;
-    Directive dir;
-    if (!is_lower(*f)) {
-      for (;; ++f) {
-        if (*f == '-')
-          dir.left = true;
-        else if (*f == '+')
-          dir.plus = true;
-        else if (*f == '#')
-          dir.alternate = true;
-        else if (*f == ' ')
-          dir.blank = true;
-        else if (*f == '0')
-          dir.pad = '0';
-        else
-          break;
-      }
-      if (*f == '*') {
-        ++f;
-        const int w = va_arg(args, int);
-        if (w < 0) {
-          dir.left = true;
-          dir.width = w == INT_MIN ? INT_MAX : -w;
-        } else {
-          dir.width = w;
-        }
-      } else {
-        dir.width = read_number(f);
-      }
-      if (*f == '.') {
-        ++f;
-        dir.has_precision = true;
-        if (*f == '*') {
-          ++f;
-          const int p = va_arg(args, int);
-          dir.precision = p < 0 ? 0 : p;
-        } else {
-          dir.precision = read_number(f);
-        }
-      }
-    }
-    if (*f == 'l' || *f == 'h' || *f == 'L')
-      ++f;
-    else if (f[0] == 'I' && f[1] == '6' && f[2] == '4')
-      f += 3;
-
+    Directive dir = read_directive(f, &ap);
     const char conversion = *f;
-    if (conversion == '\0') break;
+    // A directive at the end of the format, or a lone "p" there, ends the text.
+    if (conversion == '\0' || (conversion == 'p' && f[1] == '\0')) break;
     ++f;
-
-    char* text = work_end;
-    int length = 0;
-    char prefix = 0;
-    const char* literal = nullptr;  // text outside the work buffer
-    switch (conversion) {
-      case 'd':
-      case 'i':
-      case 'u': {
-        const int v = va_arg(args, int);
-        const bool negative = conversion != 'u' && v < 0;
-        const std::uint32_t magnitude =
-            negative ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-        text = digits_decimal(magnitude, work_end);
-        if (dir.has_precision) {
-          const int p = dir.precision < kMaxPrecision ? dir.precision : kMaxPrecision;
-          while (work_end - text < p) *--text = '0';
-        }
-        if (conversion != 'u') prefix = sign_prefix(negative, dir);
-        break;
-      }
-      case 'o':
-      case 'x':
-      case 'X': {
-        const auto v = static_cast<std::uint32_t>(va_arg(args, int));
-        text = digits_radix2(v, conversion == 'o' ? 3 : 4, conversion == 'X', work_end);
-        if (dir.has_precision) {
-          const int p = dir.precision < kMaxPrecision ? dir.precision : kMaxPrecision;
-          while (work_end - text < p) *--text = '0';
-        }
-        if (dir.alternate) {
-          if (conversion == 'o') {
-            if (*text != '0') *--text = '0';
-          } else if (v != 0) {
-            *--text = conversion;
-            *--text = '0';
-          }
-        }
-        break;
-      }
-      case 'c':
-        work[0] = static_cast<char>(va_arg(args, int));
-        literal = work;
-        length = 1;
-        dir.pad = ' ';
-        break;
-      case 's': {
-        const char* s = va_arg(args, const char*);
-        if (s == nullptr) {
-          literal = "(null)";
-          length = 6;
-        } else {
-          literal = s;
-          length = static_cast<int>(dir.has_precision ? strnlen(s, dir.precision)
-                                                      : strnlen(s, INT_MAX));
-        }
-        dir.pad = ' ';
-        break;
-      }
-      case 'e':
-      case 'E':
-      case 'f':
-      case 'g':
-      case 'G': {
-        const double v = va_arg(args, double);
-        int p = dir.has_precision ? dir.precision : 6;
-        bool negative = false;
-        text = work + 1;
-        char* end;
-        if (!std::isfinite(v)) {
-          end = text + special_float(v, conversion, text, negative);
-          dir.pad = ' ';
-        } else if (conversion == 'g' || conversion == 'G') {
-          if (p == 0) p = 1;
-          if (p > kMaxGPrecision) p = kMaxGPrecision;
-          end = format_float_g(v, p, dir.alternate, text, negative);
-          if (dir.alternate && !std::memchr(text, '.', end - text)) *end++ = '.';
-          if (conversion == 'G') {
-            if (char* e = static_cast<char*>(std::memchr(text, 'e', end - text))) *e = 'E';
-          }
-        } else {
-          if (p > kMaxPrecision) p = kMaxPrecision;
-          end = format_float_fe(conversion, v, p, dir.alternate, text, negative);
-        }
-        length = static_cast<int>(end - text);
-        prefix = sign_prefix(negative, dir);
-        literal = text;
-        break;
-      }
-      case 'n': {
-        int* where = va_arg(args, int*);
-        if (where) *where = out.count();
-        continue;
-      }
-      case 'p':
-        if (*f == '\0') return out.finish();
-        if (*f++ == 'p') {
-          const auto v = reinterpret_cast<std::uintptr_t>(va_arg(args, void*));
-          text = digits_radix2(v, 4, false, work_end);
-          dir.pad = ' ';
-        } else {
-          literal = "bogus %p";
-          length = 8;
-        }
-        break;
-      case '%':
-        literal = "%";
-        length = 1;
-        dir.pad = ' ';
-        break;
-      default:
-        work[0] = '%';
-        work[1] = conversion;
-        literal = work;
-        length = 2;
-        dir.pad = ' ';
-        break;
-    }
-    if (!literal) {
-      literal = text;
-      length = static_cast<int>(work_end - text);
-    }
-    if (!emit(out, dir, prefix, literal, length)) return out.stop();
+    ok = convert(conversion, f, dir, &ap, out);
   }
-  return out.finish();
+  va_end(ap);
+  return ok ? out.finish() : out.stop();
 }
 
 namespace {
