@@ -340,9 +340,13 @@ DOH* doh_new_string(const DOH* text) {
 DOH* doh_new_string_n(const DOH* text, int n) {
   if (!text || n <= 0) return doh_new_string(nullptr);
   const text_view v = text_of(text);
-  std::string buffer(n, '\0');
-  std::memcpy(buffer.data(), v.text, std::min(n, v.length));
-  return string_copy_of(buffer.data(), n);
+  DOH* str = new_string("", 0, std::max(16, length_sum(n, 1)));
+  doh_string_data* d = string_data(str);
+  const int copied = std::min(n, v.length);
+  std::memcpy(d->text, v.text, copied);
+  std::memset(d->text + copied, 0, n - copied + 1);
+  d->length = d->position = n;
+  return str;
 }
 
 DOH* doh_new_stringf(const DOH* format, ...) {
