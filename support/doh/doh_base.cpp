@@ -12,7 +12,9 @@ using namespace doh_detail;
 
 namespace {
 
-const doh_type_info* type_of(const DOH* p) { return doh_check(p) ? obj(p)->type : nullptr; }
+const doh_type_info* type_of(const DOH* p) {
+  return doh_check(p) ? obj(p)->type : nullptr;
+}
 
 const doh_hash_methods* hash_of(const DOH* p) {
   const doh_type_info* t = type_of(p);
@@ -29,7 +31,9 @@ const doh_file_methods* file_of(const DOH* p) {
   return t ? t->file_methods : nullptr;
 }
 
-FILE* as_file(DOH* p) { return static_cast<FILE*>(p); }
+FILE* as_file(DOH* p) {
+  return static_cast<FILE*>(p);
+}
 
 // Value of an attribute when it is a string object, else null.
 const char* string_value(DOH* obj, const DOH* key) {
@@ -125,18 +129,28 @@ DOH* doh_str(const DOH* p) {
   return s;
 }
 
-const doh_type_info* doh_type_of(const DOH* p) { return type_of(p); }
+const doh_type_info* doh_type_of(const DOH* p) {
+  return type_of(p);
+}
 
-const char* doh_type_name(const doh_type_info* type) { return type ? type->name : "<NIL>"; }
+const char* doh_type_name(const doh_type_info* type) {
+  return type ? type->name : "<NIL>";
+}
 
 int doh_dump(DOH* p, DOH* file) {
   const doh_type_info* t = type_of(p);
   return t && t->dump ? t->dump(p, file) : 0;
 }
 
-bool doh_is_mapping(const DOH* p) { return hash_of(p) != nullptr; }
-bool doh_is_sequence(const DOH* p) { return list_of(p) != nullptr; }
-bool doh_is_file(const DOH* p) { return file_of(p) != nullptr; }
+bool doh_is_mapping(const DOH* p) {
+  return hash_of(p) != nullptr;
+}
+bool doh_is_sequence(const DOH* p) {
+  return list_of(p) != nullptr;
+}
+bool doh_is_file(const DOH* p) {
+  return file_of(p) != nullptr;
+}
 bool doh_is_string(const DOH* p) {
   const doh_type_info* t = type_of(p);
   return t && t->string_methods;
@@ -196,7 +210,9 @@ double doh_getattr_double(DOH* p, const DOH* key) {
   return text ? parse_double(text, &end) : 0.0;
 }
 
-char* doh_getattr_cstring(DOH* p, const DOH* key) { return const_cast<char*>(string_value(p, key)); }
+char* doh_getattr_cstring(DOH* p, const DOH* key) {
+  return const_cast<char*>(string_value(p, key));
+}
 
 void* doh_getattr_data(DOH* p, const DOH* key) {
   DOH* value = doh_getattr(p, key);

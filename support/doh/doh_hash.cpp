@@ -7,11 +7,12 @@
 
 using namespace doh_detail;
 
-namespace doh_detail {
-extern const doh_type_info hash_type;
-}
-
 namespace {
+
+extern const doh_type_info hash_type;
+
+// Indent of the lines of a printed hash; nested hashes print deeper.
+int print_indent = 4;
 
 struct doh_hash_node {
   DOH* key;
@@ -29,7 +30,9 @@ struct doh_hash_data {
   doh_hash_node* iter_node;
 };
 
-doh_hash_data* hash_data(DOH* p) { return static_cast<doh_hash_data*>(obj(p)->data); }
+doh_hash_data* hash_data(DOH* p) {
+  return static_cast<doh_hash_data*>(obj(p)->data);
+}
 
 DOH* key_object(const DOH* key) {
   return doh_check(key) ? const_cast<DOH*>(key) : doh_intern(static_cast<const char*>(key));
@@ -174,7 +177,9 @@ DOH* hash_keys(DOH* p) {
   return list;
 }
 
-int hash_len(DOH* p) { return hash_data(p)->item_count; }
+int hash_len(DOH* p) {
+  return hash_data(p)->item_count;
+}
 
 void hash_clear(DOH* p) {
   doh_hash_data* h = hash_data(p);
@@ -215,10 +220,11 @@ DOH* new_hash(int bucket_count) {
 DOH* hash_str(DOH* p) {
   doh_object* o = obj(p);
   if (o->flags & kPrinting)
-    return doh_new_stringf("Hash(0x%lx)", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+    return doh_new_stringf("Hash(0x%lx)",
+                           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
   DOH* s = doh_new_string("Hash {\n");
   o->flags |= kPrinting;
-  int& indent = hash_print_indent();
+  int& indent = print_indent;
   const int base = indent;
   try {
     doh_hash_data* h = hash_data(p);
@@ -241,11 +247,19 @@ DOH* hash_str(DOH* p) {
   return s;
 }
 
-void hash_setfile(DOH* p, const DOH* file) { set_file_field(hash_data(p)->file, file); }
+void hash_setfile(DOH* p, const DOH* file) {
+  set_file_field(hash_data(p)->file, file);
+}
 
-DOH* hash_getfile(DOH* p) { return hash_data(p)->file; }
-void hash_setline(DOH* p, int line) { hash_data(p)->line = line; }
-int hash_getline(DOH* p) { return hash_data(p)->line; }
+DOH* hash_getfile(DOH* p) {
+  return hash_data(p)->file;
+}
+void hash_setline(DOH* p, int line) {
+  hash_data(p)->line = line;
+}
+int hash_getline(DOH* p) {
+  return hash_data(p)->line;
+}
 
 DOH* hash_copy(DOH* p) {
   doh_hash_data* h = hash_data(p);
@@ -262,22 +276,16 @@ DOH* hash_copy(DOH* p) {
   return copy;
 }
 
-const doh_hash_methods hash_methods = {hash_getattr, hash_setattr, hash_delattr,
+const doh_hash_methods hash_methods = {hash_getattr,  hash_setattr, hash_delattr,
                                        hash_firstkey, hash_nextkey, hash_keys};
+
+const doh_type_info hash_type = {
+    "Hash",        hash_del, hash_copy, hash_clear,   hash_str,     nullptr,      nullptr,
+    hash_len,      nullptr,  nullptr,   hash_setfile, hash_getfile, hash_setline, hash_getline,
+    &hash_methods, nullptr,  nullptr,   nullptr,      nullptr,      nullptr};
 
 }  // namespace
 
-const doh_type_info doh_detail::hash_type = {
-    "Hash",   hash_del,      hash_copy,    hash_clear,    hash_str,     nullptr,
-    nullptr,  hash_len,      nullptr,      nullptr,       hash_setfile, hash_getfile,
-    hash_setline, hash_getline, &hash_methods, nullptr,   nullptr,      nullptr,
-    nullptr,  nullptr};
-
-namespace doh_detail {
-int& hash_print_indent() {
-  static int indent = 4;
-  return indent;
+DOH* doh_new_hash() {
+  return new_hash(7);
 }
-}  // namespace doh_detail
-
-DOH* doh_new_hash() { return new_hash(7); }

@@ -7,11 +7,9 @@
 
 using namespace doh_detail;
 
-namespace doh_detail {
-extern const doh_type_info list_type;
-}
-
 namespace {
+
+extern const doh_type_info list_type;
 
 struct doh_list_data {
   int capacity;
@@ -22,7 +20,9 @@ struct doh_list_data {
   DOH** items;
 };
 
-doh_list_data* list_data(DOH* p) { return static_cast<doh_list_data*>(obj(p)->data); }
+doh_list_data* list_data(DOH* p) {
+  return static_cast<doh_list_data*>(obj(p)->data);
+}
 
 // The element a reading or deleting index addresses, or -1.
 int element_index(const doh_list_data* l, int index) {
@@ -105,7 +105,9 @@ DOH* list_nextitem(DOH* p) {
   return l->iter_index < l->count ? l->items[l->iter_index] : nullptr;
 }
 
-int list_len(DOH* p) { return list_data(p)->count; }
+int list_len(DOH* p) {
+  return list_data(p)->count;
+}
 
 void list_clear(DOH* p) {
   doh_list_data* l = list_data(p);
@@ -163,27 +165,36 @@ DOH* list_str(DOH* p) {
   return s;
 }
 
-void list_setfile(DOH* p, const DOH* file) { set_file_field(list_data(p)->file, file); }
-DOH* list_getfile(DOH* p) { return list_data(p)->file; }
-void list_setline(DOH* p, int line) { list_data(p)->line = line; }
-int list_getline(DOH* p) { return list_data(p)->line; }
+void list_setfile(DOH* p, const DOH* file) {
+  set_file_field(list_data(p)->file, file);
+}
+DOH* list_getfile(DOH* p) {
+  return list_data(p)->file;
+}
+void list_setline(DOH* p, int line) {
+  list_data(p)->line = line;
+}
+int list_getline(DOH* p) {
+  return list_data(p)->line;
+}
 
-const doh_list_methods list_methods = {list_getitem,  list_setitem,  list_delitem, list_insertitem,
-                                       nullptr,       list_firstitem, list_nextitem};
+const doh_list_methods list_methods = {list_getitem, list_setitem,   list_delitem, list_insertitem,
+                                       nullptr,      list_firstitem, list_nextitem};
 
 int compare_items(const void* a, const void* b) {
   return doh_compare(*static_cast<DOH* const*>(a), *static_cast<DOH* const*>(b));
 }
 
+const doh_type_info list_type = {"List",        list_del,     list_copy,    list_clear,   list_str,
+                                 nullptr,       list_dump,    list_len,     nullptr,      nullptr,
+                                 list_setfile,  list_getfile, list_setline, list_getline, nullptr,
+                                 &list_methods, nullptr,      nullptr,      nullptr,      nullptr};
+
 }  // namespace
 
-const doh_type_info doh_detail::list_type = {
-    "List",       list_del,     list_copy,    list_clear,   list_str,     nullptr,
-    list_dump,    list_len,     nullptr,      nullptr,      list_setfile, list_getfile,
-    list_setline, list_getline, nullptr,      &list_methods, nullptr,     nullptr,
-    nullptr,      nullptr};
-
-DOH* doh_new_list() { return new_list(8); }
+DOH* doh_new_list() {
+  return new_list(8);
+}
 
 int doh_list_sort(DOH* p) {
   if (doh_type_of(p) != &list_type) return 0;

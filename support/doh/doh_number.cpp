@@ -1,10 +1,10 @@
 // Locale-free number text for DOH attributes and conversions.
 #include "support/doh/doh_object.h"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <new>
 
 namespace doh_detail {

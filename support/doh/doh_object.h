@@ -28,8 +28,12 @@ inline constexpr uint32_t kUserFlag = 0x8;
 inline constexpr uint32_t kLowBits = 0xF;
 inline constexpr uint32_t kOneRef = 16;
 
-inline doh_object* obj(const DOH* p) { return static_cast<doh_object*>(const_cast<DOH*>(p)); }
-inline int refcount_of(const doh_object* o) { return static_cast<int32_t>(o->flags) >> 4; }
+inline doh_object* obj(const DOH* p) {
+  return static_cast<doh_object*>(const_cast<DOH*>(p));
+}
+inline int refcount_of(const doh_object* o) {
+  return static_cast<int32_t>(o->flags) >> 4;
+}
 inline void set_refcount(doh_object* o, int count) {
   o->flags = (o->flags & kLowBits) | (static_cast<uint32_t>(count) << 4);
 }
@@ -53,20 +57,11 @@ int doubled(int capacity);
 // a new string; the new file gains a reference and the old one is released.
 void set_file_field(DOH*& field, const DOH* file);
 
-// Appends to a string object, keeping its position and line count.
-void string_append(DOH* str, const char* text, int length);
-
 // Locale-free number text: shortest round-trip double, plain int.
 std::string number_text(double value);
 std::string number_text(long value);
 // Reads a double like strtod in the "C" locale; *end is set past the number
 // (to text when nothing was read).
 double parse_double(const char* text, const char** end);
-
-// Process-wide indent of hash printing (starts at 4).
-int& hash_print_indent();
-
-// Type tables of the built-in types, for identity checks.
-extern const doh_type_info string_type;
 
 }  // namespace doh_detail

@@ -38,12 +38,13 @@ DOH* none_copy(DOH* obj) {
   return obj;
 }
 
-DOH* none_str(DOH*) { return doh_new_string("<None>"); }
+DOH* none_str(DOH*) {
+  return doh_new_string("<None>");
+}
 
-const doh_type_info none_type = {
-    "None", nullptr, none_copy, nullptr, none_str, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr};
+const doh_type_info none_type = {"None",  nullptr, none_copy, nullptr, none_str, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr,   nullptr, nullptr,  nullptr, nullptr,
+                                 nullptr, nullptr, nullptr,   nullptr, nullptr,  nullptr};
 
 void add_pool() {
   const size_t count = next_pool_size;
@@ -178,7 +179,8 @@ bool doh_check(const DOH* p) {
 }
 
 void doh_incref(DOH* p) {
-  if (p) obj(p)->flags += kOneRef;
+  // A plain pointer has no count to raise.
+  if (doh_check(p)) obj(p)->flags += kOneRef;
 }
 
 void doh_delete(DOH* p) {
@@ -200,7 +202,9 @@ void doh_delete(DOH* p) {
   doh_obj_free(o);
 }
 
-int doh_refcount(const DOH* p) { return doh_check(p) ? refcount_of(obj(p)) : -2; }
+int doh_refcount(const DOH* p) {
+  return doh_check(p) ? refcount_of(obj(p)) : -2;
+}
 
 void doh_init() {
   if (!none_object) doh_delete(doh_new_string(nullptr));
@@ -303,4 +307,6 @@ void doh_set_userflag(DOH* p, bool on) {
     obj(p)->flags &= ~kUserFlag;
 }
 
-int doh_get_userflag(DOH* p) { return doh_check(p) && (obj(p)->flags & kUserFlag) ? -1 : 0; }
+int doh_get_userflag(DOH* p) {
+  return doh_check(p) && (obj(p)->flags & kUserFlag) ? -1 : 0;
+}

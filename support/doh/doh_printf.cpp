@@ -41,15 +41,18 @@ std::string digits_of(unsigned long long value, int base, bool upper) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, base);
   std::string text(buffer, result.ptr);
-  if (upper) std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+  if (upper)
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
       return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
     });
   return text;
 }
 
-std::string format_integer(const directive& d, char conv, bool negative, unsigned long long magnitude) {
+std::string format_integer(const directive& d, char conv, bool negative,
+                           unsigned long long magnitude) {
   const int base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X') ? 16 : 10;
-  std::string body = d.precision == 0 && magnitude == 0 ? "" : digits_of(magnitude, base, conv == 'X');
+  std::string body =
+      d.precision == 0 && magnitude == 0 ? "" : digits_of(magnitude, base, conv == 'X');
   if (d.precision > 0 && body.size() < static_cast<size_t>(d.precision))
     body.insert(0, d.precision - body.size(), '0');
   std::string prefix;
@@ -65,7 +68,8 @@ std::string format_integer(const directive& d, char conv, bool negative, unsigne
 // Fixed or scientific text of a finite, non-negative value.
 std::string to_text(double value, std::chars_format format, int precision) {
   std::string buffer(static_cast<size_t>(precision) + 330, '\0');
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
   buffer.resize(result.ptr - buffer.data());
   return buffer;
 }
@@ -87,7 +91,8 @@ std::string format_double(const directive& d, char conv, double value) {
   const std::string sign = negative ? "-" : d.plus ? "+" : d.space ? " " : "";
   if (!std::isfinite(value)) {
     std::string body = std::isnan(value) ? "nan" : "inf";
-    if (upper) std::transform(body.begin(), body.end(), body.begin(), [](char c) { return c - 'a' + 'A'; });
+    if (upper)
+      std::transform(body.begin(), body.end(), body.begin(), [](char c) { return c - 'a' + 'A'; });
     return pad(d, sign, body, false);
   }
   const double magnitude = std::fabs(value);
@@ -299,7 +304,8 @@ int doh_vprintf(DOH* file, const char* format, va_list ap) {
       case 'f':
       case 'g':
       case 'G': {
-        const double v = d.long_double ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
+        const double v =
+            d.long_double ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
         out = format_double(d, conv, v);
         break;
       }
@@ -307,7 +313,8 @@ int doh_vprintf(DOH* file, const char* format, va_list ap) {
         break;
     }
     if (out.size() > static_cast<size_t>(INT_MAX - total)) throw std::bad_alloc();
-    if (!out.empty() && doh_write_all(file, out.data(), static_cast<int>(out.size())) < 0) return -1;
+    if (!out.empty() && doh_write_all(file, out.data(), static_cast<int>(out.size())) < 0)
+      return -1;
     total += static_cast<int>(out.size());
   }
   return total;

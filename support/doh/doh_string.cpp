@@ -13,6 +13,8 @@ using namespace doh_detail;
 
 namespace {
 
+extern const doh_type_info string_type;
+
 int count_newlines(const char* text, int n) {
   return static_cast<int>(std::count(text, text + n, '\n'));
 }
@@ -63,14 +65,17 @@ DOH* string_str(DOH* p) {
   return string_copy_of(s->text, s->length);
 }
 
-int string_len(DOH* p) { return string_data(p)->length; }
+int string_len(DOH* p) {
+  return string_data(p)->length;
+}
 
 int string_hashval(DOH* p) {
   doh_string_data* s = string_data(p);
   if (s->hash_key >= 0) return s->hash_key;
   uint32_t h = 0;
   const int n = std::min(s->length, 50);
-  for (int i = 0; i < n; ++i) h = h * 32 + static_cast<uint32_t>(static_cast<signed char>(s->text[i]));
+  for (int i = 0; i < n; ++i)
+    h = h * 32 + static_cast<uint32_t>(static_cast<signed char>(s->text[i]));
   s->hash_key = static_cast<int>(h & 0x7FFFFFFF);
   return s->hash_key;
 }
@@ -124,6 +129,25 @@ void string_del(DOH* p) {
   doh_delete(s->file);
   std::free(s->text);
   delete s;
+}
+
+void string_append(DOH* p, const char* text, int length) {
+  doh_string_data* s = string_data(p);
+  const int old_length = s->length;
+  const int new_length = length_sum(old_length, length);
+  if (new_length + 1 >= s->capacity - 1) {
+    int capacity = doubled(s->capacity);
+    if (capacity <= new_length + 1) capacity = length_sum(new_length, 2);
+    reserve_text(s, capacity);
+  }
+  std::memmove(s->text + old_length, text, length);
+  s->length = new_length;
+  s->text[new_length] = '\0';
+  s->hash_key = -1;
+  if (s->position >= old_length) {
+    s->line += count_newlines(s->text + old_length, length);
+    s->position = new_length;
+  }
 }
 
 int string_insertitem(DOH* p, int index, const DOH* item) {
@@ -267,7 +291,9 @@ int string_seek(DOH* p, long offset, int whence) {
   return 0;
 }
 
-long string_tell(DOH* p) { return string_data(p)->position; }
+long string_tell(DOH* p) {
+  return string_data(p)->position;
+}
 
 void string_chop(DOH* p) {
   doh_string_data* s = string_data(p);
@@ -282,25 +308,47 @@ void string_chop(DOH* p) {
   s->hash_key = -1;
 }
 
-void string_setfile(DOH* p, const DOH* file) { set_file_field(string_data(p)->file, file); }
-DOH* string_getfile(DOH* p) { return string_data(p)->file; }
-void string_setline(DOH* p, int line) { string_data(p)->line = line; }
-int string_getline(DOH* p) { return string_data(p)->line; }
+void string_setfile(DOH* p, const DOH* file) {
+  set_file_field(string_data(p)->file, file);
+}
+DOH* string_getfile(DOH* p) {
+  return string_data(p)->file;
+}
+void string_setline(DOH* p, int line) {
+  string_data(p)->line = line;
+}
+int string_getline(DOH* p) {
+  return string_data(p)->line;
+}
 
-const doh_list_methods string_list_methods = {nullptr, nullptr, string_delitem, string_insertitem,
-                                              string_delslice, nullptr, nullptr};
+const doh_list_methods string_list_methods = {
+    nullptr, nullptr, string_delitem, string_insertitem, string_delslice, nullptr, nullptr};
 const doh_file_methods string_file_methods = {string_read,   string_write, string_putc, string_getc,
                                               string_ungetc, string_seek,  string_tell, nullptr};
 const doh_string_methods string_string_methods = {string_replace, string_chop};
 
-}  // namespace
+const doh_type_info string_type = {"String",
+                                   string_del,
+                                   string_copy,
+                                   string_clear,
+                                   string_str,
+                                   string_data_slot,
+                                   string_dump,
+                                   string_len,
+                                   string_hashval,
+                                   string_cmp,
+                                   string_setfile,
+                                   string_getfile,
+                                   string_setline,
+                                   string_getline,
+                                   nullptr,
+                                   &string_list_methods,
+                                   &string_file_methods,
+                                   &string_string_methods,
+                                   nullptr,
+                                   nullptr};
 
-const doh_type_info doh_detail::string_type = {
-    "String",        string_del,           string_copy,          string_clear,
-    string_str,      string_data_slot,     string_dump,          string_len,
-    string_hashval,  string_cmp,           string_setfile,       string_getfile,
-    string_setline,  string_getline,       nullptr,              &string_list_methods,
-    &string_file_methods, &string_string_methods, nullptr,       nullptr};
+}  // namespace
 
 namespace doh_detail {
 
@@ -308,25 +356,6 @@ void reserve_text(doh_string_data* s, int capacity) {
   if (capacity <= s->capacity) return;
   s->text = static_cast<char*>(checked_realloc(s->text, capacity));
   s->capacity = capacity;
-}
-
-void string_append(DOH* p, const char* text, int length) {
-  doh_string_data* s = string_data(p);
-  const int old_length = s->length;
-  const int new_length = length_sum(old_length, length);
-  if (new_length + 1 >= s->capacity - 1) {
-    int capacity = doubled(s->capacity);
-    if (capacity <= new_length + 1) capacity = length_sum(new_length, 2);
-    reserve_text(s, capacity);
-  }
-  std::memmove(s->text + old_length, text, length);
-  s->length = new_length;
-  s->text[new_length] = '\0';
-  s->hash_key = -1;
-  if (s->position >= old_length) {
-    s->line += count_newlines(s->text + old_length, length);
-    s->position = new_length;
-  }
 }
 
 }  // namespace doh_detail

@@ -103,8 +103,9 @@ int doh_detail::string_replace(DOH* p, const char* token, const char* replacemen
   if (found.empty()) return 0;
 
   const int replacement_length = static_cast<int>(std::strlen(replacement));
-  const long long grown = static_cast<long long>(s->length) +
-                          static_cast<long long>(found.size()) * (replacement_length - token_length);
+  const long long grown =
+      static_cast<long long>(s->length) +
+      static_cast<long long>(found.size()) * (replacement_length - token_length);
   if (grown >= INT32_MAX) throw std::bad_alloc();
   const int old_length = s->length;
   const int new_length = static_cast<int>(grown);

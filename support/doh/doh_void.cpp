@@ -11,7 +11,9 @@ struct doh_void_data {
   void (*destructor)(void*);
 };
 
-DOH* void_copy(DOH* p) { return doh_new_void(doh_data(p), nullptr); }
+DOH* void_copy(DOH* p) {
+  return doh_new_void(doh_data(p), nullptr);
+}
 
 void owning_del(DOH* p) {
   auto* v = static_cast<doh_void_data*>(obj(p)->data);
@@ -19,21 +21,25 @@ void owning_del(DOH* p) {
   delete v;
 }
 
-void* owning_data(DOH* p) { return static_cast<doh_void_data*>(obj(p)->data)->ptr; }
+void* owning_data(DOH* p) {
+  return static_cast<doh_void_data*>(obj(p)->data)->ptr;
+}
 
 void plain_del(DOH*) {}
 
-void* plain_data(DOH* p) { return obj(p)->data; }
+void* plain_data(DOH* p) {
+  return obj(p)->data;
+}
 
-const doh_type_info owning_void_type = {
-    "VoidObj", owning_del, void_copy, nullptr, nullptr, owning_data, nullptr,
-    nullptr,   nullptr,    nullptr,   nullptr, nullptr, nullptr,     nullptr,
-    nullptr,   nullptr,    nullptr,   nullptr, nullptr, nullptr};
+const doh_type_info owning_void_type = {"VoidObj",   owning_del, void_copy, nullptr, nullptr,
+                                        owning_data, nullptr,    nullptr,   nullptr, nullptr,
+                                        nullptr,     nullptr,    nullptr,   nullptr, nullptr,
+                                        nullptr,     nullptr,    nullptr,   nullptr, nullptr};
 
-const doh_type_info plain_void_type = {
-    "VoidObj", plain_del, void_copy, nullptr, nullptr, plain_data, nullptr,
-    nullptr,   nullptr,   nullptr,   nullptr, nullptr, nullptr,    nullptr,
-    nullptr,   nullptr,   nullptr,   nullptr, nullptr, nullptr};
+const doh_type_info plain_void_type = {"VoidObj",  plain_del, void_copy, nullptr, nullptr,
+                                       plain_data, nullptr,   nullptr,   nullptr, nullptr,
+                                       nullptr,    nullptr,   nullptr,   nullptr, nullptr,
+                                       nullptr,    nullptr,   nullptr,   nullptr, nullptr};
 
 }  // namespace
 

@@ -42,9 +42,13 @@ DOH* new_filled_list(int count, const DOH* item) {
 
 }  // namespace
 
-void DOH_release(DOH* obj, void*) { doh_delete(obj); }
+void DOH_release(DOH* obj, void*) {
+  doh_delete(obj);
+}
 
-DOHObject DOHObject::item(const DOH* key) const { return DOHObject(get_item(obj_, key)); }
+DOHObject DOHObject::item(const DOH* key) const {
+  return DOHObject(get_item(obj_, key));
+}
 
 DOH* DOHObject::meta(const char* name) const {
   DOH* value = doh_getmeta(obj_, name);

@@ -66,7 +66,8 @@ TEST(DohIo, CopyWriteAllAndPrintv) {
   doh_list_insert(list.get(), DOH_END, "l2");
   owned word(doh_new_string("w"));
   owned printed(doh_new_string(nullptr));
-  EXPECT_EQ(doh_printv(printed.get(), "c", word.get(), list.get(), doh_none(), "after", nullptr), 6);
+  EXPECT_EQ(doh_printv(printed.get(), "c", word.get(), list.get(), doh_none(), "after", nullptr),
+            6);
   EXPECT_EQ(text(printed.get()), "cwl1l2");
 }
 

@@ -30,7 +30,8 @@ TEST(DohList, InsertionIndexes) {
   struct Case {
     int index;
     const char* expected;
-  } cases[] = {{100, "abcX"}, {3, "abcX"}, {-2, "abcX"}, {-5, "Xabc"}, {-1, "Xabc"}, {0, "Xabc"}, {1, "aXbc"}};
+  } cases[] = {{100, "abcX"}, {3, "abcX"}, {-2, "abcX"}, {-5, "Xabc"},
+               {-1, "Xabc"},  {0, "Xabc"}, {1, "aXbc"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     owned l = list_of("abc");

@@ -33,7 +33,8 @@ TEST(DohPool, FirstPoolDoublesWhenFullAndFreedRecordsComeFirst) {
       {
         FRESH_CHECK(pool_sizes().empty());
         std::vector<DOH*> objects;
-        for (int i = 0; i < 4095; ++i) objects.push_back(doh_new_string(nullptr));  // None is the 4096th
+        for (int i = 0; i < 4095; ++i)
+          objects.push_back(doh_new_string(nullptr));  // None is the 4096th
         FRESH_CHECK(pool_sizes() == std::vector<long>({4096}));
         objects.push_back(doh_new_string(nullptr));
         FRESH_CHECK(pool_sizes() == std::vector<long>({8192, 4096}));
@@ -201,10 +202,9 @@ TEST(DohGeneric, Compare) {
     const DOH* y;
     int expected;
   } cases[] = {
-      {a.get(), b.get(), -1}, {b.get(), a.get(), 1},  {a.get(), "a", 0},
-      {"a", b.get(), -1},     {nullptr, nullptr, 0},  {"a", nullptr, 1},
-      {nullptr, "a", -1},     {h.get(), l.get(), 1},  {l.get(), h.get(), 1},
-      {"\xe9", "a", 1},  // bytes compare unsigned
+      {a.get(), b.get(), -1}, {b.get(), a.get(), 1}, {a.get(), "a", 0},  {"a", b.get(), -1},
+      {nullptr, nullptr, 0},  {"a", nullptr, 1},     {nullptr, "a", -1}, {h.get(), l.get(), 1},
+      {l.get(), h.get(), 1},  {"\xe9", "a", 1},  // bytes compare unsigned
   };
   for (const Case& c : cases) EXPECT_EQ(doh_compare(c.x, c.y), c.expected);
 }

@@ -37,18 +37,22 @@ TEST(DohPrintf, IntegersMatchTheCLibrary) {
   EXPECT_LIKE_PRINTF("%d|%5d|%-5d|%05d|%+d|% d|%i", 42, 42, 42, 42, 42, 42, -42);
   EXPECT_LIKE_PRINTF("%.3d|%.0d|%x|%#X|%#o|%o|%#x", 7, 0, 255, 255, 8, 0, 0);
   EXPECT_LIKE_PRINTF("%u|%d|%-+6d|%06.3d", -1, -2147483647 - 1, 5, 5);
-  EXPECT_LIKE_PRINTF("%ld|%lu|%lld|%hd|%hhd|%lx", -5000000000L, 5000000000UL, -1LL, 70000, 300, 0xabcdefL);
+  EXPECT_LIKE_PRINTF("%ld|%lu|%lld|%hd|%hhd|%lx", -5000000000L, 5000000000UL, -1LL, 70000, 300,
+                     0xabcdefL);
   EXPECT_LIKE_PRINTF("%c|%3c|%-3c|", 'A', 'b', 'c');
   EXPECT_LIKE_PRINTF("%*d|%-*d|%*d|%.*d", 4, 1, 4, 1, -4, 1, 3, 1);
   EXPECT_LIKE_PRINTF("%p|%20p", static_cast<void*>(&errno), static_cast<void*>(&errno));
 }
 
 TEST(DohPrintf, FloatsMatchTheCLibrary) {
-  EXPECT_LIKE_PRINTF("%f|%.2f|%.0f|%#.0f|%08.3f|%f|%+.1f", 1.5, 2.675, 2.5, 2.0, -3.14159, -0.0, 1.25);
+  EXPECT_LIKE_PRINTF("%f|%.2f|%.0f|%#.0f|%08.3f|%f|%+.1f", 1.5, 2.675, 2.5, 2.0, -3.14159, -0.0,
+                     1.25);
   EXPECT_LIKE_PRINTF("%e|%E|%.0e|%#.0e|%12.3e|%e", 12345.678, 12345.678, 15.0, 15.0, -0.00123, 0.0);
-  EXPECT_LIKE_PRINTF("%g|%g|%g|%g|%G|%#g|%g", 0.0001, 0.00001, 123456789.0, 100000.0, 1e-10, 1.0, 0.0);
+  EXPECT_LIKE_PRINTF("%g|%g|%g|%g|%G|%#g|%g", 0.0001, 0.00001, 123456789.0, 100000.0, 1e-10, 1.0,
+                     0.0);
   EXPECT_LIKE_PRINTF("%.3g|%g|%.0g|%g|%#.3g|%-10g|", 1234.5, 1e100, 0.5, 9.9999996, 1e5, 2.5);
-  EXPECT_LIKE_PRINTF("%5.1f|%e|%-6f|%G|%010f", HUGE_VAL, std::nan(""), -HUGE_VAL, HUGE_VAL, -HUGE_VAL);
+  EXPECT_LIKE_PRINTF("%5.1f|%e|%-6f|%G|%010f", HUGE_VAL, std::nan(""), -HUGE_VAL, HUGE_VAL,
+                     -HUGE_VAL);
   EXPECT_LIKE_PRINTF("%.*f|%f|%.17g", 3, 1.0 / 3, 1e300, 0.1);
   EXPECT_LIKE_PRINTF("%Lf", 2.5L);
 }

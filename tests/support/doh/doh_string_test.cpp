@@ -25,9 +25,13 @@ struct Where {
   bool operator==(const Where&) const = default;
 };
 
-Where where(DOH* s) { return {doh_tell(s), doh_getline(s)}; }
+Where where(DOH* s) {
+  return {doh_tell(s), doh_getline(s)};
+}
 
-void PrintTo(const Where& w, std::ostream* os) { *os << "{pos " << w.position << ", line " << w.line << "}"; }
+void PrintTo(const Where& w, std::ostream* os) {
+  *os << "{pos " << w.position << ", line " << w.line << "}";
+}
 
 TEST(DohString, CreationPutsThePositionAtTheEnd) {
   owned s(doh_new_string("abc"));
@@ -73,7 +77,7 @@ TEST(DohString, SeekClampsInsideTheText) {
     long offset;
     int whence;
     long expected;
-  } cases[] = {{0, SEEK_END, 2}, {1, SEEK_END, 2}, {3, SEEK_END, 0}, {-5, SEEK_SET, 0},
+  } cases[] = {{0, SEEK_END, 2},  {1, SEEK_END, 2},  {3, SEEK_END, 0}, {-5, SEEK_SET, 0},
                {10, SEEK_SET, 2}, {-1, SEEK_CUR, 0}, {1, SEEK_CUR, 2}};
   for (const Case& c : cases) {
     owned s(doh_new_string("abc"));
@@ -95,8 +99,7 @@ TEST(DohString, InsertMovesAPositionAtOrAfterIt) {
       {1, "aX\nbcd", {4, 2}},  // before the position: it moves, counting the line feed
       {2, "abX\ncd", {4, 2}},  // at the position
       {3, "abcX\nd", {2, 1}},  // after it: it stays
-      {100, "abcdX\n", {2, 1}},
-      {-7, "X\nabcd", {4, 2}},
+      {100, "abcdX\n", {2, 1}},     {-7, "X\nabcd", {4, 2}},
       {DOH_END, "abcdX\n", {2, 1}},  // appending leaves an inner position alone
   };
   for (const Case& c : cases) {
@@ -236,7 +239,7 @@ TEST(DohString, HashCompareAndCopy) {
 
   owned high(doh_new_string("\xe9"));
   owned low(doh_new_string("a"));
-  EXPECT_EQ(doh_compare(high.get(), low.get()), -1);  // the type compares signed characters
+  EXPECT_EQ(doh_compare(high.get(), low.get()), -1);    // the type compares signed characters
   EXPECT_EQ(doh_string_cmp(high.get(), low.get()), 1);  // the free function unsigned
   EXPECT_EQ(doh_compare(low.get(), a.get()), -1);
   EXPECT_EQ(doh_compare(a.get(), b.get()), 0);

@@ -30,10 +30,10 @@ inline std::string str(const DOH* p) {
 
 // For checks run in a fresh child process (library state from scratch):
 // a failed check ends the child with its text on standard error.
-#define FRESH_CHECK(cond)                                         \
-  do {                                                            \
-    if (!(cond)) {                                                \
-      std::fprintf(stderr, "check failed: %s\n", #cond);          \
-      std::exit(1);                                               \
-    }                                                             \
+#define FRESH_CHECK(cond)                                \
+  do {                                                   \
+    if (!(cond)) {                                       \
+      std::fprintf(stderr, "check failed: %s\n", #cond); \
+      std::exit(1);                                      \
+    }                                                    \
   } while (0)

@@ -16,13 +16,13 @@ using namespace DOHPP;
 namespace {
 
 // Expects `statement` to throw exactly `type` with the message `what`.
-#define EXPECT_THROW_WHAT(statement, type, message)             \
-  try {                                                         \
-    (void)(statement);                                          \
-    ADD_FAILURE() << "no exception from " #statement;           \
-  } catch (const type& e) {                                     \
-    EXPECT_STREQ(e.what(), message);                            \
-    EXPECT_EQ(typeid(e), typeid(type));                         \
+#define EXPECT_THROW_WHAT(statement, type, message)   \
+  try {                                               \
+    (void)(statement);                                \
+    ADD_FAILURE() << "no exception from " #statement; \
+  } catch (const type& e) {                           \
+    EXPECT_STREQ(e.what(), message);                  \
+    EXPECT_EQ(typeid(e), typeid(type));               \
   }
 
 DOHListObject abc() {
@@ -57,7 +57,8 @@ TEST(DohppList, IndexesCountFromTheEnd) {
   EXPECT_EQ(text(list[-1]), "c");
   EXPECT_EQ(text(list[-3]), "a");
   EXPECT_EQ(text(list[1]), "b");
-  for (int bad : {-4, 3}) EXPECT_THROW_WHAT(list[bad], std::out_of_range, "sequence index is out of range");
+  for (int bad : {-4, 3})
+    EXPECT_THROW_WHAT(list[bad], std::out_of_range, "sequence index is out of range");
 
   DOHObject item = list.item(0);
   EXPECT_EQ(doh_refcount(item.get()), 2);
@@ -77,8 +78,10 @@ TEST(DohppList, Insert) {
   EXPECT_EQ(text(list[0]), "first");
   EXPECT_EQ(text(list[-1]), "d");
   EXPECT_EQ(text(list[-2]), "before-last");
-  EXPECT_THROW_WHAT(list.insert(doh_len(list.get()), "x"), std::out_of_range, "sequence index is out of range");
-  EXPECT_THROW_WHAT(list.insert(INT_MAX, nullptr), std::out_of_range, "sequence index is out of range");
+  EXPECT_THROW_WHAT(list.insert(doh_len(list.get()), "x"), std::out_of_range,
+                    "sequence index is out of range");
+  EXPECT_THROW_WHAT(list.insert(INT_MAX, nullptr), std::out_of_range,
+                    "sequence index is out of range");
   EXPECT_THROW_WHAT(DOHListObject(2, nullptr), std::out_of_range, "sequence index is out of range");
 
   DOHListObject filled(3, "z");
@@ -98,9 +101,11 @@ TEST(DohppMapping, GetFindAndSet) {
   EXPECT_EQ(text(hash.item("k2").get()), "x");
   EXPECT_EQ(find_item(hash.get(), "missing"), nullptr);
   EXPECT_EQ(text(find_item(hash.get(), "k")), "w");
-  EXPECT_THROW_WHAT(get_item(hash.get(), "missing"), std::runtime_error, "mapping key 'missing' not found");
+  EXPECT_THROW_WHAT(get_item(hash.get(), "missing"), std::runtime_error,
+                    "mapping key 'missing' not found");
   owned missing(doh_new_string("gone"));
-  EXPECT_THROW_WHAT(get_item(hash.get(), missing.get()), std::runtime_error, "mapping key 'gone' not found");
+  EXPECT_THROW_WHAT(get_item(hash.get(), missing.get()), std::runtime_error,
+                    "mapping key 'gone' not found");
 
   DOHListObject list = abc();
   EXPECT_THROW_WHAT(set_item(list.get(), "k", "v"), std::domain_error, "object is not a mapping");
@@ -125,9 +130,12 @@ TEST(DohppChecks, AcceptTheirKindOrNone) {
   EXPECT_EQ(check_string_or_none(s.get()), s.get());
   EXPECT_EQ(check_list_or_none(l.get()), l.get());
   EXPECT_EQ(check_hash_or_none(h.get()), h.get());
-  EXPECT_THROW_WHAT(check_string_or_none(l.get()), std::domain_error, "object is neither a string nor None");
-  EXPECT_THROW_WHAT(check_list_or_none(h.get()), std::domain_error, "object is neither a list nor None");
-  EXPECT_THROW_WHAT(check_hash_or_none(s.get()), std::domain_error, "object is neither a hash nor None");
+  EXPECT_THROW_WHAT(check_string_or_none(l.get()), std::domain_error,
+                    "object is neither a string nor None");
+  EXPECT_THROW_WHAT(check_list_or_none(h.get()), std::domain_error,
+                    "object is neither a list nor None");
+  EXPECT_THROW_WHAT(check_hash_or_none(s.get()), std::domain_error,
+                    "object is neither a hash nor None");
 }
 
 TEST(DohppConversions, NumbersFromStrings) {
@@ -146,12 +154,14 @@ TEST(DohppConversions, NumbersFromStrings) {
   EXPECT_EQ(to_double(DOHStringObject("1e3").get()), 1000.0);
   EXPECT_EQ(to_double(DOHStringObject("-0.25").get()), -0.25);
   EXPECT_EQ(to_double(DOHStringObject("").get()), 0.0);
-  EXPECT_THROW_WHAT(to_double(DOHStringObject("1,5").get()), std::domain_error, "object is not a number");
+  EXPECT_THROW_WHAT(to_double(DOHStringObject("1,5").get()), std::domain_error,
+                    "object is not a number");
 
   owned l(doh_new_list());
   EXPECT_THROW_WHAT(to_int(l.get()), std::domain_error, "object is not a string");
   EXPECT_THROW_WHAT(to_double(l.get()), std::domain_error, "object is not a string");
-  EXPECT_THROW_WHAT(to_cstring(const_cast<char*>("plain")), std::domain_error, "object is not a string");
+  EXPECT_THROW_WHAT(to_cstring(const_cast<char*>("plain")), std::domain_error,
+                    "object is not a string");
   EXPECT_STREQ(to_cstring(DOHStringObject("t").get()), "t");
 }
 
