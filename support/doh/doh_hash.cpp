@@ -34,7 +34,10 @@ doh_hash_data* hash_data(DOH* p) {
   return static_cast<doh_hash_data*>(obj(p)->data);
 }
 
+// The key as an object (C strings interned); null for a null key, which
+// matches nothing.
 DOH* key_object(const DOH* key) {
+  if (!key) return nullptr;
   return doh_check(key) ? const_cast<DOH*>(key) : doh_intern(static_cast<const char*>(key));
 }
 
@@ -85,6 +88,7 @@ void grow(doh_hash_data* h) {
 DOH* hash_getattr(DOH* p, const DOH* k) {
   doh_hash_data* h = hash_data(p);
   DOH* key = key_object(k);
+  if (!key) return nullptr;
   for (doh_hash_node* n = h->buckets[bucket_of(key, h->bucket_count)]; n; n = n->next)
     if (doh_compare(n->key, key) == 0) return n->value;
   return nullptr;
@@ -93,6 +97,7 @@ DOH* hash_getattr(DOH* p, const DOH* k) {
 int hash_delattr(DOH* p, const DOH* k) {
   doh_hash_data* h = hash_data(p);
   DOH* key = key_object(k);
+  if (!key) return 0;
   const int b = bucket_of(key, h->bucket_count);
   doh_hash_node* prev = nullptr;
   for (doh_hash_node* n = h->buckets[b]; n; prev = n, n = n->next) {
@@ -117,6 +122,7 @@ int hash_setattr(DOH* p, const DOH* k, const DOH* v) {
   if (!v) return hash_delattr(p, k);
   doh_hash_data* h = hash_data(p);
   DOH* key = key_object(k);
+  if (!key) return 0;
   const int b = bucket_of(key, h->bucket_count);
   doh_hash_node** link = &h->buckets[b];
   for (; *link; link = &(*link)->next) {

@@ -84,6 +84,10 @@ TEST(DohHash, SetGetDeleteAndOwnership) {
   EXPECT_EQ(doh_getattr(h.get(), "k"), nullptr);
   EXPECT_EQ(doh_delattr(h.get(), "k"), 0);
   EXPECT_EQ(doh_len(h.get()), 0);
+
+  EXPECT_EQ(doh_setattr(h.get(), nullptr, "v"), 0);  // a null key matches nothing
+  EXPECT_EQ(doh_getattr(h.get(), nullptr), nullptr);
+  EXPECT_EQ(doh_len(h.get()), 0);
 }
 
 TEST(DohHash, TypedAttributes) {
