@@ -34,7 +34,7 @@ class StackMemMgr {
   unsigned object_size() const { return object_size_; }
   unsigned per_chunk() const { return mask_ + 1; }
   // The first object of chunk k; null past the last chunk.
-  unsigned char* chunk(unsigned k) const { return table_[k]; }
+  unsigned char* chunk(unsigned k) const { return table_ ? table_[k] : nullptr; }
 
   // Calls f(chunk start, first object number, objects) for the objects 0 .. n - 1,
   // chunk by chunk, so that loops over objects run on plain arrays.
