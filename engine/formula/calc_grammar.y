@@ -243,29 +243,10 @@ arglist
 
 %%
 
-namespace {
-
-const char* symbol_name(yysymbol_kind_t symbol) {
-  switch (symbol) {
-    case YYSYMBOL_YYEOF: return "$end";
-    case YYSYMBOL_YYUNDEF: return "$undefined";
-    case YYSYMBOL_TK_INVALID: return "\"Invalid token\"";
-    default: return yysymbol_name(symbol);
-  }
-}
-
-}  // namespace
+#include "engine/formula/parser_error_report.inc"
 
 static int yyreport_syntax_error(const yypcontext_t* context, KVOLAP::CalcParserImp* imp) {
-  yysymbol_kind_t expected[KVOLAP::kMaxExpectedTokens];
-  const int count = yypcontext_expected_tokens(context, nullptr, 0);
-  const char* names[KVOLAP::kMaxExpectedTokens] = {};
-  if (count <= KVOLAP::kMaxExpectedTokens) {
-    yypcontext_expected_tokens(context, expected, KVOLAP::kMaxExpectedTokens);
-    for (int i = 0; i < count; ++i) names[i] = symbol_name(expected[i]);
-  }
-  imp->error(16, KVOLAP::syntax_error_message(symbol_name(yypcontext_token(context)), count, names).c_str(),
-             *yypcontext_location(context));
+  report_syntax_error(context, imp);
   return 0;
 }
 

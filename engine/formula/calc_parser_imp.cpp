@@ -36,6 +36,8 @@ void CalcParserImp::error(int code, const char* message, const calccomp_location
   parser_->record(code, location, message, nullptr);
 }
 
+void CalcParserImp::error(int code, const char* message) { error(code, message, parser_->location()); }
+
 DOH* CalcParserImp::intern_in(DOH* table, DOH* name) {
   if (DOH* found = doh_getattr(table, name)) return found;
   doh_setattr(table, name, name);

@@ -34,8 +34,10 @@ class CalcParserImp {
   // The next token for the generated parsers: its interned value (null when
   // it has none) and its location.
   int next_token(DOH** value, calccomp_location_t* location);
-  // Records an error in the parser's last-error record, with no token text.
+  // Records an error in the parser's last-error record, with no token text;
+  // without a location the record keeps the one it has.
   void error(int code, const char* message, const calccomp_location_t& location);
+  void error(int code, const char* message);
 
   // Name tables: each returns the one shared object of the name.
   DOH* intern(DOH* text);
