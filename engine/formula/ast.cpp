@@ -4,7 +4,9 @@ namespace KVOLAP {
 
 namespace {
 
-void delete_location(void* location) { delete static_cast<calccomp_location_t*>(location); }
+void delete_location(void* location) {
+  delete static_cast<calccomp_location_t*>(location);
+}
 
 // Empties the nodes below a node first, so that no release has to walk a
 // deep tree.

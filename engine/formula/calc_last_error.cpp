@@ -2,10 +2,14 @@
 
 namespace KVOLAP {
 
-CalcLastError::CalcLastError() : message_(doh_new_string(nullptr)), token_text_(doh_new_string(nullptr)) {}
+CalcLastError::CalcLastError()
+    : message_(doh_new_string(nullptr)), token_text_(doh_new_string(nullptr)) {}
 
 CalcLastError::CalcLastError(const CalcLastError& other)
-    : code_(other.code_), location_(other.location_), message_(other.message_), token_text_(other.token_text_) {
+    : code_(other.code_),
+      location_(other.location_),
+      message_(other.message_),
+      token_text_(other.token_text_) {
   doh_incref(message_);
   doh_incref(token_text_);
 }

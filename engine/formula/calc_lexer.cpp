@@ -10,12 +10,15 @@
 
 namespace KVOLAP {
 
-CalcLexer::CalcLexer(std::istream* in, std::ostream* out) : CalcFlexLexer(in, out), value_(doh_none) {
+CalcLexer::CalcLexer(std::istream* in, std::ostream* out)
+    : CalcFlexLexer(in, out), value_(doh_none) {
   reset();
   set_debug(0);
 }
 
-CalcLexer::~CalcLexer() { clear_value(); }
+CalcLexer::~CalcLexer() {
+  clear_value();
+}
 
 void CalcLexer::set_input(const char* text, int length) {
   input_.str(length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length)));
@@ -23,7 +26,9 @@ void CalcLexer::set_input(const char* text, int length) {
   switch_streams(&input_, nullptr);
 }
 
-void CalcLexer::error(int code, const char* message) { record(code, message, yytext, yyleng); }
+void CalcLexer::error(int code, const char* message) {
+  record(code, message, yytext, yyleng);
+}
 
 void CalcLexer::LexerError(const char* message) {
   // The engine cannot go on after its own faults; the parse is abandoned.

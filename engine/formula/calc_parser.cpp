@@ -4,11 +4,15 @@
 
 namespace KVOLAP {
 
-CalcParser::CalcParser(CalcLexer* lexer) : lexer_(lexer ? lexer : new CalcLexer()) { reset(); }
+CalcParser::CalcParser(CalcLexer* lexer) : lexer_(lexer ? lexer : new CalcLexer()) {
+  reset();
+}
 
 CalcParser::~CalcParser() = default;
 
-std::unique_ptr<CalcParserImp> CalcParser::make_imp() { return std::make_unique<CalcParserImp>(this); }
+std::unique_ptr<CalcParserImp> CalcParser::make_imp() {
+  return std::make_unique<CalcParserImp>(this);
+}
 
 PTDirectSmartPtr<AST> CalcParser::parse() {
   reset();

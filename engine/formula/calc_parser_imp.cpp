@@ -36,7 +36,9 @@ void CalcParserImp::error(int code, const char* message, const calccomp_location
   parser_->record(code, location, message, nullptr);
 }
 
-void CalcParserImp::error(int code, const char* message) { error(code, message, parser_->location()); }
+void CalcParserImp::error(int code, const char* message) {
+  error(code, message, parser_->location());
+}
 
 DOH* CalcParserImp::intern_in(DOH* table, DOH* name) {
   if (DOH* found = doh_getattr(table, name)) return found;
@@ -44,13 +46,21 @@ DOH* CalcParserImp::intern_in(DOH* table, DOH* name) {
   return name;
 }
 
-DOH* CalcParserImp::intern(DOH* text) { return intern_in(strings_, text); }
+DOH* CalcParserImp::intern(DOH* text) {
+  return intern_in(strings_, text);
+}
 
-DOH* CalcParserImp::register_identifier(DOH* name) { return intern_in(ast_->identifiers(), intern(name)); }
+DOH* CalcParserImp::register_identifier(DOH* name) {
+  return intern_in(ast_->identifiers(), intern(name));
+}
 
-DOH* CalcParserImp::register_qualifier(DOH* name) { return intern_in(ast_->qualifiers(), intern(name)); }
+DOH* CalcParserImp::register_qualifier(DOH* name) {
+  return intern_in(ast_->qualifiers(), intern(name));
+}
 
-DOH* CalcParserImp::register_constant(DOH* name) { return intern_in(ast_->constants(), intern(name)); }
+DOH* CalcParserImp::register_constant(DOH* name) {
+  return intern_in(ast_->constants(), intern(name));
+}
 
 DOH* CalcParserImp::register_local(DOH* name) {
   name = intern(name);
@@ -145,7 +155,9 @@ void CalcParserImp::add_parenthesis(DOH* node) {
   doh_setattr(node, "parenthesis", std::to_string(pairs + 1).c_str());
 }
 
-DOH* CalcParserImp::make_list() { return keep(doh_new_list()); }
+DOH* CalcParserImp::make_list() {
+  return keep(doh_new_list());
+}
 
 void CalcParserImp::add_parameter(DOH* list, DOH* name, const calccomp_location_t& location) {
   name = register_local(name);

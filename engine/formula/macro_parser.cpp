@@ -4,6 +4,8 @@
 
 namespace KVOLAP {
 
-std::unique_ptr<CalcParserImp> MacroParser::make_imp() { return std::make_unique<MacroParserImp>(this); }
+std::unique_ptr<CalcParserImp> MacroParser::make_imp() {
+  return std::make_unique<MacroParserImp>(this);
+}
 
 }  // namespace KVOLAP

@@ -8,7 +8,9 @@ namespace {
 
 constexpr int kMacroError = 41;
 
-bool is_count(DOH* name) { return std::strcmp(static_cast<const char*>(doh_data(name)), "COUNT") == 0; }
+bool is_count(DOH* name) {
+  return std::strcmp(static_cast<const char*>(doh_data(name)), "COUNT") == 0;
+}
 
 }  // namespace
 

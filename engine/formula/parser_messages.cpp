@@ -4,7 +4,8 @@
 
 namespace KVOLAP {
 
-std::string syntax_error_message(const char* unexpected, int expected_count, const char* const* names) {
+std::string syntax_error_message(const char* unexpected, int expected_count,
+                                 const char* const* names) {
   if (expected_count == 0) return "syntax error";
   std::string message = "syntax error, unexpected ";
   message += unexpected;

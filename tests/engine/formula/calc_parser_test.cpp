@@ -13,8 +13,12 @@ std::string text_of(DOH* object) {
   return object == doh_none ? "<None>" : static_cast<const char*>(doh_data(object));
 }
 
-std::string attr(DOH* node, const char* name) { return text_of(doh_getattr(node, name)); }
-std::string meta(DOH* object, const char* name) { return text_of(doh_getmeta(object, name)); }
+std::string attr(DOH* node, const char* name) {
+  return text_of(doh_getattr(node, name));
+}
+std::string meta(DOH* object, const char* name) {
+  return text_of(doh_getmeta(object, name));
+}
 
 // The tree as a compact prefix text: (kind operands...), names and literals bare.
 std::string render(DOH* node) {
@@ -97,10 +101,12 @@ TEST_F(CalcParserTest, SyntaxErrorMessages) {
       {"a +", "syntax error, unexpected $end"},
       {"(a", "syntax error, unexpected $end"},
       {"", "syntax error, unexpected $end"},
-      {"a::1", "syntax error, unexpected TK_INTEGER, expecting TK_IDENTIFIER or TK_UPCASE_IDENTIFIER or "
-               "TK_NAMED_CONSTANT"},
-      {"$x @ 1", "syntax error, unexpected TK_INTEGER, expecting TK_IDENTIFIER or TK_UPCASE_IDENTIFIER or "
-                 "TK_GLOBAL_IDENTIFIER"},
+      {"a::1",
+       "syntax error, unexpected TK_INTEGER, expecting TK_IDENTIFIER or TK_UPCASE_IDENTIFIER or "
+       "TK_NAMED_CONSTANT"},
+      {"$x @ 1",
+       "syntax error, unexpected TK_INTEGER, expecting TK_IDENTIFIER or TK_UPCASE_IDENTIFIER or "
+       "TK_GLOBAL_IDENTIFIER"},
       {"a @ b @ c", "syntax error, unexpected '@', expecting $end"},
       {"if(1, 2)", "syntax error, unexpected ')'"},
       {"1) = 2", "syntax error, unexpected TK_LAMBDADEF, expecting $end"},
@@ -155,7 +161,7 @@ TEST_F(CalcParserTest, PlainFormulaNamesItsInputs) {
   DOH* mul = doh_getattr(ast->root(), "expression");
   DOH* add = doh_list_get(doh_getattr(mul, "subnodes"), 1);
   EXPECT_EQ(attr(add, "parenthesis"), "1");
-  EXPECT_EQ(attr(parse("((a))") ->root(), "type"), "root");
+  EXPECT_EQ(attr(parse("((a))")->root(), "type"), "root");
   EXPECT_EQ(attr(doh_getattr(parse("((a))")->root(), "expression"), "parenthesis"), "2");
 
   // Every occurrence of a name is one object.

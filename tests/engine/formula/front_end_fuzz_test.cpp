@@ -12,15 +12,19 @@ namespace KVOLAP {
 namespace {
 
 const std::vector<std::string> kSeeds = {
-    "b * (a + b)",        "f(x, y) = x * y",        "ns::sub::f(1) + ns::sub::f(1, 2)",
-    "abort(#CODE)",       "a[i + 1] @ $g",          "if(a >= 1, -2^2, not b)",
+    "b * (a + b)",         "f(x, y) = x * y",      "ns::sub::f(1) + ns::sub::f(1, 2)",
+    "abort(#CODE)",        "a[i + 1] @ $g",        "if(a >= 1, -2^2, not b)",
     "{Sales amount} /% 3", "#{my constant} *% .5", "/* note /* nested */ */ x",
-    "SUM($self, Amount)", "AVG(Sales, $child)",     "f(a, b + 1) <> g()",
+    "SUM($self, Amount)",  "AVG(Sales, $child)",   "f(a, b + 1) <> g()",
 };
 
 const std::vector<std::string> kFragments = {
-    "(", ")", ")=", ") =", ",", "[", "]", "@", "::", "#", "#{", "{", "}", "/*", "*/", "$", "$x",
-    "if", "abort", "not", "\n", "\t", "1.", ".5", "99999999999999999999", "%", "==", "f(", "COUNT(",
+    "(",  ")",  ")=", ") =",    ",",
+    "[",  "]",  "@",  "::",     "#",
+    "#{", "{",  "}",  "/*",     "*/",
+    "$",  "$x", "if", "abort",  "not",
+    "\n", "\t", "1.", ".5",     "99999999999999999999",
+    "%",  "==", "f(", "COUNT(",
 };
 
 std::string mutate(std::string text, std::mt19937& random) {

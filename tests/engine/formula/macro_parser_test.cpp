@@ -24,7 +24,8 @@ class MacroParserTest : public ::testing::Test {
     DOH* root = ast->root();
     std::string out = text_of(doh_getattr(root, "type")) + " " + text_of(ast->name()) + "(";
     DOH* subnodes = doh_getattr(root, "subnodes");
-    for (int i = 0; i < doh_len(subnodes); ++i) out += (i ? ", " : "") + text_of(doh_list_get(subnodes, i));
+    for (int i = 0; i < doh_len(subnodes); ++i)
+      out += (i ? ", " : "") + text_of(doh_list_get(subnodes, i));
     return out + ")";
   }
 
@@ -43,12 +44,15 @@ TEST_F(MacroParserTest, AcceptsAndRejects) {
       {"COUNT($self, Amount)", "error 41: COUNT accepts only one argument"},
       {"COUNT(Sales)", "error 41: Invalid argument to COUNT"},
       {"", "error 16: syntax error, unexpected $end, expecting TK_UPCASE_IDENTIFIER"},
-      {"Sum($self)", "error 16: syntax error, unexpected TK_IDENTIFIER, expecting TK_UPCASE_IDENTIFIER"},
+      {"Sum($self)",
+       "error 16: syntax error, unexpected TK_IDENTIFIER, expecting TK_UPCASE_IDENTIFIER"},
       {"SUM(1)",
-       "error 16: syntax error, unexpected $undefined, expecting TK_IDENTIFIER or TK_UPCASE_IDENTIFIER or "
+       "error 16: syntax error, unexpected $undefined, expecting TK_IDENTIFIER or "
+       "TK_UPCASE_IDENTIFIER or "
        "TK_GLOBAL_IDENTIFIER"},
-      {"SUM($self, $x)", "error 16: syntax error, unexpected TK_GLOBAL_IDENTIFIER, expecting TK_IDENTIFIER "
-                         "or TK_UPCASE_IDENTIFIER"},
+      {"SUM($self, $x)",
+       "error 16: syntax error, unexpected TK_GLOBAL_IDENTIFIER, expecting TK_IDENTIFIER "
+       "or TK_UPCASE_IDENTIFIER"},
       {"SUM($self) + 1", "error 16: syntax error, unexpected $undefined, expecting $end"},
       {"SUM($self", "error 16: syntax error, unexpected $end, expecting ')'"},
       {"SUM({a.b})", "error 5: Illegal character in a quoted identifier"},
