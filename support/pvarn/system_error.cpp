@@ -1,0 +1,35 @@
+#include "support/pvarn/system_error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace pvarn {
+
+namespace {
+
+constexpr std::size_t kSystemTextLimit = 511;
+
+// The C library's text for an error number, in the language of the messages locale.
+std::string c_library_text(int code) {
+  char buffer[kSystemTextLimit + 1];
+  // GNU strerror_r may answer a static text instead of filling the buffer.
+  return strerror_r(code, buffer, sizeof buffer);
+}
+
+std::string system_text(int code) {
+  if (strerrordesc_np(code) == nullptr) return std::string();  // the system has no text
+  std::string text = c_library_text(code);
+  if (text.size() > kSystemTextLimit) text.resize(kSystemTextLimit);
+  return text;
+}
+
+}  // namespace
+
+system_error::system_error() : system_error(errno) {}
+
+system_error::system_error(int code) : std::runtime_error(system_text(code)), code_(code) {}
+
+posix_error::posix_error(int error) : std::runtime_error(c_library_text(error)), code_(error) {}
+
+}  // namespace pvarn
