@@ -29,7 +29,7 @@ DOH* new_location_object(const calccomp_location_t& location) {
 AST::AST() {
   doh_init();
   root_ = doh_new_hash();
-  name_ = doh_none;
+  name_ = doh_none();
   doh_incref(name_);
   identifiers_ = doh_new_hash();
   locals_ = doh_new_hash();

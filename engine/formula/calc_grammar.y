@@ -73,7 +73,7 @@ program
 
 formula
   : expression {
-      doh_setattr(imp->ast()->root(), "name", doh_none);
+      doh_setattr(imp->ast()->root(), "name", doh_none());
       doh_setattr(imp->ast()->root(), "expression", $1);
     }
   ;
@@ -125,7 +125,7 @@ expression
   ;
 
 integer
-  : TK_INTEGER { doh_setmeta($1, "int", doh_none); }
+  : TK_INTEGER { doh_setmeta($1, "int", doh_none()); }
   ;
 
 number
@@ -183,7 +183,7 @@ unsubscripted
 
 subscripted
   : unsubscripted subscript {
-      doh_setmeta($1, "subscript", doh_none);
+      doh_setmeta($1, "subscript", doh_none());
       $$ = imp->make_node("subscript", @1, {$1, $2});
     }
   ;

@@ -46,7 +46,7 @@ void CalcLastError::reset() {
 
 void CalcLastError::record(int code, const calccomp_location_t& location, const char* message,
                            DOH* token_text) {
-  DOH* text = token_text ? token_text : doh_none;
+  DOH* text = token_text ? token_text : doh_none();
   doh_incref(text);
   DOH* new_message = doh_new_string(message);
   doh_delete(message_);

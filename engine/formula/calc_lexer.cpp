@@ -11,7 +11,7 @@
 namespace KVOLAP {
 
 CalcLexer::CalcLexer(std::istream* in, std::ostream* out)
-    : CalcFlexLexer(in, out), value_(doh_none) {
+    : CalcFlexLexer(in, out), value_(doh_none()) {
   reset();
   set_debug(0);
 }
@@ -36,8 +36,8 @@ void CalcLexer::LexerError(const char* message) {
 }
 
 void CalcLexer::clear_value() {
-  if (value_ != doh_none) doh_delete(value_);
-  value_ = doh_none;
+  if (value_ != doh_none()) doh_delete(value_);
+  value_ = doh_none();
 }
 
 void CalcLexer::set_text(const char* text, int length) {

@@ -20,7 +20,7 @@ PTDirectSmartPtr<AST> CalcParser::parse() {
   if (imp->run()) {
     AST* ast = imp->ast();
     DOH* name = doh_getattr(ast->root(), "name");
-    ast->set_name(name ? name : doh_none);
+    ast->set_name(name ? name : doh_none());
     return ast;
   }
   if (lexer_->last_error().code() != 0) CalcLastError::operator=(lexer_->last_error());

@@ -27,7 +27,7 @@ int CalcParserImp::next_token(DOH** value, calccomp_location_t* location) {
   CalcLexer& lexer = parser_->lexer();
   const int token = lexer.yylex();
   DOH* text = lexer.value();
-  *value = text == doh_none ? nullptr : intern(text);
+  *value = text == doh_none() ? nullptr : intern(text);
   *location = lexer.location();
   return token;
 }
@@ -84,7 +84,7 @@ DOH* CalcParserImp::keep(DOH* created) {
 DOH* CalcParserImp::field_reference(DOH* name, bool global, const calccomp_location_t& location) {
   if (global) {
     name = register_identifier(name);
-    doh_setmeta(name, "global", doh_none);
+    doh_setmeta(name, "global", doh_none());
   }
   if (doh_getmeta(name, "global")) {
     intern_in(ast_->globals(), name);

@@ -91,7 +91,7 @@ fieldname
   ;
 
 globalname
-  : TK_GLOBAL_IDENTIFIER { doh_setmeta($1, "global", doh_none); }
+  : TK_GLOBAL_IDENTIFIER { doh_setmeta($1, "global", doh_none()); }
   ;
 
 macroname

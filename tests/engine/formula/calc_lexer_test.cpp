@@ -11,7 +11,7 @@ namespace KVOLAP {
 namespace {
 
 std::string text_of(DOH* object) {
-  return object == doh_none ? "<None>" : static_cast<const char*>(doh_data(object));
+  return object == doh_none() ? "<None>" : static_cast<const char*>(doh_data(object));
 }
 
 struct Token {

@@ -1,4 +1,5 @@
 #include "engine/formula/calc_parser.h"
+#include "engine/formula/macro_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace {
 
 std::string text_of(DOH* object) {
   if (!object) return "<null>";
-  return object == doh_none ? "<None>" : static_cast<const char*>(doh_data(object));
+  return object == doh_none() ? "<None>" : static_cast<const char*>(doh_data(object));
 }
 
 std::string attr(DOH* node, const char* name) {
@@ -118,7 +119,7 @@ TEST_F(CalcParserTest, SyntaxErrorMessages) {
     EXPECT_FALSE(parse(text)) << text;
     EXPECT_EQ(parser_.code(), 16) << text;
     EXPECT_EQ(text_of(parser_.message()), expected) << text;
-    EXPECT_EQ(parser_.token_text(), doh_none) << text;
+    EXPECT_EQ(parser_.token_text(), doh_none()) << text;
   }
 }
 
@@ -154,8 +155,8 @@ TEST_F(CalcParserTest, DeepNestingOverflowsTheStackCleanly) {
 TEST_F(CalcParserTest, PlainFormulaNamesItsInputs) {
   auto ast = parse("b * (a + b)");
   ASSERT_TRUE(ast);
-  EXPECT_EQ(ast->name(), doh_none);
-  EXPECT_EQ(doh_getattr(ast->root(), "name"), doh_none);
+  EXPECT_EQ(ast->name(), doh_none());
+  EXPECT_EQ(doh_getattr(ast->root(), "name"), doh_none());
   EXPECT_EQ(attr(ast->root(), "type"), "root");
   EXPECT_EQ(locals(*ast), "b=0 a=1");
   DOH* mul = doh_getattr(ast->root(), "expression");
@@ -205,7 +206,7 @@ TEST_F(CalcParserTest, FunctionDefinitionErrors) {
   EXPECT_EQ(parser_.code(), 14);
   EXPECT_EQ(text_of(parser_.message()), "Duplicate parameter name in function definition");
   EXPECT_EQ(parser_.location().first_column, 5);
-  EXPECT_EQ(parser_.token_text(), doh_none);
+  EXPECT_EQ(parser_.token_text(), doh_none());
 
   EXPECT_FALSE(parse("f(x) = x + y"));
   EXPECT_EQ(parser_.code(), 16);
@@ -260,6 +261,32 @@ TEST_F(CalcParserTest, TreeOutlivesTheParser) {
   }
   ASSERT_TRUE(ast);
   EXPECT_EQ(render(doh_getattr(ast->root(), "expression")), "(add x 1)");
+}
+
+}  // namespace
+}  // namespace KVOLAP
+
+namespace KVOLAP {
+namespace {
+
+// Every parse, failed or not, and every tree gives back all its objects.
+TEST(FrontEndLifetimeTest, ReleasesEveryObject) {
+  {
+    CalcParser parser;
+    MacroParser macros;
+    std::vector<PTDirectSmartPtr<AST>> trees;
+    for (const char* text : {"b * (a + b)", "f(x, y) = x * y", "f(x) = g(x, y)", "f(a, b + 1)",
+                             "ns::sub::f(1) + ns::#C + $g[2] @ h", "abort(#CODE)", "f(x, x) = x",
+                             "f(x) = y", "a b", "a + {b.c}", "((((1", "/* open"}) {
+      for (CalcParser* p : {&parser, static_cast<CalcParser*>(&macros)}) {
+        p->lexer().reset();
+        p->lexer().set_input(text, -1);
+        trees.push_back(p->parse());
+      }
+    }
+  }
+  DOH* busy = doh_shutdown();
+  EXPECT_EQ(busy, nullptr) << (busy ? doh_type_name(doh_type_of(busy)) : "");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 std::string text_of(DOH* object) {
   if (!object) return "<null>";
-  return object == doh_none ? "<None>" : static_cast<const char*>(doh_data(object));
+  return object == doh_none() ? "<None>" : static_cast<const char*>(doh_data(object));
 }
 
 class MacroParserTest : public ::testing::Test {
