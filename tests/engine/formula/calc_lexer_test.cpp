@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/formula/calc_token.h"
+#include "support/olap_exception.h"
 
 namespace KVOLAP {
 namespace {
@@ -216,6 +217,12 @@ TEST(CalcLexerTest, ResetForgetsEverything) {
   lexer.set_input("ab\0cd", -1);
   EXPECT_EQ(lexer.yylex(), TK_IDENTIFIER);
   EXPECT_EQ(lexer.yylex(), 0);
+}
+
+// The engine's own faults raise an engine error instead of ending the process.
+TEST(CalcLexerTest, EngineFaultsThrow) {
+  CalcLexer lexer;
+  EXPECT_THROW(lexer.CalcFlexLexer::yylex(), internal_error);
 }
 
 }  // namespace
