@@ -39,7 +39,7 @@ int calclex(DOH** value, KVOLAP::calccomp_location_t* location, KVOLAP::CalcPars
 
 void calcerror(const KVOLAP::calccomp_location_t* location, KVOLAP::CalcParserImp* imp,
                const char* message) {
-  imp->error(16, KVOLAP::parser_message(message), *location);
+  imp->error(KVOLAP::kSyntaxError, KVOLAP::parser_message(message), *location);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ int macrolex(DOH** value, KVOLAP::calccomp_location_t* location, KVOLAP::MacroPa
 
 void macroerror(const KVOLAP::calccomp_location_t* location, KVOLAP::MacroParserImp* imp,
                 const char* message) {
-  imp->error(16, KVOLAP::parser_message(message), *location);
+  imp->error(KVOLAP::kSyntaxError, KVOLAP::parser_message(message), *location);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 namespace KVOLAP {
 
+// Error code of syntax errors and of the parsers' own limits.
+constexpr int kSyntaxError = 16;
+
 // A syntax error names the expected tokens only when there are at most this many.
 constexpr int kMaxExpectedTokens = 4;
 
