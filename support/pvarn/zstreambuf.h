@@ -54,7 +54,8 @@ class irawstream_zstreambuf : public rawstream_zstreambuf {
 
 // The same rules as rawstream_zstreambuf, on a standard stream's state and buffer.
 int std_stream_error(std::basic_ios<char>& ios, bool clear);
-long std_stream_seek(std::basic_ios<char>& ios, long offset, int whence, std::ios_base::openmode which);
+long std_stream_seek(std::basic_ios<char>& ios, long offset, int whence,
+                     std::ios_base::openmode which);
 
 template <class S>
 class stdstream_zstreambuf : public basic_zstreambuf {

@@ -45,7 +45,8 @@ std::unique_ptr<GzWriter> open_writer(std::ostream& out, const char* mode = "w")
 }
 
 std::unique_ptr<GzReader> open_reader(const std::string& bytes, const char* mode = "r") {
-  auto source = std::make_unique<pvarn::raw_basic_istream<char>>(new std::istringstream(bytes), true);
+  auto source =
+      std::make_unique<pvarn::raw_basic_istream<char>>(new std::istringstream(bytes), true);
   auto* holder = new zlib::basic_streamwrap(new zlib::irawstream_zstreambuf(*source, true), mode);
   return std::make_unique<GzReader>(holder, true, source.release());
 }
@@ -85,7 +86,8 @@ class TempFile {
   ~TempFile() { std::remove(path_.c_str()); }
   const std::string& path() const { return path_; }
   void write(const std::string& bytes) const {
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::string read() const {
     std::ifstream in(path_, std::ios::binary);
@@ -96,9 +98,13 @@ class TempFile {
   std::string path_;
 };
 
-bool have_gzip() { return std::system("command -v gzip >/dev/null 2>&1") == 0; }
+bool have_gzip() {
+  return std::system("command -v gzip >/dev/null 2>&1") == 0;
+}
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+int run(const std::string& command) {
+  return std::system(command.c_str());
+}
 
 TEST(GzipStream, EmptyStreamIsHeaderFinalBlockAndTrailer) {
   const std::string expected("\x1F\x8B\x08\0\0\0\0\0\0\x0B\x03\0\0\0\0\0\0\0\0\0", 20);
