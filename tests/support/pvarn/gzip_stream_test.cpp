@@ -286,6 +286,32 @@ TEST(GzipStream, FailedCloseOfTheSinkIsReported) {
   }
 }
 
+// An owned buffer whose open fails; the sanitizer's leak check sees that it is freed.
+class FailingOpen : public zlib::basic_zstreambuf {
+ public:
+  FailingOpen(bool throws, int* deaths)
+      : basic_zstreambuf(true), throws_(throws), deaths_(deaths) {}
+  ~FailingOpen() override { ++*deaths_; }
+  int write(const void*, int n) override { return n; }
+  int open() override {
+    if (throws_) throw std::runtime_error("cannot open");
+    return -1;
+  }
+  int error(bool) override { return 0; }
+
+ private:
+  bool throws_;
+  int* deaths_;
+};
+
+TEST(GzipStream, OwnedBufferIsFreedWhenTheOpenFails) {
+  int deaths = 0;
+  EXPECT_EQ(zlib::zstream_open(new FailingOpen(false, &deaths), "w"), nullptr);
+  EXPECT_THROW(zlib::zstream_open(new FailingOpen(true, &deaths), "w"), std::runtime_error);
+  EXPECT_EQ(zlib::zstream_open(new FailingOpen(false, &deaths), "x"), nullptr);  // no mode
+  EXPECT_EQ(deaths, 3);
+}
+
 TEST(GzipStream, WriteSeeksGoForwardOnly) {
   std::ostringstream out;
   {

@@ -73,6 +73,17 @@ TEST(Regexp, CompileErrorWithoutCallbackIsReturned) {
   }
 }
 
+TEST(Regexp, ErrorsCanBePrintedAndMisuseIsFatal) {
+  pvarn::rx_program r;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pvarn::rx_compile(&r, "a**", pvarn::rx_print_error), 8);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Regerror: nested *?+ (code 8)  Regexp: \"a**\"  At pos: 2\n");
+  EXPECT_DEATH(pvarn::regexec(nullptr, "a", 0, nullptr), "regexec\\(\\): NULL parameter");
+  pvarn::rx_program blank;
+  EXPECT_DEATH(pvarn::regexec(&blank, "a", 0, nullptr), "regexec\\(\\): corrupted program");
+}
+
 TEST(Regexp, MatchesAndSlots) {
   struct Case {
     const char* pattern;
