@@ -155,6 +155,25 @@ TEST(GzipStream, PlainBytesPassThroughUnchanged) {
   }
 }
 
+TEST(GzipStream, OptionalHeaderFieldsAreSkipped) {
+  const std::string body = compress("payload").substr(10);  // deflate data and trailer
+  // Flags: header CRC, extra field, name, comment.
+  const std::string header(
+      "\x1F\x8B\x08\x1E\0\0\0\0\0\x03"
+      "\x03\0xyz"
+      "name\0"
+      "comment\0"
+      "\x12\x34",
+      10 + 5 + 5 + 8 + 2);
+  EXPECT_EQ(decompress(header + body), "payload");
+}
+
+TEST(GzipStream, BytesAfterTheLastMemberAreIgnored) {
+  int state = 0;
+  EXPECT_EQ(decompress(compress("abc") + "not gzip", &state), "abc");
+  EXPECT_EQ(state, raw_ios::eofbit | raw_ios::failbit);
+}
+
 // Damage is an error (bad bit), never a quiet end of the data.
 TEST(GzipStream, DamagedDataMakesTheReaderBad) {
   const std::string data = sample(200000, 3);
