@@ -76,7 +76,17 @@ class ostdstream_zstreambuf : public stdstream_zstreambuf<S> {
   using stdstream_zstreambuf<S>::stdstream_zstreambuf;
   int write(const void* buffer, int n) override {
     this->stream_.write(static_cast<const char*>(buffer), n);
-    return (this->stream_.rdstate() & (std::ios_base::badbit | std::ios_base::failbit)) ? -1 : n;
+    return failed() ? -1 : n;
+  }
+  // Flushes, so that data the stream still buffers is not lost unnoticed.
+  int close() override {
+    this->stream_.flush();
+    return failed() ? -1 : 0;
+  }
+
+ private:
+  bool failed() const {
+    return (this->stream_.rdstate() & (std::ios_base::badbit | std::ios_base::failbit)) != 0;
   }
 };
 

@@ -269,6 +269,21 @@ TEST(GzipStream, FailedTrailerIsAnErrorNotSuccess) {
   EXPECT_EQ(zlib::zstream_close(z), Z_ERRNO);
 }
 
+// Takes everything, but fails to flush.
+class UnflushableBuf : public std::stringbuf {
+ protected:
+  int sync() override { return -1; }
+};
+
+TEST(GzipStream, FailedFlushOfTheStandardStreamIsAnError) {
+  UnflushableBuf sink;
+  std::ostream out(&sink);
+  zlib::ostdstream_zstreambuf<std::ostream> buf(out, false);
+  zlib::zstream* z = zlib::zstream_open(&buf, "w");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(zlib::zstream_close(z), Z_ERRNO);
+}
+
 TEST(GzipStream, FailedWriteStaysAnError) {
   LimitedBuf sink(1000);
   std::ostream out(&sink);
