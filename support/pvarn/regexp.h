@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "support/pvarn/ref_counted.h"
 #include "support/pvarn/regex.h"
