@@ -10,12 +10,6 @@
 namespace ovt {
 namespace {
 
-// Days in 400 Gregorian years: the calendar repeats with this period.
-constexpr int64_t kCycleDays = 146097;
-constexpr int kCycleYears = 400;
-// The calendar functions count from this year on.
-constexpr int kFirstYear = 1601;
-
 int64_t load(const void* values, int i) {
   int64_t v;
   std::memcpy(&v, static_cast<const char*>(values) + i * sizeof v, sizeof v);
@@ -39,30 +33,8 @@ int64_t date_of(int64_t v) {
   return d;
 }
 
-struct civil_date {
-  int year, month, day;
-};
-
-// Day number to calendar date; days before day 1 are moved into the
-// calendar's range by whole 400-year cycles.
-civil_date date_from_day(int64_t n) {
-  int64_t cycles = 0;
-  if (n < 0) {
-    cycles = (-n + kCycleDays - 1) / kCycleDays;
-    n += cycles * kCycleDays;
-  }
-  const auto d = pvarn::date_from_days(static_cast<int>(n));
-  return {static_cast<int>(d.year - cycles * kCycleYears), d.month, d.day};
-}
-
 int64_t day_from_date(int year, int month, int day) {
-  int64_t cycles = 0;
-  if (year < kFirstYear) cycles = (kFirstYear - year + kCycleYears - 1) / kCycleYears;
-  pvarn::calendar_date d{};
-  d.year = static_cast<uint16_t>(year + cycles * kCycleYears);
-  d.month = static_cast<uint8_t>(month);
-  d.day = static_cast<uint8_t>(day);
-  return pvarn::days_from_date(d) - cycles * kCycleDays;
+  return pvarn::days_from_date({static_cast<uint8_t>(day), static_cast<uint8_t>(month), static_cast<uint16_t>(year)});
 }
 
 bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -179,7 +151,7 @@ std::string SDateTimeType::to_string(const void* values, int) const {
   char buf[32];
   char* p = buf;
   if (scalar_id() != id_time) {
-    const civil_date d = date_from_day(day_of(v));
+    const pvarn::date d = pvarn::date_from_days(day_of(v));
     p = put_digits(p, d.year, 4);
     *p++ = '-';
     p = put_digits(p, d.month, 2);

@@ -7,7 +7,7 @@
 namespace ovt {
 
 void throw_if_typed(int type_id, int code) {
-  if (type_id != 0) throw incompatible_error(code, error_text(static_cast<unsigned>(code)));
+  if (type_id != 0) throw incompatible_error(code);
 }
 
 int SNullType::compare(const SScalarDesc& other, const void*, int, const void*, int, int) const {

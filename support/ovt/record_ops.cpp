@@ -59,7 +59,7 @@ void StructRef::init(int mode) const { init_record(type(), data(), mode); }
 void assign_record(const STypeRep& dest_type, void* dest, const STypeRep& source_type,
                    const void* source) {
   if (dest_type.type_id() != source_type.type_id()) {
-    if (dest_type.type_id() == 0 || source_type.type_id() == 0) throw ovt_error(0x002, error_text(0x002));
+    if (dest_type.type_id() == 0 || source_type.type_id() == 0) throw ovt_error(0x002);
     if (dest_type.structure_number() != source_type.structure_number())
       throw incompatible_error(0x403, "Attempt to assign " + source_type.name().text() + " to " +
                                           dest_type.name().text());

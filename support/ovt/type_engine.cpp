@@ -37,7 +37,7 @@ void put_le32(unsigned char* p, uint32_t v) {
 
 }  // namespace
 
-unsigned long SStructureKey::hash_fn::operator()(const SStructureKey& key) const {
+uint32_t SStructureKey::hash_fn::operator()(const SStructureKey& key) const {
   // flags, then (type key, flags, count) per field, as little-endian 32-bit values
   unsigned char bytes[4 + 256 * 12];
   const size_t n = std::min<size_t>(key.fields.size(), 256);
@@ -145,7 +145,8 @@ PTDirectSmartPtr<STypeRepInt> STypeEngine::register_type(STypeRepInt* rep) {
 
 SCluster* STypeEngine::intern_structure(const STypeRepInt& rep) {
   SStructureKey key = structure_key(rep);
-  if (auto* found = clusters_.find(key)) return &found->second;
+  const auto found = clusters_.find(key);
+  if (found != clusters_.end()) return &found->second;
   const int32_t number = last_structure_number_ - 1;
   auto inserted = clusters_.insert(key, SCluster{number, 0});
   last_structure_number_ = number;
@@ -160,19 +161,19 @@ void STypeEngine::unregister_type(STypeRepInt* rep) {
 }
 
 SType STypeEngine::find_by_name(const qualified_name& name) {
-  if (name.empty()) throw ovt_error(0x102, error_text(0x102));
+  if (name.empty()) throw ovt_error(0x102);
   register_builtin_types();
   PTRGuard<PThreadMutex> guard(mutex_);
-  auto* entry = types_by_name_.find(name.encoded());
-  return entry && entry->second.rep ? SType(entry->second.rep.get()) : SType();
+  const auto entry = types_by_name_.find(name.encoded());
+  return entry != types_by_name_.end() && entry->second.rep ? SType(entry->second.rep.get()) : SType();
 }
 
 SType STypeEngine::find_by_id(int id) {
   register_builtin_types();
   PTRGuard<PThreadMutex> guard(mutex_);
-  auto* entry = types_by_id_.find(id);
+  const auto entry = types_by_id_.find(id);
   // A type whose count is 0 is being released: it is no longer handed out.
-  return entry && entry->second->refcount() > 0 ? SType(entry->second) : SType();
+  return entry != types_by_id_.end() && entry->second->refcount() > 0 ? SType(entry->second) : SType();
 }
 
 STypespace& STypeEngine::typespace_of(const qualified_name& name) {

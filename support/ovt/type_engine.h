@@ -47,7 +47,7 @@ struct SStructureKey {
   std::vector<field_key> fields;
 
   struct hash_fn {
-    unsigned long operator()(const SStructureKey& key) const;
+    uint32_t operator()(const SStructureKey& key) const;
   };
   // The default-value bits of field flags take part in the hash only.
   struct equal_to {

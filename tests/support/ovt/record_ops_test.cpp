@@ -10,19 +10,13 @@
 #include "support/ovt/field.h"
 #include "support/ovt/ovt_error.h"
 #include "support/ovt/type.h"
+#include "tests/support/ovt/layout_builder.h"
 
 namespace {
 
 using namespace ovt;
 
-using Item = SLayout::Item;
-
-SLayout layout(std::vector<Item> items, unsigned flags = 0) {
-  SLayout l;
-  l.items = std::move(items);
-  l.flags = flags;
-  return l;
-}
+using namespace ovt_test;
 
 SLayout three_int32(unsigned field1_flags = 0, unsigned type_flags = 0) {
   return layout({Item(id_int32, 0, 0, "a"), Item(id_int32, 0, field1_flags, "b"), Item(id_int32, 0, 0, "c")},

@@ -2,26 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ovt/ovt_error.h"
 #include "support/ovt/type.h"
+#include "tests/support/ovt/layout_builder.h"
 
 namespace {
 
 using namespace ovt;
 
-using Item = SLayout::Item;
-
-SLayout layout(std::vector<Item> items, unsigned flags = 0) {
-  SLayout l;
-  l.items = std::move(items);
-  l.flags = flags;
-  return l;
-}
+using namespace ovt_test;
 
 SLayout one_int32() { return layout({Item(id_int32, 0, 0, "v")}); }
 
@@ -153,6 +149,24 @@ TEST(TypeEngine, ReleasesUnnamedTypes) {
   const SType again("", unique);
   EXPECT_LT(again->structure_number(), number);  // its cluster went with it
   EXPECT_GT(again->type_id(), id);
+}
+
+TEST(TypeEngine, SharesTypesBetweenThreads) {
+  // Unnamed types are made, looked up by id and released on several threads at once.
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < 300; ++i) {
+        const SType mine("", layout({Item(id_int32, t + 2, 0, "v")}));
+        const SType found = STypeEngine::instance().find_by_id(mine->type_id());
+        if (found.get() != mine.get()) ++failures;
+        const SType named(qualified_name("int32"));
+        if (named->type_id() != 0x40007) ++failures;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 TEST(TypeEngine, FullTypespaceNumbersRefuseNewScopes) {

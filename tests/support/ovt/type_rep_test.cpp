@@ -12,19 +12,13 @@
 #include "support/ovt/ovt_error.h"
 #include "support/ovt/struct_ref.h"
 #include "support/ovt/type.h"
+#include "tests/support/ovt/layout_builder.h"
 
 namespace {
 
 using namespace ovt;
 
-using Item = SLayout::Item;
-
-SLayout layout(std::vector<Item> items, unsigned flags = 0) {
-  SLayout l;
-  l.items = std::move(items);
-  l.flags = flags;
-  return l;
-}
+using namespace ovt_test;
 
 // {int32 a, double b, char[10] c}
 SLayout abc(unsigned flags) {
