@@ -20,7 +20,9 @@ void store(void* values, int i, int64_t v) {
   std::memcpy(static_cast<char*>(values) + i * sizeof v, &v, sizeof v);
 }
 
-int64_t day_of(int64_t v) { return v / ticks_per_day - (v % ticks_per_day < 0 ? 1 : 0); }
+int64_t day_of(int64_t v) {
+  return v / ticks_per_day - (v % ticks_per_day < 0 ? 1 : 0);
+}
 int64_t time_of(int64_t v) {
   const int64_t r = v % ticks_per_day;
   return r < 0 ? r + ticks_per_day : r;
@@ -34,10 +36,13 @@ int64_t date_of(int64_t v) {
 }
 
 int64_t day_from_date(int year, int month, int day) {
-  return pvarn::days_from_date({static_cast<uint8_t>(day), static_cast<uint8_t>(month), static_cast<uint16_t>(year)});
+  return pvarn::days_from_date(
+      {static_cast<uint8_t>(day), static_cast<uint8_t>(month), static_cast<uint16_t>(year)});
 }
 
-bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap_year(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int days_in_month(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -73,13 +78,16 @@ struct field_scan {
   }
 };
 
-bool is_time_type(int id) { return id >= id_timestamp && id <= id_time; }
+bool is_time_type(int id) {
+  return id >= id_timestamp && id <= id_time;
+}
 
 }  // namespace
 
 int SDateTimeType::compare(const SScalarDesc& other, const void* mine, int n, const void* theirs,
                            int m, int) const {
-  if (!is_time_type(other.scalar_id()) || n != m) throw_incompatible(scalar_id(), other.scalar_id());
+  if (!is_time_type(other.scalar_id()) || n != m)
+    throw_incompatible(scalar_id(), other.scalar_id());
   const int grain = scalar_id() == id_timestamp ? other.scalar_id() : scalar_id();
   for (int i = 0; i < n; ++i) {
     int64_t a = load(mine, i), b = load(theirs, i);
@@ -137,9 +145,9 @@ int SDateTimeType::from_string(void* dest, int, const char* text, int length) co
     if (__builtin_mul_overflow(day_from_date(year, month, day), ticks_per_day, &value)) return 0;
   }
   if (has_time) {
-    const int64_t time = (hours * int64_t{360000} + minutes * 6000 + seconds * 100) *
-                             ticks_per_hundredth +
-                         micros * ticks_per_microsecond;
+    const int64_t time =
+        (hours * int64_t{360000} + minutes * 6000 + seconds * 100) * ticks_per_hundredth +
+        micros * ticks_per_microsecond;
     if (__builtin_add_overflow(value, time, &value)) return 0;
   }
   store(dest, 0, value);
@@ -177,9 +185,14 @@ void* SDateTimeType::fill(void* values, int count, int mode) const {
   int64_t v;
   switch (mode) {
     case fill_zero:
-    case fill_min: v = 0; break;
-    case fill_max: v = std::numeric_limits<int64_t>::max(); break;
-    default: return nullptr;
+    case fill_min:
+      v = 0;
+      break;
+    case fill_max:
+      v = std::numeric_limits<int64_t>::max();
+      break;
+    default:
+      return nullptr;
   }
   for (int i = 0; i < count; ++i) store(values, i, v);
   return values;

@@ -25,7 +25,8 @@ SStructureKey structure_key(const STypeRep& rep) {
   for (int i = 0; i < rep.field_count(); ++i) {
     const SFieldRep& f = rep.field(i);
     const int id = f.desc().scalar_id();
-    const int type_key = id == id_struct ? static_cast<const STypeRep&>(f.desc()).structure_number() : id;
+    const int type_key =
+        id == id_struct ? static_cast<const STypeRep&>(f.desc()).structure_number() : id;
     key.fields.push_back({type_key, f.flags, f.type.count()});
   }
   return key;
@@ -55,7 +56,8 @@ bool SStructureKey::equal_to::operator()(const SStructureKey& a, const SStructur
   for (size_t i = 0; i < a.fields.size(); ++i) {
     const field_key& x = a.fields[i];
     const field_key& y = b.fields[i];
-    if (x.type_key != y.type_key || (x.flags & 7) != (y.flags & 7) || x.count != y.count) return false;
+    if (x.type_key != y.type_key || (x.flags & 7) != (y.flags & 7) || x.count != y.count)
+      return false;
   }
   return true;
 }
@@ -165,7 +167,8 @@ SType STypeEngine::find_by_name(const qualified_name& name) {
   register_builtin_types();
   PTRGuard<PThreadMutex> guard(mutex_);
   const auto entry = types_by_name_.find(name.encoded());
-  return entry != types_by_name_.end() && entry->second.rep ? SType(entry->second.rep.get()) : SType();
+  return entry != types_by_name_.end() && entry->second.rep ? SType(entry->second.rep.get())
+                                                            : SType();
 }
 
 SType STypeEngine::find_by_id(int id) {
@@ -173,12 +176,14 @@ SType STypeEngine::find_by_id(int id) {
   PTRGuard<PThreadMutex> guard(mutex_);
   const auto entry = types_by_id_.find(id);
   // A type whose count is 0 is being released: it is no longer handed out.
-  return entry != types_by_id_.end() && entry->second->refcount() > 0 ? SType(entry->second) : SType();
+  return entry != types_by_id_.end() && entry->second->refcount() > 0 ? SType(entry->second)
+                                                                      : SType();
 }
 
 STypespace& STypeEngine::typespace_of(const qualified_name& name) {
   if (typespaces_.empty())
-    typespaces_.emplace(qualified_name(), new STypespace(qualified_name(), allocate_typespace_number()));
+    typespaces_.emplace(qualified_name(),
+                        new STypespace(qualified_name(), allocate_typespace_number()));
   qualified_name scope;
   scope.parse(name.prefix(true, -1), qualified_name::from_encoded);
   STypespaceP& space = typespaces_[scope];

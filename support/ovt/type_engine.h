@@ -108,10 +108,11 @@ class STypeEngine {
   pvarn::hashtable<SStructureKey, SCluster, SStructureKey::hash_fn, SStructureKey::equal_to,
                    PVoidMutex>
       clusters_;
-  pvarn::hashtable<int32_t, STypeRepInt*, pvarn::hash_fn<int32_t>, std::equal_to<int32_t>, PVoidMutex>
-      types_by_id_;
-  pvarn::hashtable<std::string, typedef_type, pvarn::hash_fn<std::string>, std::equal_to<std::string>,
+  pvarn::hashtable<int32_t, STypeRepInt*, pvarn::hash_fn<int32_t>, std::equal_to<int32_t>,
                    PVoidMutex>
+      types_by_id_;
+  pvarn::hashtable<std::string, typedef_type, pvarn::hash_fn<std::string>,
+                   std::equal_to<std::string>, PVoidMutex>
       types_by_name_;
 };
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <utility>
 
-#include "support/ovt/ovt_error.h"
 #include "support/ovt/field.h"
+#include "support/ovt/ovt_error.h"
 #include "support/ovt/record_ops.h"
-#include "support/ovt/struct_ref.h"
 #include "support/ovt/singleton.h"
+#include "support/ovt/struct_ref.h"
 #include "support/ovt/type.h"
 #include "support/ovt/type_engine.h"
 #include "support/pvarn/format.h"
@@ -21,18 +21,24 @@ namespace {
 
 constexpr size_t kMaxFields = 256;
 
-char* record_at(void* records, int i, int size) { return static_cast<char*>(records) + int64_t{i} * size; }
+char* record_at(void* records, int i, int size) {
+  return static_cast<char*>(records) + int64_t{i} * size;
+}
 const char* record_at(const void* records, int i, int size) {
   return static_cast<const char*>(records) + int64_t{i} * size;
 }
 
 }  // namespace
 
-const SFieldRep& null_field() { return PTSingleton<STypeRepVoid>::instance().field(0); }
+const SFieldRep& null_field() {
+  return PTSingleton<STypeRepVoid>::instance().field(0);
+}
 
 STypeRep::STypeRep() : SScalarDesc(id_struct), fields_(1) {}
 
-STypeRepVoid::STypeRepVoid() { increment(); }
+STypeRepVoid::STypeRepVoid() {
+  increment();
+}
 
 const SFieldRep* STypeRep::find_field(const std::string& name) const {
   for (int i = 0; i < field_count_; ++i)
@@ -40,11 +46,14 @@ const SFieldRep* STypeRep::find_field(const std::string& name) const {
   return nullptr;
 }
 
-int STypeRep::size() const { return data_size_ + nullmap_.size(); }
+int STypeRep::size() const {
+  return data_size_ + nullmap_.size();
+}
 
 int STypeRep::compare(const SScalarDesc& other, const void* a, int na, const void* b, int nb,
                       int modifiers) const {
-  if (na != nb || other.scalar_id() != id_struct) throw_incompatible(scalar_id(), other.scalar_id());
+  if (na != nb || other.scalar_id() != id_struct)
+    throw_incompatible(scalar_id(), other.scalar_id());
   const auto& theirs = static_cast<const STypeRep&>(other);
   for (int i = 0; i < na; ++i) {
     const int r = compare_records(*this, record_at(a, i, size()), theirs,
@@ -93,7 +102,8 @@ std::ostream& STypeRep::print(std::ostream& out, const void*, int) const {
 
 void* STypeRep::fill(void* records, int n, int mode) const {
   init_record(*this, records, mode);
-  for (int i = 1; i < n; ++i) std::memcpy(record_at(records, i, size()), records, static_cast<size_t>(size()));
+  for (int i = 1; i < n; ++i)
+    std::memcpy(record_at(records, i, size()), records, static_cast<size_t>(size()));
   return records;
 }
 
@@ -168,12 +178,14 @@ STypeRepInt::STypeRepInt(const qualified_name* name, const SLayout& layout) {
     default_at.emplace_back(i, defaults_.size());
     defaults_.insert(defaults_.end(), scratch.begin(), scratch.begin() + static_cast<long>(keep));
   }
-  for (const auto& [i, at] : default_at) fields_[static_cast<size_t>(i)].default_value = defaults_.data() + at;
+  for (const auto& [i, at] : default_at)
+    fields_[static_cast<size_t>(i)].default_value = defaults_.data() + at;
 
   // Field names are unique (byte order, case-sensitive); unnamed fields may repeat.
   std::vector<std::string_view> names;
   for (int i = 0; i < field_count_; ++i)
-    if (*fields_[static_cast<size_t>(i)].name) names.emplace_back(fields_[static_cast<size_t>(i)].name);
+    if (*fields_[static_cast<size_t>(i)].name)
+      names.emplace_back(fields_[static_cast<size_t>(i)].name);
   std::sort(names.begin(), names.end());
   const auto dup = std::adjacent_find(names.begin(), names.end());
   if (dup != names.end())
@@ -184,7 +196,8 @@ STypeRepInt::STypeRepInt(const qualified_name* name, const SLayout& layout) {
   nullmap_ = SNullMap(flags_, field_count_, data_size_);
   if (int64_t{data_size_} + nullmap_.size() > INT_MAX) throw registration_error(0x108);
   if (nullmap_.offset() < 1)
-    for (int i = 0; i < field_count_; ++i) fields_[static_cast<size_t>(i)].offset += nullmap_.offset() + nullmap_.size();
+    for (int i = 0; i < field_count_; ++i)
+      fields_[static_cast<size_t>(i)].offset += nullmap_.offset() + nullmap_.size();
 }
 
 void STypeRepInt::resolve_field(SFieldRep& f, const std::string& type_name, int count) {

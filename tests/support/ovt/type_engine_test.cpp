@@ -19,7 +19,9 @@ using namespace ovt;
 
 using namespace ovt_test;
 
-SLayout one_int32() { return layout({Item(id_int32, 0, 0, "v")}); }
+SLayout one_int32() {
+  return layout({Item(id_int32, 0, 0, "v")});
+}
 
 int registration_code(const std::string& name, const SLayout& l) {
   try {
@@ -39,17 +41,17 @@ void require(bool ok, const char* what) {
 #define REQUIRE(cond) require((cond), #cond)
 
 // Runs a body in a new process (a fresh type engine) that must end with "done".
-#define IN_FRESH_PROCESS(body)                                          \
-  do {                                                                  \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");                     \
-    EXPECT_EXIT(                                                        \
-        {                                                               \
-          body;                                                         \
-          std::fputs("done", stderr);                                   \
-          std::fflush(stderr);                                          \
-          std::_Exit(0);                                                \
-        },                                                              \
-        ::testing::ExitedWithCode(0), "^done$");                        \
+#define IN_FRESH_PROCESS(body)                      \
+  do {                                              \
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); \
+    EXPECT_EXIT(                                    \
+        {                                           \
+          body;                                     \
+          std::fputs("done", stderr);               \
+          std::fflush(stderr);                      \
+          std::_Exit(0);                            \
+        },                                          \
+        ::testing::ExitedWithCode(0), "^done$");    \
   } while (0)
 
 TEST(TypeEngine, NumbersTypesFromAFreshStart) {
@@ -115,9 +117,12 @@ TEST(TypeEngine, LooksTypesUp) {
 
 TEST(TypeEngine, GivesEqualStructuresOneNumber) {
   const SType a("shape::a", layout({Item(id_int32, 0, 0, "x"), Item(id_double, 0, cmp_inv, "y")}));
-  const SType renamed("shape::b", layout({Item(id_int32, 0, 0, "p"), Item(id_double, 0, cmp_inv, "q")}));
-  const SType swapped("shape::c", layout({Item(id_double, 0, cmp_inv, "y"), Item(id_int32, 0, 0, "x")}));
-  const SType other_flag("shape::d", layout({Item(id_int32, 0, 0, "x"), Item(id_double, 0, 0, "y")}));
+  const SType renamed("shape::b",
+                      layout({Item(id_int32, 0, 0, "p"), Item(id_double, 0, cmp_inv, "q")}));
+  const SType swapped("shape::c",
+                      layout({Item(id_double, 0, cmp_inv, "y"), Item(id_int32, 0, 0, "x")}));
+  const SType other_flag("shape::d",
+                         layout({Item(id_int32, 0, 0, "x"), Item(id_double, 0, 0, "y")}));
   const SType unnamed("", layout({Item(id_int32, 0, 0, "x"), Item(id_double, 0, cmp_inv, "y")}));
   const SType unnamed2("", layout({Item(id_int32, 0, 0, "x"), Item(id_double, 0, cmp_inv, "y")}));
   EXPECT_LT(a->structure_number(), 0);
