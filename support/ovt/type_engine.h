@@ -97,12 +97,12 @@ class STypeEngine {
   int allocate_typespace_number();
 
   static std::atomic<STypeEngine*> engine_;
+  // Process-wide, so that an engine made after shutdown never repeats them.
+  static inline int32_t last_unnamed_id_ = 0;
+  static inline int32_t last_structure_number_ = 0;
 
   PThreadMutex mutex_;
   std::atomic<bool> builtins_registered_{false};
-  bool destroying_ = false;
-  int32_t last_unnamed_id_ = 0;
-  int32_t last_structure_number_ = 0;
   int typespaces_used_ = 0;
   std::map<qualified_name, STypespaceP> typespaces_;
   pvarn::hashtable<SStructureKey, SCluster, SStructureKey::hash_fn, SStructureKey::equal_to,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/ovt/ovt_error.h"
+#include "support/ovt/record_ops.h"
 #include "support/ovt/type.h"
 #include "tests/support/ovt/layout_builder.h"
 
@@ -41,17 +42,17 @@ void require(bool ok, const char* what) {
 #define REQUIRE(cond) require((cond), #cond)
 
 // Runs a body in a new process (a fresh type engine) that must end with "done".
-#define IN_FRESH_PROCESS(body)                      \
-  do {                                              \
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); \
-    EXPECT_EXIT(                                    \
-        {                                           \
-          body;                                     \
-          std::fputs("done", stderr);               \
-          std::fflush(stderr);                      \
-          std::_Exit(0);                            \
-        },                                          \
-        ::testing::ExitedWithCode(0), "^done$");    \
+template <class Body>
+[[noreturn]] void run_then_exit(Body body) {
+  body();
+  std::fputs("done", stderr);
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+#define IN_FRESH_PROCESS(...)                                                            \
+  do {                                                                                   \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");                                      \
+    EXPECT_EXIT(run_then_exit([&] __VA_ARGS__), ::testing::ExitedWithCode(0), "^done$"); \
   } while (0)
 
 TEST(TypeEngine, NumbersTypesFromAFreshStart) {
@@ -172,6 +173,20 @@ TEST(TypeEngine, SharesTypesBetweenThreads) {
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(TypeEngine, TypesOutliveAShutDown) {
+  IN_FRESH_PROCESS({
+    const SType kept("", one_int32());
+    const SType named("late::kept", layout({Item(id_struct, 0, 0, "late::inner")}));
+    const int id = kept->type_id();
+    STypeEngine::shutdown();
+    int32_t a = 1, b = 2;
+    REQUIRE(compare_records(*kept, &a, *kept, &b, 0) < 0);
+    const SType next("", one_int32());  // a new engine; unnamed ids go on
+    REQUIRE(next->type_id() > id);
+    REQUIRE(SType(qualified_name("late::kept"))->type_id() == 0);
+  });
 }
 
 TEST(TypeEngine, FullTypespaceNumbersRefuseNewScopes) {
