@@ -1,7 +1,6 @@
 #include "support/ovt/numeric_type.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
