@@ -68,7 +68,7 @@ struct field_scan {
     if ((negative && magnitude) || magnitude < static_cast<uint64_t>(lo) ||
         magnitude > static_cast<uint64_t>(hi))
       bad = true;
-    out = static_cast<int>(magnitude % 100000000);
+    out = static_cast<int>(std::min<uint64_t>(magnitude, INT32_MAX));
     return true;
   }
   bool literal(char c) {
