@@ -10,12 +10,6 @@
 namespace ovt {
 namespace {
 
-// Days in 400 Gregorian years: the calendar repeats with this period.
-constexpr int64_t kCycleDays = 146097;
-constexpr int kCycleYears = 400;
-// The calendar functions count from this year on.
-constexpr int kFirstYear = 1601;
-
 int64_t load(const void* values, int i) {
   int64_t v;
   std::memcpy(&v, static_cast<const char*>(values) + i * sizeof v, sizeof v);
@@ -26,7 +20,9 @@ void store(void* values, int i, int64_t v) {
   std::memcpy(static_cast<char*>(values) + i * sizeof v, &v, sizeof v);
 }
 
-int64_t day_of(int64_t v) { return v / ticks_per_day - (v % ticks_per_day < 0 ? 1 : 0); }
+int64_t day_of(int64_t v) {
+  return v / ticks_per_day - (v % ticks_per_day < 0 ? 1 : 0);
+}
 int64_t time_of(int64_t v) {
   const int64_t r = v % ticks_per_day;
   return r < 0 ? r + ticks_per_day : r;
@@ -39,33 +35,14 @@ int64_t date_of(int64_t v) {
   return d;
 }
 
-struct civil_date {
-  int year, month, day;
-};
-
-// Day number to calendar date; days before day 1 are moved into the
-// calendar's range by whole 400-year cycles.
-civil_date date_from_day(int64_t n) {
-  int64_t cycles = 0;
-  if (n < 0) {
-    cycles = (-n + kCycleDays - 1) / kCycleDays;
-    n += cycles * kCycleDays;
-  }
-  const auto d = pvarn::date_from_days(static_cast<int>(n));
-  return {static_cast<int>(d.year - cycles * kCycleYears), d.month, d.day};
-}
-
 int64_t day_from_date(int year, int month, int day) {
-  int64_t cycles = 0;
-  if (year < kFirstYear) cycles = (kFirstYear - year + kCycleYears - 1) / kCycleYears;
-  pvarn::calendar_date d{};
-  d.year = static_cast<uint16_t>(year + cycles * kCycleYears);
-  d.month = static_cast<uint8_t>(month);
-  d.day = static_cast<uint8_t>(day);
-  return pvarn::days_from_date(d) - cycles * kCycleDays;
+  return pvarn::days_from_date(
+      {static_cast<uint8_t>(day), static_cast<uint8_t>(month), static_cast<uint16_t>(year)});
 }
 
-bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap_year(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int days_in_month(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -91,7 +68,7 @@ struct field_scan {
     if ((negative && magnitude) || magnitude < static_cast<uint64_t>(lo) ||
         magnitude > static_cast<uint64_t>(hi))
       bad = true;
-    out = static_cast<int>(magnitude % 100000000);
+    out = static_cast<int>(std::min<uint64_t>(magnitude, INT32_MAX));
     return true;
   }
   bool literal(char c) {
@@ -101,13 +78,16 @@ struct field_scan {
   }
 };
 
-bool is_time_type(int id) { return id >= id_timestamp && id <= id_time; }
+bool is_time_type(int id) {
+  return id >= id_timestamp && id <= id_time;
+}
 
 }  // namespace
 
 int SDateTimeType::compare(const SScalarDesc& other, const void* mine, int n, const void* theirs,
                            int m, int) const {
-  if (!is_time_type(other.scalar_id()) || n != m) throw_incompatible(scalar_id(), other.scalar_id());
+  if (!is_time_type(other.scalar_id()) || n != m)
+    throw_incompatible(scalar_id(), other.scalar_id());
   const int grain = scalar_id() == id_timestamp ? other.scalar_id() : scalar_id();
   for (int i = 0; i < n; ++i) {
     int64_t a = load(mine, i), b = load(theirs, i);
@@ -165,9 +145,9 @@ int SDateTimeType::from_string(void* dest, int, const char* text, int length) co
     if (__builtin_mul_overflow(day_from_date(year, month, day), ticks_per_day, &value)) return 0;
   }
   if (has_time) {
-    const int64_t time = (hours * int64_t{360000} + minutes * 6000 + seconds * 100) *
-                             ticks_per_hundredth +
-                         micros * ticks_per_microsecond;
+    const int64_t time =
+        (hours * int64_t{360000} + minutes * 6000 + seconds * 100) * ticks_per_hundredth +
+        micros * ticks_per_microsecond;
     if (__builtin_add_overflow(value, time, &value)) return 0;
   }
   store(dest, 0, value);
@@ -179,7 +159,7 @@ std::string SDateTimeType::to_string(const void* values, int) const {
   char buf[32];
   char* p = buf;
   if (scalar_id() != id_time) {
-    const civil_date d = date_from_day(day_of(v));
+    const pvarn::date d = pvarn::date_from_days(day_of(v));
     p = put_digits(p, d.year, 4);
     *p++ = '-';
     p = put_digits(p, d.month, 2);
@@ -205,9 +185,14 @@ void* SDateTimeType::fill(void* values, int count, int mode) const {
   int64_t v;
   switch (mode) {
     case fill_zero:
-    case fill_min: v = 0; break;
-    case fill_max: v = std::numeric_limits<int64_t>::max(); break;
-    default: return nullptr;
+    case fill_min:
+      v = 0;
+      break;
+    case fill_max:
+      v = std::numeric_limits<int64_t>::max();
+      break;
+    default:
+      return nullptr;
   }
   for (int i = 0; i < count; ++i) store(values, i, v);
   return values;

@@ -5,7 +5,8 @@
 
 namespace ovt {
 
-SLayout::Item::Item(int id, int count, unsigned flags_, std::string name_, std::string default_text_)
+SLayout::Item::Item(int id, int count, unsigned flags_, std::string name_,
+                    std::string default_text_)
     : SValueType(static_cast<unsigned char>(id) == id_struct
                      ? SValueType(&PTSingleton<STypeRepVoid>::instance(), count)
                      : SValueType(id, count)),

@@ -40,7 +40,8 @@ bool SNullMap::set(void* record, int f, bool on) const {
   if (kind_ == none || f >= fields_) return on;
   auto* map = static_cast<unsigned char*>(record) + offset_;
   if (f < 0) {
-    std::memset(map, kind_ == bytes ? (on ? '1' : '0') : (on ? 0xFF : 0x00), static_cast<size_t>(size_));
+    std::memset(map, kind_ == bytes ? (on ? '1' : '0') : (on ? 0xFF : 0x00),
+                static_cast<size_t>(size_));
   } else if (kind_ == bytes) {
     map[f] = on ? '1' : '0';
   } else if (on) {

@@ -7,7 +7,7 @@
 namespace ovt {
 
 void throw_if_typed(int type_id, int code) {
-  if (type_id != 0) throw incompatible_error(code, error_text(static_cast<unsigned>(code)));
+  if (type_id != 0) throw incompatible_error(code);
 }
 
 int SNullType::compare(const SScalarDesc& other, const void*, int, const void*, int, int) const {
@@ -20,16 +20,26 @@ void* SNullType::convert(const SScalarDesc& source, void* dest, int, const void*
   return dest;
 }
 
-int SNullType::from_string(void*, int, const char*, int) const { return 0; }
+int SNullType::from_string(void*, int, const char*, int) const {
+  return 0;
+}
 
-std::string SNullType::to_string(const void*, int) const { return {}; }
+std::string SNullType::to_string(const void*, int) const {
+  return {};
+}
 
-void* SNullType::fill(void* values, int, int) const { return values; }
+void* SNullType::fill(void* values, int, int) const {
+  return values;
+}
 
 void SNullType::assign(void*, int, const void*) const {}
 
-std::ostream& SNullType::print(std::ostream& out, const void*, int) const { return out << "<null>"; }
+std::ostream& SNullType::print(std::ostream& out, const void*, int) const {
+  return out << "<null>";
+}
 
-bool SNullType::is_blank(const void*, int) const { return true; }
+bool SNullType::is_blank(const void*, int) const {
+  return true;
+}
 
 }  // namespace ovt

@@ -1,7 +1,6 @@
 #include "support/ovt/numeric_type.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -40,17 +39,28 @@ void store(void* values, int i, T v) {
 template <class Fn>
 decltype(auto) with_numeric_type(int id, Fn&& fn) {
   switch (id) {
-    case id_byte: return fn(uint8_t{});
-    case id_int8: return fn(int8_t{});
-    case id_uint16: return fn(uint16_t{});
-    case id_int16: return fn(int16_t{});
-    case id_uint32: return fn(uint32_t{});
-    case id_int32: return fn(int32_t{});
-    case id_uint64: return fn(uint64_t{});
-    case id_int64: return fn(int64_t{});
-    case id_float: return fn(float{});
-    case id_double: return fn(double{});
-    default: return fn(static_cast<long double>(0));
+    case id_byte:
+      return fn(uint8_t{});
+    case id_int8:
+      return fn(int8_t{});
+    case id_uint16:
+      return fn(uint16_t{});
+    case id_int16:
+      return fn(int16_t{});
+    case id_uint32:
+      return fn(uint32_t{});
+    case id_int32:
+      return fn(int32_t{});
+    case id_uint64:
+      return fn(uint64_t{});
+    case id_int64:
+      return fn(int64_t{});
+    case id_float:
+      return fn(float{});
+    case id_double:
+      return fn(double{});
+    default:
+      return fn(static_cast<long double>(0));
   }
 }
 
@@ -159,9 +169,8 @@ int STNumericType<T>::compare(const SScalarDesc& other, const void* mine, int n,
   }
   if (!meets(scalar_id(), other.scalar_id())) throw_incompatible(scalar_id(), other.scalar_id());
   if (other.scalar_id() == id_money) return compare_values<T, int64_t>(mine, theirs, n);
-  return with_numeric_type(other.scalar_id(), [&](auto u) {
-    return compare_values<T, decltype(u)>(mine, theirs, n);
-  });
+  return with_numeric_type(other.scalar_id(),
+                           [&](auto u) { return compare_values<T, decltype(u)>(mine, theirs, n); });
 }
 
 template <class T>
@@ -172,7 +181,8 @@ void* STNumericType<T>::convert(const SScalarDesc& source, void* dest, int n, co
   if (source.scalar_id() == id_money)
     convert_values<T, int64_t>(dest, src, n);
   else
-    with_numeric_type(source.scalar_id(), [&](auto u) { convert_values<T, decltype(u)>(dest, src, n); });
+    with_numeric_type(source.scalar_id(),
+                      [&](auto u) { convert_values<T, decltype(u)>(dest, src, n); });
   return dest;
 }
 
@@ -211,9 +221,14 @@ void* STNumericType<T>::fill(void* values, int count, int mode) const {
     case fill_zero:
       std::memset(values, 0, static_cast<size_t>(count) * width_of<T>());
       return values;
-    case fill_min: v = minimum<T>(); break;
-    case fill_max: v = std::numeric_limits<T>::max(); break;
-    default: return nullptr;
+    case fill_min:
+      v = minimum<T>();
+      break;
+    case fill_max:
+      v = std::numeric_limits<T>::max();
+      break;
+    default:
+      return nullptr;
   }
   for (int i = 0; i < count; ++i) store<T>(values, i, v);
   return values;

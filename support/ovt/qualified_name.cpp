@@ -8,8 +8,12 @@ namespace {
 constexpr char kScopeTag = 2;
 constexpr char kNameTag = 1;
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // True when all n characters form one identifier of an allowed length.
 bool whole_identifier(const char* chars, int n) {

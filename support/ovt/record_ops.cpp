@@ -13,7 +13,9 @@ namespace {
 const char* value_at(const void* record, const SFieldRep& f) {
   return static_cast<const char*>(record) + f.offset;
 }
-char* value_at(void* record, const SFieldRep& f) { return static_cast<char*>(record) + f.offset; }
+char* value_at(void* record, const SFieldRep& f) {
+  return static_cast<char*>(record) + f.offset;
+}
 
 // One field initialised by a mode 0 to 3.
 void init_field(const STypeRep& type, void* record, const SFieldRep& f, int mode) {
@@ -41,10 +43,18 @@ void init_record(const STypeRep& type, void* record, int mode) {
       continue;
     }
     switch (f.flags & declared_mask) {
-      case declared_min: init_field(type, record, f, init_min); break;
-      case declared_max: init_field(type, record, f, init_max); break;
-      case declared_zero: init_field(type, record, f, init_zero); break;
-      case declared_null: init_field(type, record, f, init_null); break;
+      case declared_min:
+        init_field(type, record, f, init_min);
+        break;
+      case declared_max:
+        init_field(type, record, f, init_max);
+        break;
+      case declared_zero:
+        init_field(type, record, f, init_zero);
+        break;
+      case declared_null:
+        init_field(type, record, f, init_null);
+        break;
       default:
         if (f.default_value) {
           type.nullmap().set(record, f.index, false);
@@ -54,12 +64,14 @@ void init_record(const STypeRep& type, void* record, int mode) {
   }
 }
 
-void StructRef::init(int mode) const { init_record(type(), data(), mode); }
+void StructRef::init(int mode) const {
+  init_record(type(), data(), mode);
+}
 
 void assign_record(const STypeRep& dest_type, void* dest, const STypeRep& source_type,
                    const void* source) {
   if (dest_type.type_id() != source_type.type_id()) {
-    if (dest_type.type_id() == 0 || source_type.type_id() == 0) throw ovt_error(0x002, error_text(0x002));
+    if (dest_type.type_id() == 0 || source_type.type_id() == 0) throw ovt_error(0x002);
     if (dest_type.structure_number() != source_type.structure_number())
       throw incompatible_error(0x403, "Attempt to assign " + source_type.name().text() + " to " +
                                           dest_type.name().text());
@@ -86,8 +98,9 @@ int compare_records(const STypeRep& first_type, const void* first, const STypeRe
     const int i = (m & cmp_reverse) ? n - 1 - k : k;
     const SFieldRep& f = first_type.field(i);
     const int fm = (m & cmp_abs) | static_cast<int>(f.flags & (cmp_abs | cmp_inv));
-    result = f.desc().compare(f.desc(), value_at(first, f), f.type.values(),
-                              value_at(second, second_type.field(i)), f.type.values(), fm & ~cmp_inv);
+    result =
+        f.desc().compare(f.desc(), value_at(first, f), f.type.values(),
+                         value_at(second, second_type.field(i)), f.type.values(), fm & ~cmp_inv);
     if (fm & cmp_inv) result = -result;
   }
   return (m & cmp_inv) ? -result : result;
@@ -142,9 +155,12 @@ std::ostream& operator<<(std::ostream& out, const SFieldDesc& field) {
   out << f.name;
   if (f.type.count()) out << '[' << f.type.count() << ']';
   switch (f.flags & declared_mask) {
-    case declared_min: return out << " = min";
-    case declared_max: return out << " = max";
-    case declared_zero: return out << " = zero";
+    case declared_min:
+      return out << " = min";
+    case declared_max:
+      return out << " = max";
+    case declared_zero:
+      return out << " = zero";
     default:
       if (f.default_value) out << " = " << f.desc().to_string(f.default_value, f.type.values());
       return out;

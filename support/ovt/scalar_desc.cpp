@@ -11,8 +11,8 @@
 namespace ovt {
 namespace {
 
-constexpr int kWidths[id_struct] = {0, 1, 1, 1, 2, 2, 4, 4, 8, 8, 4, 8, 10, 8, 8, 8, 8,
-                                    static_cast<int>(sizeof(const char*))};
+constexpr int kWidths[id_struct] = {0, 1, 1, 1,  2, 2, 4, 4, 8,
+                                    8, 4, 8, 10, 8, 8, 8, 8, static_cast<int>(sizeof(const char*))};
 
 }  // namespace
 
@@ -40,7 +40,9 @@ bool SScalarDesc::is_blank(const void* values, int count) const {
   return true;
 }
 
-int SScalarDesc::size() const { return scalar_size(scalar_id()); }
+int SScalarDesc::size() const {
+  return scalar_size(scalar_id());
+}
 
 const SScalarDesc* scalar_desc(int id) {
   const SScalarDesc* d = SScalarDescSet::instance().desc(id);
@@ -48,18 +50,22 @@ const SScalarDesc* scalar_desc(int id) {
   return d;
 }
 
-int scalar_size(int id) { return id >= 0 && id < id_struct ? kWidths[id] : 0; }
+int scalar_size(int id) {
+  return id >= 0 && id < id_struct ? kWidths[id] : 0;
+}
 
 void throw_incompatible(int mine, int other) {
   throw incompatible_error(
-      0x404, pvarn::strprintf("Types <%s> and <%s > are not compatible",
-                              SScalarDescSet::type_name(static_cast<unsigned char>(mine)).c_str(),
-                              SScalarDescSet::type_name(static_cast<unsigned char>(other)).c_str()));
+      0x404,
+      pvarn::strprintf("Types <%s> and <%s > are not compatible",
+                       SScalarDescSet::type_name(static_cast<unsigned char>(mine)).c_str(),
+                       SScalarDescSet::type_name(static_cast<unsigned char>(other)).c_str()));
 }
 
 void throw_unsupported(const char* operation, int id) {
-  throw ovt_error(0x406, pvarn::strprintf("%s is not supported for fields of type <%s>", operation,
-                                          SScalarDescSet::type_name(static_cast<unsigned char>(id)).c_str()));
+  throw ovt_error(
+      0x406, pvarn::strprintf("%s is not supported for fields of type <%s>", operation,
+                              SScalarDescSet::type_name(static_cast<unsigned char>(id)).c_str()));
 }
 
 }  // namespace ovt

@@ -12,9 +12,8 @@ namespace ovt {
 namespace {
 
 constexpr const char* kNames[id_struct] = {
-    "null",  "char",  "byte",   "int8",    "uint16", "int16",     "uint32", "int32",
-    "uint64", "int64", "float",  "double", "ldouble", "money", "timestamp", "date",
-    "time",  "string_ptr"};
+    "null",  "char",  "byte",   "int8",    "uint16", "int16",     "uint32", "int32", "uint64",
+    "int64", "float", "double", "ldouble", "money",  "timestamp", "date",   "time",  "string_ptr"};
 
 // The descriptors of ids 1 to 17.
 struct descriptors {
@@ -47,11 +46,24 @@ const SScalarDescSet& SScalarDescSet::instance() {
 
 SScalarDescSet::SScalarDescSet() {
   descriptors& d = PTSingleton<descriptors>::instance();
-  const SScalarDesc* all[id_struct] = {
-      &PTSingleton<SNullType>::instance(), &d.char_type, &d.byte_type, &d.int8_type,
-      &d.uint16_type, &d.int16_type, &d.uint32_type, &d.int32_type, &d.uint64_type,
-      &d.int64_type, &d.float_type, &d.double_type, &d.ldouble_type, &d.money_type,
-      &d.timestamp_type, &d.date_type, &d.time_type, &d.string_ptr_type};
+  const SScalarDesc* all[id_struct] = {&PTSingleton<SNullType>::instance(),
+                                       &d.char_type,
+                                       &d.byte_type,
+                                       &d.int8_type,
+                                       &d.uint16_type,
+                                       &d.int16_type,
+                                       &d.uint32_type,
+                                       &d.int32_type,
+                                       &d.uint64_type,
+                                       &d.int64_type,
+                                       &d.float_type,
+                                       &d.double_type,
+                                       &d.ldouble_type,
+                                       &d.money_type,
+                                       &d.timestamp_type,
+                                       &d.date_type,
+                                       &d.time_type,
+                                       &d.string_ptr_type};
   for (int i = 0; i < id_struct; ++i) table_[i] = all[i];
 }
 

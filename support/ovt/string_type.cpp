@@ -44,7 +44,9 @@ int compare_text(const char* text, const char* chars, int capacity) {
 }
 
 // Capacity of a character array as callers pass it (0 taken as 1).
-int capacity(int count) { return std::max(count, 1); }
+int capacity(int count) {
+  return std::max(count, 1);
+}
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 // type alive; the record's bytes belong to the caller.
 #pragma once
 
+#include <utility>
+
 #include "support/ovt/type.h"
 #include "support/ovt/type_rep.h"
 

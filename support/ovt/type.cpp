@@ -42,7 +42,7 @@ SType::SType(int id) {
 SType::SType(const qualified_name& name) : rep_(STypeEngine::instance().find_by_name(name).ptr()) {}
 
 SType resolve_type_name(const qualified_name& scope, const qualified_name& name, bool strict) {
-  if (name.empty()) throw ovt_error(0x102, error_text(0x102));
+  if (name.empty()) throw ovt_error(0x102);
   if (!name.is_absolute() && (!name.is_scoped() || !strict)) {
     qualified_name joined = scope;
     joined.join(name);

@@ -25,7 +25,8 @@ SStructureKey structure_key(const STypeRep& rep) {
   for (int i = 0; i < rep.field_count(); ++i) {
     const SFieldRep& f = rep.field(i);
     const int id = f.desc().scalar_id();
-    const int type_key = id == id_struct ? static_cast<const STypeRep&>(f.desc()).structure_number() : id;
+    const int type_key =
+        id == id_struct ? static_cast<const STypeRep&>(f.desc()).structure_number() : id;
     key.fields.push_back({type_key, f.flags, f.type.count()});
   }
   return key;
@@ -37,7 +38,7 @@ void put_le32(unsigned char* p, uint32_t v) {
 
 }  // namespace
 
-unsigned long SStructureKey::hash_fn::operator()(const SStructureKey& key) const {
+uint32_t SStructureKey::hash_fn::operator()(const SStructureKey& key) const {
   // flags, then (type key, flags, count) per field, as little-endian 32-bit values
   unsigned char bytes[4 + 256 * 12];
   const size_t n = std::min<size_t>(key.fields.size(), 256);
@@ -55,7 +56,8 @@ bool SStructureKey::equal_to::operator()(const SStructureKey& a, const SStructur
   for (size_t i = 0; i < a.fields.size(); ++i) {
     const field_key& x = a.fields[i];
     const field_key& y = b.fields[i];
-    if (x.type_key != y.type_key || (x.flags & 7) != (y.flags & 7) || x.count != y.count) return false;
+    if (x.type_key != y.type_key || (x.flags & 7) != (y.flags & 7) || x.count != y.count)
+      return false;
   }
   return true;
 }
@@ -145,7 +147,8 @@ PTDirectSmartPtr<STypeRepInt> STypeEngine::register_type(STypeRepInt* rep) {
 
 SCluster* STypeEngine::intern_structure(const STypeRepInt& rep) {
   SStructureKey key = structure_key(rep);
-  if (auto* found = clusters_.find(key)) return &found->second;
+  const auto found = clusters_.find(key);
+  if (found != clusters_.end()) return &found->second;
   const int32_t number = last_structure_number_ - 1;
   auto inserted = clusters_.insert(key, SCluster{number, 0});
   last_structure_number_ = number;
@@ -160,24 +163,27 @@ void STypeEngine::unregister_type(STypeRepInt* rep) {
 }
 
 SType STypeEngine::find_by_name(const qualified_name& name) {
-  if (name.empty()) throw ovt_error(0x102, error_text(0x102));
+  if (name.empty()) throw ovt_error(0x102);
   register_builtin_types();
   PTRGuard<PThreadMutex> guard(mutex_);
-  auto* entry = types_by_name_.find(name.encoded());
-  return entry && entry->second.rep ? SType(entry->second.rep.get()) : SType();
+  const auto entry = types_by_name_.find(name.encoded());
+  return entry != types_by_name_.end() && entry->second.rep ? SType(entry->second.rep.get())
+                                                            : SType();
 }
 
 SType STypeEngine::find_by_id(int id) {
   register_builtin_types();
   PTRGuard<PThreadMutex> guard(mutex_);
-  auto* entry = types_by_id_.find(id);
+  const auto entry = types_by_id_.find(id);
   // A type whose count is 0 is being released: it is no longer handed out.
-  return entry && entry->second->refcount() > 0 ? SType(entry->second) : SType();
+  return entry != types_by_id_.end() && entry->second->refcount() > 0 ? SType(entry->second)
+                                                                      : SType();
 }
 
 STypespace& STypeEngine::typespace_of(const qualified_name& name) {
   if (typespaces_.empty())
-    typespaces_.emplace(qualified_name(), new STypespace(qualified_name(), allocate_typespace_number()));
+    typespaces_.emplace(qualified_name(),
+                        new STypespace(qualified_name(), allocate_typespace_number()));
   qualified_name scope;
   scope.parse(name.prefix(true, -1), qualified_name::from_encoded);
   STypespaceP& space = typespaces_[scope];

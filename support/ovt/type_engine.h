@@ -47,7 +47,7 @@ struct SStructureKey {
   std::vector<field_key> fields;
 
   struct hash_fn {
-    unsigned long operator()(const SStructureKey& key) const;
+    uint32_t operator()(const SStructureKey& key) const;
   };
   // The default-value bits of field flags take part in the hash only.
   struct equal_to {
@@ -97,21 +97,22 @@ class STypeEngine {
   int allocate_typespace_number();
 
   static std::atomic<STypeEngine*> engine_;
+  // Process-wide, so that an engine made after shutdown never repeats them.
+  static inline int32_t last_unnamed_id_ = 0;
+  static inline int32_t last_structure_number_ = 0;
 
   PThreadMutex mutex_;
   std::atomic<bool> builtins_registered_{false};
-  bool destroying_ = false;
-  int32_t last_unnamed_id_ = 0;
-  int32_t last_structure_number_ = 0;
   int typespaces_used_ = 0;
   std::map<qualified_name, STypespaceP> typespaces_;
   pvarn::hashtable<SStructureKey, SCluster, SStructureKey::hash_fn, SStructureKey::equal_to,
                    PVoidMutex>
       clusters_;
-  pvarn::hashtable<int32_t, STypeRepInt*, pvarn::hash_fn<int32_t>, std::equal_to<int32_t>, PVoidMutex>
-      types_by_id_;
-  pvarn::hashtable<std::string, typedef_type, pvarn::hash_fn<std::string>, std::equal_to<std::string>,
+  pvarn::hashtable<int32_t, STypeRepInt*, pvarn::hash_fn<int32_t>, std::equal_to<int32_t>,
                    PVoidMutex>
+      types_by_id_;
+  pvarn::hashtable<std::string, typedef_type, pvarn::hash_fn<std::string>,
+                   std::equal_to<std::string>, PVoidMutex>
       types_by_name_;
 };
 

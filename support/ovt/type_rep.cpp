@@ -7,11 +7,11 @@
 #include <string_view>
 #include <utility>
 
-#include "support/ovt/ovt_error.h"
 #include "support/ovt/field.h"
+#include "support/ovt/ovt_error.h"
 #include "support/ovt/record_ops.h"
-#include "support/ovt/struct_ref.h"
 #include "support/ovt/singleton.h"
+#include "support/ovt/struct_ref.h"
 #include "support/ovt/type.h"
 #include "support/ovt/type_engine.h"
 #include "support/pvarn/format.h"
@@ -21,22 +21,24 @@ namespace {
 
 constexpr size_t kMaxFields = 256;
 
-[[noreturn]] void registration_failure(int code) {
-  throw registration_error(code, error_text(static_cast<unsigned>(code)));
+char* record_at(void* records, int i, int size) {
+  return static_cast<char*>(records) + int64_t{i} * size;
 }
-
-char* record_at(void* records, int i, int size) { return static_cast<char*>(records) + int64_t{i} * size; }
 const char* record_at(const void* records, int i, int size) {
   return static_cast<const char*>(records) + int64_t{i} * size;
 }
 
 }  // namespace
 
-const SFieldRep& null_field() { return PTSingleton<STypeRepVoid>::instance().field(0); }
+const SFieldRep& null_field() {
+  return PTSingleton<STypeRepVoid>::instance().field(0);
+}
 
 STypeRep::STypeRep() : SScalarDesc(id_struct), fields_(1) {}
 
-STypeRepVoid::STypeRepVoid() { increment(); }
+STypeRepVoid::STypeRepVoid() {
+  increment();
+}
 
 const SFieldRep* STypeRep::find_field(const std::string& name) const {
   for (int i = 0; i < field_count_; ++i)
@@ -44,11 +46,14 @@ const SFieldRep* STypeRep::find_field(const std::string& name) const {
   return nullptr;
 }
 
-int STypeRep::size() const { return data_size_ + nullmap_.size(); }
+int STypeRep::size() const {
+  return data_size_ + nullmap_.size();
+}
 
 int STypeRep::compare(const SScalarDesc& other, const void* a, int na, const void* b, int nb,
                       int modifiers) const {
-  if (na != nb || other.scalar_id() != id_struct) throw_incompatible(scalar_id(), other.scalar_id());
+  if (na != nb || other.scalar_id() != id_struct)
+    throw_incompatible(scalar_id(), other.scalar_id());
   const auto& theirs = static_cast<const STypeRep&>(other);
   for (int i = 0; i < na; ++i) {
     const int r = compare_records(*this, record_at(a, i, size()), theirs,
@@ -97,7 +102,8 @@ std::ostream& STypeRep::print(std::ostream& out, const void*, int) const {
 
 void* STypeRep::fill(void* records, int n, int mode) const {
   init_record(*this, records, mode);
-  for (int i = 1; i < n; ++i) std::memcpy(record_at(records, i, size()), records, static_cast<size_t>(size()));
+  for (int i = 1; i < n; ++i)
+    std::memcpy(record_at(records, i, size()), records, static_cast<size_t>(size()));
   return records;
 }
 
@@ -116,8 +122,8 @@ STypeRepInt::STypeRepInt(const qualified_name* name, const SLayout& layout) {
   if (name) name_ = *name;
   flags_ = (layout.flags & ~anonymous_type) | (name_.empty() ? anonymous_type : 0u);
   const size_t n = layout.items.size();
-  if (n == 0) registration_failure(0x101);
-  if (n > kMaxFields) registration_failure(0x305);
+  if (n == 0) throw registration_error(0x101);
+  if (n > kMaxFields) throw registration_error(0x305);
   field_count_ = static_cast<int>(n);
   fields_.assign(n + 1, SFieldRep{});
 
@@ -127,7 +133,7 @@ STypeRepInt::STypeRepInt(const qualified_name* name, const SLayout& layout) {
   for (int i = 0; i < field_count_; ++i) {
     const SLayout::Item& item = layout.items[static_cast<size_t>(i)];
     SFieldRep& f = fields_[static_cast<size_t>(i)];
-    if (item.count() < 0) registration_failure(0x108);
+    if (item.count() < 0) throw registration_error(0x108);
     if (item.desc()->scalar_id() == id_struct)
       resolve_field(f, item.name, item.count());
     else
@@ -137,7 +143,7 @@ STypeRepInt::STypeRepInt(const qualified_name* name, const SLayout& layout) {
     f.flags = item.flags & field_flags_mask;
     f.offset = static_cast<int>(total);
     total += int64_t{f.desc().size()} * f.type.values();
-    if (total > INT_MAX) registration_failure(0x108);
+    if (total > INT_MAX) throw registration_error(0x108);
     if (!item.name.empty()) name_bytes += item.name.size() + 1;
   }
   data_size_ = static_cast<int>(total);
@@ -167,17 +173,19 @@ STypeRepInt::STypeRepInt(const qualified_name* name, const SLayout& layout) {
       keep = strnlen(reinterpret_cast<const char*>(scratch.data()), scratch.size()) + 1;
     } else {
       const int used = f.desc().from_string(scratch.data(), f.type.values(), text.c_str(), INT_MAX);
-      if (used != static_cast<int>(text.size())) registration_failure(0x109);
+      if (used != static_cast<int>(text.size())) throw registration_error(0x109);
     }
     default_at.emplace_back(i, defaults_.size());
     defaults_.insert(defaults_.end(), scratch.begin(), scratch.begin() + static_cast<long>(keep));
   }
-  for (const auto& [i, at] : default_at) fields_[static_cast<size_t>(i)].default_value = defaults_.data() + at;
+  for (const auto& [i, at] : default_at)
+    fields_[static_cast<size_t>(i)].default_value = defaults_.data() + at;
 
   // Field names are unique (byte order, case-sensitive); unnamed fields may repeat.
   std::vector<std::string_view> names;
   for (int i = 0; i < field_count_; ++i)
-    if (*fields_[static_cast<size_t>(i)].name) names.emplace_back(fields_[static_cast<size_t>(i)].name);
+    if (*fields_[static_cast<size_t>(i)].name)
+      names.emplace_back(fields_[static_cast<size_t>(i)].name);
   std::sort(names.begin(), names.end());
   const auto dup = std::adjacent_find(names.begin(), names.end());
   if (dup != names.end())
@@ -186,9 +194,10 @@ STypeRepInt::STypeRepInt(const qualified_name* name, const SLayout& layout) {
                                 std::string(*dup).c_str(), name_.text().c_str()));
 
   nullmap_ = SNullMap(flags_, field_count_, data_size_);
-  if (int64_t{data_size_} + nullmap_.size() > INT_MAX) registration_failure(0x108);
+  if (int64_t{data_size_} + nullmap_.size() > INT_MAX) throw registration_error(0x108);
   if (nullmap_.offset() < 1)
-    for (int i = 0; i < field_count_; ++i) fields_[static_cast<size_t>(i)].offset += nullmap_.offset() + nullmap_.size();
+    for (int i = 0; i < field_count_; ++i)
+      fields_[static_cast<size_t>(i)].offset += nullmap_.offset() + nullmap_.size();
 }
 
 void STypeRepInt::resolve_field(SFieldRep& f, const std::string& type_name, int count) {
@@ -198,7 +207,7 @@ void STypeRepInt::resolve_field(SFieldRep& f, const std::string& type_name, int 
 }
 
 STypeRepInt::~STypeRepInt() {
-  if (cluster_) STypeEngine::instance().unregister_type(this);
+  if (cluster_) STypeEngine::existing()->unregister_type(this);
 }
 
 int STypeRepInt::on_zero(int n) {

@@ -39,8 +39,8 @@ struct SFieldRep {
   SValueType type{id_null, 0};
   const STypeRep* owner = nullptr;
   int index = 0;
-  int offset = 0;                        // in the record
-  const char* name = "";                 // "" for an unnamed field
+  int offset = 0;                       // in the record
+  const char* name = "";                // "" for an unnamed field
   const void* default_value = nullptr;  // the parsed default, or none
   unsigned flags = 0;
 
@@ -70,8 +70,7 @@ class STypeRep : public PRefCounted, public SScalarDesc {
   int compare(const SScalarDesc& other, const void* a, int na, const void* b, int nb,
               int modifiers) const override;
   // Records assigned pairwise with assign_record.
-  void* convert(const SScalarDesc& other, void* dest, int n, const void* src,
-                int m) const override;
+  void* convert(const SScalarDesc& other, void* dest, int n, const void* src, int m) const override;
   // The field texts of the first record, concatenated.
   std::string to_string(const void* record, int n) const override;
   // Fills the first record field by field from the text.

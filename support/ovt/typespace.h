@@ -7,6 +7,8 @@
 // the first registration in their scope and owned by the type engine.
 #pragma once
 
+#include <utility>
+
 #include "support/ovt/qualified_name.h"
 #include "support/pvarn/smart_ptr.h"
 

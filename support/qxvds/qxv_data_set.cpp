@@ -28,15 +28,28 @@ std::ostream& QXVDataSet::print(std::ostream& out) const {
   return out << name_ << ":<" << static_cast<const void*>(this) << '>';
 }
 
-QXVDSCursor QXVDataSet::getpos() { return {}; }
-int QXVDataSet::setpos(const QXVDSCursor&) { unsupported("setpos"); }
-int QXVDataSet::insert(const ovt::CStructPtr&) { unsupported("insert"); }
-int QXVDataSet::remove() { unsupported("remove"); }
-int QXVDataSet::update(const ovt::CStructPtr&) { unsupported("update"); }
-int QXVDataSet::count() { return -1; }
+QXVDSCursor QXVDataSet::getpos() {
+  return {};
+}
+int QXVDataSet::setpos(const QXVDSCursor&) {
+  unsupported("setpos");
+}
+int QXVDataSet::insert(const ovt::CStructPtr&) {
+  unsupported("insert");
+}
+int QXVDataSet::remove() {
+  unsupported("remove");
+}
+int QXVDataSet::update(const ovt::CStructPtr&) {
+  unsupported("update");
+}
+int QXVDataSet::count() {
+  return -1;
+}
 
 void QXVDataSet::unsupported(const char* operation) {
-  throw QXVXError(kUnsupported, pvarn::strprintf("Error %d in the dataset <%s>.", kUnsupported, operation));
+  throw QXVXError(kUnsupported,
+                  pvarn::strprintf("Error %d in the dataset <%s>.", kUnsupported, operation));
 }
 
 int QXVDataSet::safe_navigate(int n) {

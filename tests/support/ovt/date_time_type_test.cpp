@@ -13,7 +13,9 @@ namespace {
 
 using namespace ovt;
 
-const SScalarDesc& desc(int id) { return *scalar_desc(id); }
+const SScalarDesc& desc(int id) {
+  return *scalar_desc(id);
+}
 
 constexpr int64_t kDay = ticks_per_day;
 constexpr int64_t kSecond = ticks_per_second;
@@ -22,7 +24,9 @@ constexpr int64_t kSample = 3258473243392031488;
 constexpr int64_t kSampleDay = kSample / kDay * kDay;
 constexpr int64_t kSampleTime = kSample - kSampleDay;
 
-std::string text(int id, int64_t v) { return desc(id).to_string(&v, 1); }
+std::string text(int id, int64_t v) {
+  return desc(id).to_string(&v, 1);
+}
 
 TEST(DateTimeType, TextForms) {
   struct Case {
@@ -61,7 +65,8 @@ TEST(DateTimeType, ParsesText) {
   const Case cases[] = {
       {id_timestamp, "2004-05-06", 10, kSampleDay},
       {id_timestamp, "2004-05-06-13.45.07", 19, kSampleDay + (13 * 3600 + 45 * 60 + 7) * kSecond},
-      {id_timestamp, "2004-05-06-13.45.07.5", 21, kSampleDay + (13 * 3600 + 45 * 60 + 7) * kSecond + 5 * 256},
+      {id_timestamp, "2004-05-06-13.45.07.5", 21,
+       kSampleDay + (13 * 3600 + 45 * 60 + 7) * kSecond + 5 * 256},
       {id_timestamp, "2004-05-06-13.45.07.000123", 26, kSample},
       {id_timestamp, "2004-05-06 13.45.07", 10, kSampleDay},
       {id_timestamp, "2004-05-06-13.45", 10, kSampleDay + (13 * 3600 + 45 * 60) * kSecond},
@@ -88,7 +93,8 @@ TEST(DateTimeType, ParsesText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     int64_t v = kUnchanged;
-    EXPECT_EQ(desc(c.id).from_string(&v, 1, c.text, static_cast<int>(std::string(c.text).size())), c.used);
+    EXPECT_EQ(desc(c.id).from_string(&v, 1, c.text, static_cast<int>(std::string(c.text).size())),
+              c.used);
     EXPECT_EQ(v, c.value);
   }
   int64_t v = 0;

@@ -36,7 +36,9 @@ struct Cell {
   }
 };
 
-const SScalarDesc& desc(int id) { return *scalar_desc(id); }
+const SScalarDesc& desc(int id) {
+  return *scalar_desc(id);
+}
 
 TEST(ScalarTypes, NamesSizesAndIds) {
   EXPECT_EQ(SScalarDescSet::type_name(0), "null");
@@ -185,10 +187,13 @@ TEST(NumericType, RefusesIncompatibleTypesAndCounts) {
   const Cell v = Cell::of<int32_t>(1);
   for (int other : {id_null, id_money, id_timestamp, id_string_ptr}) {
     SCOPED_TRACE(other);
-    EXPECT_THROW(desc(id_int32).compare(desc(other), v.bytes, 1, v.bytes, 1, 0), incompatible_error);
-    EXPECT_THROW(desc(id_int32).convert(desc(other), Cell{}.bytes, 1, v.bytes, 1), incompatible_error);
+    EXPECT_THROW(desc(id_int32).compare(desc(other), v.bytes, 1, v.bytes, 1, 0),
+                 incompatible_error);
+    EXPECT_THROW(desc(id_int32).convert(desc(other), Cell{}.bytes, 1, v.bytes, 1),
+                 incompatible_error);
   }
-  EXPECT_THROW(desc(id_money).compare(desc(id_int64), v.bytes, 1, v.bytes, 1, 0), incompatible_error);
+  EXPECT_THROW(desc(id_money).compare(desc(id_int64), v.bytes, 1, v.bytes, 1, 0),
+               incompatible_error);
   const int32_t two[2] = {1, 2};
   EXPECT_THROW(desc(id_int32).compare(desc(id_int32), two, 2, two, 1, 0), incompatible_error);
   try {

@@ -98,7 +98,15 @@ TEST(QualifiedName, ParsesEncodedForms) {
   EXPECT_EQ(round, qualified_name("geo::point"));
   EXPECT_EQ(round.name_offset(), 5);
   EXPECT_EQ(round.flags(), qualified_name::scoped | qualified_name::named);
-  for (const char* bad : {"\x03" "abc", "\x02" "a-b\x01" "c", "\x02\x01" "c", "\x01" "9c"}) {
+  for (const char* bad : {"\x03"
+                          "abc",
+                          "\x02"
+                          "a-b\x01"
+                          "c",
+                          "\x02\x01"
+                          "c",
+                          "\x01"
+                          "9c"}) {
     SCOPED_TRACE(bad);
     EXPECT_TRUE(qualified_name(bad, qualified_name::from_encoded).empty());
   }

@@ -10,23 +10,18 @@
 #include "support/ovt/field.h"
 #include "support/ovt/ovt_error.h"
 #include "support/ovt/type.h"
+#include "tests/support/ovt/layout_builder.h"
 
 namespace {
 
 using namespace ovt;
 
-using Item = SLayout::Item;
-
-SLayout layout(std::vector<Item> items, unsigned flags = 0) {
-  SLayout l;
-  l.items = std::move(items);
-  l.flags = flags;
-  return l;
-}
+using namespace ovt_test;
 
 SLayout three_int32(unsigned field1_flags = 0, unsigned type_flags = 0) {
-  return layout({Item(id_int32, 0, 0, "a"), Item(id_int32, 0, field1_flags, "b"), Item(id_int32, 0, 0, "c")},
-                type_flags);
+  return layout(
+      {Item(id_int32, 0, 0, "a"), Item(id_int32, 0, field1_flags, "b"), Item(id_int32, 0, 0, "c")},
+      type_flags);
 }
 
 std::string text_of(const StructRef& r) {
@@ -124,7 +119,8 @@ TEST(RecordText, PrintsValues) {
   t->nullmap().set(rec.data(), 1, true);
   EXPECT_EQ(text_of(r), " 1 <NULL> ");
 
-  const SType arrays("", layout({Item(id_int16, 3, 0, "v"), Item(id_char, 8, 0, "s"), Item(id_int32, 1, 0, "one")}));
+  const SType arrays("", layout({Item(id_int16, 3, 0, "v"), Item(id_char, 8, 0, "s"),
+                                 Item(id_int32, 1, 0, "one")}));
   struct {
     int16_t v[3];
     char s[8];
@@ -137,7 +133,8 @@ TEST(RecordText, PrintsValues) {
 }
 
 TEST(RecordField, AssignsValuesAndNullStates) {
-  const SType with_map("", layout({Item(id_int32, 0, 0, "a"), Item(id_double, 0, 0, "d")}, nullmap_present));
+  const SType with_map(
+      "", layout({Item(id_int32, 0, 0, "a"), Item(id_double, 0, 0, "d")}, nullmap_present));
   const SType without("", layout({Item(id_int64, 0, 0, "x")}));
   std::vector<unsigned char> src(static_cast<size_t>(with_map->size()), 0);
   const StructPtr s(with_map, src.data());

@@ -28,9 +28,7 @@ TEST(VoidType, StandsForEveryMissingType) {
   std::ostringstream out;
   v->print(out, nullptr, 1);
   EXPECT_EQ(out.str(), "{ }");
-  {
-    const SType many[3];
-  }
+  { const SType many[3]; }
   EXPECT_GT(v->refcount(), 0);  // never deleted
 
   EXPECT_EQ(SFieldDesc().rep().desc().scalar_id(), id_null);

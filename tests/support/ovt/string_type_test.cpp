@@ -12,7 +12,9 @@ namespace {
 
 using namespace ovt;
 
-const SScalarDesc& desc(int id) { return *scalar_desc(id); }
+const SScalarDesc& desc(int id) {
+  return *scalar_desc(id);
+}
 
 // A character array of a capacity, filled with a text (not terminated when full).
 std::string chars(const char* text, size_t capacity) {
@@ -132,7 +134,8 @@ TEST(StringPtrType, CopiesPointersAndRefusesText) {
     FAIL();
   } catch (const ovt_error& e) {
     EXPECT_EQ(e.code(), 0x406);
-    EXPECT_STREQ(e.what(), "Conversion from string is not supported for fields of type <string_ptr>");
+    EXPECT_STREQ(e.what(),
+                 "Conversion from string is not supported for fields of type <string_ptr>");
   }
   std::istringstream in("abc");
   EXPECT_THROW(desc(id_string_ptr).read(in, dest, 1), ovt_error);

@@ -2,28 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ovt/ovt_error.h"
+#include "support/ovt/record_ops.h"
 #include "support/ovt/type.h"
+#include "tests/support/ovt/layout_builder.h"
 
 namespace {
 
 using namespace ovt;
 
-using Item = SLayout::Item;
+using namespace ovt_test;
 
-SLayout layout(std::vector<Item> items, unsigned flags = 0) {
-  SLayout l;
-  l.items = std::move(items);
-  l.flags = flags;
-  return l;
+SLayout one_int32() {
+  return layout({Item(id_int32, 0, 0, "v")});
 }
-
-SLayout one_int32() { return layout({Item(id_int32, 0, 0, "v")}); }
 
 int registration_code(const std::string& name, const SLayout& l) {
   try {
@@ -43,17 +42,17 @@ void require(bool ok, const char* what) {
 #define REQUIRE(cond) require((cond), #cond)
 
 // Runs a body in a new process (a fresh type engine) that must end with "done".
-#define IN_FRESH_PROCESS(body)                                          \
-  do {                                                                  \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");                     \
-    EXPECT_EXIT(                                                        \
-        {                                                               \
-          body;                                                         \
-          std::fputs("done", stderr);                                   \
-          std::fflush(stderr);                                          \
-          std::_Exit(0);                                                \
-        },                                                              \
-        ::testing::ExitedWithCode(0), "^done$");                        \
+template <class Body>
+[[noreturn]] void run_then_exit(Body body) {
+  body();
+  std::fputs("done", stderr);
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+#define IN_FRESH_PROCESS(...)                                                            \
+  do {                                                                                   \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");                                      \
+    EXPECT_EXIT(run_then_exit([&] __VA_ARGS__), ::testing::ExitedWithCode(0), "^done$"); \
   } while (0)
 
 TEST(TypeEngine, NumbersTypesFromAFreshStart) {
@@ -119,9 +118,12 @@ TEST(TypeEngine, LooksTypesUp) {
 
 TEST(TypeEngine, GivesEqualStructuresOneNumber) {
   const SType a("shape::a", layout({Item(id_int32, 0, 0, "x"), Item(id_double, 0, cmp_inv, "y")}));
-  const SType renamed("shape::b", layout({Item(id_int32, 0, 0, "p"), Item(id_double, 0, cmp_inv, "q")}));
-  const SType swapped("shape::c", layout({Item(id_double, 0, cmp_inv, "y"), Item(id_int32, 0, 0, "x")}));
-  const SType other_flag("shape::d", layout({Item(id_int32, 0, 0, "x"), Item(id_double, 0, 0, "y")}));
+  const SType renamed("shape::b",
+                      layout({Item(id_int32, 0, 0, "p"), Item(id_double, 0, cmp_inv, "q")}));
+  const SType swapped("shape::c",
+                      layout({Item(id_double, 0, cmp_inv, "y"), Item(id_int32, 0, 0, "x")}));
+  const SType other_flag("shape::d",
+                         layout({Item(id_int32, 0, 0, "x"), Item(id_double, 0, 0, "y")}));
   const SType unnamed("", layout({Item(id_int32, 0, 0, "x"), Item(id_double, 0, cmp_inv, "y")}));
   const SType unnamed2("", layout({Item(id_int32, 0, 0, "x"), Item(id_double, 0, cmp_inv, "y")}));
   EXPECT_LT(a->structure_number(), 0);
@@ -153,6 +155,38 @@ TEST(TypeEngine, ReleasesUnnamedTypes) {
   const SType again("", unique);
   EXPECT_LT(again->structure_number(), number);  // its cluster went with it
   EXPECT_GT(again->type_id(), id);
+}
+
+TEST(TypeEngine, SharesTypesBetweenThreads) {
+  // Unnamed types are made, looked up by id and released on several threads at once.
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < 300; ++i) {
+        const SType mine("", layout({Item(id_int32, t + 2, 0, "v")}));
+        const SType found = STypeEngine::instance().find_by_id(mine->type_id());
+        if (found.get() != mine.get()) ++failures;
+        const SType named(qualified_name("int32"));
+        if (named->type_id() != 0x40007) ++failures;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(TypeEngine, TypesOutliveAShutDown) {
+  IN_FRESH_PROCESS({
+    const SType kept("", one_int32());
+    const SType named("late::kept", layout({Item(id_struct, 0, 0, "late::inner")}));
+    const int id = kept->type_id();
+    STypeEngine::shutdown();
+    int32_t a = 1, b = 2;
+    REQUIRE(compare_records(*kept, &a, *kept, &b, 0) < 0);
+    const SType next("", one_int32());  // a new engine; unnamed ids go on
+    REQUIRE(next->type_id() > id);
+    REQUIRE(SType(qualified_name("late::kept"))->type_id() == 0);
+  });
 }
 
 TEST(TypeEngine, FullTypespaceNumbersRefuseNewScopes) {

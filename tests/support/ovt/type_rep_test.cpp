@@ -12,19 +12,13 @@
 #include "support/ovt/ovt_error.h"
 #include "support/ovt/struct_ref.h"
 #include "support/ovt/type.h"
+#include "tests/support/ovt/layout_builder.h"
 
 namespace {
 
 using namespace ovt;
 
-using Item = SLayout::Item;
-
-SLayout layout(std::vector<Item> items, unsigned flags = 0) {
-  SLayout l;
-  l.items = std::move(items);
-  l.flags = flags;
-  return l;
-}
+using namespace ovt_test;
 
 // {int32 a, double b, char[10] c}
 SLayout abc(unsigned flags) {
@@ -63,7 +57,12 @@ TEST(StructType, ComputesOffsetsAndNullMaps) {
       {"bit map first", abc(nullmap_present), {16, 20, 28}, 22, 0, 16},
       {"compact bit map", abc(nullmap_present | nullmap_compact), {4, 8, 16}, 22, 0, 4},
       {"byte map", abc(nullmap_present | nullmap_bytes), {32, 36, 44}, 22, 0, 32},
-      {"compact byte map", abc(nullmap_present | nullmap_bytes | nullmap_compact), {3, 7, 15}, 22, 0, 3},
+      {"compact byte map",
+       abc(nullmap_present | nullmap_bytes | nullmap_compact),
+       {3, 7, 15},
+       22,
+       0,
+       3},
       {"map at end", abc(nullmap_present | nullmap_at_end), {0, 4, 12}, 22, 22, 16},
       {"40 fields compact", many_int32(40, nullmap_present | nullmap_compact), {8, 12}, 160, 0, 8},
       // More fields than a fixed map covers: the map grows to cover them all.
@@ -73,7 +72,8 @@ TEST(StructType, ComputesOffsetsAndNullMaps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const SType t("", c.layout);
-    for (size_t i = 0; i < c.offsets.size(); ++i) EXPECT_EQ(t->field(static_cast<int>(i)).offset, c.offsets[i]);
+    for (size_t i = 0; i < c.offsets.size(); ++i)
+      EXPECT_EQ(t->field(static_cast<int>(i)).offset, c.offsets[i]);
     EXPECT_EQ(t->data_size(), c.data_size);
     EXPECT_EQ(t->nullmap().offset(), c.map_offset);
     EXPECT_EQ(t->nullmap().size(), c.map_size);
@@ -92,7 +92,8 @@ TEST(StructType, NullMapIndicatorsStayInsideTheMap) {
     EXPECT_TRUE(map.test(record.data(), 255));
     EXPECT_FALSE(map.test(record.data(), 254));
     // Field data is untouched: every indicator lies before the first field.
-    for (int i = t->field(0).offset; i < t->size(); ++i) EXPECT_EQ(record[static_cast<size_t>(i)], 0);
+    for (int i = t->field(0).offset; i < t->size(); ++i)
+      EXPECT_EQ(record[static_cast<size_t>(i)], 0);
     map.set(record.data(), -1, true);
     EXPECT_TRUE(map.test(record.data(), 0));
     map.set(record.data(), -1, false);
@@ -112,11 +113,16 @@ TEST(StructType, RefusesBadLayouts) {
   EXPECT_EQ(code_of<registration_error>([] { SType("", SLayout()); }), 0x101);
   EXPECT_EQ(code_of<registration_error>([] { SType("", many_int32(257)); }), 0x305);
   EXPECT_NO_THROW(SType("", many_int32(256)));
-  EXPECT_EQ(code_of<registration_error>([] { SType("", layout({Item(id_int32, -1, 0, "a")})); }), 0x108);
-  EXPECT_EQ(code_of<registration_error>([] { SType("", layout({Item(id_char, INT_MAX, 0, "a"), Item(id_char, 2, 0, "b")})); }), 0x108);
+  EXPECT_EQ(code_of<registration_error>([] { SType("", layout({Item(id_int32, -1, 0, "a")})); }),
+            0x108);
+  EXPECT_EQ(code_of<registration_error>([] {
+              SType("", layout({Item(id_char, INT_MAX, 0, "a"), Item(id_char, 2, 0, "b")}));
+            }),
+            0x108);
   EXPECT_EQ(code_of<registration_error>([] { SType("9bad", many_int32(1)); }), 0x102);
   try {
-    SType("T", layout({Item(id_int32, 0, 0, "a"), Item(id_int32, 0, 0, "b"), Item(id_int32, 0, 0, "a")}));
+    SType("T", layout({Item(id_int32, 0, 0, "a"), Item(id_int32, 0, 0, "b"),
+                       Item(id_int32, 0, 0, "a")}));
     FAIL();
   } catch (const registration_error& e) {
     EXPECT_EQ(e.code(), 0x10A);
@@ -135,13 +141,16 @@ TEST(StructType, ParsesDefaults) {
   EXPECT_EQ(n, 12);
   EXPECT_STREQ(static_cast<const char*>(t->field(1).default_value), "abcdefg");
   EXPECT_EQ(t->field(2).default_value, nullptr);
-  EXPECT_EQ(code_of<registration_error>([] { SType("", layout({Item(id_int32, 0, 0, "n", "12x")})); }), 0x109);
+  EXPECT_EQ(
+      code_of<registration_error>([] { SType("", layout({Item(id_int32, 0, 0, "n", "12x")})); }),
+      0x109);
 }
 
 TEST(StructType, InitialisesRecords) {
-  const SType t("", layout({Item(id_int16, 0, declared_max, "hi", "5"), Item(id_int16, 0, 0, "keep"),
-                            Item(id_int16, 0, 0, "dflt", "7"), Item(id_int16, 0, declared_zero, "z")},
-                           nullmap_present | nullmap_compact));
+  const SType t("",
+                layout({Item(id_int16, 0, declared_max, "hi", "5"), Item(id_int16, 0, 0, "keep"),
+                        Item(id_int16, 0, 0, "dflt", "7"), Item(id_int16, 0, declared_zero, "z")},
+                       nullmap_present | nullmap_compact));
   std::vector<unsigned char> bytes(static_cast<size_t>(t->size()), 0xAB);
   const StructPtr rec(t, bytes.data());
   auto value = [&](int i) {

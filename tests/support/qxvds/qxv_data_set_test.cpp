@@ -13,7 +13,8 @@ using namespace ovt;
 // records the addresses it is asked to insert.
 class ScriptedDataSet : public QXVDataSet {
  public:
-  explicit ScriptedDataSet(const SType& type, std::string name = {}) : QXVDataSet(type, std::move(name)) {}
+  explicit ScriptedDataSet(const SType& type, std::string name = {})
+      : QXVDataSet(type, std::move(name)) {}
 
   int navigate(int) override {
     if (raise) throw QXVXError(raise, "scripted");
