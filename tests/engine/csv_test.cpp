@@ -16,13 +16,8 @@ using namespace KVOLAP;
 using namespace ovt;
 using engine_test::cube_rows;
 using engine_test::make_type;
+using engine_test::names;
 using engine_test::MemoryDataSet;
-
-std::vector<std::string> names(std::initializer_list<const char*> list) {
-  std::vector<std::string> v(list.begin(), list.end());
-  v.emplace_back();
-  return v;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

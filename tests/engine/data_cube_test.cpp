@@ -15,14 +15,9 @@ namespace {
 using namespace KVOLAP;
 using namespace ovt;
 using engine_test::make_type;
+using engine_test::names;
 using engine_test::MemoryDataSet;
 using engine_test::value_text;
-
-std::vector<std::string> names(std::initializer_list<const char*> list) {
-  std::vector<std::string> v(list.begin(), list.end());
-  v.emplace_back();
-  return v;
-}
 
 class DataCubeTest : public ::testing::Test {
  protected:

@@ -15,13 +15,8 @@ namespace {
 using namespace KVOLAP;
 using namespace ovt;
 using engine_test::make_type;
+using engine_test::names;
 using engine_test::MemoryDataSet;
-
-std::vector<std::string> names(std::initializer_list<const char*> list) {
-  std::vector<std::string> v(list.begin(), list.end());
-  v.emplace_back();
-  return v;
-}
 
 std::vector<std::string> field_names(Dataset& ds) {
   std::vector<std::string> v;

@@ -103,6 +103,21 @@ TEST(DimensionGenerator, PooledTextsMakeASelfContainedArray) {
   }
 }
 
+TEST(DimensionGenerator, MissingSourceTextsAreEmptyTexts) {
+  const SType source = make_type({{id_string_ptr, 0, "s"}});
+  MemoryDataSet src(source);
+  for (const char* text : {static_cast<const char*>(nullptr), "b", static_cast<const char*>(nullptr), ""}) {
+    src.records.emplace_back(sizeof text);
+    std::memcpy(src.records.back().data(), &text, sizeof text);
+  }
+  PTDirectSmartPtr<Dataset> ds(new Dataset(source, nullptr, nullptr, nullptr));
+  load_records(*ds, src, -1);
+  std::vector<int> codes(4);
+  const DataArray values = ds->generate_dimension(0, {codes.data(), 4}, true);
+  EXPECT_EQ(texts_of(values), (std::vector<std::string>{"", "b"}));
+  EXPECT_EQ(codes, (std::vector<int>{0, 1, 0, 0}));
+}
+
 TEST(DimensionGenerator, OtherTypesSortThroughTheirComparator) {
   Generated g = generate(id_double, 0, {"1.5", "-2", "1.5"});
   EXPECT_EQ(as<double>(g.values), (std::vector<double>{-2.0, 1.5}));
