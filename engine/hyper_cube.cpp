@@ -192,8 +192,10 @@ HyperCube::DimData* HyperCube::make_virtual_dim_data(unsigned d) {
   std::vector<int> order(n);
   fill_sequence({order.data(), order.size()}, 0);
   auto at = [&](int t) { return &derived[static_cast<std::size_t>(t) * size]; };
-  std::sort(order.begin(), order.end(),
-            [&](int a, int b) { return type.compare(type, at(a), values, at(b), values, 0) < 0; });
+  // A merge sort stays within the array even if a type's comparison is not a
+  // strict order (NaNs); the order of equal values does not matter.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return type.compare(type, at(a), values, at(b), values, 0) < 0; });
   std::vector<int> map(n);
   int code = 0;
   for (unsigned i = 0; i < n; ++i) {

@@ -106,6 +106,7 @@ TEST(HyperCube, PseudoDimDataAnswersCodes) {
   EXPECT_EQ(cube->dim_data(1), data);
   cube->cardinalities[1] = 12;
   EXPECT_EQ(*static_cast<const int*>(data->value(11)), 11) << "refilled after the cardinality changed";
+  EXPECT_EQ(cube->dim_data(0)->count(), 0u) << "an unset cardinality has no values";
   EXPECT_EQ(code_of([&] { cube->dim_data(2); }), 0x40005);
   EXPECT_EQ(code_of([&] { cube->source_dims(2); }), 0x40005);
   EXPECT_TRUE(cube->source_dims(0).empty());
