@@ -140,7 +140,7 @@ const TTypeInfo* TypeInfo() {
 #define ZERVA_ENUM(Name, Underlying, ...)                                            \
   enum Name : Underlying { __VA_ARGS__ };                                            \
   inline const TTypeInfo* ZervaTypeInfo(Name*) {                                     \
-    static const TTypeInfo info = TTypeInfo::Enumeration(#Name, #__VA_ARGS__);       \
-    return &info;                                                                    \
+    static const TTypeInfo* info = new TTypeInfo(TTypeInfo::Enumeration(#Name, #__VA_ARGS__)); \
+    return info;                                                                     \
   }                                                                                  \
   static_assert(true)
