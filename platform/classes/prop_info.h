@@ -25,6 +25,15 @@
 // (enumerations, sets as bit masks, booleans, characters, integers) as
 // int64_t, floats (Currency, TDateTime) as double, strings as AnsiString,
 // class references as TObject*, events as TMethod.
+//
+// A form reader or writer needs nothing else: it walks GetPropList of the
+// instance's class, skips what IsStoredProp refuses or IsDefaultPropValue
+// finds at its default, branches on PropType->Kind (enumerations by
+// identifier through GetEnumProp/SetEnumProp, sets through GetSetProp/
+// SetSetProp, class properties inline or by name depending on whether
+// PropType->ClassType is a component) and sets what it reads by name with
+// GetPropInfo and the typed setters. Event values compare equal when they
+// bind the same object and method, so a writer can find a handler's name.
 #pragma once
 
 #include <cstdint>
