@@ -80,6 +80,16 @@ void SetOrdProp(TObject* instance, const TPropInfo* prop, int64_t value) {
   prop->Set(instance, value);
 }
 
+int64_t GetInt64Prop(const TObject* instance, const TPropInfo* prop) {
+  if (!prop || prop->PropType->Kind != tkInt64) throw EPropertyError(SInvalidPropertyValue);
+  return GetOrdProp(instance, prop);
+}
+
+void SetInt64Prop(TObject* instance, const TPropInfo* prop, int64_t value) {
+  if (!prop || prop->PropType->Kind != tkInt64) throw EPropertyError(SInvalidPropertyValue);
+  SetOrdProp(instance, prop, value);
+}
+
 double GetFloatProp(const TObject* instance, const TPropInfo* prop) {
   check(prop, TPropCategory::Float);
   return std::get<double>(prop->Get(instance));

@@ -259,6 +259,9 @@ const std::vector<const TPropInfo*>& GetPropList(const TMetaClass* cls);
 // of the wrong class.
 int64_t GetOrdProp(const TObject* instance, const TPropInfo* prop);
 void SetOrdProp(TObject* instance, const TPropInfo* prop, int64_t value);
+// tkInt64 properties only.
+int64_t GetInt64Prop(const TObject* instance, const TPropInfo* prop);
+void SetInt64Prop(TObject* instance, const TPropInfo* prop, int64_t value);
 double GetFloatProp(const TObject* instance, const TPropInfo* prop);
 void SetFloatProp(TObject* instance, const TPropInfo* prop, double value);
 AnsiString GetStrProp(const TObject* instance, const TPropInfo* prop);

@@ -94,6 +94,10 @@ TEST(PublishedProperties, ListedInDeclarationOrderInheritedFirst) {
   std::vector<std::string> big = widget;
   big.push_back("Total");
   EXPECT_EQ(names_of(TBigWidget::StaticClass()), big);
+  TOwnedPtr<TBigWidget> w(new TBigWidget(nullptr));
+  SetInt64Prop(w.get(), GetPropInfo(w.get(), "Total"), int64_t{1} << 40);
+  EXPECT_EQ(GetInt64Prop(w.get(), GetPropInfo(w.get(), "Total")), int64_t{1} << 40);
+  EXPECT_THROW(GetInt64Prop(w.get(), GetPropInfo(w.get(), "Tag")), EPropertyError);
   // The redeclared Width keeps its place and brings its own default.
   EXPECT_EQ(std::get<int64_t>(*GetPropInfo(TBigWidget::StaticClass(), "width")->DefaultValue), 100);
 }
