@@ -34,6 +34,11 @@
 // PropType->ClassType is a component) and sets what it reads by name with
 // GetPropInfo and the typed setters. Event values compare equal when they
 // bind the same object and method, so a writer can find a handler's name.
+//
+// Why this shape: dozens of component classes declare tables, so a line must
+// stay short; deducing kind and type from the accessor means a table cannot
+// disagree with the code it describes; and type-erased accessors let the
+// streaming code be written once, against TPropInfo only.
 #pragma once
 
 #include <cstdint>
