@@ -24,7 +24,7 @@ TPropCategory CategoryOf(TTypeKind kind) {
 
 TPropInfo&& TPropInfo::Type(const TTypeInfo* type) && {
   if (!type || CategoryOf(type->Kind) != Category()) prop_detail::invalid_value();
-  PropType = type;
+  PropType = TTypeRef(type);
   return std::move(*this);
 }
 

@@ -59,7 +59,7 @@ TPropCategory CategoryOf(TTypeKind kind);
 
 struct TPropInfo {
   AnsiString Name;
-  const TTypeInfo* PropType = nullptr;
+  TTypeRef PropType;
   int Index = 0;  // the index of an indexed property
   std::function<TPropValue(const TObject*)> Get;
   std::function<void(TObject*, const TPropValue&)> Set;       // empty: read-only
@@ -218,7 +218,7 @@ TPropInfo Property(const char* name, G getter, S setter = nullptr) {
   using V = typename prop_detail::member<G>::Value;
   TPropInfo p;
   p.Name = name;
-  p.PropType = TypeInfo<V>();
+  p.PropType = TTypeRef(&TypeInfo<V>);
   p.Get = prop_detail::read<T>(getter, 0);
   if constexpr (std::is_member_object_pointer_v<G> && std::is_null_pointer_v<S>)
     p.Set = prop_detail::write<T, V>(getter, 0);
@@ -235,7 +235,7 @@ TPropInfo IndexedProperty(const char* name, int index, G getter, S setter = null
   TPropInfo p;
   p.Name = name;
   p.Index = index;
-  p.PropType = TypeInfo<V>();
+  p.PropType = TTypeRef(&TypeInfo<V>);
   p.Get = prop_detail::read<T>(getter, index);
   p.Set = prop_detail::write<T, V>(setter, index);
   return p;

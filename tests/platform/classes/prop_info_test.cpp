@@ -51,6 +51,19 @@ class TWidget : public TComponent {
   int flags_ = 0;
 };
 
+// Two classes that publish a reference to each other.
+class TSliceRef;
+class TCubeRef : public TComponent {
+  ZERVA_CLASS(TCubeRef, TComponent)
+  using TComponent::TComponent;
+  TSliceRef* Slice = nullptr;
+};
+class TSliceRef : public TComponent {
+  ZERVA_CLASS(TSliceRef, TComponent)
+  using TComponent::TComponent;
+  TCubeRef* Cube = nullptr;
+};
+
 class TBigWidget : public TWidget {
   ZERVA_CLASS(TBigWidget, TWidget)
   using TWidget::TWidget;
@@ -73,6 +86,9 @@ ZERVA_PUBLISHED(TWidget,
   IndexedProperty("ShowGrid", 2, &TWidget::get_flag, &TWidget::set_flag).Stored(&TWidget::store_flag),
   Property("Count", &TWidget::ReadOnlyCount),
   Property("OnChange", &TWidget::OnChange))
+
+ZERVA_PUBLISHED(TCubeRef, Property("Slice", &TCubeRef::Slice))
+ZERVA_PUBLISHED(TSliceRef, Property("Cube", &TSliceRef::Cube))
 
 ZERVA_PUBLISHED(TBigWidget,
   Property("Total", &TBigWidget::Total),
@@ -126,6 +142,8 @@ TEST(PublishedProperties, CarryTheirTypes) {
   EXPECT_EQ(GetEnumValue(align, "akNone"), -1);
   EXPECT_EQ(GetPropInfo(TWidget::StaticClass(), "Link")->PropType->ClassType, TComponent::StaticClass());
   EXPECT_FALSE(GetPropInfo(TWidget::StaticClass(), "Count")->Writable());
+  EXPECT_EQ(GetPropInfo(TCubeRef::StaticClass(), "Slice")->PropType->ClassType, TSliceRef::StaticClass());
+  EXPECT_EQ(GetPropInfo(TSliceRef::StaticClass(), "Cube")->PropType->ClassType, TCubeRef::StaticClass());
 }
 
 TEST(PublishedProperties, ReadAndWrittenByName) {
