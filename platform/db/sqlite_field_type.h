@@ -20,9 +20,9 @@
 // ftLargeint; "CHAR", "CLOB" or "TEXT" ftMemo; "BLOB" ftBlob; "REAL",
 // "FLOA" or "DOUB" ftFloat; anything else ftBCD.
 //
-// A computed column, or one declared without a type, takes the storage class of its
-// value in the first row: integer ftLargeint, real ftFloat, blob ftBlob,
-// text or null (or no row) ftMemo.
+// A computed column, or one declared without a type, takes the storage
+// class of its first non-null value: integer ftLargeint, real ftFloat, blob
+// ftBlob, text (or no such value) ftMemo.
 #pragma once
 
 #include "platform/db/field_type.h"
@@ -35,5 +35,5 @@ struct TSQLiteColumnType {
 // REQUIRES: declared is not empty.
 TSQLiteColumnType SQLiteDeclaredType(const char* declared);
 // storage_class: SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or
-// SQLITE_NULL; -1 for no row.
+// SQLITE_NULL (no value).
 TSQLiteColumnType SQLiteComputedType(int storage_class);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -159,18 +160,39 @@ void TSQLiteQuery::copy_row() {
 }
 
 void TSQLiteQuery::describe() {
+  sqlite3_stmt* stmt = stmt_.get();
+  size_t count = row_.size();
+  // Storage class of the first non-null value of each column without a
+  // declared type (SQLITE_NULL while unknown); -1 for the declared ones.
+  std::vector<int> storage(count, -1);
+  bool unknown = false;
+  for (size_t i = 0; i < count; ++i) {
+    const char* declared = sqlite3_column_decltype(stmt, static_cast<int>(i));
+    if (declared && *declared) continue;
+    storage[i] = position_ >= 0 ? row_[i].type : SQLITE_NULL;
+    unknown = unknown || (position_ >= 0 && storage[i] == SQLITE_NULL);
+  }
+  if (unknown) {
+    // Null in the first row: look further on with a statement of its own.
+    Statement probe = prepare(db_.get());
+    while (std::find(storage.begin(), storage.end(), SQLITE_NULL) != storage.end() &&
+           step(db_.get(), probe.get())) {
+      for (size_t i = 0; i < count; ++i)
+        if (storage[i] == SQLITE_NULL) storage[i] = sqlite3_column_type(probe.get(), static_cast<int>(i));
+    }
+  }
+
   TFieldDefs* defs = FieldDefs();
   defs->BeginUpdate();
   defs->Clear();
-  for (size_t i = 0; i < row_.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     int column = static_cast<int>(i);
-    const char* column_name = sqlite3_column_name(stmt_.get(), column);
+    const char* column_name = sqlite3_column_name(stmt, column);
     AnsiString base = column_name ? column_name : "";
     AnsiString name = base;
     for (int n = 1; defs->IndexOf(name) >= 0; ++n) name = base + "_" + IntToStr(n);
-    const char* declared = sqlite3_column_decltype(stmt_.get(), column);
-    TSQLiteColumnType type = declared && *declared ? SQLiteDeclaredType(declared)
-                                                   : SQLiteComputedType(position_ >= 0 ? row_[i].type : -1);
+    TSQLiteColumnType type =
+        storage[i] < 0 ? SQLiteDeclaredType(sqlite3_column_decltype(stmt, column)) : SQLiteComputedType(storage[i]);
     defs->Add(name, type.Type, type.Size);
   }
   defs->EndUpdate();

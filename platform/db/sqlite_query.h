@@ -11,7 +11,8 @@
 // open. Parameters (:name, @name or $name) are bound through SQLite's
 // binding calls, never pasted into the text; every parameter of the
 // statement needs a value (Null binds NULL). Field types come from the
-// columns' declared types (sqlite_field_type.h). Errors arrive as
+// columns' declared types, or for computed columns from their first
+// non-null value (sqlite_field_type.h). Errors arrive as
 // EDatabaseError carrying SQLite's own message.
 //
 // Records are read as the statement steps: only the current one is held,
