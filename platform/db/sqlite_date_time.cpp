@@ -89,7 +89,8 @@ AnsiString DateTimeToSQLiteText(TDateTime value) {
   uint16_t y, mo, d, h, mi, s, ms;
   DecodeDate(value, y, mo, d);
   DecodeTime(value, h, mi, s, ms);
-  AnsiString text = Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", {y, mo, d, h, mi, s});
+  AnsiString text = Format("%.4d-%.2d-%.2d", {y, mo, d});
+  if (h || mi || s || ms) text += Format(" %.2d:%.2d:%.2d", {h, mi, s});
   if (ms) text += Format(".%.3d", {ms});
   return text;
 }

@@ -13,5 +13,7 @@
 bool SQLiteTextToDateTime(const char* text, size_t length, TDateTime& value);
 // A Julian day number (day 2415018.5 is 1899-12-30 00:00) as a TDateTime.
 TDateTime JulianDayToDateTime(double julian_day);
-// "YYYY-MM-DD HH:MM:SS", with ".fff" when there are milliseconds.
+// "YYYY-MM-DD" for midnight, else "YYYY-MM-DD HH:MM:SS" with ".fff" when
+// there are milliseconds: the forms DATE and DATETIME columns hold, and
+// ones that compare as texts in date order.
 AnsiString DateTimeToSQLiteText(TDateTime value);

@@ -10,7 +10,8 @@
 // The file is opened read-only and never created: a missing file fails to
 // open. Parameters (:name, @name or $name) are bound through SQLite's
 // binding calls, never pasted into the text; every parameter of the
-// statement needs a value (Null binds NULL). Field types come from the
+// statement needs a value (Null binds NULL; a date binds as the text
+// DateTimeToSQLiteText gives). Field types come from the
 // columns' declared types, or for computed columns from their first
 // non-null value (sqlite_field_type.h). Errors arrive as
 // EDatabaseError carrying SQLite's own message.

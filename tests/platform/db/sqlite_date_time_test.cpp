@@ -39,7 +39,8 @@ TEST(SQLiteDateTime, JulianDaysAndText) {
   EXPECT_EQ(JulianDayToDateTime(2415018.5).Val, 0.0);
   EXPECT_EQ(JulianDayToDateTime(2460369.75).Val, EncodeDate(2024, 2, 29).Val + 0.25);
   EXPECT_EQ(JulianDayToDateTime(2415018.5 - 0.75).Val, -1.25);
-  EXPECT_EQ(DateTimeToSQLiteText(EncodeDate(2024, 2, 29)), "2024-02-29 00:00:00");
+  EXPECT_EQ(DateTimeToSQLiteText(EncodeDate(2024, 2, 29)), "2024-02-29");
+  EXPECT_EQ(DateTimeToSQLiteText(EncodeDate(2024, 2, 29).Val + 0.5), "2024-02-29 12:00:00");
   EXPECT_EQ(DateTimeToSQLiteText(EncodeDate(987, 1, 2).Val - EncodeTime(3, 4, 5, 60).Val), "0987-01-02 03:04:05.060");
 }
 

@@ -167,11 +167,14 @@ TEST_F(SQLiteQueryTest, ParametersAreBoundNotPasted) {
   EXPECT_TRUE(q->IsEmpty());
   q->Close();
 
-  q->SetSQL("SELECT id FROM sales WHERE day = $day AND amount > :min");
+  // A date binds as the text SQLite's date columns hold.
+  q->SetSQL("SELECT id FROM sales WHERE day = $day AND at >= :from AND amount > :min");
   q->ParamByName("day")->Value = EncodeDate(2024, 2, 29);
+  q->ParamByName("from")->Value = EncodeDate(2024, 2, 29).Val + EncodeTime(13, 45, 30, 0).Val;
   q->ParamByName("min")->Value = 10.25;
   EXPECT_EQ(error_of(q->SQL().c_str()), "no error");
-  EXPECT_TRUE(q->IsEmpty());  // dates bind as "YYYY-MM-DD HH:MM:SS" texts
+  EXPECT_EQ(q->RecordCount(), 1);
+  EXPECT_EQ(f("id")->AsInteger(), 1);
 
   EXPECT_EQ(error_of("SELECT id FROM sales WHERE id = :missing"), "No value for parameter 'missing'");
   EXPECT_EQ(error_of("SELECT id FROM sales WHERE id = ?"), "Parameter 1 has no name; use :name parameters");
