@@ -16,7 +16,7 @@ TField::~TField() {
 int TField::Index() const { return data_set_ ? data_set_->index_of_field(this) : -1; }
 
 bool TField::read() const {
-  if (!data_set_) DatabaseError(Format(SDataSetClosed, {}), this);
+  if (!data_set_) DatabaseError(SDataSetClosed, this);
   return data_set_->read_field(this, scratch_);
 }
 
