@@ -95,8 +95,8 @@ TSQLiteQuery::Statement TSQLiteQuery::prepare(sqlite3* db) const {
     const char* name = sqlite3_bind_parameter_name(raw, i);
     if (!name || name[0] == '?') DatabaseError(Format(SUnnamedParam, {i}), this);
     const TParam* param = nullptr;
-    for (auto& p : params_)
-      if (AnsiSameText(p->Name, name + 1)) param = p.get();
+    for (const TParam& p : bound_)
+      if (AnsiSameText(p.Name, name + 1)) param = &p;
     if (!param || VarIsEmpty(param->Value)) DatabaseError(Format(SNoParamValue, {AnsiString(name + 1)}), this);
     const Variant& v = param->Value;
     switch (VarType(v)) {
@@ -199,6 +199,9 @@ void TSQLiteQuery::describe() {
 }
 
 void TSQLiteQuery::InternalOpen() {
+  // Every statement of this opening (counting, typing) binds the same values.
+  bound_.clear();
+  for (auto& param : params_) bound_.push_back(*param);
   Database db = open_database();
   Statement stmt = prepare(db.get());
   db_ = std::move(db);
@@ -213,6 +216,7 @@ void TSQLiteQuery::InternalOpen() {
 }
 
 void TSQLiteQuery::InternalClose() {
+  bound_.clear();
   stmt_.reset();
   db_.reset();
   row_.clear();

@@ -51,7 +51,8 @@ class TSQLiteQuery : public TDataSet {
   const AnsiString& SQL() const { return sql_; }
   void SetSQL(const AnsiString& sql);
   // The parameter of that name (case-insensitive, without its prefix),
-  // created on first use; values apply at the next Open.
+  // created on first use. Open takes the values as they are then; later
+  // changes apply at the next Open.
   TParam* ParamByName(const AnsiString& name);
 
  protected:
@@ -90,6 +91,7 @@ class TSQLiteQuery : public TDataSet {
   AnsiString database_name_;
   AnsiString sql_;
   std::vector<std::unique_ptr<TParam>> params_;
+  std::vector<TParam> bound_;  // the values the open statement was given
   Database db_;
   Statement stmt_;
   std::vector<Value> row_;

@@ -157,6 +157,7 @@ TEST_F(SQLiteQueryTest, ParametersAreBoundNotPasted) {
   q->ParamByName("region")->Value = "South";
   q->ParamByName("ID")->Value = 3;
   q->Open();
+  q->ParamByName("region")->Value = "West";  // applies at the next Open only
   EXPECT_EQ(q->RecordCount(), 2);
   EXPECT_EQ(f("id")->AsInteger(), 2);
   q->Close();
