@@ -11,16 +11,17 @@
 // open. Parameters (:name, @name or $name) are bound through SQLite's
 // binding calls, never pasted into the text; every parameter of the
 // statement needs a value (Null binds NULL; a date binds as the text
-// DateTimeToSQLiteText gives). Field types come from the
-// columns' declared types, or for computed columns from their first
-// non-null value (sqlite_field_type.h). Errors arrive as
-// EDatabaseError carrying SQLite's own message.
+// DateTimeToSQLiteText gives). Field types come from the columns' declared
+// types, and for computed columns from their first non-null value
+// (sqlite_field_type.h). Errors arrive as EDatabaseError carrying SQLite's
+// own message.
 //
 // Records are read as the statement steps: only the current one is held,
 // so a result of any size takes the same memory. Moving backwards runs the
 // statement again up to the wanted record; RecordCount runs it once more to
-// count unless the end has been reached already. The statement and the
-// database stay open while the data set is.
+// count unless the end has been reached already, and so does typing a
+// computed column whose first value is null. The statement and the database
+// stay open while the data set is.
 #pragma once
 
 #include <memory>
