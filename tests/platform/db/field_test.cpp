@@ -34,6 +34,12 @@ class FieldTest : public ::testing::Test {
     ds->Open();
   }
   TField* f(const char* name) const { return ds->FieldByName(name); }
+  template <class T>
+  T data_of(const char* name) const {
+    T value{};
+    EXPECT_TRUE(f(name)->GetData(&value));
+    return value;
+  }
 
   TOwnedPtr<TMemDataSet> ds{new TMemDataSet(nullptr)};
 };
@@ -127,31 +133,15 @@ TEST_F(FieldTest, GetDataWritesTheFieldLayout) {
   std::memset(text, 'x', sizeof text);
   ASSERT_TRUE(f("S")->GetData(text));
   EXPECT_STREQ(text, "abc");
-  int16_t i16;
-  f("I16")->GetData(&i16);
-  EXPECT_EQ(i16, -2);
-  uint16_t u16;
-  f("U16")->GetData(&u16);
-  EXPECT_EQ(u16, 65535);
-  int32_t i32;
-  f("I32")->GetData(&i32);
-  EXPECT_EQ(i32, -70000);
-  int64_t i64;
-  f("I64")->GetData(&i64);
-  EXPECT_EQ(i64, -1);
-  uint16_t b;
-  f("B")->GetData(&b);
-  EXPECT_EQ(b, 1);
-  double d;
-  f("F")->GetData(&d);
-  EXPECT_EQ(d, 2.5);
-  f("DT")->GetData(&d);
-  EXPECT_EQ(d, 4.5);
-  AnsiString s;
-  f("M")->GetData(&s);
-  EXPECT_EQ(s, "memo");
-  f("W")->GetData(&s);
-  EXPECT_EQ(s, "wide");
+  EXPECT_EQ(data_of<int16_t>("I16"), -2);
+  EXPECT_EQ(data_of<uint16_t>("U16"), 65535);
+  EXPECT_EQ(data_of<int32_t>("I32"), -70000);
+  EXPECT_EQ(data_of<int64_t>("I64"), -1);
+  EXPECT_EQ(data_of<uint16_t>("B"), 1);
+  EXPECT_EQ(data_of<double>("F"), 2.5);
+  EXPECT_EQ(data_of<double>("DT"), 4.5);
+  EXPECT_EQ(data_of<AnsiString>("M"), "memo");
+  EXPECT_EQ(data_of<AnsiString>("W"), "wide");
 }
 
 TEST_F(FieldTest, RefusesValuesOutsideTheField) {
