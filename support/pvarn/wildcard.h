@@ -1,0 +1,17 @@
+// Conversion of file-name style wildcards into anchored regular expressions.
+//
+// "*" matches any run of characters, "?" one character, "[set]" one character
+// of the set ("[!set]" or "[^set]" negated, as bang_negation chooses). Every
+// other character stands for itself: the pattern escapes each character that
+// means something to the regular-expression compiler, so a typed text never
+// changes the pattern's structure.
+#pragma once
+
+#include <string>
+
+namespace pvarn {
+
+// The pattern text for wildcard; "^$" for a null wildcard.
+std::string wildcard_to_pattern(const char* wildcard, bool bang_negation);
+
+}  // namespace pvarn

@@ -1,0 +1,213 @@
+#include "support/pvarn/regexp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/pvarn/wildcard.h"
+
+namespace {
+
+using pvarn::reg_match;
+
+// Slots of a match as "(s,e)" pairs, or "no match".
+std::string slots_of(const char* pattern, const char* subject, int count) {
+  std::vector<reg_match> slots(static_cast<std::size_t>(count));
+  PRegexp re(pattern);
+  if (re.match(subject, slots.data(), count) == slots.data()) return "no match";
+  std::string out;
+  for (const auto& m : slots) out += "(" + std::to_string(m.start) + "," + std::to_string(m.end) + ")";
+  return out;
+}
+
+TEST(Regexp, CompileErrorsCarryCodeTextAndPattern) {
+  struct Case {
+    const char* pattern;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"(a*)*", 8, "*+ operand could be empty"},
+      {"(a|)+", 8, "*+ operand could be empty"},
+      {"a**", 8, "nested *?+"},
+      {"*a", 8, "?+* follows nothing"},
+      {"x|+", 8, "?+* follows nothing"},
+      {"(((((((((((((((((((((((((((((((((a)))))))))))))))))))))))))))))))", 4, "too many ()"},
+      {"(ab", 5, "unmatched ()"},
+      {"ab)", 5, "unmatched ()"},
+      {"[ab", 6, "unmatched []"},
+      {"[z-a]", 7, "invalid [] range"},
+      {"ab\\", 9, "trailing \\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    try {
+      PRegexp re(c.pattern);
+      ADD_FAILURE() << "compiled";
+    } catch (const pvarn::regexp_error& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.pattern(), c.pattern);
+      EXPECT_LE(e.position(), e.pattern().size());
+    }
+  }
+  // 31 groups are allowed.
+  std::string groups(31, '(');
+  groups += "a" + std::string(31, ')');
+  EXPECT_NO_THROW(PRegexp(groups.c_str()));
+}
+
+TEST(Regexp, CompileErrorWithoutCallbackIsReturned) {
+  pvarn::rx_program r;
+  EXPECT_EQ(pvarn::rx_compile(&r, "a(", nullptr), 5);
+  EXPECT_EQ(r.program, nullptr);
+  EXPECT_EQ(pvarn::rx_compile(&r, nullptr, nullptr), 1);
+  try {
+    PRegexp re(nullptr);
+    ADD_FAILURE();
+  } catch (const pvarn::regexp_error& e) {
+    EXPECT_STREQ(e.what(), "NULL argument");
+    EXPECT_EQ(e.position(), std::string::npos);
+  }
+}
+
+TEST(Regexp, MatchesAndSlots) {
+  struct Case {
+    const char* pattern;
+    const char* subject;
+    int count;
+    const char* slots;
+  } cases[] = {
+      {"a*", "bbb", 1, "(0,0)"},
+      {"ab|a", "abc", 1, "(0,2)"},
+      {"a|ab", "abc", 1, "(0,1)"},  // the first alternative that matches wins
+      {"(a)*", "aaa", 2, "(0,3)(2,3)"},
+      {"(a|(b))*", "ba", 3, "(0,2)(1,2)(0,1)"},
+      {"[a-a]", "xa", 1, "(1,2)"},
+      {"[]a]", "x]", 1, "(1,2)"},
+      {"[]a]", "xa", 1, "(1,2)"},
+      {"[^a-c]", "abcd", 1, "(3,4)"},
+      {"[a-]", "x-", 1, "(1,2)"},
+      {"^ab", "cab", 1, "no match"},
+      {"ab$", "abab", 1, "(2,4)"},
+      {"a.c", "abc", 1, "(0,3)"},
+      {".", "", 1, "no match"},
+      {"x?y+z", "yyz", 1, "(0,3)"},
+      {"(ab)+c", "ababc", 2, "(0,5)(2,4)"},
+      {"(ab)?c", "xc", 2, "(1,2)(-1,-1)"},
+      {"a\\.b", "a.b axb", 1, "(0,3)"},
+      {"x*abc", "xxabd abc", 1, "(6,9)"},
+      {"$", "abc", 1, "(3,3)"},
+      {"^ *[a-zA-Z][a-zA-Z]+://", "  http://x", 1, "(0,9)"},
+      {"^ *[a-zA-Z][a-zA-Z]+://", "c:/x", 1, "no match"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.subject);
+    EXPECT_EQ(slots_of(c.pattern, c.subject, c.count), c.slots);
+  }
+}
+
+TEST(Regexp, CalculationContextLine) {
+  const char* pattern =
+      "^ *(([{]([^{}]+)[}])|([A-Za-z_][A-Za-z0-9_]*)) *= *([^# \t]+) *$";
+  EXPECT_EQ(slots_of(pattern, "{a b} = 5", 6), "(0,9)(0,5)(0,5)(1,4)(-1,-1)(8,9)");
+  EXPECT_EQ(slots_of(pattern, "x1 = 7", 6), "(0,6)(0,2)(-1,-1)(-1,-1)(0,2)(5,6)");
+  EXPECT_EQ(slots_of(pattern, "x1 = 7 # no", 6), "no match");
+}
+
+TEST(Regexp, MatchReturnsPastTheLastSlotSet) {
+  PRegexp re("(a)(b)?");
+  reg_match slots[40];
+  EXPECT_EQ(re.match("xa", slots, 40), slots + 2);
+  for (int i = 2; i < 40; ++i) EXPECT_EQ(slots[i].start, -1) << i;
+  EXPECT_EQ(re.match("xyz", slots, 40), slots);
+  EXPECT_EQ(re.match("xa", nullptr, 40), nullptr);
+  EXPECT_EQ(re.match("xa", slots, 0), slots);
+}
+
+TEST(Regexp, CopiesShareOnePattern) {
+  PRegexp a("b+");
+  PRegexp b = a;
+  EXPECT_EQ(a.pattern(), b.pattern());
+  PRegexp empty;
+  PRegexp empty_copy = empty;
+  EXPECT_EQ(empty_copy.pattern(), nullptr);
+  a = PRegexp("c");
+  reg_match m[1];
+  EXPECT_EQ(b.match("abb", m, 1), m + 1);
+  EXPECT_EQ(m[0].start, 1);
+}
+
+// Patterns that take exponential time in a plain backtracking matcher.
+TEST(Regexp, HostilePatternsRunInLinearTime) {
+  const std::string as(5000, 'a');
+  const char* patterns[] = {"(a|a)*b", "(a|aa)*c", "((a*)b|a)*c", "(a+a+)+b"};
+  const auto start = std::chrono::steady_clock::now();
+  for (const char* p : patterns) {
+    PRegexp re(p);
+    reg_match m[2];
+    EXPECT_EQ(re.match(as.c_str(), m, 2), m) << p;
+  }
+  const PRegexp w = PRegexp::from_wildcard("*a*a*a*a*a*a*a*a*a*a*b", true);
+  reg_match m[1];
+  EXPECT_EQ(w.match(as.c_str(), m, 1), m);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST(Regexp, DumpListsNodesAndHints) {
+  pvarn::rx_program r;
+  ASSERT_EQ(pvarn::rx_compile(&r, "a*bc", nullptr), 0);
+  testing::internal::CaptureStdout();
+  pvarn::regdump(&r);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " 1:BRANCH(18)\n"
+            " 4:STAR(12)\n"
+            " 7:EXACTLY(0)a\n"
+            "12:EXACTLY(18)bc\n"
+            "18:END(0)\n"
+            "must have \"bc\"\n");
+  pvarn::rx_free_program(&r);
+}
+
+TEST(Wildcard, ConvertsToAnchoredPatterns) {
+  struct Case {
+    const char* wildcard;
+    bool bang;
+    const char* pattern;
+  } cases[] = {
+      {"*.txt", false, "^.*\\.txt$"},
+      {"a?c", false, "^a.c$"},
+      {"[!ab]*", true, "^[^ab].*$"},
+      {"[^ab]", false, "^[^ab]$"},
+      {"[!ab]", false, "^[!ab]$"},
+      {"*?", false, "^.*$"},
+      {"[a]", false, "^\\[a\\]$"},
+      {"[]", true, "^\\[\\]$"},
+      {"[a\\b]", false, "^[a\\\\b]$"},
+      {"a|b(c)$+^", false, "^a\\|b\\(c\\)\\$\\+\\^$"},
+      {"[ab", false, "^\\[ab$"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, c.bang), c.pattern) << c.wildcard;
+  EXPECT_EQ(pvarn::wildcard_to_pattern(nullptr, false), "^$");
+}
+
+TEST(Wildcard, TypedTextMatchesLiterally) {
+  struct Case {
+    const char* wildcard;
+    const char* text;
+    bool matches;
+  } cases[] = {
+      {"a|b", "a|b", true}, {"a|b", "a", false},   {"(x)", "(x)", true},
+      {"*?", "", true},     {"[a]", "[a]", true},  {"[a]", "a", false},
+      {"[!0-9]*", "x1", true}, {"[!0-9]*", "1x", false}, {"f*.c", "foo.c", true},
+      {"f*.c", "foo.cc", false},
+  };
+  for (const auto& c : cases) {
+    const PRegexp re = PRegexp::from_wildcard(c.wildcard, true);
+    reg_match m[1];
+    EXPECT_EQ(re.match(c.text, m, 1) != m, c.matches) << c.wildcard << " ~ " << c.text;
+  }
+}
+
+}  // namespace
