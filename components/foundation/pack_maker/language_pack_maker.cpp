@@ -11,9 +11,6 @@
 // gzip-compressed and base64-encoded in lines of 76 characters. The output
 // defines `const TInternalLocMsgSource SYMBOL` and includes HEADER, which
 // declares it.
-#include <zlib.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -22,12 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "components/foundation/pack_maker/language_pack.h"
+
 namespace {
 
 struct Pack {
   std::string language;
-  std::string entries;  // key NUL text NUL ...
-  uint32_t count = 0;
+  language_pack::Entries entries;
 };
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
@@ -100,14 +98,6 @@ std::string quoted(const std::string& s, const std::string& where) {
   return s.substr(first + 1, last - first - 1);
 }
 
-void add_entry(Pack& pack, const std::string& key, const std::string& text) {
-  pack.entries += key;
-  pack.entries += '\0';
-  pack.entries += text;
-  pack.entries += '\0';
-  ++pack.count;
-}
-
 Pack read_source(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) fail(path, "cannot open");
@@ -130,69 +120,18 @@ Pack read_source(const std::string& path) {
       if (key_end == std::string::npos) fail(where, "\"]= expected");
       std::string key = line.substr(key_start, key_end - key_start);
       std::string text = unescape(quoted(line.substr(key_end + 3), where), where);
-      add_entry(pack, (term ? "@" + unescape(key, where) : "." + key), text);
+      pack.entries.emplace_back(term ? "@" + unescape(key, where) : "." + key, text);
     } else if (line.rfind("ID.", 0) == 0) {
       size_t eq = line.find('=');
       if (eq == std::string::npos || eq == 3) fail(where, "ID.NAME= expected");
-      add_entry(pack, "#" + line.substr(3, eq - 3),
-                unescape(quoted(line.substr(eq + 1), where), where));
+      pack.entries.emplace_back("#" + line.substr(3, eq - 3),
+                                unescape(quoted(line.substr(eq + 1), where), where));
     } else {
       fail(where, "unrecognised line");
     }
   }
   if (pack.language.size() != 2) fail(path, "PROJECT.LANGUAGE with a two-letter code expected");
   return pack;
-}
-
-void put32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::string message_stream(const Pack& pack) {
-  std::string out = "ML\r\n";
-  std::string code = pack.language;
-  code.resize(4, '\0');
-  out += code;
-  put32(out, 0);
-  put32(out, pack.count);
-  put32(out, static_cast<uint32_t>(pack.entries.size()));
-  return out + pack.entries;
-}
-
-std::string gzip(const std::string& data) {
-  z_stream z{};
-  if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw std::runtime_error("deflateInit2 failed");
-  std::string out(deflateBound(&z, data.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const int rc = deflate(&z, Z_FINISH);
-  const size_t produced = z.total_out;
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
-  out.resize(produced);
-  return out;
-}
-
-// Standard base64 with "=" fill, in lines of 76 characters each ended by "\n".
-std::string base64_lines(const std::string& data) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (size_t i = 0; i < data.size(); i += 3) {
-    uint32_t group = static_cast<unsigned char>(data[i]) << 16;
-    if (i + 1 < data.size()) group |= static_cast<unsigned char>(data[i + 1]) << 8;
-    if (i + 2 < data.size()) group |= static_cast<unsigned char>(data[i + 2]);
-    text += kAlphabet[(group >> 18) & 63];
-    text += kAlphabet[(group >> 12) & 63];
-    text += i + 1 < data.size() ? kAlphabet[(group >> 6) & 63] : '=';
-    text += i + 2 < data.size() ? kAlphabet[group & 63] : '=';
-  }
-  std::string lines;
-  for (size_t i = 0; i < text.size(); i += 76) lines += text.substr(i, 76) + "\n";
-  return lines;
 }
 
 std::string cpp_source(const std::vector<Pack>& packs, const std::string& header,
@@ -202,7 +141,8 @@ std::string cpp_source(const std::vector<Pack>& packs, const std::string& header
       << "#include \"" << header << "\"\n\nnamespace {\n\n";
   for (const Pack& pack : packs) {
     out << "const char kPack" << pack.language << "[] =\n";
-    std::istringstream lines(base64_lines(gzip(message_stream(pack))));
+    std::istringstream lines(
+        language_pack::pack(language_pack::message_stream(pack.language, pack.entries)));
     std::string line;
     while (std::getline(lines, line)) out << "    \"" << line << "\\n\"\n";
     out << "    \"\";\n\n";

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "catalogue_fixture.h"
+#include "components/foundation/pack_maker/language_pack.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
-#include "pack_builder.h"
 
 using namespace Zervacube;
-using test_packs::message_stream;
-using test_packs::pack;
+using language_pack::message_stream;
+using language_pack::pack;
 
 namespace {
 
@@ -71,12 +71,12 @@ TEST(LocalizedMessagesTest, DamagedPacksRaiseErrors) {
   stream = message_stream("DE", {{"#A", "a"}});
   stream[16] = 100;
   EXPECT_ANY_THROW(LocalizedMessages::decode(pack(stream).c_str()));
-  std::string gz = test_packs::gzip(message_stream("DE", {{"#A", "a long enough text"}}));
+  std::string gz = language_pack::gzip(message_stream("DE", {{"#A", "a long enough text"}}));
   EXPECT_ANY_THROW(
-      LocalizedMessages::decode(test_packs::base64(gz.substr(0, gz.size() / 2)).c_str()));
+      LocalizedMessages::decode(language_pack::base64_lines(gz.substr(0, gz.size() / 2)).c_str()));
   gz[gz.size() / 2] ^= 0x55;
-  EXPECT_ANY_THROW(LocalizedMessages::decode(test_packs::base64(gz).c_str()));
-  EXPECT_ANY_THROW(LocalizedMessages::decode(test_packs::base64("ML\r\nDE").c_str()));
+  EXPECT_ANY_THROW(LocalizedMessages::decode(language_pack::base64_lines(gz).c_str()));
+  EXPECT_ANY_THROW(LocalizedMessages::decode(language_pack::base64_lines("ML\r\nDE").c_str()));
   EXPECT_ANY_THROW(LocalizedMessages::decode(""));
 }
 
