@@ -277,3 +277,9 @@ int64_t StrToInt64(const AnsiString& s) {
   if (!TryStrToInt64(s, v)) throw EConvertError(SInvalidInteger, {s});
   return v;
 }
+
+bool IsValidIdent(const AnsiString& s) {
+  auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (s.empty() || !alpha(s[0])) return false;
+  return std::all_of(s.begin() + 1, s.end(), [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
+}

@@ -81,3 +81,6 @@ int StrToInt(const AnsiString& s);
 int StrToIntDef(const AnsiString& s, int def);
 bool TryStrToInt64(const AnsiString& s, int64_t& value);
 int64_t StrToInt64(const AnsiString& s);
+
+// A letter or '_' followed by letters, digits and '_' (ASCII).
+bool IsValidIdent(const AnsiString& s);

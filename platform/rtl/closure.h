@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -39,10 +40,13 @@ class TClosure<R(A...)> {
  public:
   TClosure() = default;
   TClosure(std::nullptr_t) {}
-  template <class T>
-  TClosure(T* object, R (T::*method)(A...)) {
-    method_.Impl = std::make_shared<Bound<T>>(object, method);
-    method_.Data = object;
+  // method may belong to a base class of T.
+  template <class T, class U>
+    requires std::is_base_of_v<U, T>
+  TClosure(T* object, R (U::*method)(A...)) {
+    U* base = object;
+    method_.Impl = std::make_shared<Bound<U>>(base, method);
+    method_.Data = base;
   }
   template <class F>
     requires(std::is_invocable_r_v<R, F&, A...> && !std::is_same_v<std::decay_t<F>, TClosure>)
