@@ -1,6 +1,14 @@
 #include "components/foundation/zerva_enums.h"
 
+#include "components/foundation/zerva_raise.h"
 #include "platform/rtl/float_conversion.h"
+
+TComponent* ZCreateComponent(TMetaClass* cls, TComponent* owner) {
+  if (!cls) RaiseNullArgument();
+  if (!cls->InheritsFrom(TComponent::StaticClass()))
+    RaiseInvalidArgument("ZCreateComponent", "cls", cls->ClassName().c_str());
+  return static_cast<TComponent*>(cls->CreateInstance(owner));
+}
 
 bool ZStringToDouble(const AnsiString& text, double* value) {
   double converted;

@@ -2,19 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-
+#include "components/foundation/zerva_exceptions.h"
 #include "platform/rtl/format_settings.h"
 
-TEST(ZervaEnumsTest, IdentifiersFollowTheOrdinals) {
-  EXPECT_STREQ(TEnumIdentifiers<TDimAxis>::names[da_outside], "da_outside");
-  EXPECT_EQ(da_outside, 2);
-  EXPECT_STREQ(TEnumIdentifiers<TFactAggrModifier>::names[fam_RANKDOWN], "fam_RANKDOWN");
-  EXPECT_EQ(std::size(TEnumIdentifiers<TFactAggrModifier>::names), fam_RANKDOWN + 1u);
-  EXPECT_EQ(std::size(TEnumIdentifiers<TDimModifier>::names), mt_time_split + 1u);
-  EXPECT_EQ(std::size(TEnumIdentifiers<TOLAPFieldType>::names), oft_Time + 1u);
-  EXPECT_STREQ(TEnumIdentifiers<TZCubeDSType>::names[cdt_vcl_datasource], "cdt_vcl_datasource");
+TEST(ZervaEnumsTest, FormsStoreTheIdentifiersInDeclarationOrder) {
+  const TTypeInfo* axis = TypeInfo<TDimAxis>();
+  EXPECT_EQ(axis->Name, "TDimAxis");
+  EXPECT_EQ(GetEnumValue(axis, "da_outside"), 2);
+  EXPECT_EQ(GetEnumName(axis, da_invisible), "da_invisible");
+  EXPECT_EQ(TypeInfo<TFactAggrModifier>()->EnumNames.size(), fam_RANKDOWN + 1u);
+  EXPECT_EQ(GetEnumName(TypeInfo<TZCubeDSType>(), cdt_vcl_datasource), "cdt_vcl_datasource");
+  EXPECT_EQ(GetEnumValue(TypeInfo<TDimModifier>(), "mt_time_split"), 12);
   EXPECT_EQ(sizeof(TComparisonOperator), 1u);
+  EXPECT_EQ(SetToString(TypeInfo<TValueBounds>(), TValueBounds{vb_Upper}.Bits()), "[vb_Upper]");
+}
+
+TEST(ZervaEnumsTest, CreatesComponentsOfAClass) {
+  TOwnedPtr<TComponent> owner(new TComponent(nullptr));
+  TComponent* made = ZCreateComponent(TComponent::StaticClass(), owner.get());
+  EXPECT_EQ(made->Owner(), owner.get());
+  EXPECT_EQ(owner->ComponentCount(), 1);
+  EXPECT_THROW(ZCreateComponent(TObject::StaticClass(), owner.get()), EOLAPValueError);
+  EXPECT_THROW(ZCreateComponent(nullptr, owner.get()), EOLAPValueError);
 }
 
 class ZStringToDoubleTest : public ::testing::Test {
