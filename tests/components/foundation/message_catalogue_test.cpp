@@ -109,7 +109,8 @@ TEST_F(CatalogueTest, OtherThreadsUseTheLoadedLanguageAndNeverSwitch) {
 }
 
 // Every shipped translation keeps the format directives of the English text,
-// in the same order, and translates every term and enumerated message.
+// in the same order, and translates every term (those of the table and
+// those of the core's forms) and every enumerated message.
 TEST_F(CatalogueTest, EveryPackKeepsTheFormatDirectives) {
   auto directives = [](const char* text) {
     std::string out;
@@ -137,7 +138,7 @@ TEST_F(CatalogueTest, EveryPackKeepsTheFormatDirectives) {
       EXPECT_EQ(directives(row->Current), directives(row->Text)) << code << " " << row->Name;
       ++translated;
     }
-    EXPECT_EQ(translated, 21 + 34) << code;
+    EXPECT_EQ(translated, 21 + 29 + 34) << code;  // table terms, form terms, messages
   }
 }
 
