@@ -18,4 +18,20 @@ std::ios_base::iostate std_state_of(int raw_state) {
   return s;
 }
 
+bool seekdir_of(int whence, std::ios_base::seekdir* dir) {
+  switch (whence) {
+    case 0:
+      *dir = std::ios_base::beg;
+      return true;
+    case 1:
+      *dir = std::ios_base::cur;
+      return true;
+    case 2:
+      *dir = std::ios_base::end;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace pvarn

@@ -17,6 +17,8 @@ namespace pvarn {
 // Raw state bits from a standard stream's state, and back.
 int raw_state_of(std::ios_base::iostate s);
 std::ios_base::iostate std_state_of(int raw_state);
+// The standard direction for a raw whence (0 begin, 1 current, 2 end); false for others.
+bool seekdir_of(int whence, std::ios_base::seekdir* dir);
 
 template <class S, class Base>
 class raw_basic_stream : public raw_stream_wrapper<S, Base> {
@@ -33,12 +35,7 @@ class raw_basic_stream : public raw_stream_wrapper<S, Base> {
         (this->state() & (raw_ios::badbit | raw_ios::failbit)) != 0)
       return -1;
     std::ios_base::seekdir dir;
-    switch (whence) {
-      case 0: dir = std::ios_base::beg; break;
-      case 1: dir = std::ios_base::cur; break;
-      case 2: dir = std::ios_base::end; break;
-      default: return -1;
-    }
+    if (!seekdir_of(whence, &dir)) return -1;
     constexpr auto which =
         std::is_base_of_v<raw_istream, Base> ? std::ios_base::in : std::ios_base::out;
     return static_cast<long>(this->stream_->rdbuf()->pubseekoff(offset, dir, which));
@@ -70,7 +67,8 @@ class raw_basic_ostream : public raw_basic_stream<std::basic_ostream<C>, raw_ost
 
  protected:
   std::size_t write_data(const void* buffer, std::size_t n) override {
-    this->stream_->write(static_cast<const C*>(buffer), static_cast<std::streamsize>(n / sizeof(C)));
+    this->stream_->write(static_cast<const C*>(buffer),
+                         static_cast<std::streamsize>(n / sizeof(C)));
     raw_ios::clear((this->state() & ~7) | raw_state_of(this->stream_->rdstate()));
     return (this->state() & (raw_ios::badbit | raw_ios::failbit)) == 0 ? n : 0;
   }

@@ -30,7 +30,9 @@ void raw_ios::clear(int s) {
   raise_if_masked();
 }
 
-long raw_ios::seek(long, int) { return -1; }
+long raw_ios::seek(long, int) {
+  return -1;
+}
 
 void raw_ios::exceptions(int mask) {
   exception_mask_ = mask;

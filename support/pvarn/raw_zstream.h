@@ -1,10 +1,9 @@
 // Raw streams whose bytes are the uncompressed contents of a gzip stream.
 //
-// basic_streamwrap owns one open gzip stream and closes it when destroyed.
 // raw_basic_zstream<raw_istream> reads and raw_basic_zstream<raw_ostream>
-// writes through such a holder (owned or not) and may own the raw stream
-// under it. Closing a writer finishes the gzip data; when that fails the
-// stream goes bad instead of closed (see raw_ios::close).
+// writes through a gzip stream holder (basic_streamwrap, owned or not) and
+// may own the raw stream under it. Closing a writer finishes the gzip data;
+// when that fails the stream goes bad instead of closed (see raw_ios::close).
 //
 // Reading chain: raw source -> irawstream_zstreambuf (owned) -> holder "r" ->
 // raw_basic_zstream<raw_istream>. Writing chain: std::ostream ->
@@ -15,36 +14,8 @@
 
 #include "support/pvarn/raw_stream.h"
 #include "support/pvarn/smart_ptr.h"
+#include "support/pvarn/streamwrap.h"
 #include "support/pvarn/zstream.h"
-
-namespace zlib {
-
-class basic_streamwrap {
- public:
-  basic_streamwrap() = default;
-  // Opens at once; see open.
-  basic_streamwrap(zstreambuf_t* buf, const char* mode) { open(buf, mode); }
-  ~basic_streamwrap();
-  basic_streamwrap(const basic_streamwrap&) = delete;
-  basic_streamwrap& operator=(const basic_streamwrap&) = delete;
-
-  // Opens a gzip stream over buf; std::logic_error when one is open already
-  // or the open fails.
-  void open(zstreambuf_t* buf, const char* mode);
-  // zstream_close's result; 0 when nothing is open.
-  int close();
-  zstream* get() const { return z_; }
-
- private:
-  zstream* z_ = nullptr;
-};
-
-// std::logic_error "Cannot perform operation on closed zstream" when the holder
-// is missing or has no gzip stream and must_be_open, "... on open zstream"
-// when it has one and must not.
-void check_zstream_state(const basic_streamwrap* holder, bool must_be_open = true);
-
-}  // namespace zlib
 
 namespace pvarn {
 

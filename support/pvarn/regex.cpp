@@ -45,12 +45,18 @@ enum : int {
 
 const char kMeta[] = "^$.[()|?+*\\";
 
-bool is_repeat(char c) { return c == '*' || c == '+' || c == '?'; }
+bool is_repeat(char c) {
+  return c == '*' || c == '+' || c == '?';
+}
 
-[[noreturn]] void fatal(const char* what) { verify_failed(what, __FILE__, __LINE__); }
+[[noreturn]] void fatal(const char* what) {
+  verify_failed(what, __FILE__, __LINE__);
+}
 
 // Node access over a finished (or being emitted) program.
-unsigned char op_of(const unsigned char* prog, std::size_t p) { return prog[p]; }
+unsigned char op_of(const unsigned char* prog, std::size_t p) {
+  return prog[p];
+}
 
 std::size_t next_of(const unsigned char* prog, std::size_t p) {
   const std::size_t offset = (std::size_t{prog[p + 1]} << 8) | prog[p + 2];
@@ -58,7 +64,9 @@ std::size_t next_of(const unsigned char* prog, std::size_t p) {
   return op_of(prog, p) == BACK ? p - offset : p + offset;
 }
 
-bool has_text(unsigned char op) { return op == EXACTLY || op == ANYOF || op == ANYBUT; }
+bool has_text(unsigned char op) {
+  return op == EXACTLY || op == ANYOF || op == ANYBUT;
+}
 
 const char* text_of(const unsigned char* prog, std::size_t p) {
   return reinterpret_cast<const char*>(prog + p + 3);
@@ -345,7 +353,8 @@ rx_inst one_char(rx_program* r, std::size_t p) {
     case ANYOF:
     case ANYBUT: {
       std::bitset<256> members;
-      for (const char* s = text_of(prog, p); *s != '\0'; ++s) members.set(static_cast<unsigned char>(*s));
+      for (const char* s = text_of(prog, p); *s != '\0'; ++s)
+        members.set(static_cast<unsigned char>(*s));
       if (op_of(prog, p) == ANYBUT) members.flip();
       members.reset(0);  // NUL never matches
       r->sets.push_back(members);
@@ -376,7 +385,8 @@ void build_code(rx_program* r, std::size_t size) {
     block[p] = static_cast<int>(code.size());
     const unsigned char op = op_of(prog, p);
     step = node_size(prog, p);
-    if (op == STAR || op == PLUS) step += node_size(prog, p + 3);  // the operand is no node of its own
+    if (op == STAR || op == PLUS)
+      step += node_size(prog, p + 3);  // the operand is no node of its own
     const std::size_t next = next_of(prog, p);
     const int here = static_cast<int>(code.size());
     switch (op) {
@@ -446,8 +456,7 @@ void build_code(rx_program* r, std::size_t size) {
 class thread_list {
  public:
   thread_list(std::size_t instructions, int captures)
-      : seen_(instructions, 0), captures_(captures) {
-  }
+      : seen_(instructions, 0), captures_(captures) {}
   void clear() {
     pcs_.clear();
     caps_.clear();

@@ -5,8 +5,8 @@
 namespace pvarn {
 
 void rx_throw_error(int code, const char* message, const char* pattern, const char* position) {
-  const std::size_t at = pattern && position ? static_cast<std::size_t>(position - pattern)
-                                             : std::string::npos;
+  const std::size_t at =
+      pattern && position ? static_cast<std::size_t>(position - pattern) : std::string::npos;
   throw regexp_error(message ? message : "<unknown> ", code, pattern ? pattern : "", at);
 }
 

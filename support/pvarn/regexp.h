@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "support/pvarn/ref_counted.h"
 #include "support/pvarn/regex.h"
@@ -29,8 +30,10 @@ class reg_pattern : public PRefCounted {
 class regexp_error : public std::invalid_argument {
  public:
   regexp_error(const char* message, int code, std::string pattern, std::size_t position)
-      : std::invalid_argument(message), code_(static_cast<std::uint16_t>(code)),
-        pattern_(std::move(pattern)), position_(position) {}
+      : std::invalid_argument(message),
+        code_(static_cast<std::uint16_t>(code)),
+        pattern_(std::move(pattern)),
+        position_(position) {}
   int code() const { return code_; }
   const std::string& pattern() const { return pattern_; }
   // Offset of the error in the pattern; npos when unknown.

@@ -24,7 +24,8 @@ std::string wildcard_to_pattern(const char* wildcard, bool bang_negation) {
       const char* close = std::strchr(members, ']');
       if (close && close > members + 1) {
         out += negated ? "[^" : "[";
-        for (const char* s = members; s <= close; ++s) out += *s == '\\' ? "\\\\" : std::string(1, *s);
+        for (const char* s = members; s <= close; ++s)
+          out += *s == '\\' ? "\\\\" : std::string(1, *s);
         p = close + 1;
       } else {
         out += "\\[";

@@ -51,7 +51,9 @@ struct zstream {
 
 namespace {
 
-int clamp_int(unsigned n) { return static_cast<int>(std::min<unsigned>(n, INT_MAX)); }
+int clamp_int(unsigned n) {
+  return static_cast<int>(std::min<unsigned>(n, INT_MAX));
+}
 
 int call_read(zstream* s, void* buffer, unsigned n) {
   const auto* calls = s->file->calls;
@@ -433,7 +435,9 @@ long zstream_seek(zstream* s, long offset, int whence) {
   return s->out;
 }
 
-long zstream_tell(zstream* s) { return zstream_seek(s, 0, 1); }
+long zstream_tell(zstream* s) {
+  return zstream_seek(s, 0, 1);
+}
 
 int zstream_rewind(zstream* s) {
   if (!s || s->mode != 'r') return -1;
@@ -529,6 +533,8 @@ int zstream_setparams(zstream* s, int level, int strategy) {
   return deflateParams(&s->z, level, strategy);
 }
 
-int zstream_error(zstream* s) { return s ? s->z_err : Z_STREAM_ERROR; }
+int zstream_error(zstream* s) {
+  return s ? s->z_err : Z_STREAM_ERROR;
+}
 
 }  // namespace zlib

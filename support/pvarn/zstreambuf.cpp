@@ -1,5 +1,6 @@
 #include "support/pvarn/zstreambuf.h"
 
+#include "support/pvarn/raw_basic_stream.h"
 #include "support/verify.h"
 
 namespace zlib {
@@ -11,15 +12,21 @@ basic_zstreambuf* self(zstreambuf_t* buf) {
   return static_cast<basic_zstreambuf*>(buf);
 }
 
-int forward_read(zstreambuf_t* buf, void* buffer, int n) { return self(buf)->read(buffer, n); }
+int forward_read(zstreambuf_t* buf, void* buffer, int n) {
+  return self(buf)->read(buffer, n);
+}
 int forward_write(zstreambuf_t* buf, const void* buffer, int n) {
   return self(buf)->write(buffer, n);
 }
 long forward_seek(zstreambuf_t* buf, long offset, int whence) {
   return self(buf)->seek(offset, whence);
 }
-int forward_error(zstreambuf_t* buf, bool clear) { return self(buf)->error(clear); }
-int forward_open(zstreambuf_t* buf) { return self(buf)->open(); }
+int forward_error(zstreambuf_t* buf, bool clear) {
+  return self(buf)->error(clear);
+}
+int forward_open(zstreambuf_t* buf) {
+  return self(buf)->open();
+}
 
 // A failing close is reported as -1 (the gzip stream's close then fails), never
 // thrown through the C-style gzip layer.
@@ -31,7 +38,9 @@ int close_only(basic_zstreambuf* b) {
   }
 }
 
-int forward_close(zstreambuf_t* buf) { return close_only(self(buf)); }
+int forward_close(zstreambuf_t* buf) {
+  return close_only(self(buf));
+}
 
 int open_owned(zstreambuf_t* buf) {
   basic_zstreambuf* b = self(buf);
@@ -55,11 +64,14 @@ const zstreambuf_calls borrowed_calls = {forward_open,  forward_close, forward_r
 const zstreambuf_calls owned_calls = {open_owned,    close_owned,  forward_read,
                                       forward_write, forward_seek, forward_error};
 
-constexpr int kStateBits = pvarn::raw_ios::badbit | pvarn::raw_ios::eofbit | pvarn::raw_ios::failbit;
+constexpr int kStateBits =
+    pvarn::raw_ios::badbit | pvarn::raw_ios::eofbit | pvarn::raw_ios::failbit;
 
 }  // namespace
 
-basic_zstreambuf::basic_zstreambuf(bool owned) { calls = owned ? &owned_calls : &borrowed_calls; }
+basic_zstreambuf::basic_zstreambuf(bool owned) {
+  calls = owned ? &owned_calls : &borrowed_calls;
+}
 
 long rawstream_zstreambuf::seek(long offset, int whence) {
   // A source read to its end may be positioned again.
@@ -84,8 +96,8 @@ int irawstream_zstreambuf::read(void* buffer, int n) {
 
 int std_stream_error(std::basic_ios<char>& ios, bool clear) {
   const auto s = ios.rdstate();
-  const bool failed = (s & std::ios_base::badbit) ||
-                      ((s & std::ios_base::failbit) && !(s & std::ios_base::eofbit));
+  const bool failed =
+      (s & std::ios_base::badbit) || ((s & std::ios_base::failbit) && !(s & std::ios_base::eofbit));
   if (clear) ios.clear();
   return failed ? -1 : 0;
 }
@@ -94,12 +106,7 @@ long std_stream_seek(std::basic_ios<char>& ios, long offset, int whence,
                      std::ios_base::openmode which) {
   if (ios.rdstate() == (std::ios_base::eofbit | std::ios_base::failbit)) ios.clear();
   std::ios_base::seekdir dir;
-  switch (whence) {
-    case 0: dir = std::ios_base::beg; break;
-    case 1: dir = std::ios_base::cur; break;
-    case 2: dir = std::ios_base::end; break;
-    default: return -1;
-  }
+  if (!pvarn::seekdir_of(whence, &dir)) return -1;
   long pos = -1;
   if (ios.rdbuf() && !(ios.rdstate() & (std::ios_base::badbit | std::ios_base::failbit)))
     pos = static_cast<long>(ios.rdbuf()->pubseekoff(offset, dir, which));

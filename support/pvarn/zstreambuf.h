@@ -54,7 +54,8 @@ class irawstream_zstreambuf : public rawstream_zstreambuf {
 
 // The same rules as rawstream_zstreambuf, on a standard stream's state and buffer.
 int std_stream_error(std::basic_ios<char>& ios, bool clear);
-long std_stream_seek(std::basic_ios<char>& ios, long offset, int whence, std::ios_base::openmode which);
+long std_stream_seek(std::basic_ios<char>& ios, long offset, int whence,
+                     std::ios_base::openmode which);
 
 template <class S>
 class stdstream_zstreambuf : public basic_zstreambuf {
@@ -75,7 +76,17 @@ class ostdstream_zstreambuf : public stdstream_zstreambuf<S> {
   using stdstream_zstreambuf<S>::stdstream_zstreambuf;
   int write(const void* buffer, int n) override {
     this->stream_.write(static_cast<const char*>(buffer), n);
-    return (this->stream_.rdstate() & (std::ios_base::badbit | std::ios_base::failbit)) ? -1 : n;
+    return failed() ? -1 : n;
+  }
+  // Flushes, so that data the stream still buffers is not lost unnoticed.
+  int close() override {
+    this->stream_.flush();
+    return failed() ? -1 : 0;
+  }
+
+ private:
+  bool failed() const {
+    return (this->stream_.rdstate() & (std::ios_base::badbit | std::ios_base::failbit)) != 0;
   }
 };
 

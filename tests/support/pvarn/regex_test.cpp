@@ -18,7 +18,8 @@ std::string slots_of(const char* pattern, const char* subject, int count) {
   PRegexp re(pattern);
   if (re.match(subject, slots.data(), count) == slots.data()) return "no match";
   std::string out;
-  for (const auto& m : slots) out += "(" + std::to_string(m.start) + "," + std::to_string(m.end) + ")";
+  for (const auto& m : slots)
+    out += "(" + std::to_string(m.start) + "," + std::to_string(m.end) + ")";
   return out;
 }
 
@@ -72,6 +73,17 @@ TEST(Regexp, CompileErrorWithoutCallbackIsReturned) {
   }
 }
 
+TEST(Regexp, ErrorsCanBePrintedAndMisuseIsFatal) {
+  pvarn::rx_program r;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pvarn::rx_compile(&r, "a**", pvarn::rx_print_error), 8);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Regerror: nested *?+ (code 8)  Regexp: \"a**\"  At pos: 2\n");
+  EXPECT_DEATH(pvarn::regexec(nullptr, "a", 0, nullptr), "regexec\\(\\): NULL parameter");
+  pvarn::rx_program blank;
+  EXPECT_DEATH(pvarn::regexec(&blank, "a", 0, nullptr), "regexec\\(\\): corrupted program");
+}
+
 TEST(Regexp, MatchesAndSlots) {
   struct Case {
     const char* pattern;
@@ -109,8 +121,7 @@ TEST(Regexp, MatchesAndSlots) {
 }
 
 TEST(Regexp, CalculationContextLine) {
-  const char* pattern =
-      "^ *(([{]([^{}]+)[}])|([A-Za-z_][A-Za-z0-9_]*)) *= *([^# \t]+) *$";
+  const char* pattern = "^ *(([{]([^{}]+)[}])|([A-Za-z_][A-Za-z0-9_]*)) *= *([^# \t]+) *$";
   EXPECT_EQ(slots_of(pattern, "{a b} = 5", 6), "(0,9)(0,5)(0,5)(1,4)(-1,-1)(8,9)");
   EXPECT_EQ(slots_of(pattern, "x1 = 7", 6), "(0,6)(0,2)(-1,-1)(-1,-1)(0,2)(5,6)");
   EXPECT_EQ(slots_of(pattern, "x1 = 7 # no", 6), "no match");
@@ -176,19 +187,15 @@ TEST(Wildcard, ConvertsToAnchoredPatterns) {
     bool bang;
     const char* pattern;
   } cases[] = {
-      {"*.txt", false, "^.*\\.txt$"},
-      {"a?c", false, "^a.c$"},
-      {"[!ab]*", true, "^[^ab].*$"},
-      {"[^ab]", false, "^[^ab]$"},
-      {"[!ab]", false, "^[!ab]$"},
-      {"*?", false, "^.*$"},
-      {"[a]", false, "^\\[a\\]$"},
-      {"[]", true, "^\\[\\]$"},
-      {"[a\\b]", false, "^[a\\\\b]$"},
-      {"a|b(c)$+^", false, "^a\\|b\\(c\\)\\$\\+\\^$"},
+      {"*.txt", false, "^.*\\.txt$"},  {"a?c", false, "^a.c$"},
+      {"[!ab]*", true, "^[^ab].*$"},   {"[^ab]", false, "^[^ab]$"},
+      {"[!ab]", false, "^[!ab]$"},     {"*?", false, "^.*$"},
+      {"[a]", false, "^\\[a\\]$"},     {"[]", true, "^\\[\\]$"},
+      {"[a\\b]", false, "^[a\\\\b]$"}, {"a|b(c)$+^", false, "^a\\|b\\(c\\)\\$\\+\\^$"},
       {"[ab", false, "^\\[ab$"},
   };
-  for (const auto& c : cases) EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, c.bang), c.pattern) << c.wildcard;
+  for (const auto& c : cases)
+    EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, c.bang), c.pattern) << c.wildcard;
   EXPECT_EQ(pvarn::wildcard_to_pattern(nullptr, false), "^$");
 }
 
@@ -198,9 +205,9 @@ TEST(Wildcard, TypedTextMatchesLiterally) {
     const char* text;
     bool matches;
   } cases[] = {
-      {"a|b", "a|b", true}, {"a|b", "a", false},   {"(x)", "(x)", true},
-      {"*?", "", true},     {"[a]", "[a]", true},  {"[a]", "a", false},
-      {"[!0-9]*", "x1", true}, {"[!0-9]*", "1x", false}, {"f*.c", "foo.c", true},
+      {"a|b", "a|b", true},      {"a|b", "a", false},      {"(x)", "(x)", true},
+      {"*?", "", true},          {"[a]", "[a]", true},     {"[a]", "a", false},
+      {"[!0-9]*", "x1", true},   {"[!0-9]*", "1x", false}, {"f*.c", "foo.c", true},
       {"f*.c", "foo.cc", false},
   };
   for (const auto& c : cases) {
