@@ -8,6 +8,7 @@
 #include "components/foundation/message_catalogue.h"
 #include "components/foundation/zerva_format.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "engine/formula/ast.h"
 #include "platform/rtl/format.h"
 #include "support/olap_exception.h"
 
@@ -24,6 +25,12 @@ AnsiString type_name(const std::type_info& type) {
 
 AnsiString engine_text(const std::type_info& type, const char* message) {
   return Format("%s: %s", {type_name(type), message});
+}
+
+// The text of a DOH string.
+AnsiString text_of(DOH* string) {
+  return AnsiString(static_cast<const char*>(doh_data(string)),
+                    static_cast<std::size_t>(doh_len(string)));
 }
 
 // Names of the grid area kinds set in mask, highest bit first.
@@ -121,6 +128,31 @@ void EOLAPFormula::assign(const OLAPException* source) {
     Token = formula->Token;
     FormulaText = formula->FormulaText;
   }
+}
+
+EOLAPFormulaError::EOLAPFormulaError(const AnsiString& formula,
+                                     const KVOLAP::calccomp_error_t& error)
+    : EOLAPFormula() {
+  const AnsiString message = text_of(error.message());
+  const TVarRec args[] = {formula, message, error.location().first_line,
+                          error.location().first_column};
+  Message = format_message(ERR_CALC_COMPILATION, args, 3);
+  ErrorCode = ERR_CALC_COMPILATION;
+  Detail = message;
+  FormulaText = formula;
+  set_location(error.location());
+  if (error.token_text() != doh_none()) Token = text_of(error.token_text());
+}
+
+EOLAPFormulaError::EOLAPFormulaError(int id, const AnsiString& formula,
+                                     const DOHPP::DOHObject& node, const TVarRec* args, int high)
+    : EOLAPFormula(id, formula, "", args, high) {
+  if (const KVOLAP::calccomp_location_t* location = KVOLAP::AST::node_location(node.get()))
+    set_location(*location);
+}
+
+void EOLAPFormulaError::set_location(const KVOLAP::calccomp_location_t& location) {
+  Location = location;
 }
 
 EOLAPFormulaMode::EOLAPFormulaMode(const AnsiString& name, bool function_required)

@@ -13,7 +13,9 @@
 #include <exception>
 #include <memory>
 
+#include "engine/formula/calc_last_error.h"
 #include "platform/rtl/exception.h"
+#include "support/doh/dohpp.h"
 
 namespace KVOLAP {
 class olap_exception;
@@ -122,14 +124,6 @@ class EOLAPCalc : public EOLAPFieldError {
   AnsiString Detail;  // the engine's message about the calculation
 };
 
-// Place in a formula text; all 0 when none is given.
-struct TFormulaLocation {
-  int32_t FirstLine = 0;
-  int32_t FirstColumn = 0;
-  int32_t LastLine = 0;
-  int32_t LastColumn = 0;
-};
-
 class EOLAPFormula : public EOLAPCalc {
   ZERVA_OLAP_EXCEPTION_COMMON(EOLAPFormula);
 
@@ -138,16 +132,26 @@ class EOLAPFormula : public EOLAPCalc {
                const TVarRec* args = nullptr, int high = -1);
   void assign(const OLAPException* source) override;
 
-  TFormulaLocation Location;
-  AnsiString Token;        // where compilation stopped; empty when none
-  AnsiString FormulaText;  // the formula, or the user function's name
+  KVOLAP::calccomp_location_t Location{};  // all 0 when no place is given
+  AnsiString Token;                        // where compilation stopped; empty when none
+  AnsiString FormulaText;                  // the formula, or the user function's name
 };
 
+// A formula that does not compile or refers to something that does not exist.
 class EOLAPFormulaError : public EOLAPFormula {
   ZERVA_OLAP_EXCEPTION_COMMON(EOLAPFormulaError);
 
  public:
   using EOLAPFormula::EOLAPFormula;
+  // Message 282 with the formula, the compiler's message and the first line
+  // and column; Detail, Location and Token from the error record.
+  EOLAPFormulaError(const AnsiString& formula, const KVOLAP::calccomp_error_t& error);
+  // Message id with the arguments; Location from the syntax-tree node when it
+  // carries one.
+  EOLAPFormulaError(int id, const AnsiString& formula, const DOHPP::DOHObject& node,
+                    const TVarRec* args, int high);
+
+  void set_location(const KVOLAP::calccomp_location_t& location);
 };
 
 // An expression used where a user function is required, or the reverse.

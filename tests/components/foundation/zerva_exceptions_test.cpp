@@ -9,6 +9,7 @@
 #include "catalogue_fixture.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "engine/formula/ast.h"
 #include "support/olap_exception.h"
 
 using ExceptionsTest = CatalogueTest;
@@ -60,6 +61,38 @@ TEST_F(ExceptionsTest, TheFixedConstructors) {
   EXPECT_EQ(failed.Message, "ready text");
 }
 
+TEST_F(ExceptionsTest, FormulaErrorsTellWhereTheFormulaFailed) {
+  KVOLAP::CalcLastError error;
+  DOH* token = doh_new_string("+");
+  error.record(7, {0, 2, 0, 3}, "syntax error", token);
+  doh_delete(token);
+  const EOLAPFormulaError compiled("a + + b", error);
+  EXPECT_EQ(compiled.ErrorCode, ERR_CALC_COMPILATION);
+  EXPECT_EQ(compiled.Message,
+            "Error compiling formula 'a + + b': 'syntax error' at line 0, pos 2.");
+  EXPECT_EQ(compiled.Detail, "syntax error");
+  EXPECT_EQ(compiled.Token, "+");
+  EXPECT_EQ(compiled.FormulaText, "a + + b");
+  EXPECT_EQ(compiled.Location.last_column, 3);
+
+  error.record(7, {1, 4, 1, 5}, "unexpected end", nullptr);  // no token text
+  EXPECT_EQ(EOLAPFormulaError("x", error).Token, "");
+
+  DOHPP::DOHHashObject node(doh_new_hash());
+  doh_delete(node.get());  // the holder keeps the one reference
+  const TVarRec name[] = {"q"};
+  EXPECT_EQ(
+      EOLAPFormulaError(ERR_CALC_FIELD_NOT_FOUND, "q * 2", node, name, 0).Location.first_column, 0);
+  DOH* location = KVOLAP::new_location_object({2, 6, 2, 7});
+  doh_setattr(node.get(), "location", location);
+  doh_delete(location);
+  const EOLAPFormulaError unknown(ERR_CALC_FIELD_NOT_FOUND, "q * 2", node, name, 0);
+  EXPECT_EQ(unknown.Message, "Field 'q' referenced in a formula not found in the cube.");
+  EXPECT_EQ(unknown.Location.first_line, 2);
+  EXPECT_EQ(unknown.Location.first_column, 6);
+  EXPECT_EQ(unknown.FormulaText, "q * 2");
+}
+
 TEST_F(ExceptionsTest, IllegalAreaNamesTheKinds) {
   const EOLAPIllegalArea area(2, 0x18);
   EXPECT_EQ(area.ErrorCode, ERR_G_AREA_KIND);
@@ -72,14 +105,14 @@ TEST_F(ExceptionsTest, IllegalAreaNamesTheKinds) {
 
 TEST_F(ExceptionsTest, CloneCopiesEveryFieldWithTheDynamicType) {
   EOLAPFormulaError formula(282, "a+", "unexpected end");
-  formula.Location = {1, 2, 3, 4};
+  formula.set_location({1, 2, 3, 4});
   formula.Token = "+";
   std::unique_ptr<OLAPException> copy(formula.Clone());
   auto* typed = dynamic_cast<EOLAPFormulaError*>(copy.get());
   ASSERT_NE(typed, nullptr);
   EXPECT_EQ(typed->ErrorCode, 282);
   EXPECT_EQ(typed->Message, formula.Message);
-  EXPECT_EQ(typed->Location.LastColumn, 4);
+  EXPECT_EQ(typed->Location.last_column, 4);
   EXPECT_EQ(typed->Token, "+");
   EXPECT_EQ(typed->FormulaText, "a+");
   EXPECT_EQ(typed->Detail, "unexpected end");
