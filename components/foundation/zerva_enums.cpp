@@ -1,6 +1,7 @@
 #include "components/foundation/zerva_enums.h"
 
 #include "components/foundation/zerva_raise.h"
+#include "platform/classes/component.h"
 #include "platform/rtl/float_conversion.h"
 
 TComponent* ZCreateComponent(TMetaClass* cls, TComponent* owner) {

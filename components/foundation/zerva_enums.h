@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-#include "platform/classes/component.h"
 #include "platform/classes/type_info.h"
 #include "platform/rtl/ansi_string.h"
 #include "platform/rtl/set.h"
@@ -60,6 +59,9 @@ ZERVA_ENUM(TValueBound, uint8_t, vb_Lower, vb_Upper);
 using TValueBounds = Set<TValueBound, vb_Lower, vb_Upper>;
 
 using ZervaPDouble = double*;
+
+class TComponent;
+class TMetaClass;
 
 // A new component of cls (a component class) with owner, made by the class's
 // own constructor.

@@ -9,7 +9,6 @@
 // it again, with its dynamic type, on another.
 #pragma once
 
-#include <cstdint>
 #include <exception>
 #include <memory>
 
@@ -21,17 +20,17 @@ namespace KVOLAP {
 class olap_exception;
 }
 
-#define ZERVA_OLAP_EXCEPTION_COMMON(X)       \
- public:                                     \
-  OLAPException* clone() const override {    \
-    return new X();                          \
-  }                                          \
-  [[noreturn]] void Raise() const override { \
-    throw *this;                             \
-  }                                          \
-                                             \
- protected:                                  \
+// The members every class of the family repeats: an empty instance for
+// clone(), a throw with the exact type for Raise().
+// clang-format off
+#define ZERVA_OLAP_EXCEPTION_COMMON(X)                              \
+ public:                                                            \
+  OLAPException* clone() const override { return new X(); }         \
+  [[noreturn]] void Raise() const override { throw *this; }         \
+                                                                    \
+ protected:                                                         \
   X() = default
+// clang-format on
 
 class OLAPException : public Exception {
  public:
@@ -92,6 +91,7 @@ class EOLAPEngineError : public EOLAPEngineInternal {
 
  public:
   // Message 1 with "<type name>: <engine message>"; EngineCode = e.code().
+  // (An engine exception is also a std::exception: pass it as olap_exception.)
   explicit EOLAPEngineError(const KVOLAP::olap_exception& e);
   // Message 1 with "<type name>: <what()>"; EngineCode = -1.
   explicit EOLAPEngineError(const std::exception& e);

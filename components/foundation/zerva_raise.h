@@ -15,7 +15,7 @@ void CheckRange(int value, int low, int high, int id);
 // the state that was required, e.g. (active, 64, 65).
 [[noreturn]] void RaiseStateError(bool condition, int first_id, int second_id);
 // EOLAPValueError 26; the axis is not reported.
-[[noreturn]] void RaiseNonGeometricalAxis(int axis);
+[[noreturn]] void RaiseNonGeometricalAxis(int axis = 0);
 // EOLAPValueError 27, "Bad argument <text>."
 [[noreturn]] void BadArgument(const char* text);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "components/foundation/zerva_exceptions.h"
+#include "platform/classes/component.h"
 #include "platform/rtl/format_settings.h"
 
 TEST(ZervaEnumsTest, FormsStoreTheIdentifiersInDeclarationOrder) {
