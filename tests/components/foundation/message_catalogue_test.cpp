@@ -215,3 +215,16 @@ TEST(CatalogueShutDownTest, AfterShutDownTheCoreEnglishTextsRemain) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+
+TEST(CatalogueEnvironmentTest, AProcessFollowsTheLanguageOfItsEnvironment) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts afresh
+  setenv("LC_ALL", "sl_SI.UTF-8", 1);
+  EXPECT_EXIT(
+      std::exit(GetMessageLanguage() == "SL" && LocalizeTextMessage(TXT_G_DIM_TOTAL) == "Skupaj" &&
+                        LocalizeTextMessage(ERR_C_ACTIVE) ==
+                            "Cannot perform operation on active cube."
+                    ? 0
+                    : 1),
+      ::testing::ExitedWithCode(0), "");
+  unsetenv("LC_ALL");
+}
