@@ -41,9 +41,11 @@ void MessageDirectory::load_language(const AnsiString& code,
     drop_translation();
   }
   if (!sources_ || !sources_->Rows) return;
+  // The array ends at a row without a pack or without a language code.
   const TLocMsgSourceRow* source = sources_->Rows;
-  while (source->Packed && !SameText(source->Language, code)) ++source;
-  if (!source->Packed) return;
+  auto is_end = [](const TLocMsgSourceRow* row) { return !row->Packed || !row->Language[0]; };
+  while (!is_end(source) && !SameText(source->Language, code)) ++source;
+  if (is_end(source)) return;
 
   translation_ = LocalizedMessages::decode(source->Packed);
   translation_->for_each_entry([&](const char* key, const char* text) {

@@ -30,7 +30,7 @@ struct TZervaMessageData {
 // gzip-compressed localized-message stream.
 struct TLocMsgSourceRow {
   char Language[8];
-  const char* Packed;  // null in the row that ends the array
+  const char* Packed;  // null (or Language empty) in the row that ends the array
 };
 
 struct TInternalLocMsgSource {

@@ -99,7 +99,9 @@ TEST_F(CatalogueTest, PacksMergeIntoTheirDirectory) {
                                                       {"@New term", "Neuer Begriff"},
                                                       {".Form.Label.Caption", "Beschriftung"}}));
   const std::string bad = pack("not a message stream");
-  const TLocMsgSourceRow rows[] = {{"de", good.c_str()}, {"FR", bad.c_str()}, {"", nullptr}};
+  // Ended by a row without a code: the row after it is never read.
+  const TLocMsgSourceRow rows[] = {
+      {"de", good.c_str()}, {"FR", bad.c_str()}, {"", "x"}, {"IT", bad.c_str()}};
   const TInternalLocMsgSource sources = {rows};
   TextMessagesRegistrator registration("Packed", kPackedTable, &sources);
 
