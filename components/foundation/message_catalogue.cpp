@@ -250,6 +250,19 @@ AnsiString FormatTextMessage(int id, const TVarRec* args, int high) {
   return ZervaFormat(LocalizeTextMessage(id), args, high);
 }
 
+AnsiString& LocalizeTextMessage(int id, AnsiString& result) {
+  return result = LocalizeTextMessage(id);
+}
+
+AnsiString& LocalizeTextMessage(const AnsiString& text, const AnsiString& context,
+                                AnsiString& result) {
+  return result = LocalizeTextMessage(text, context);
+}
+
+AnsiString& FormatTextMessage(int id, const TVarRec* args, int high, AnsiString& result) {
+  return result = FormatTextMessage(id, args, high);
+}
+
 bool EnableTextLocalization(bool enable) {
   return localization_on.exchange(enable);
 }

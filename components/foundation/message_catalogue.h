@@ -41,6 +41,11 @@ AnsiString LocalizeTextMessage(int id);
 AnsiString LocalizeTextMessage(const AnsiString& text, const AnsiString& context);
 // ZervaFormat of the text of id with args[0..high]; formatter errors pass.
 AnsiString FormatTextMessage(int id, const TVarRec* args, int high);
+// The same lookups into a caller's text; they return it.
+AnsiString& LocalizeTextMessage(int id, AnsiString& result);
+AnsiString& LocalizeTextMessage(const AnsiString& text, const AnsiString& context,
+                                AnsiString& result);
+AnsiString& FormatTextMessage(int id, const TVarRec* args, int high, AnsiString& result);
 
 // While off, every lookup answers the English text. Returns the previous state.
 bool EnableTextLocalization(bool enable);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -43,6 +44,11 @@ TEST_F(CatalogueTest, NumberedMessagesAndTheirFallbacks) {
   const TVarRec args[] = {3};
   EXPECT_EQ(FormatTextMessage(TXT_C_QUARTER_FORMAT, args, 0), "Quarter 3");
   EXPECT_EQ(FormatTextMessage(TXT_C_QUARTER_FORMAT, nullptr, -1), "Quarter %d");
+  AnsiString result;
+  EXPECT_EQ(FormatTextMessage(TXT_C_QUARTER_FORMAT, args, 0, result), "Quarter 3");
+  EXPECT_EQ(LocalizeTextMessage(ERR_ARG_NULL, result), "NULL argument passed to a method.");
+  EXPECT_EQ(LocalizeTextMessage("Open", "", result), "Open");
+  EXPECT_EQ(result, "Open");
 }
 
 TEST_F(CatalogueTest, LanguageTable) {
@@ -106,6 +112,26 @@ TEST_F(CatalogueTest, OtherThreadsUseTheLoadedLanguageAndNeverSwitch) {
   std::thread([&] { seen = LocalizeTextMessage(TXT_G_DIM_TOTAL); }).join();
   EXPECT_EQ(seen, "Gesamt");
   EXPECT_EQ(LocalizeTextMessage(TXT_G_DIM_TOTAL), "Totaux");
+}
+
+// The main thread switching languages while another thread looks texts up:
+// every text the other thread gets is whole and of one of the languages.
+TEST_F(CatalogueTest, LookupsFromAnotherThreadSurviveLanguageSwitches) {
+  std::atomic<bool> done{false};
+  int bad = 0;
+  std::thread reader([&] {
+    while (!done.load()) {
+      const AnsiString text = LocalizeTextMessage(TXT_G_SEARCH_F_END);
+      if (!text.ends_with("?")) ++bad;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    SetMessageLanguage(i % 2 ? "DE" : "RU");
+    LocalizeTextMessage(TXT_G_DIM_TOTAL);
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(bad, 0);
 }
 
 // Every shipped translation keeps the format directives of the English text,
