@@ -34,6 +34,7 @@ class TWriter;
 class TComponent : public TPersistent {
   ZERVA_CLASS(TComponent, TPersistent)
 
+  using TCreateArg = TComponent*;
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
   void BeforeDestruction() override;

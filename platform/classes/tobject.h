@@ -24,9 +24,6 @@
 #include "platform/classes/prop_info.h"
 #include "platform/rtl/closure.h"
 
-class TComponent;
-class TCollection;
-
 class TMetaClass {
  public:
   using TFactory = TObject* (*)(TObject* arg);
@@ -45,8 +42,9 @@ class TMetaClass {
   const TPropInfo* FindProperty(const AnsiString& name) const;
 
   bool CanCreate() const { return factory_ != nullptr; }
-  // A new instance from the class's constructor, given the owner component,
-  // the collection or nothing (arg of another kind is passed as null).
+  // A new instance from the class's constructor, given its TCreateArg (the
+  // owner component, the collection, or nothing; arg of another kind is
+  // passed as null).
   // EInvalidOperation for a class without a usable constructor.
   TObject* CreateInstance(TObject* arg = nullptr) const;
 
@@ -69,6 +67,9 @@ class TObject {
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
 
+  // What CreateInstance passes to the constructor: nothing here; the owner
+  // for components, the collection for collection items.
+  using TCreateArg = void;
   static TMetaClass* StaticClass();
   virtual TMetaClass* ClassType() const { return StaticClass(); }
   const AnsiString& ClassName() const { return ClassType()->ClassName(); }
@@ -101,14 +102,14 @@ using TNotifyEvent = TClosure<void(TObject* Sender)>;
 
 template <class T>
 TMetaClass::TFactory TMetaClass::FactoryOf() {
+  using Arg = typename T::TCreateArg;
   if constexpr (std::is_abstract_v<T>) {
     return nullptr;
-  } else if constexpr (std::is_constructible_v<T, TComponent*>) {
-    return [](TObject* arg) -> TObject* { return new T(dynamic_cast<TComponent*>(arg)); };
-  } else if constexpr (std::is_constructible_v<T, TCollection*>) {
-    return [](TObject* arg) -> TObject* { return new T(dynamic_cast<TCollection*>(arg)); };
-  } else if constexpr (std::is_default_constructible_v<T>) {
-    return [](TObject*) -> TObject* { return new T(); };
+  } else if constexpr (std::is_void_v<Arg>) {
+    if constexpr (std::is_default_constructible_v<T>) return [](TObject*) -> TObject* { return new T(); };
+    else return nullptr;
+  } else if constexpr (std::is_constructible_v<T, Arg>) {
+    return [](TObject* arg) -> TObject* { return new T(dynamic_cast<Arg>(arg)); };
   } else {
     return nullptr;
   }

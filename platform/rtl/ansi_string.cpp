@@ -228,7 +228,7 @@ AnsiString IntToHex(int64_t value, int digits) {
 }
 
 bool TryStrToInt64(const AnsiString& text, int64_t& value) {
-  std::string s = Trim(text);
+  const AnsiString s = Trim(text);
   size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';

@@ -2,7 +2,6 @@
 // of ten-thousandths.
 #pragma once
 
-#include <cmath>
 #include <compare>
 #include <cstdint>
 
@@ -10,8 +9,9 @@ class Currency {
  public:
   Currency() = default;
   Currency(int value) : Val(static_cast<int64_t>(value) * 10000) {}
-  // Rounds to the nearest ten-thousandth, ties to even (as the FPU does).
-  Currency(double value) : Val(static_cast<int64_t>(std::nearbyint(value * 10000.0))) {}
+  // Rounds to the nearest ten-thousandth, ties to even (as the FPU does);
+  // EConvertError for NaN, infinities and values beyond the 64-bit range.
+  Currency(double value);
 
   static Currency FromRaw(int64_t raw) {
     Currency c;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/float_conversion.h"
 #include "platform/rtl/sys_const.h"
 
 namespace {
@@ -37,6 +38,8 @@ void civil_from_days(int64_t z, int& y, int& m, int& d) {
 // The day (integer part towards zero) and the time of day in milliseconds
 // (the absolute fraction, rounded; a full day carries into the day).
 void split(TDateTime t, int64_t& day, int64_t& ms) {
+  // 0001-01-01 .. 9999-12-31 23:59:59.999; also keeps the conversions below defined.
+  if (!(t.Val > -693594.0 && t.Val < 2958466.0)) throw EConvertError(SDateTimeRange, {FloatToStr(t.Val)});
   const double whole = std::trunc(t.Val);
   day = static_cast<int64_t>(whole);
   ms = static_cast<int64_t>(std::llround(std::fabs(t.Val - whole) * kMsPerDay));

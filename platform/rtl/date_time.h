@@ -3,7 +3,8 @@
 // part (rounded towards zero) and the time its absolute fraction, so -1.25 is
 // 1899-12-29 06:00.
 //
-// Text conversions use the settings of format_settings.h.
+// Decoding and text conversions accept 0001-01-01 to 9999-12-31 (EConvertError
+// otherwise) and use the settings of format_settings.h.
 #pragma once
 
 #include <cstdint>

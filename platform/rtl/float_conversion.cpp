@@ -400,7 +400,7 @@ AnsiString FormatFloat(const AnsiString& format, double value) {
 }
 
 bool TextToFloat(const AnsiString& text, double& value, const TFormatSettings& settings) {
-  const std::string s = Trim(text);
+  const AnsiString s = Trim(text);
   std::string plain;
   size_t i = 0;
   auto digits = [&] {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "platform/rtl/exception.h"
 
 namespace {
@@ -40,6 +43,10 @@ TEST(DateTime, NegativeValuesKeepTheirTimeAsTheAbsoluteFraction) {
   DecodeDate(TDateTime(0.99999999999), y, m, d);
   EXPECT_EQ(d, 31);
   EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
+  for (double bad : {-693594.0, 2958466.0, 1e300, std::nan("")}) {
+    EXPECT_THROW(DecodeDate(TDateTime(bad), y, m, d), EConvertError) << bad;
+    EXPECT_THROW(DateTimeToStr(TDateTime(bad)), EConvertError) << bad;
+  }
 }
 
 TEST(DateTime, Formatting) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/rtl/exception.h"
 
 namespace {
@@ -50,6 +52,9 @@ TEST(Variant, FailedConversionsRaise) {
   EXPECT_THROW(Variant(3e9).AsInteger(), EVariantOverflowError);
   EXPECT_THROW(Variant(1e300).AsInt64(), EVariantOverflowError);
   EXPECT_THROW(Variant(256).AsType(varByte), EVariantOverflowError);
+  EXPECT_THROW(Variant(1e20).AsCurrency(), EVariantOverflowError);
+  EXPECT_THROW(Currency(std::nan("")), EConvertError);
+  EXPECT_THROW(Currency(1e300), EConvertError);
   try {
     Variant("x").AsDouble();
   } catch (const EVariantError& e) {
