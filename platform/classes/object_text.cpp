@@ -441,7 +441,8 @@ class TextToBinary {
     t.kind = Tok::Integer;
     const char* first = t.text.data();
     const char* last = first + t.text.size();
-    if (std::from_chars(first, last, t.integer).ptr != last || first == last) error(SNumberExpected);
+    const auto r = std::from_chars(first, last, t.integer);
+    if (r.ptr != last || r.ec != std::errc() || first == last) error(SNumberExpected);
   }
 
   void next() {
