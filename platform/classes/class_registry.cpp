@@ -14,8 +14,8 @@ struct Registry {
 };
 
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;  // never destroyed: see tobject.h
+  return *r;
 }
 
 TMetaClass* find_locked(Registry& r, const AnsiString& name) {

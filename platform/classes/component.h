@@ -5,7 +5,9 @@
 // case-insensitively). Components tell each other about insertion and removal
 // through Notification: an owner passes every notification on to all its
 // components, and FreeNotification links two components of different owners
-// so that each hears when the other is freed.
+// so that each hears when the other is freed. A component joins its owner in
+// the TComponent constructor, so the opInsert notification goes out before
+// the newcomer's own constructor has run (it is still an unnamed TComponent).
 //
 // Destruction: Free() runs BeforeDestruction while the component still has
 // its full type: it sets csDestroying (on its components too), sends opRemove

@@ -24,7 +24,7 @@ TPropCategory CategoryOf(TTypeKind kind) {
 
 TPropInfo&& TPropInfo::Type(const TTypeInfo* type) && {
   if (!type || CategoryOf(type->Kind) != Category()) prop_detail::invalid_value();
-  PropType = type;
+  PropType = TTypeRef(type);
   return std::move(*this);
 }
 
@@ -78,6 +78,16 @@ void SetOrdProp(TObject* instance, const TPropInfo* prop, int64_t value) {
   check_writable(prop, TPropCategory::Ordinal);
   check_ordinal_range(prop, value);
   prop->Set(instance, value);
+}
+
+int64_t GetInt64Prop(const TObject* instance, const TPropInfo* prop) {
+  if (!prop || prop->PropType->Kind != tkInt64) throw EPropertyError(SInvalidPropertyValue);
+  return GetOrdProp(instance, prop);
+}
+
+void SetInt64Prop(TObject* instance, const TPropInfo* prop, int64_t value) {
+  if (!prop || prop->PropType->Kind != tkInt64) throw EPropertyError(SInvalidPropertyValue);
+  SetOrdProp(instance, prop, value);
 }
 
 double GetFloatProp(const TObject* instance, const TPropInfo* prop) {

@@ -25,6 +25,20 @@
 // (enumerations, sets as bit masks, booleans, characters, integers) as
 // int64_t, floats (Currency, TDateTime) as double, strings as AnsiString,
 // class references as TObject*, events as TMethod.
+//
+// A form reader or writer needs nothing else: it walks GetPropList of the
+// instance's class, skips what IsStoredProp refuses or IsDefaultPropValue
+// finds at its default, branches on PropType->Kind (enumerations by
+// identifier through GetEnumProp/SetEnumProp, sets through GetSetProp/
+// SetSetProp, class properties inline or by name depending on whether
+// PropType->ClassType is a component) and sets what it reads by name with
+// GetPropInfo and the typed setters. Event values compare equal when they
+// bind the same object and method, so a writer can find a handler's name.
+//
+// Why this shape: dozens of component classes declare tables, so a line must
+// stay short; deducing kind and type from the accessor means a table cannot
+// disagree with the code it describes; and type-erased accessors let the
+// streaming code be written once, against TPropInfo only.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +59,7 @@ TPropCategory CategoryOf(TTypeKind kind);
 
 struct TPropInfo {
   AnsiString Name;
-  const TTypeInfo* PropType = nullptr;
+  TTypeRef PropType;
   int Index = 0;  // the index of an indexed property
   std::function<TPropValue(const TObject*)> Get;
   std::function<void(TObject*, const TPropValue&)> Set;       // empty: read-only
@@ -204,7 +218,7 @@ TPropInfo Property(const char* name, G getter, S setter = nullptr) {
   using V = typename prop_detail::member<G>::Value;
   TPropInfo p;
   p.Name = name;
-  p.PropType = TypeInfo<V>();
+  p.PropType = TTypeRef(&TypeInfo<V>);
   p.Get = prop_detail::read<T>(getter, 0);
   if constexpr (std::is_member_object_pointer_v<G> && std::is_null_pointer_v<S>)
     p.Set = prop_detail::write<T, V>(getter, 0);
@@ -221,7 +235,7 @@ TPropInfo IndexedProperty(const char* name, int index, G getter, S setter = null
   TPropInfo p;
   p.Name = name;
   p.Index = index;
-  p.PropType = TypeInfo<V>();
+  p.PropType = TTypeRef(&TypeInfo<V>);
   p.Get = prop_detail::read<T>(getter, index);
   p.Set = prop_detail::write<T, V>(setter, index);
   return p;
@@ -250,6 +264,9 @@ const std::vector<const TPropInfo*>& GetPropList(const TMetaClass* cls);
 // of the wrong class.
 int64_t GetOrdProp(const TObject* instance, const TPropInfo* prop);
 void SetOrdProp(TObject* instance, const TPropInfo* prop, int64_t value);
+// tkInt64 properties only.
+int64_t GetInt64Prop(const TObject* instance, const TPropInfo* prop);
+void SetInt64Prop(TObject* instance, const TPropInfo* prop, int64_t value);
 double GetFloatProp(const TObject* instance, const TPropInfo* prop);
 void SetFloatProp(TObject* instance, const TPropInfo* prop, double value);
 AnsiString GetStrProp(const TObject* instance, const TPropInfo* prop);

@@ -37,8 +37,8 @@ TObject* TMetaClass::CreateInstance(TObject* arg) const {
 }
 
 TMetaClass* TObject::StaticClass() {
-  static TMetaClass meta("TObject", nullptr, TMetaClass::FactoryOf<TObject>(), {});
-  return &meta;
+  static TMetaClass* meta = new TMetaClass("TObject", nullptr, TMetaClass::FactoryOf<TObject>(), {});
+  return meta;
 }
 
 void TObject::Free() {

@@ -16,6 +16,10 @@
 // Objects are destroyed with Free(): it runs BeforeDestruction while the object
 // still has its full type (so overrides and notifications see the real class),
 // then deletes it. TOwnedPtr holds an object and frees it that way.
+//
+// Class references, type descriptions and the class registry are made on
+// first use and never destroyed, so objects that outlive main (or are freed
+// from static destructors) can still ask for their class.
 #pragma once
 
 #include <memory>
@@ -125,7 +129,7 @@ TMetaClass::TFactory TMetaClass::FactoryOf() {
 // In the source file: the class reference and the published properties.
 #define ZERVA_PUBLISHED(Class, ...)                                                                    \
   TMetaClass* Class::StaticClass() {                                                                   \
-    static TMetaClass meta(#Class, Class::inherited::StaticClass(), TMetaClass::FactoryOf<Class>(), \
-                           std::vector<TPropInfo>{__VA_ARGS__});                                       \
-    return &meta;                                                                                      \
+    static TMetaClass* meta = new TMetaClass(#Class, Class::inherited::StaticClass(),            \
+                                             TMetaClass::FactoryOf<Class>(), std::vector<TPropInfo>{__VA_ARGS__}); \
+    return meta;                                                                                      \
   }

@@ -75,12 +75,13 @@ namespace type_info_detail {
 
 namespace {
 
-// Descriptions made on demand live as long as the process; the table only grows.
+// Descriptions made on demand live as long as the process (never destroyed,
+// like every descriptor: see tobject.h); the table only grows.
 const TTypeInfo* interned(const std::string& key, const std::function<TTypeInfo()>& make) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<TTypeInfo>> table;
-  std::lock_guard lock(mutex);
-  auto& slot = table[key];
+  static std::mutex* mutex = new std::mutex;
+  static auto* table = new std::map<std::string, std::unique_ptr<TTypeInfo>>;
+  std::lock_guard lock(*mutex);
+  auto& slot = (*table)[key];
   if (!slot) slot = std::make_unique<TTypeInfo>(make());
   return slot.get();
 }
@@ -105,8 +106,8 @@ const TTypeInfo* ordinal(const char* name, TTypeKind kind, TOrdType ord, int64_t
 }
 
 const TTypeInfo* boolean() {
-  static const TTypeInfo info = TTypeInfo::Enumeration("Boolean", "False, True");
-  return &info;
+  static const TTypeInfo* info = new TTypeInfo(TTypeInfo::Enumeration("Boolean", "False, True"));
+  return info;
 }
 
 const TTypeInfo* floating(const char* name, TFloatType type) {
@@ -118,18 +119,18 @@ const TTypeInfo* floating(const char* name, TFloatType type) {
 }
 
 const TTypeInfo* ansi_string() {
-  static const TTypeInfo info = plain(tkLString, "AnsiString");
-  return &info;
+  static const TTypeInfo* info = new TTypeInfo(plain(tkLString, "AnsiString"));
+  return info;
 }
 
 const TTypeInfo* variant() {
-  static const TTypeInfo info = plain(tkVariant, "Variant");
-  return &info;
+  static const TTypeInfo* info = new TTypeInfo(plain(tkVariant, "Variant"));
+  return info;
 }
 
 const TTypeInfo* method() {
-  static const TTypeInfo info = plain(tkMethod, "TMethod");
-  return &info;
+  static const TTypeInfo* info = new TTypeInfo(plain(tkMethod, "TMethod"));
+  return info;
 }
 
 const TTypeInfo* set_of(const TTypeInfo* element) {

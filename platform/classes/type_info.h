@@ -137,10 +137,26 @@ const TTypeInfo* TypeInfo() {
   }
 }
 
+// A type description fixed at once, or looked up on first use. Property
+// tables hold the lookup, so two classes may publish properties of each
+// other's class without building their class references in a circle.
+class TTypeRef {
+ public:
+  TTypeRef(const TTypeInfo* fixed = nullptr) : fixed_(fixed) {}
+  explicit TTypeRef(const TTypeInfo* (*lookup)()) : lookup_(lookup) {}
+  const TTypeInfo* get() const { return fixed_ ? fixed_ : lookup_ ? lookup_() : nullptr; }
+  const TTypeInfo* operator->() const { return get(); }
+  operator const TTypeInfo*() const { return get(); }
+
+ private:
+  const TTypeInfo* fixed_ = nullptr;
+  const TTypeInfo* (*lookup_)() = nullptr;
+};
+
 #define ZERVA_ENUM(Name, Underlying, ...)                                            \
   enum Name : Underlying { __VA_ARGS__ };                                            \
   inline const TTypeInfo* ZervaTypeInfo(Name*) {                                     \
-    static const TTypeInfo info = TTypeInfo::Enumeration(#Name, #__VA_ARGS__);       \
-    return &info;                                                                    \
+    static const TTypeInfo* info = new TTypeInfo(TTypeInfo::Enumeration(#Name, #__VA_ARGS__)); \
+    return info;                                                                     \
   }                                                                                  \
   static_assert(true)

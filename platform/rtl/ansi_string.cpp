@@ -6,6 +6,7 @@
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
+#include "platform/rtl/utf8.h"
 
 AnsiString AnsiString::SubString(int index, int count) const {
   if (index < 1) {
@@ -61,59 +62,18 @@ char32_t upper_of(char32_t c) {
   return c;
 }
 
-// Decodes one UTF-8 sequence at s[i]; a malformed byte comes back as a raw
-// byte marker (above the code point range) so that it is written back as is.
-constexpr char32_t kRawByte = 0x110000;
-
-char32_t decode(const std::string& s, size_t& i) {
-  const unsigned char b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  const size_t extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  if (extra == 0 || i + extra >= s.size()) {
-    ++i;
-    return kRawByte + b;
-  }
-  char32_t c = b & (0x3F >> extra);
-  for (size_t k = 1; k <= extra; ++k) {
-    const unsigned char n = static_cast<unsigned char>(s[i + k]);
-    if ((n & 0xC0) != 0x80) {
-      ++i;
-      return kRawByte + b;
-    }
-    c = (c << 6) | (n & 0x3F);
-  }
-  i += extra + 1;
-  return c;
-}
-
-void encode(char32_t c, std::string& out) {
-  if (c >= kRawByte) {
-    out += static_cast<char>(c - kRawByte);
-  } else if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 template <class F>
 AnsiString map_utf8(const AnsiString& s, F f) {
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) encode(f(decode(s, i)), out);
+  for (size_t i = 0; i < s.size();) {
+    const size_t at = i;
+    char32_t c = 0;
+    if (utf8::next(s, i, c))
+      utf8::append(f(c), out);
+    else
+      out += s[at];  // a malformed byte passes unchanged
+  }
   return AnsiString(std::move(out));
 }
 

@@ -106,7 +106,12 @@ class DateFormatter {
           else out += s_.LongMonthNames[month_ - 1];
           break;
         case 'y':
-          out += n <= 2 ? two(year_ % 100) : std::to_string(year_);
+          if (n <= 2) {
+            out += two(year_ % 100);
+          } else {
+            const std::string y = std::to_string(year_);
+            out += std::string(y.size() < 4 ? 4 - y.size() : 0, '0') + y;
+          }
           break;
         case 'h': {
           int h = hour_;

@@ -33,7 +33,9 @@ AnsiString FloatToStr(double value, const TFormatSettings& settings);
 // zero; an empty negative or zero section uses the first), with '0' (digit),
 // '#' (optional digit), '.' (decimal separator), ',' (thousand separators
 // wanted), "E+"/"E-" followed by '0's (scientific), and literals in quotes.
-// An empty format gives FloatToStr. Values carry 15 significant digits.
+// An empty format gives FloatToStr. Values carry 15 significant digits. A
+// negative value shown by the first section gets a leading '-', unless it
+// rounds to zero.
 AnsiString FormatFloat(const AnsiString& format, double value);
 AnsiString FormatFloat(const AnsiString& format, double value, const TFormatSettings& settings);
 

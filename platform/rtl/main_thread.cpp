@@ -8,8 +8,9 @@ const std::thread::id MainThreadID = std::this_thread::get_id();
 bool IsMainThread() { return std::this_thread::get_id() == MainThreadID; }
 
 TSignalBoard& SignalBoard() {
-  static TSignalBoard board;
-  return board;
+  // Never destroyed: threads may still signal while the process exits.
+  static TSignalBoard* board = new TSignalBoard;
+  return *board;
 }
 
 void PostToMainThread(std::function<void()> task) {

@@ -36,7 +36,7 @@ struct BuiltinModule {
 };
 
 BuiltinModule& kernel32() {
-  static BuiltinModule module{"kernel32.dll",
+  static BuiltinModule& module = *new BuiltinModule{"kernel32.dll",
                               {{"GetProcessTimes", reinterpret_cast<FARPROC>(&GetProcessTimes)},
                                {"GetTickCount", reinterpret_cast<FARPROC>(&GetTickCount)},
                                {"GetCurrentProcess", reinterpret_cast<FARPROC>(&GetCurrentProcess)}}};

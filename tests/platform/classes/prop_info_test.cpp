@@ -51,6 +51,19 @@ class TWidget : public TComponent {
   int flags_ = 0;
 };
 
+// Two classes that publish a reference to each other.
+class TSliceRef;
+class TCubeRef : public TComponent {
+  ZERVA_CLASS(TCubeRef, TComponent)
+  using TComponent::TComponent;
+  TSliceRef* Slice = nullptr;
+};
+class TSliceRef : public TComponent {
+  ZERVA_CLASS(TSliceRef, TComponent)
+  using TComponent::TComponent;
+  TCubeRef* Cube = nullptr;
+};
+
 class TBigWidget : public TWidget {
   ZERVA_CLASS(TBigWidget, TWidget)
   using TWidget::TWidget;
@@ -74,6 +87,9 @@ ZERVA_PUBLISHED(TWidget,
   Property("Count", &TWidget::ReadOnlyCount),
   Property("OnChange", &TWidget::OnChange))
 
+ZERVA_PUBLISHED(TCubeRef, Property("Slice", &TCubeRef::Slice))
+ZERVA_PUBLISHED(TSliceRef, Property("Cube", &TSliceRef::Cube))
+
 ZERVA_PUBLISHED(TBigWidget,
   Property("Total", &TBigWidget::Total),
   Property("Width", &TWidget::GetWidth, &TWidget::SetWidth).Default(100))
@@ -94,6 +110,10 @@ TEST(PublishedProperties, ListedInDeclarationOrderInheritedFirst) {
   std::vector<std::string> big = widget;
   big.push_back("Total");
   EXPECT_EQ(names_of(TBigWidget::StaticClass()), big);
+  TOwnedPtr<TBigWidget> w(new TBigWidget(nullptr));
+  SetInt64Prop(w.get(), GetPropInfo(w.get(), "Total"), int64_t{1} << 40);
+  EXPECT_EQ(GetInt64Prop(w.get(), GetPropInfo(w.get(), "Total")), int64_t{1} << 40);
+  EXPECT_THROW(GetInt64Prop(w.get(), GetPropInfo(w.get(), "Tag")), EPropertyError);
   // The redeclared Width keeps its place and brings its own default.
   EXPECT_EQ(std::get<int64_t>(*GetPropInfo(TBigWidget::StaticClass(), "width")->DefaultValue), 100);
 }
@@ -122,6 +142,8 @@ TEST(PublishedProperties, CarryTheirTypes) {
   EXPECT_EQ(GetEnumValue(align, "akNone"), -1);
   EXPECT_EQ(GetPropInfo(TWidget::StaticClass(), "Link")->PropType->ClassType, TComponent::StaticClass());
   EXPECT_FALSE(GetPropInfo(TWidget::StaticClass(), "Count")->Writable());
+  EXPECT_EQ(GetPropInfo(TCubeRef::StaticClass(), "Slice")->PropType->ClassType, TSliceRef::StaticClass());
+  EXPECT_EQ(GetPropInfo(TSliceRef::StaticClass(), "Cube")->PropType->ClassType, TCubeRef::StaticClass());
 }
 
 TEST(PublishedProperties, ReadAndWrittenByName) {

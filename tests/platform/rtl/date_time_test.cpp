@@ -67,7 +67,7 @@ TEST(DateTime, Formatting) {
   };
   for (const auto& c : cases) EXPECT_EQ(FormatDateTime(c.format, t), c.expected) << c.format;
   EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 5)), "3/5/2024");
-  EXPECT_EQ(DateTimeToStr(TDateTime(-525947.0)), "1/1/460");
+  EXPECT_EQ(DateTimeToStr(TDateTime(-525947.0)), "1/1/0460");
   TFormatSettings german;
   german.DateSeparator = '.';
   german.ShortDateFormat = "dd/mm/yyyy";
