@@ -13,7 +13,7 @@
 
 #include "platform/classes/filer_const.h"
 #include "platform/classes/reader.h"
-#include "platform/classes/utf16.h"
+#include "platform/rtl/wide_string.h"
 #include "platform/classes/writer.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
@@ -252,7 +252,7 @@ class BinaryToText {
         text_ += "u" + quote_bytes(reader_.ReadString());
         break;
       case vaWString: {
-        const std::u16string units = Utf8ToUtf16(reader_.ReadString());
+        const std::u16string units = UTF8Decode(reader_.ReadString());
         bool wide = false;
         for (char16_t u : units) wide = wide || u > 255;
         text_ += (wide ? "" : "w") + quote_units(units);
@@ -370,7 +370,7 @@ class TextToBinary {
     AnsiString run;
     bool any_wide = false;
     auto flush = [&] {
-      if (!run.empty()) units += Utf8ToUtf16(run);
+      if (!run.empty()) units += UTF8Decode(run);
       run.clear();
     };
     while (pos_ < text_.size() && (text_[pos_] == '\'' || text_[pos_] == '#')) {

@@ -8,7 +8,7 @@
 #include "platform/classes/integer_consts.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/method_table.h"
-#include "platform/classes/utf16.h"
+#include "platform/rtl/wide_string.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
 
@@ -193,7 +193,7 @@ AnsiString TReader::ReadString() {
       check_available(count < 0 ? -1 : int64_t{count} * 2);
       std::u16string units(static_cast<size_t>(count), u'\0');
       for (char16_t& u : units) u = read_le<char16_t>(*this);
-      return Utf16ToUtf8(units);
+      return UTF8Encode(units);
     }
     default:
       throw EReadError(SInvalidPropertyValue);

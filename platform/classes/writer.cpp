@@ -7,7 +7,7 @@
 #include "platform/classes/integer_consts.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/method_table.h"
-#include "platform/classes/utf16.h"
+#include "platform/rtl/wide_string.h"
 #include "platform/rtl/sys_const.h"
 
 namespace {
@@ -94,7 +94,7 @@ void TWriter::WriteString(const AnsiString& value) {
 }
 
 void TWriter::WriteWideString(const AnsiString& value) {
-  const std::u16string units = Utf8ToUtf16(value);
+  const std::u16string units = UTF8Decode(value);
   WriteValue(vaWString);
   write_le<int32_t>(*this, checked_length(units.size()));
   for (char16_t u : units) write_le<char16_t>(*this, u);

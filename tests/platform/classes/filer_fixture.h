@@ -54,8 +54,7 @@ class TSample : public TComponent {
   bool Enabled = true;
   int64_t Big = 0;
   Variant Extra;
-  // Of a base type: a property cannot name the class being declared.
-  TComponent* Buddy = nullptr;
+  TSample* Buddy = nullptr;
   TNotifyEvent OnPing;
   // Streamed through DefineProperty and DefineBinaryProperty.
   AnsiString Secret;
