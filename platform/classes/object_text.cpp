@@ -17,6 +17,7 @@
 #include "platform/classes/writer.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
+#include "platform/rtl/utf8.h"
 
 namespace {
 
@@ -43,29 +44,17 @@ bool valid_ident(const AnsiString& s, bool dotted) {
   return !start;
 }
 
-// Length of the well-formed UTF-8 sequence of two or more bytes at s, or 0.
-size_t utf8_sequence(const unsigned char* s, size_t left) {
-  const unsigned char c = s[0];
-  const size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-  if (n == 0 || n > left) return 0;
-  char32_t cp = c & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    if ((s[k] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[k] & 0x3F);
-  }
-  static constexpr char32_t min_of[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < min_of[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
-  return n;
-}
-
-// Quoted runs of printable text and #n for the rest; bytes when units is null.
+// Quoted runs of printable ASCII and well-formed UTF-8, #n for other bytes.
 AnsiString quote_bytes(const AnsiString& bytes) {
   AnsiString out;
   bool open = false;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   for (size_t i = 0; i < bytes.size();) {
     const unsigned char c = s[i];
-    size_t run = c >= 32 && c < 127 ? 1 : c >= 128 ? utf8_sequence(s + i, bytes.size() - i) : 0;
+    size_t run = c >= 32 && c < 127 ? 1 : 0;
+    size_t next = i;
+    char32_t code = 0;
+    if (c >= 128 && utf8::next(bytes, next, code)) run = next - i;
     if (run > 0) {
       if (!open) out += '\'';
       open = true;

@@ -48,15 +48,20 @@ ZERVA_PUBLISHED(TSample,
   Property("Extra", &TSample::Extra),
   Property("Pen", &TSample::Pen),
   Property("Lines", &TSample::Lines),
+  Property("Notes", &TSample::Notes),
   Property("Buddy", &TSample::Buddy),
   Property("OnPing", &TSample::OnPing))
 
 TSample::TSample(TComponent* owner)
-    : TComponent(owner), pen_(new TPen), lines_(new TOwnedCollection(this, TLine::StaticClass())) {}
+    : TComponent(owner),
+      pen_(new TPen),
+      lines_(new TOwnedCollection(this, TLine::StaticClass())),
+      notes_(new TStringList) {}
 
 TSample::~TSample() {
   pen_->Free();
   lines_->Free();
+  notes_->Free();
 }
 
 void TSample::DefineProperties(TFiler* filer) {
@@ -122,6 +127,8 @@ TSample* MakeTree() {
   first->Length = 10;
   first->Caption = "first";
   root->Lines()->Add();
+  root->Notes()->Add("one");
+  root->Notes()->Add("");
   root->Secret = "hidden";
   root->Blob = AnsiString("\x00\x01\xFF", 3);
   root->OnPing = TNotifyEvent(root, &TSample::Ping);

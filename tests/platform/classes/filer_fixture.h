@@ -11,6 +11,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/method_table.h"
 #include "platform/classes/reader.h"
+#include "platform/classes/string_list.h"
 #include "platform/classes/writer.h"
 
 namespace filer_fixture {
@@ -62,6 +63,7 @@ class TSample : public TComponent {
 
   TPen* Pen() const { return pen_; }
   TCollection* Lines() const { return lines_; }
+  TStringList* Notes() const { return notes_; }
 
   void Ping(TObject*) { ++pings; }
   int pings = 0;
@@ -80,6 +82,7 @@ class TSample : public TComponent {
 
   TPen* pen_;
   TOwnedCollection* lines_;
+  TStringList* notes_;
 };
 
 // Registers the classes, methods and colour names once.

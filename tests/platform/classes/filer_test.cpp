@@ -49,6 +49,7 @@ void ExpectSameState(TSample* a, TSample* b) {
     EXPECT_EQ(static_cast<TLine*>(a->Lines()->Items(i))->Length, static_cast<TLine*>(b->Lines()->Items(i))->Length);
     EXPECT_EQ(static_cast<TLine*>(a->Lines()->Items(i))->Caption, static_cast<TLine*>(b->Lines()->Items(i))->Caption);
   }
+  EXPECT_EQ(a->Notes()->Text(), b->Notes()->Text());
   EXPECT_EQ(a->Secret, b->Secret);
   EXPECT_EQ(a->Blob, b->Blob);
   EXPECT_EQ(a->Buddy ? a->Buddy->Name() : "", b->Buddy ? b->Buddy->Name() : "");
