@@ -30,6 +30,8 @@ class TStream {
   virtual int32_t Write(const void* buffer, int32_t count) = 0;
   // The new position. EStreamError for an origin outside TSeekOrigin.
   virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+  // So that Seek(0, soBeginning) picks the 64-bit form.
+  int64_t Seek(int32_t offset, TSeekOrigin origin) { return Seek(int64_t{offset}, origin); }
   // The 32-bit form: origin soFromBeginning/soFromCurrent/soFromEnd; a
   // position beyond 2 GiB comes back cut to 32 bits, as callers of this
   // form expect.

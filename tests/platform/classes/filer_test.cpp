@@ -147,6 +147,30 @@ TEST(FilerTest, ClassesTheStreamNamesMustBeRegisteredComponents) {
   EXPECT_EQ(root->ComponentCount(), 0);
 }
 
+// A component that lives under a parent as well as an owner.
+class TPart : public TComponent {
+  ZERVA_CLASS(TPart, TComponent)
+  explicit TPart(TComponent* owner) : TComponent(owner) {}
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override { return parent; }
+  void SetParentComponent(TComponent* value) override { parent = value; }
+  TComponent* parent = nullptr;
+};
+ZERVA_PUBLISHED(TPart)
+
+TEST(FilerTest, ChildrenAreBuiltFirstThenGivenTheirParentAndProperties) {
+  Register();
+  RegisterClass(TPart::StaticClass());
+  TMemoryStream binary;
+  FromText("object Root: TSample\r\n  object Part: TPart\r\n    Tag = 3\r\n  end\r\nend\r\n", binary);
+  TOwnedPtr<TComponent> root(binary.ReadComponent(nullptr));
+  auto* part = dynamic_cast<TPart*>(root->FindComponent("Part"));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->parent, root.get());
+  EXPECT_EQ(part->Tag(), 3);
+  EXPECT_EQ(part->Owner(), root.get());
+}
+
 TEST(FilerTest, UnknownPropertiesStopTheReadUnlessTheErrorIsHandled) {
   Register();
   TMemoryStream binary;

@@ -18,8 +18,9 @@ TEST(StreamTest, MemoryStreamSeeksReadsAndWrites) {
   TMemoryStream s;
   s.WriteBuffer("hello", 5);
   EXPECT_EQ(s.Size(), 5);
-  EXPECT_EQ(s.Seek(int32_t{-2}, soFromEnd), 3);
-  EXPECT_EQ(s.Seek(int64_t{1}, soCurrent), 4);
+  EXPECT_EQ(s.Seek(-2, soFromEnd), 3);
+  EXPECT_EQ(s.Seek(1, soCurrent), 4);
+  EXPECT_EQ(s.Seek(int64_t{1}, soCurrent), 5);
   // Writing past the end fills the gap with zeros.
   s.Seek(int64_t{7}, soBeginning);
   s.WriteBuffer("!", 1);
