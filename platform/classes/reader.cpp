@@ -309,10 +309,9 @@ Variant TReader::ReadVariant() {
       ReadValue();
       return Null();
     case vaInt8:
-      return Variant(static_cast<int8_t>(ReadInteger()));
     case vaInt16:
-      return Variant(static_cast<int16_t>(ReadInteger()));
     case vaInt32:
+      // Written in the smallest form whatever the width; read as Integer.
       return Variant(ReadInteger());
     case vaInt64:
       return Variant(ReadInt64());

@@ -137,6 +137,9 @@ TSample* MakeTree() {
   child->Count = -5;
   child->Caption = AnsiString(300, 'x');
   child->Extra = Null();
+  auto* last = new TSample(root);
+  last->SetName("Last");
+  last->Extra = Variant(7);
   child->Buddy = root;
   child->OnPing = TNotifyEvent(root, &TSample::Ping);
   root->Buddy = child;

@@ -70,16 +70,17 @@ TEST(FilerTest, ComponentTreeRoundTripsThroughBinaryAndText) {
   auto* root = dynamic_cast<TSample*>(read.get());
   ASSERT_NE(root, nullptr);
   ExpectSameState(original.get(), root);
-  ASSERT_EQ(root->ComponentCount(), 1);
+  ASSERT_EQ(root->ComponentCount(), 2);
   auto* child = dynamic_cast<TSample*>(root->Components(0));
   ASSERT_NE(child, nullptr);
-  ExpectSameState(static_cast<TSample*>(original->Components(0)), child);
+  for (int i = 0; i < 2; ++i)
+    ExpectSameState(static_cast<TSample*>(original->Components(i)), static_cast<TSample*>(root->Components(i)));
   // References point into the new tree, events at the new root's handler.
   EXPECT_EQ(root->Buddy, child);
   EXPECT_EQ(child->Buddy, root);
   child->OnPing(child);
   EXPECT_EQ(root->pings, 1);
-  EXPECT_EQ(log, (std::vector<AnsiString>{"Root", "Child"}));
+  EXPECT_EQ(log, (std::vector<AnsiString>{"Root", "Child", "Last"}));
   EXPECT_FALSE(root->ComponentState().Contains(csLoading));
   EXPECT_FALSE(child->ComponentState().Contains(csReading));
 
@@ -115,6 +116,8 @@ TEST(FilerTest, DescendentWritesOnlyWhatDiffersFromItsAncestor) {
             "  Count = 1\r\n"
             "  inherited Child: TSample\r\n"
             "    Caption = 'changed'\r\n"
+            "  end\r\n"
+            "  inherited Last: TSample\r\n"
             "  end\r\n"
             "end\r\n");
 
