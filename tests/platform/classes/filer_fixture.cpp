@@ -146,6 +146,24 @@ TSample* MakeTree() {
   return root;
 }
 
+void CopyObject(TReader& reader, TWriter& writer) {
+  TFilerFlags flags;
+  int position = -1;
+  reader.ReadPrefix(flags, position);
+  writer.WritePrefix(flags, position);
+  writer.WriteStr(reader.ReadStr());
+  writer.WriteStr(reader.ReadStr());
+  while (!reader.EndOfList()) {
+    writer.WriteStr(reader.ReadStr());
+    reader.CopyValue(&writer);
+  }
+  reader.ReadListEnd();
+  writer.WriteListEnd();
+  while (!reader.EndOfList()) CopyObject(reader, writer);
+  reader.ReadListEnd();
+  writer.WriteListEnd();
+}
+
 AnsiString Bytes(TMemoryStream& stream) {
   return AnsiString(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
 }

@@ -91,6 +91,21 @@ TEST(FilerTest, ComponentTreeRoundTripsThroughBinaryAndText) {
   EXPECT_EQ(Bytes(again), bytes);
 }
 
+TEST(FilerTest, CopyValueReproducesEveryValue) {
+  TOwnedPtr<TSample> tree(MakeTree());
+  TMemoryStream source, copy;
+  source.WriteComponent(tree.get());
+  source.SetPosition(0);
+  {
+    TReader reader(&source, 64);
+    TWriter writer(&copy, 64);
+    reader.ReadSignature();
+    writer.WriteSignature();
+    CopyObject(reader, writer);
+  }
+  EXPECT_EQ(Bytes(copy), Bytes(source));
+}
+
 TEST(FilerTest, DefaultsAreLeftOutAndReadOnlyOrdinalsNeverWritten) {
   Register();
   TOwnedPtr<TSample> plain(new TSample(nullptr));
