@@ -71,7 +71,6 @@ class TWriter : public TFiler {
   void SetRoot(TComponent* root) override;
   const AnsiString& PropPath() const { return prop_path_; }
   void SetPropPath(const AnsiString& path) { prop_path_ = path; }
-  TComponent* RootAncestor() const { return root_ancestor_; }
 
  private:
   void write_byte(uint8_t b) { Write(&b, 1); }
