@@ -145,6 +145,17 @@ TEST(FilerTest, DescendentWritesOnlyWhatDiffersFromItsAncestor) {
   EXPECT_EQ(target->Pen()->Style, "dash");
 }
 
+// A component that lives under a parent as well as an owner.
+class TPart : public TComponent {
+  ZERVA_CLASS(TPart, TComponent)
+  explicit TPart(TComponent* owner) : TComponent(owner) {}
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override { return parent; }
+  void SetParentComponent(TComponent* value) override { parent = value; }
+  TComponent* parent = nullptr;
+};
+ZERVA_PUBLISHED(TPart)
+
 TEST(FilerTest, ClassesTheStreamNamesMustBeRegisteredComponents) {
   Register();
   const char* cases[] = {
@@ -163,18 +174,12 @@ TEST(FilerTest, ClassesTheStreamNamesMustBeRegisteredComponents) {
   TOwnedPtr<TSample> root(new TSample(nullptr));
   EXPECT_THROW(binary.ReadComponent(root.get()), EReadError);
   EXPECT_EQ(root->ComponentCount(), 0);
-}
 
-// A component that lives under a parent as well as an owner.
-class TPart : public TComponent {
-  ZERVA_CLASS(TPart, TComponent)
-  explicit TPart(TComponent* owner) : TComponent(owner) {}
-  bool HasParent() const override { return true; }
-  TComponent* GetParentComponent() const override { return parent; }
-  void SetParentComponent(TComponent* value) override { parent = value; }
-  TComponent* parent = nullptr;
-};
-ZERVA_PUBLISHED(TPart)
+  // A reference to a component of the wrong class.
+  RegisterClass(TPart::StaticClass());
+  FromText("object Root: TSample\r\n  Buddy = P\r\n  object P: TPart\r\n  end\r\nend\r\n", binary);
+  EXPECT_THROW(binary.ReadComponent(nullptr), EReadError);
+}
 
 TEST(FilerTest, ChildrenAreBuiltFirstThenGivenTheirParentAndProperties) {
   Register();
