@@ -1,8 +1,18 @@
 # Shared build settings and the helpers that define layers and test programs.
 
-set(ZERVA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+set(ZERVA_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ZERVA_WARNINGS -Wshadow=local)
+else()
+  list(APPEND ZERVA_WARNINGS -Wshadow)
+endif()
 if(ZERVA_WERROR)
   list(APPEND ZERVA_WARNINGS -Werror)
+  # g++ 12's optimiser reports false restrict/uninitialised warnings inside the
+  # standard library's string code; keep them visible but not fatal there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND ZERVA_WARNINGS -Wno-error=restrict -Wno-error=maybe-uninitialized)
+  endif()
 endif()
 
 if(ZERVA_SANITIZE)

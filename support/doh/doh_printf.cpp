@@ -27,14 +27,19 @@ struct directive {
 constexpr const char* kConversions = "dioxXucsSfeEgGpn";
 
 // Pads `body` (after an optional prefix of sign or base) to the width.
-std::string pad(const directive& d, std::string prefix, std::string body, bool zero_fill) {
+std::string pad(const directive& d, const std::string& prefix, const std::string& body,
+                bool zero_fill) {
   const size_t length = prefix.size() + body.size();
   const size_t width = static_cast<size_t>(d.width);
-  if (length >= width) return prefix + body;
-  const size_t fill = width - length;
-  if (d.minus) return prefix + body + std::string(fill, ' ');
-  if (zero_fill) return prefix + std::string(fill, '0') + body;
-  return std::string(fill, ' ') + prefix + body;
+  const size_t fill = length < width ? width - length : 0;
+  std::string out;
+  out.reserve(length + fill);
+  if (!d.minus && !zero_fill) out.append(fill, ' ');
+  out.append(prefix);
+  if (!d.minus && zero_fill) out.append(fill, '0');
+  out.append(body);
+  if (d.minus) out.append(fill, ' ');
+  return out;
 }
 
 std::string digits_of(unsigned long long value, int base, bool upper) {
@@ -57,10 +62,11 @@ std::string format_integer(const directive& d, char conv, bool negative,
     body.insert(0, d.precision - body.size(), '0');
   std::string prefix;
   if (conv == 'd' || conv == 'i') {
-    prefix = negative ? "-" : d.plus ? "+" : d.space ? " " : "";
+    const char sign = negative ? '-' : d.plus ? '+' : d.space ? ' ' : '\0';
+    if (sign != '\0') prefix.push_back(sign);
   } else if (d.hash) {
-    if (conv == 'o' && (body.empty() || body[0] != '0')) body.insert(0, "0");
-    if ((conv == 'x' || conv == 'X') && magnitude != 0) prefix = conv == 'x' ? "0x" : "0X";
+    if (conv == 'o' && (body.empty() || body[0] != '0')) body.insert(0, 1, '0');
+    if ((conv == 'x' || conv == 'X') && magnitude != 0) prefix = {'0', conv};
   }
   return pad(d, prefix, body, d.zero && d.precision < 0);
 }
@@ -114,7 +120,7 @@ std::string format_double(const directive& d, char conv, double value) {
   }
   if (d.hash && body.find('.') == std::string::npos) {
     const size_t exponent = std::min(body.find('e'), body.size());
-    body.insert(exponent, ".");
+    body.insert(exponent, 1, '.');
   }
   if (upper) std::replace(body.begin(), body.end(), 'e', 'E');
   return pad(d, sign, body, d.zero);
