@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/formula/calc_arithmetic.h"
 #include "engine/formula/calc_codegen_pass.h"
 #include "support/doh/dohpp.h"
 
@@ -35,10 +36,10 @@ double fold_double(int op, double a, double b) {
     case kDiv: return a / b;
     case kDivi: return std::floor(a / b);
     case kMod: return std::fmod(a, b);
-    case kAddp: return a * (b * 0.01 + 1);
-    case kSubp: return a * (1 - b * 0.01);
-    case kMulp: return b * 0.01 * a;
-    case kDivp: return a / b * 100;
+    case kAddp: return calc_add_percent(a, b);
+    case kSubp: return calc_sub_percent(a, b);
+    case kMulp: return calc_mul_percent(a, b);
+    case kDivp: return calc_div_percent(a, b);
     default: return std::pow(a, b);
   }
 }
@@ -66,9 +67,9 @@ std::optional<int32_t> fold_integer(int op, int32_t a, int32_t b) {
     case kMod:
       if (b == 0) return std::nullopt;
       return b == -1 ? 0 : a % b;
-    case kAddp: exact = (b * 0.01 + 1) * a; break;
-    case kSubp: exact = (1 - b * 0.01) * a; break;
-    case kMulp: exact = a * (b * 0.01); break;
+    case kAddp: exact = calc_add_percent(a, b); break;
+    case kSubp: exact = calc_sub_percent(a, b); break;
+    case kMulp: exact = calc_mul_percent(a, b); break;
     case kDivp:
       if (bad_divisor) return std::nullopt;
       exact = static_cast<double>(a / b) * 100;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/formula/calc_arithmetic.h"
 #include "engine/formula/calc_callable.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/formula/calculator.h"
@@ -193,19 +194,19 @@ void CalcEngine::run() {
         --top_;
         break;
       case CalcOp::ADDP:
-        x.v *= y.v * 0.01 + 1;
+        x.v = calc_add_percent(x.v, y.v);
         --top_;
         break;
       case CalcOp::SUBP:
-        x.v *= 1 - y.v * 0.01;
+        x.v = calc_sub_percent(x.v, y.v);
         --top_;
         break;
       case CalcOp::MULP:
-        x.v = y.v * 0.01 * x.v;
+        x.v = calc_mul_percent(x.v, y.v);
         --top_;
         break;
       case CalcOp::DIVP:
-        x.v = x.v / y.v * 100;
+        x.v = calc_div_percent(x.v, y.v);
         --top_;
         break;
       case CalcOp::POW:
