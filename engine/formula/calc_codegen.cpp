@@ -1,7 +1,6 @@
 #include "engine/formula/calc_codegen.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,22 +14,6 @@
 namespace KVOLAP {
 
 namespace {
-
-// Text of a constant's value that the constant handler reads back: an
-// integral value in the 32-bit range as an integer (usable where an integer
-// is wanted), any other as the shortest text that reads back the same double.
-DOH* value_text(double value) {
-  int32_t integer = 0;
-  if (calc_to_int(value, integer) && integer == value) {
-    DOH* text = doh_new_string(std::to_string(integer).c_str());
-    doh_setmeta(text, "int", doh_none());
-    return text;
-  }
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  *result.ptr = '\0';
-  return doh_new_string(buffer);
-}
 
 const char* text_of(DOH* name) {
   return static_cast<const char*>(doh_data(name));
@@ -110,9 +93,7 @@ void CalcCodegen::Pass::resolve_names() {
     if (!context.find_constant(text, &value) && !(distinct && global.find_constant(text, &value)) &&
         !builtins_context().find_constant(text, &value))
       fail(18, "constant not found", name);
-    DOH* value_object = value_text(value);
-    doh_setmeta(name, "value", value_object);
-    doh_delete(value_object);
+    constants_[name] = value;
   });
 
   for_each_name(ast_.calls(), [&](DOH* name) {

@@ -258,17 +258,24 @@ CalcCodegen::Pass::constant_t CalcCodegen::Pass::conditional(DOH* node, int) {
   return std::nullopt;
 }
 
-DOH* CalcCodegen::Pass::constant_text(DOH* node) {
-  if (DOH* value = doh_getattr(node, "value")) return value;
-  return doh_getmeta(doh_getattr(node, "name"), "value");
+_calc_val_t CalcCodegen::Pass::constant_value(DOH* node) {
+  const char* const not_integer = "non-integer constants are not allowed in the expression";
+  if (DOH* text = doh_getattr(node, "value")) {
+    // A literal: integers read with base 0 where an integer is wanted.
+    if (type_ != 'i') return calc_double(DOHPP::to_double(text));
+    if (!doh_getmeta(text, "int")) fail(23, not_integer, node);
+    return calc_int(DOHPP::to_int(text));
+  }
+  const double value = constants_.at(doh_getattr(node, "name"));
+  if (type_ != 'i') return calc_double(value);
+  int32_t integer = 0;
+  if (!calc_to_int(value, integer) || integer != value) fail(23, not_integer, node);
+  return calc_int(integer);
 }
 
 CalcCodegen::Pass::constant_t CalcCodegen::Pass::constant(DOH* node, int) {
   require_value_type(node);
-  DOH* text = constant_text(node);
-  if (type_ != 'i') return push_constant(calc_double(DOHPP::to_double(text)));
-  if (!doh_getmeta(text, "int")) fail(23, "non-integer constants are not allowed in the expression", node);
-  return push_constant(calc_int(DOHPP::to_int(text)));
+  return push_constant(constant_value(node));
 }
 
 CalcCodegen::Pass::constant_t CalcCodegen::Pass::argument(DOH* node, int) {
@@ -400,11 +407,10 @@ void CalcCodegen::Pass::compile_call(DOH* node, DOH* arguments, int given) {
 }
 
 CalcCodegen::Pass::constant_t CalcCodegen::Pass::abort(DOH* node, int) {
-  DOH* code_node = doh_getattr(node, "code");
-  DOH* text = constant_text(code_node);
-  if (!doh_getmeta(text, "int"))
-    fail(23, "non-integer constants are not allowed in the expression", code_node);
-  const int code = DOHPP::to_int(text);
+  const char saved = type_;
+  type_ = 'i';
+  const int code = constant_value(doh_getattr(node, "code")).i;
+  type_ = saved;
   if (code < 1 || code > 1999999999) fail_here(21, "the parameter to 'abort' is out of range");
   emit(CalcOp::RAISE, code);
   return std::nullopt;

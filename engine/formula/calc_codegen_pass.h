@@ -78,7 +78,9 @@ class CalcCodegen::Pass {
   constant_t global(DOH* node, int);
   constant_t abort(DOH* node, int);
   void compile_call(DOH* node, DOH* arguments, int given);
-  DOH* constant_text(DOH* node);
+  // The value of a "const" node in the current type; error 23 for a value
+  // that is no integer where one is wanted.
+  _calc_val_t constant_value(DOH* node);
 
   CalcCodegen& owner_;
   AST& ast_;
@@ -88,6 +90,7 @@ class CalcCodegen::Pass {
   std::string reference_signature_;
   std::string value_signature_;
   std::unordered_map<DOH*, CalcCallable*> callables_;  // name objects -> resolved callables
+  std::unordered_map<DOH*, double> constants_;         // named constants -> their values
   int depth_ = 0;
   int max_depth_ = 0;
   start_t start_{};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/formula/calc_builtins.h"
+#include "engine/formula/calc_error_value.h"
 #include "formula_test_host.h"
 
 namespace KVOLAP::testing {
@@ -109,6 +110,18 @@ TEST(CalcCodegenTest, ErrorsArePlacedAtTheirNode) {
   // The next compile starts from a clean record.
   EXPECT_TRUE(fixture.compile("1"));
   EXPECT_EQ(fixture.compiler().code(), 0);
+}
+
+TEST(CalcCodegenTest, NamedConstantsWhereIntegersAreWanted) {
+  CalcContextP context(new CalcContext());
+  context->add_constant("TWO", 2);
+  context->add_constant("HALF", 0.5);
+  context->add_constant("CODE", 7);
+  FormulaFixture fixture(context.get());
+  EXPECT_EQ(fixture.run("round(x, #TWO)", {1.2345}), 1.23);
+  EXPECT_EQ(calc_result_code(fixture.run("abort(#CODE)")), 7);
+  EXPECT_FALSE(fixture.compile("round(x, #HALF)"));
+  EXPECT_EQ(fixture.error(), "23 non-integer constants are not allowed in the expression [HALF]");
 }
 
 TEST(CalcCodegenTest, MissingGlobalsNamespace) {

@@ -75,6 +75,20 @@ TEST(CalculatorTest, StackNeverOverflowsSilently) {
   EXPECT_EQ(fixture.run(text, {1}), 301);
 }
 
+TEST(CalculatorTest, DeepNestingAsFarAsTheParserGoes) {
+  const struct {
+    const char* op;
+    int count;
+    double expected;
+  } cases[] = {{"-", 9001, -3}, {"not ", 9001, 0}, {"+", 9000, 3}};
+  for (const auto& c : cases) {
+    std::string text;
+    for (int i = 0; i < c.count; ++i) text += c.op;
+    FormulaFixture fixture;
+    EXPECT_EQ(fixture.run(text + "x", {3}), c.expected) << c.op;
+  }
+}
+
 TEST(CalculatorTest, SetArgumentChecks) {
   FormulaFixture fixture;
   const CompiledFormulaP formula = fixture.compile("d(s, v) = Dim(s) + v");
