@@ -82,7 +82,8 @@ class CalcEngine {
   _calc_val_t reg_[2] = {};
   bool reg_set_[2] = {};
   bool stopped_ = false;  // the run ended by raise()
-  int pending_ = 0;       // a code raised while the arguments were set
+  int pending_ = 0;            // a code raised while the arguments were set
+  unsigned pending_index_ = 0;  // the argument that raised it
 };
 
 }  // namespace KVOLAP

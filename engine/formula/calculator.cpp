@@ -39,9 +39,12 @@ void Calculator::set_argument(unsigned index, int value, char kind) {
     } else if (type == 'i') {
       const double number = value_reference(value);
       int32_t integer = 0;
-      if (!calc_to_int(number, integer)) {
+      if (calc_to_int(number, integer)) {
+        if (engine_.pending_index_ == index) engine_.pending_ = 0;
+      } else {
         // The next run ends with the error instead of reading a wrong integer.
         engine_.pending_ = calc_conversion_error(number);
+        engine_.pending_index_ = index;
       }
       cell = calc_int(integer);
     } else if (type == 'v') {

@@ -131,6 +131,10 @@ TEST(CalculatorTest, IntegerParameterOfANonIntegerValue) {
   EXPECT_EQ(calc_result_code(calculator.engine().execute(*formula, 0)), kCalcMathError);
   calculator.set_argument(0, 0, 'V');
   EXPECT_EQ(calculator.engine().execute(*formula, 0), 7);
+  // A good value set over a bad one replaces it.
+  calculator.set_argument(0, 1, 'V');
+  calculator.set_argument(0, 0, 'V');
+  EXPECT_EQ(calculator.engine().execute(*formula, 0), 7);
 }
 
 TEST(CalculatorTest, BaseClassResolvesNoReferencesOrScopes) {
