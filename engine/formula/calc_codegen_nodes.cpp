@@ -339,11 +339,12 @@ CalcCodegen::Pass::constant_t CalcCodegen::Pass::subscript(DOH* node, int) {
 CalcCodegen::Pass::constant_t CalcCodegen::Pass::scope_operator(DOH* node, int) {
   if (subnode_count(node) == 1) return visit(subnode(node, 0));
   DOH* field = subnode(node, 0);
+  const bool local = is_kind(field, "local");
+  // A local gives the value of its reference taken at the new scope.
+  if (local) require_value_type(node);
   visit_as(subnode(node, 1), 'S');
   emit(CalcOp::SWAP, 0);
-  if (is_kind(field, "local")) {
-    // The value of a reference taken at the new scope.
-    require_value_type(node);
+  if (local) {
     visit_as(field, 'V');
     emit(CalcOp::DEREF, 0);
     emit_conversion(conversion_opcode('v', type_));
