@@ -4,7 +4,8 @@
 // scopes. It owns a cell stack allocated once with the calculator; every push
 // is checked against its end, so a stack too small for the code throws
 // instead of writing past it. Register 0 holds the current scope, register 1
-// a pending subscript. Not re-entrant: one run at a time per engine.
+// a pending subscript. One run at a time per engine, except that a native
+// function may run a formula inside the run that called it.
 #pragma once
 
 #include <cstddef>
