@@ -16,6 +16,7 @@
 #include "engine/basic_fact.h"
 #include "engine/cache_line_key.h"
 #include "engine/fact_descriptor.h"
+#include "engine/fact_modifier.h"
 #include "engine/hyper_cube.h"
 #include "support/pvarn/bitarray.h"
 #include "support/pvarn/hashtable.h"
