@@ -89,9 +89,11 @@ class FactSet : public PTRefCountImp<PInterlockedCounter> {
   iterator begin() const;
   iterator end() const { return {counters_, kMaxFacts}; }
 
- private:
-  // The client part of set_factset for a new fact set.
+  // Makes this the client's fact set, appends the client to the list and
+  // tells it every fact needed now. REQUIRES: the client is not attached here.
   void attach_client(Client& client);
+
+ private:
   void notify(bool added, const std::int16_t* changed);
 
   PTDirectSmartPtr<FactsRegistry> registry_;

@@ -36,7 +36,9 @@ RankFact::RankFact(FactsRegistry* registry, int number, int source, bool descend
     : FactDescriptor(registry, number, source, descending ? kFactDescending : 0u, kModRank) {}
 
 PCacheLineKey RankFact::cache_key() const {
-  return registry_->fact(source_)->key();
+  // An error placeholder has no line to share.
+  const PCacheLineKey& shared = registry_->fact(source_)->key();
+  return shared ? shared : FactDescriptor::cache_key();
 }
 
 }  // namespace KVOLAP

@@ -43,7 +43,7 @@ class RefFact : public FactDescriptor {
 class RankFact : public FactDescriptor {
  public:
   RankFact(FactsRegistry* registry, int number, int source, bool descending);
-  // The source's own key object.
+  // The source's own key object (a key of its own over an error placeholder).
   PCacheLineKey cache_key() const override;
 };
 

@@ -114,6 +114,9 @@ TEST_F(Registry, RemovingANeededFactLeavesAnErrorPlaceholder) {
   EXPECT_EQ(r.fact_count(), 4);
   // A fact built on an error fact is one too.
   EXPECT_TRUE(r.add_modified_fact(c, kModMax, 0)->has_error());
+  const FactDescriptor* rank_of_dummy = r.add_modified_fact(a, kModRank, 0);
+  EXPECT_TRUE(rank_of_dummy->has_error());
+  EXPECT_GE(rank_of_dummy->cache_line(), 0);
   EXPECT_FALSE(r.remove_fact(a));  // still needed
 
   // A new definition for the number clears the errors.
@@ -122,10 +125,11 @@ TEST_F(Registry, RemovingANeededFactLeavesAnErrorPlaceholder) {
   EXPECT_EQ(moved->number(), a);
   EXPECT_EQ(r.fact(a), moved);
   EXPECT_EQ(r.fact(fresh), nullptr);
-  EXPECT_EQ(moved->users(), std::vector<int>{c});
+  EXPECT_EQ(moved->users(), (std::vector<int>{c, rank_of_dummy->number()}));
   EXPECT_FALSE(r.fact(c)->has_error());
   EXPECT_FALSE(r.fact(over_c)->has_error());
-  EXPECT_EQ(r.fact_count(), 5);
+  EXPECT_FALSE(rank_of_dummy->has_error());
+  EXPECT_EQ(r.fact_count(), 6);
   // The graph follows the new number.
   EXPECT_TRUE(r.fact(c)->depends_on().test(a));
   EXPECT_TRUE(moved->used_by().test(over_c));
