@@ -21,6 +21,13 @@ struct field_spec {
   const char* name;
 };
 
+// A name list as the engine takes it: the names, then an empty one.
+inline std::vector<std::string> names(std::initializer_list<const char*> list) {
+  std::vector<std::string> v(list.begin(), list.end());
+  v.emplace_back();
+  return v;
+}
+
 inline ovt::SType make_type(std::initializer_list<field_spec> fields, unsigned flags = 0) {
   ovt::SLayout layout;
   layout.flags = flags;
