@@ -35,14 +35,14 @@ const pvarn::bitarray& FactDescriptor::used_by() {
 }
 
 void FactDescriptor::compute_dependencies() {
-  pvarn::bitarray set(kMaxFacts);
+  pvarn::bitarray set(kMaxRegistryFacts);
   set.set(static_cast<std::size_t>(number_));
   for (int s : sources()) set |= registry_->fact(s)->depends_on();
   depends_on_ = set;
 }
 
 void FactDescriptor::compute_users() {
-  pvarn::bitarray set(kMaxFacts);
+  pvarn::bitarray set(kMaxRegistryFacts);
   for (int u : users_) {
     FactDescriptor* user = registry_->fact(u);
     set.set(static_cast<std::size_t>(u));

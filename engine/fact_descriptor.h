@@ -39,7 +39,7 @@ enum count_level : std::uint32_t {
   kCountRecords = 12,
 };
 
-constexpr int kMaxFacts = 255;
+constexpr int kMaxRegistryFacts = 255;
 // Detail depth of a fact that reads down to the bottom of any permutation.
 constexpr int kFullDetailDepth = 127;
 

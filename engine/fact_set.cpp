@@ -15,7 +15,7 @@ void throw_fact_not_in_factset(int n) {
 
 void FactSet::iterator::next() {
   do ++index_;
-  while (index_ < kMaxFacts && table_[index_] == 0);
+  while (index_ < kMaxRegistryFacts && table_[index_] == 0);
 }
 
 FactSet::iterator FactSet::begin() const {
@@ -34,15 +34,15 @@ FactSet::~FactSet() {
 }
 
 bool FactSet::use_fact(unsigned n, bool used) {
-  const bool direct = n < kMaxFacts && counters_[n] > 0;
+  const bool direct = n < kMaxRegistryFacts && counters_[n] > 0;
   if (direct == used) return false;
   FactsRegistry& registry = *registry_;
   if (!registry.exists(n)) throw_no_such_fact(static_cast<int>(n));
 
-  std::int16_t changed[kMaxFacts] = {};
+  std::int16_t changed[kMaxRegistryFacts] = {};
   const pvarn::bitarray& needs = registry.fact(static_cast<int>(n))->depends_on();
-  for (std::size_t i = needs.find_first(0, kMaxFacts); i < kMaxFacts;
-       i = needs.find_first(i + 1, kMaxFacts)) {
+  for (std::size_t i = needs.find_first(0, kMaxRegistryFacts); i < kMaxRegistryFacts;
+       i = needs.find_first(i + 1, kMaxRegistryFacts)) {
     std::int16_t& counter = counters_[i];
     const int old = counter;
     int now = old + ((used && old > 0) || (!used && old <= 0) ? 1 : -1);
@@ -64,7 +64,7 @@ bool FactSet::use_fact(unsigned n, bool used) {
 void FactSet::notify(bool added, const std::int16_t* changed) {
   iterator first(changed, -1);
   first.next();
-  const iterator last(changed, kMaxFacts);
+  const iterator last(changed, kMaxRegistryFacts);
   // Each pass tells the first client that has not heard of this version, so
   // clients that attach or leave during a notification are handled soundly.
   for (;;) {

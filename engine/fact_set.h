@@ -22,7 +22,7 @@ namespace KVOLAP {
 
 class FactSet : public PTRefCountImp<PInterlockedCounter> {
  public:
-  // Walks the fact numbers whose entry in a table of kMaxFacts counters is not 0.
+  // Walks the fact numbers whose entry in a table of kMaxRegistryFacts counters is not 0.
   class iterator {
    public:
     iterator(const std::int16_t* table, int index) : table_(table), index_(index) {}
@@ -31,7 +31,7 @@ class FactSet : public PTRefCountImp<PInterlockedCounter> {
       next();
       return *this;
     }
-    // Moves to the next non-zero entry, or to kMaxFacts.
+    // Moves to the next non-zero entry, or to kMaxRegistryFacts.
     void next();
     friend bool operator==(const iterator& a, const iterator& b) {
       return a.table_ == b.table_ && a.index_ == b.index_;
@@ -78,16 +78,16 @@ class FactSet : public PTRefCountImp<PInterlockedCounter> {
   // -1 with none.
   int detail_depth();
 
-  bool contains(unsigned n) const { return n < kMaxFacts && counters_[n] != 0; }
+  bool contains(unsigned n) const { return n < kMaxRegistryFacts && counters_[n] != 0; }
   // Positive: used directly; negative: needed only as a source; magnitude:
   // the number of directly used facts that need it.
-  int use_count(int n) const { return n >= 0 && n < kMaxFacts ? counters_[n] : 0; }
+  int use_count(int n) const { return n >= 0 && n < kMaxRegistryFacts ? counters_[n] : 0; }
   int needed_count() const { return needed_; }
   int line_count(int line) const { return lines_[line]; }
   int version() const { return version_; }
   const PTDirectSmartPtr<FactsRegistry>& registry() const { return registry_; }
   iterator begin() const;
-  iterator end() const { return {counters_, kMaxFacts}; }
+  iterator end() const { return {counters_, kMaxRegistryFacts}; }
 
   // Makes this the client's fact set, appends the client to the list and
   // tells it every fact needed now. REQUIRES: the client is not attached here.
@@ -98,7 +98,7 @@ class FactSet : public PTRefCountImp<PInterlockedCounter> {
 
   PTDirectSmartPtr<FactsRegistry> registry_;
   incdlist<Client, &Client::link_> clients_;
-  std::int16_t counters_[kMaxFacts] = {};
+  std::int16_t counters_[kMaxRegistryFacts] = {};
   int needed_ = 0;
   std::uint8_t lines_[256] = {};
   int detail_depth_ = -1;

@@ -50,7 +50,7 @@ class FactsRegistry::ResetFactsets {
 };
 
 FactsRegistry::FactsRegistry(PTDirectSmartPtr<HyperCube> cube)
-    : cube_(std::move(cube)), free_lines_(kMaxFacts, true) {}
+    : cube_(std::move(cube)), free_lines_(kMaxRegistryFacts, true) {}
 
 FactsRegistry::~FactsRegistry() {
   // Keys may outlive the registry in descriptors held elsewhere: they forget it.
@@ -66,10 +66,10 @@ FactDescriptor* FactsRegistry::existing(unsigned n) const {
 }
 
 int FactsRegistry::new_fact_id() const {
-  if (fact_count_ >= kMaxFacts)
+  if (fact_count_ >= kMaxRegistryFacts)
     throw limits_error(
-        0x1000001,
-        pvarn::strprintf("The OLAP engine doesn't support more than %d facts per cube", kMaxFacts));
+        0x1000001, pvarn::strprintf("The OLAP engine doesn't support more than %d facts per cube",
+                                    kMaxRegistryFacts));
   for (int i = 0; i < slot_count(); ++i)
     if (!slots_[i]) return i;
   return slot_count();

@@ -58,7 +58,7 @@ void check(FactsRegistry& r, const FactSet& set, const std::set<int>& direct) {
     }
     // Dependency sets agree with the graph.
     const std::set<int> deps = closure(r, f);
-    for (int i = 0; i < kMaxFacts; ++i)
+    for (int i = 0; i < kMaxRegistryFacts; ++i)
       ASSERT_EQ(fact->depends_on().test(i), deps.count(i) == 1) << f << " " << i;
     // Fact set counters.
     int magnitude = 0;

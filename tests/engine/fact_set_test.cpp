@@ -158,7 +158,7 @@ TEST_F(Facts, SubstitutionKeepsTheSetConsistent) {
   EXPECT_EQ(client.heard, (std::vector<Change>{{false, {a, c}}, {true, {a, c}}}));
   // Releasing leaves every counter at 0.
   set->use_fact(c, false);
-  for (int i = 0; i < kMaxFacts; ++i) EXPECT_EQ(set->use_count(i), 0) << i;
+  for (int i = 0; i < kMaxRegistryFacts; ++i) EXPECT_EQ(set->use_count(i), 0) << i;
   EXPECT_EQ(set->line_count(r.fact(a)->cache_line()), 0);
 }
 
