@@ -1,0 +1,81 @@
+#include "platform/classes/class_registry.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/rtl/sys_const.h"
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::vector<TMetaClass*> classes;
+  std::map<TMetaClass*, AnsiString> pages;
+};
+
+Registry& registry() {
+  static Registry* r = new Registry;  // never destroyed: see tobject.h
+  return *r;
+}
+
+TMetaClass* find_locked(Registry& r, const AnsiString& name) {
+  for (TMetaClass* c : r.classes)
+    if (SameText(c->ClassName(), name)) return c;
+  return nullptr;
+}
+
+void register_locked(Registry& r, TMetaClass* cls) {
+  TMetaClass* known = find_locked(r, cls->ClassName());
+  if (known == cls) return;
+  if (known) throw EFilerError(SDuplicateClass, {cls->ClassName()});
+  r.classes.push_back(cls);
+}
+
+}  // namespace
+
+void RegisterClass(TMetaClass* cls) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  register_locked(r, cls);
+}
+
+void RegisterClasses(std::initializer_list<TMetaClass*> classes) {
+  for (TMetaClass* c : classes) RegisterClass(c);
+}
+
+void UnRegisterClass(TMetaClass* cls) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::erase(r.classes, cls);
+  r.pages.erase(cls);
+}
+
+TMetaClass* GetClass(const AnsiString& name) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  return find_locked(r, name);
+}
+
+TMetaClass* FindClass(const AnsiString& name) {
+  TMetaClass* c = GetClass(name);
+  if (!c) throw EClassNotFound(SClassNotFound, {name});
+  return c;
+}
+
+void RegisterComponents(const AnsiString& page, std::initializer_list<TMetaClass*> classes) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  for (TMetaClass* c : classes) {
+    register_locked(r, c);
+    r.pages[c] = page;
+  }
+}
+
+void RegisterNoIcon(std::initializer_list<TMetaClass*> classes) { RegisterClasses(classes); }
+
+AnsiString GetComponentPage(TMetaClass* cls) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.pages.find(cls);
+  return it == r.pages.end() ? AnsiString() : it->second;
+}

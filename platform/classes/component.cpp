@@ -1,0 +1,162 @@
+#include "platform/classes/component.h"
+
+#include <algorithm>
+
+#include "platform/rtl/sys_const.h"
+
+ZERVA_PUBLISHED(TComponent,
+  Property("Name", &TComponent::Name, &TComponent::SetName).Stored(false),
+  Property("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0))
+
+TComponent::TComponent(TComponent* owner) {
+  if (owner) owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() { destroy_links(); }
+
+void TComponent::BeforeDestruction() { destroy_links(); }
+
+void TComponent::destroy_links() {
+  if (links_destroyed_) return;
+  links_destroyed_ = true;
+  Destroying();
+  while (!free_notifies_.empty()) {
+    TComponent* subscriber = free_notifies_.back();
+    free_notifies_.pop_back();
+    std::erase(subscriber->free_notifies_, this);
+    subscriber->Notification(this, opRemove);
+  }
+  DestroyComponents();
+  if (owner_) owner_->RemoveComponent(this);
+}
+
+void TComponent::Destroying() {
+  if (state_.Contains(csDestroying)) return;
+  state_ << csDestroying;
+  for (TComponent* c : components_) c->Destroying();
+}
+
+void TComponent::DestroyComponents() {
+  while (!components_.empty()) {
+    TComponent* c = components_.back();
+    if (c->state_.Contains(csFreeNotification) ||
+        (state_.Contains(csDesigning) && state_.Contains(csInline)))
+      RemoveComponent(c);
+    else
+      remove(c);
+    c->Free();
+  }
+}
+
+TComponent* TComponent::Components(int index) const {
+  if (index < 0 || index >= ComponentCount()) throw EListError(SListIndexError, {index});
+  return components_[static_cast<size_t>(index)];
+}
+
+TComponent* TComponent::FindComponent(const AnsiString& name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : components_)
+    if (SameText(c->name_, name)) return c;
+  return nullptr;
+}
+
+void TComponent::SetName(const AnsiString& name) {
+  if (name_ == name) return;
+  if (!name.empty() && !IsValidIdent(name)) throw EComponentError(SInvalidName, {name});
+  if (owner_)
+    owner_->ValidateRename(this, name_, name);
+  else
+    ValidateRename(nullptr, name_, name);
+  ChangeName(name);
+}
+
+void TComponent::ValidateRename(TComponent* component, const AnsiString& current, const AnsiString& next) {
+  if (component && !SameText(current, next) && component->owner_ == this && FindComponent(next))
+    throw EComponentError(SDuplicateName, {next});
+  if (state_.Contains(csDesigning) && owner_) owner_->ValidateRename(component, current, next);
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+  if (component->owner_ == this) return;
+  // Checked before anything changes, so a clash leaves both owners as they were.
+  if (FindComponent(component->name_)) throw EComponentError(SDuplicateName, {component->name_});
+  ValidateRename(component, AnsiString(), component->name_);
+  if (component->owner_) component->owner_->RemoveComponent(component);
+  insert(component);
+  if (state_.Contains(csDesigning)) component->SetDesigning(true);
+  Notification(component, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+  if (component->owner_ != this) return;
+  ValidateRename(component, component->name_, AnsiString());
+  Notification(component, opRemove);
+  remove(component);
+}
+
+void TComponent::insert(TComponent* component) {
+  components_.push_back(component);
+  component->owner_ = this;
+}
+
+void TComponent::remove(TComponent* component) {
+  std::erase(components_, component);
+  component->owner_ = nullptr;
+}
+
+void TComponent::Notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove && component) RemoveFreeNotification(component);
+  // A component may leave the list while the notification travels.
+  for (size_t i = components_.size(); i-- > 0;)
+    if (i < components_.size()) components_[i]->Notification(component, operation);
+}
+
+void TComponent::FreeNotification(TComponent* component) {
+  if (!component || component == this) return;
+  if (!owner_ || component->owner_ != owner_) {
+    if (std::find(free_notifies_.begin(), free_notifies_.end(), component) == free_notifies_.end()) {
+      free_notifies_.push_back(component);
+      component->FreeNotification(this);
+    }
+  }
+  state_ << csFreeNotification;
+}
+
+void TComponent::RemoveFreeNotification(TComponent* component) {
+  std::erase(free_notifies_, component);
+  std::erase(component->free_notifies_, this);
+}
+
+void TComponent::Loaded() { state_ >> csLoading; }
+
+void TComponent::SetSubComponent(bool value) {
+  if (value)
+    style_ << csSubComponent;
+  else
+    style_ >> csSubComponent;
+}
+
+void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}
+
+void TComponent::SetDesigning(bool value, bool children) {
+  if (value)
+    state_ << csDesigning;
+  else
+    state_ >> csDesigning;
+  if (children)
+    for (TComponent* c : components_) c->SetDesigning(value);
+}
+
+void TComponent::SetInline(bool value) {
+  if (value)
+    state_ << csInline;
+  else
+    state_ >> csInline;
+}
+
+void TComponent::SetDesignInstance(bool value) {
+  if (value)
+    state_ << csDesignInstance;
+  else
+    state_ >> csDesignInstance;
+}

@@ -1,0 +1,117 @@
+// TComponent: a named object in an ownership tree.
+//
+// An owner owns its components (in insertion order) and frees them when it is
+// freed. Names are unique among the components of one owner (compared
+// case-insensitively). Components tell each other about insertion and removal
+// through Notification: an owner passes every notification on to all its
+// components, and FreeNotification links two components of different owners
+// so that each hears when the other is freed. A component joins its owner in
+// the TComponent constructor, so the opInsert notification goes out before
+// the newcomer's own constructor has run (it is still an unnamed TComponent).
+//
+// Destruction: Free() runs BeforeDestruction while the component still has
+// its full type: it sets csDestroying (on its components too), sends opRemove
+// to its free-notification subscribers, frees its components (last first)
+// and leaves its owner, which tells its other components. A component deleted
+// without Free does the same from the destructor, seen as a TComponent.
+#pragma once
+
+#include <vector>
+
+#include "platform/classes/persistent.h"
+#include "platform/rtl/set.h"
+
+ZERVA_ENUM(TComponentStateItem, uint8_t, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
+           csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance);
+using TComponentState = Set<TComponentStateItem, csLoading, csDesignInstance>;
+
+ZERVA_ENUM(TComponentStyleItem, uint8_t, csInheritable, csCheckPropAvail, csSubComponent, csTransient);
+using TComponentStyle = Set<TComponentStyleItem, csInheritable, csTransient>;
+
+ZERVA_ENUM(TOperation, uint8_t, opInsert, opRemove);
+
+class TReader;
+class TWriter;
+
+class TComponent : public TPersistent {
+  ZERVA_CLASS(TComponent, TPersistent)
+
+  using TCreateArg = TComponent*;
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+  void BeforeDestruction() override;
+
+  TComponent* Owner() const { return owner_; }
+  const AnsiString& Name() const { return name_; }
+  // EComponentError for a name that is not an identifier or that another
+  // component of the same owner has.
+  virtual void SetName(const AnsiString& name);
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
+
+  int ComponentCount() const { return static_cast<int>(components_.size()); }
+  // EListError outside 0..ComponentCount()-1.
+  TComponent* Components(int index) const;
+  // The component of that name among this one's components, or null.
+  TComponent* FindComponent(const AnsiString& name) const;
+  // Takes component over (from its previous owner, if any) and tells the
+  // components (opInsert).
+  void InsertComponent(TComponent* component);
+  // Gives component up (opRemove to the components); it then has no owner.
+  void RemoveComponent(TComponent* component);
+  // Frees every component, last first.
+  void DestroyComponents();
+  // Sets csDestroying here and on every component below.
+  void Destroying();
+
+  TComponentState ComponentState() const { return state_; }
+  TComponentStyle ComponentStyle() const { return style_; }
+  void SetSubComponent(bool value);
+
+  // component will get Notification(this, opRemove) when this one is freed,
+  // and the other way round; needed only across owners.
+  void FreeNotification(TComponent* component);
+  void RemoveFreeNotification(TComponent* component);
+
+  // Called after the component's state has been read; clears csLoading.
+  virtual void Loaded();
+
+  virtual bool HasParent() const { return false; }
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent*) {}
+  using TGetChildProc = TClosure<void(TComponent* child)>;
+  // Calls proc for each child to be streamed with this component.
+  virtual void GetChildren(const TGetChildProc& proc, TComponent* root);
+
+  AnsiString GetNamePath() override { return name_; }
+  TPersistent* GetOwner() override { return owner_; }
+
+ protected:
+  // Base: on opRemove forgets the free-notification link, then passes the
+  // notification to every component (last first).
+  virtual void Notification(TComponent* component, TOperation operation);
+  virtual void ValidateRename(TComponent* component, const AnsiString& current, const AnsiString& next);
+  void ChangeName(const AnsiString& name) { name_ = name; }
+  // csLoading on.
+  void Loading() { state_ << csLoading; }
+  void SetDesigning(bool value, bool children = true);
+  void SetInline(bool value);
+  void SetDesignInstance(bool value);
+
+  friend class TReader;
+  friend class TWriter;
+
+ private:
+  void destroy_links();
+  void insert(TComponent* component);
+  void remove(TComponent* component);
+
+  TComponent* owner_ = nullptr;
+  AnsiString name_;
+  int tag_ = 0;
+  std::vector<TComponent*> components_;
+  std::vector<TComponent*> free_notifies_;
+  TComponentState state_;
+  TComponentStyle style_;
+  bool links_destroyed_ = false;
+};

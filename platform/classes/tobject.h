@@ -1,0 +1,135 @@
+// TObject, the root of the object model, and TMetaClass, the class reference.
+//
+// Every class of the model declares itself with ZERVA_CLASS in its body and
+// ZERVA_PUBLISHED in its source file; that gives it a class reference with its
+// name, its parent, a factory (the constructor taking the owner, the
+// collection, or nothing) and its published properties (prop_info.h):
+//
+//   class TFoo : public TComponent {
+//     ZERVA_CLASS(TFoo, TComponent)
+//    public:
+//     explicit TFoo(TComponent* owner);
+//     ...
+//   };
+//   ZERVA_PUBLISHED(TFoo, Property("Count", &TFoo::GetCount, &TFoo::SetCount).Default(0))
+//
+// Objects are destroyed with Free(): it runs BeforeDestruction while the object
+// still has its full type (so overrides and notifications see the real class),
+// then deletes it. TOwnedPtr holds an object and frees it that way.
+//
+// Class references, type descriptions and the class registry are made on
+// first use and never destroyed, so objects that outlive main (or are freed
+// from static destructors) can still ask for their class.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/classes/prop_info.h"
+#include "platform/rtl/closure.h"
+
+class TMetaClass {
+ public:
+  using TFactory = TObject* (*)(TObject* arg);
+
+  TMetaClass(const char* name, TMetaClass* parent, TFactory factory, std::vector<TPropInfo> properties);
+  TMetaClass(const TMetaClass&) = delete;
+  TMetaClass& operator=(const TMetaClass&) = delete;
+
+  const AnsiString& ClassName() const { return name_; }
+  TMetaClass* ClassParent() const { return parent_; }
+  // True for this class and every class derived from it.
+  bool InheritsFrom(const TMetaClass* ancestor) const;
+  const TTypeInfo* ClassInfo() const { return &info_; }
+  // Published properties, inherited ones first.
+  const std::vector<const TPropInfo*>& Properties() const { return all_; }
+  const TPropInfo* FindProperty(const AnsiString& name) const;
+
+  bool CanCreate() const { return factory_ != nullptr; }
+  // A new instance from the class's constructor, given its TCreateArg (the
+  // owner component, the collection, or nothing; arg of another kind is
+  // passed as null).
+  // EInvalidOperation for a class without a usable constructor.
+  TObject* CreateInstance(TObject* arg = nullptr) const;
+
+  template <class T>
+  static TFactory FactoryOf();
+
+ private:
+  AnsiString name_;
+  TMetaClass* parent_;
+  TFactory factory_;
+  std::vector<TPropInfo> own_;
+  std::vector<const TPropInfo*> all_;
+  TTypeInfo info_;
+};
+
+class TObject {
+ public:
+  TObject() = default;
+  virtual ~TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+
+  // What CreateInstance passes to the constructor: nothing here; the owner
+  // for components, the collection for collection items.
+  using TCreateArg = void;
+  static TMetaClass* StaticClass();
+  virtual TMetaClass* ClassType() const { return StaticClass(); }
+  const AnsiString& ClassName() const { return ClassType()->ClassName(); }
+  TMetaClass* ClassParent() const { return ClassType()->ClassParent(); }
+  bool InheritsFrom(const TMetaClass* cls) const { return ClassType()->InheritsFrom(cls); }
+
+  // Runs while the object still has its full type, just before deletion.
+  virtual void BeforeDestruction() {}
+  // BeforeDestruction, then delete.
+  void Free();
+};
+
+template <class T>
+void FreeAndNil(T*& object) {
+  T* doomed = object;
+  object = nullptr;
+  if (doomed) doomed->Free();
+}
+
+struct TFreeObject {
+  void operator()(TObject* object) const {
+    if (object) object->Free();
+  }
+};
+
+template <class T>
+using TOwnedPtr = std::unique_ptr<T, TFreeObject>;
+
+using TNotifyEvent = TClosure<void(TObject* Sender)>;
+
+template <class T>
+TMetaClass::TFactory TMetaClass::FactoryOf() {
+  using Arg = typename T::TCreateArg;
+  if constexpr (std::is_abstract_v<T>) {
+    return nullptr;
+  } else if constexpr (std::is_void_v<Arg>) {
+    if constexpr (std::is_default_constructible_v<T>) return [](TObject*) -> TObject* { return new T(); };
+    else return nullptr;
+  } else if constexpr (std::is_constructible_v<T, Arg>) {
+    return [](TObject* arg) -> TObject* { return new T(dynamic_cast<Arg>(arg)); };
+  } else {
+    return nullptr;
+  }
+}
+
+// In the class body; leaves the access public.
+#define ZERVA_CLASS(Class, Parent)                                  \
+ public:                                                            \
+  using inherited = Parent;                                         \
+  static TMetaClass* StaticClass();                                 \
+  TMetaClass* ClassType() const override { return StaticClass(); }
+
+// In the source file: the class reference and the published properties.
+#define ZERVA_PUBLISHED(Class, ...)                                                                    \
+  TMetaClass* Class::StaticClass() {                                                                   \
+    static TMetaClass* meta = new TMetaClass(#Class, Class::inherited::StaticClass(),            \
+                                             TMetaClass::FactoryOf<Class>(), std::vector<TPropInfo>{__VA_ARGS__}); \
+    return meta;                                                                                      \
+  }

@@ -1,0 +1,245 @@
+#include "platform/rtl/ansi_string.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+#include "platform/rtl/exception.h"
+#include "platform/rtl/sys_const.h"
+#include "platform/rtl/utf8.h"
+
+AnsiString AnsiString::SubString(int index, int count) const {
+  if (index < 1) {
+    count += index - 1;
+    index = 1;
+  }
+  if (count <= 0 || index > Length()) return AnsiString();
+  return AnsiString(substr(static_cast<size_t>(index - 1), static_cast<size_t>(count)));
+}
+
+int AnsiString::Pos(const AnsiString& sub) const { return ::Pos(sub, *this); }
+AnsiString AnsiString::Trim() const { return ::Trim(*this); }
+AnsiString AnsiString::TrimLeft() const { return ::TrimLeft(*this); }
+AnsiString AnsiString::TrimRight() const { return ::TrimRight(*this); }
+AnsiString AnsiString::UpperCase() const { return ::UpperCase(*this); }
+AnsiString AnsiString::LowerCase() const { return ::LowerCase(*this); }
+
+int Pos(const AnsiString& sub, const AnsiString& s) {
+  if (sub.empty()) return 0;
+  size_t at = s.find(sub);
+  return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+namespace {
+
+bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Case pairs of the Latin-1, Latin Extended-A, Greek and Cyrillic blocks.
+char32_t lower_of(char32_t c) {
+  if (c < 0x80) return static_cast<char32_t>(ascii_lower(static_cast<char>(c)));
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+      (c >= 0x410 && c <= 0x42F))
+    return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
+  if (c == 0x178) return 0xFF;
+  return c;
+}
+
+char32_t upper_of(char32_t c) {
+  if (c < 0x80) return static_cast<char32_t>(ascii_upper(static_cast<char>(c)));
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
+      (c >= 0x430 && c <= 0x44F))
+    return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
+  if (c == 0xFF) return 0x178;
+  return c;
+}
+
+template <class F>
+AnsiString map_utf8(const AnsiString& s, F f) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const size_t at = i;
+    char32_t c = 0;
+    if (utf8::next(s, i, c))
+      utf8::append(f(c), out);
+    else
+      out += s[at];  // a malformed byte passes unchanged
+  }
+  return AnsiString(std::move(out));
+}
+
+int sign_of(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+}  // namespace
+
+AnsiString Trim(const AnsiString& s) { return TrimLeft(TrimRight(s)); }
+
+AnsiString TrimLeft(const AnsiString& s) {
+  size_t i = 0;
+  while (i < s.size() && is_blank(s[i])) ++i;
+  return AnsiString(s.substr(i));
+}
+
+AnsiString TrimRight(const AnsiString& s) {
+  size_t n = s.size();
+  while (n > 0 && is_blank(s[n - 1])) --n;
+  return AnsiString(s.substr(0, n));
+}
+
+AnsiString UpperCase(const AnsiString& s) {
+  AnsiString r = s;
+  std::transform(r.begin(), r.end(), r.begin(), ascii_upper);
+  return r;
+}
+
+AnsiString LowerCase(const AnsiString& s) {
+  AnsiString r = s;
+  std::transform(r.begin(), r.end(), r.begin(), ascii_lower);
+  return r;
+}
+
+int CompareText(const AnsiString& a, const AnsiString& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(ascii_upper(a[i]));
+    unsigned char y = static_cast<unsigned char>(ascii_upper(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+bool SameText(const AnsiString& a, const AnsiString& b) { return CompareText(a, b) == 0; }
+
+AnsiString AnsiUpperCase(const AnsiString& s) { return map_utf8(s, upper_of); }
+AnsiString AnsiLowerCase(const AnsiString& s) { return map_utf8(s, lower_of); }
+
+int AnsiCompareStr(const AnsiString& a, const AnsiString& b) { return sign_of(a.compare(b)); }
+
+int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
+  return sign_of(AnsiLowerCase(a).compare(AnsiLowerCase(b)));
+}
+
+bool AnsiSameText(const AnsiString& a, const AnsiString& b) { return AnsiCompareText(a, b) == 0; }
+
+AnsiString StringReplace(const AnsiString& s, const AnsiString& old_pattern, const AnsiString& new_pattern,
+                         TReplaceFlags flags) {
+  if (old_pattern.empty()) return s;
+  const bool ignore_case = (flags & rfIgnoreCase) != 0;
+  std::string hay = ignore_case ? std::string(AnsiUpperCase(s)) : std::string(s);
+  std::string needle = ignore_case ? std::string(AnsiUpperCase(old_pattern)) : std::string(old_pattern);
+  if (hay.size() != s.size() || needle.size() != old_pattern.size()) {
+    // Positions must agree with s: fall back to ASCII folding.
+    hay = UpperCase(s);
+    needle = UpperCase(old_pattern);
+  }
+  std::string out;
+  size_t from = 0;
+  for (size_t at; (at = hay.find(needle, from)) != std::string::npos;) {
+    out.append(s, from, at - from);
+    out += new_pattern;
+    from = at + needle.size();
+    if ((flags & rfReplaceAll) == 0) break;
+  }
+  out.append(s, from, std::string::npos);
+  return AnsiString(std::move(out));
+}
+
+AnsiString AdjustLineBreaks(const AnsiString& s, TTextLineBreakStyle style) {
+  const char* brk = style == tlbsCRLF ? "\r\n" : "\n";
+  std::string out;
+  out.reserve(s.size() + s.size() / 16);
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '\r' || c == '\n') {
+      char other = c == '\r' ? '\n' : '\r';
+      if (i + 1 < s.size() && s[i + 1] == other) ++i;
+      out += brk;
+    } else {
+      out += c;
+    }
+  }
+  return AnsiString(std::move(out));
+}
+
+AnsiString ChangeFileExt(const AnsiString& file_name, const AnsiString& ext) {
+  size_t dot = file_name.find_last_of("./");
+  if (dot == std::string::npos || file_name[dot] != '.') return AnsiString(file_name + ext);
+  return AnsiString(file_name.substr(0, dot) + ext);
+}
+
+AnsiString IntToStr(int64_t value) { return AnsiString(std::to_string(value)); }
+
+AnsiString IntToHex(int64_t value, int digits) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(value), 16);
+  std::string hex(buf, r.ptr);
+  for (char& c : hex) c = ascii_upper(c);
+  if (static_cast<int>(hex.size()) < digits) hex.insert(0, static_cast<size_t>(digits) - hex.size(), '0');
+  return AnsiString(std::move(hex));
+}
+
+bool TryStrToInt64(const AnsiString& text, int64_t& value) {
+  const AnsiString s = Trim(text);
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= s.size()) return false;
+  uint64_t magnitude = 0;
+  auto r = std::from_chars(s.data() + i, s.data() + s.size(), magnitude, base);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+  if (negative) {
+    if (magnitude > static_cast<uint64_t>(INT64_MAX) + 1) return false;
+    value = static_cast<int64_t>(0 - magnitude);
+  } else {
+    if (magnitude > static_cast<uint64_t>(INT64_MAX)) return false;
+    value = static_cast<int64_t>(magnitude);
+  }
+  return true;
+}
+
+bool TryStrToInt(const AnsiString& s, int& value) {
+  int64_t v = 0;
+  if (!TryStrToInt64(s, v) || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+int StrToInt(const AnsiString& s) {
+  int v = 0;
+  if (!TryStrToInt(s, v)) throw EConvertError(SInvalidInteger, {s});
+  return v;
+}
+
+int StrToIntDef(const AnsiString& s, int def) {
+  int v = 0;
+  return TryStrToInt(s, v) ? v : def;
+}
+
+int64_t StrToInt64(const AnsiString& s) {
+  int64_t v = 0;
+  if (!TryStrToInt64(s, v)) throw EConvertError(SInvalidInteger, {s});
+  return v;
+}
+
+bool IsValidIdent(const AnsiString& s) {
+  auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (s.empty() || !alpha(s[0])) return false;
+  return std::all_of(s.begin() + 1, s.end(), [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
+}

@@ -1,0 +1,177 @@
+#include "platform/classes/component.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/classes/class_registry.h"
+
+namespace {
+
+// Records what it hears, with the dynamic class of the sender at that moment.
+std::vector<std::string>* journal = nullptr;
+
+class TProbe : public TComponent {
+  ZERVA_CLASS(TProbe, TComponent)
+
+  explicit TProbe(TComponent* owner, const char* name = "") : TComponent(owner) { SetName(name); }
+  TProbe* Peer = nullptr;
+  using TComponent::Loading;
+  using TComponent::SetDesigning;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    if (journal)
+      journal->push_back(Name() + (operation == opInsert ? " +" : " -") + component->Name() + ":" +
+                         component->ClassName() +
+                         (component->ComponentState().Contains(csDestroying) ? "(destroying)" : ""));
+    if (operation == opRemove && component == Peer) Peer = nullptr;
+    TComponent::Notification(component, operation);
+  }
+};
+
+class TSpecialProbe : public TProbe {
+  ZERVA_CLASS(TSpecialProbe, TProbe)
+  using TProbe::TProbe;
+};
+
+}  // namespace
+
+ZERVA_PUBLISHED(TProbe)
+ZERVA_PUBLISHED(TSpecialProbe)
+
+namespace {
+
+struct ComponentTest : ::testing::Test {
+  std::vector<std::string> heard;
+  void SetUp() override { journal = &heard; }
+  void TearDown() override { journal = nullptr; }
+};
+
+TEST_F(ComponentTest, OwnerFreesItsComponentsLastFirstAndTellsTheRest) {
+  auto* root = new TProbe(nullptr, "Root");
+  auto* a = new TProbe(root, "A");
+  new TSpecialProbe(root, "B");
+  new TProbe(a, "A1");
+  EXPECT_EQ(root->ComponentCount(), 2);
+  EXPECT_EQ(root->Components(1)->Name(), "B");
+  EXPECT_EQ(root->FindComponent("b")->ClassName(), "TSpecialProbe");
+  EXPECT_THROW(root->Components(2), EListError);
+  heard.clear();
+  root->Free();
+  // B goes first; it has no free-notification link, so nobody hears of it
+  // (the owner is being destroyed). A leaves the same way.
+  EXPECT_TRUE(heard.empty()) << heard[0];
+}
+
+TEST_F(ComponentTest, FreeingOneComponentTellsItsSiblingsWithItsFullType) {
+  TOwnedPtr<TProbe> root(new TProbe(nullptr, "Root"));
+  auto* a = new TProbe(root.get(), "A");
+  auto* b = new TSpecialProbe(root.get(), "B");
+  // Insertion is announced from the base constructor: the newcomer is not yet
+  // fully built.
+  EXPECT_EQ(heard, (std::vector<std::string>{"Root +:TComponent", "Root +:TComponent", "A +:TComponent"}));
+  heard.clear();
+  a->Peer = b;
+  b->Free();
+  EXPECT_EQ(heard, (std::vector<std::string>{"Root -B:TSpecialProbe(destroying)", "B -B:TSpecialProbe(destroying)",
+                                             "A -B:TSpecialProbe(destroying)"}));
+  EXPECT_EQ(a->Peer, nullptr);
+  EXPECT_EQ(root->ComponentCount(), 1);
+}
+
+TEST_F(ComponentTest, FreeNotificationCrossesOwnersBothWays) {
+  TOwnedPtr<TProbe> form1(new TProbe(nullptr, "Form1"));
+  TOwnedPtr<TProbe> form2(new TProbe(nullptr, "Form2"));
+  auto* grid = new TProbe(form1.get(), "Grid");
+  auto* source = new TSpecialProbe(form2.get(), "Source");
+  grid->Peer = source;
+  source->FreeNotification(grid);
+  EXPECT_TRUE(source->ComponentState().Contains(csFreeNotification));
+  heard.clear();
+  form2.reset();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "Grid -Source:TSpecialProbe(destroying)"), heard.end());
+  EXPECT_EQ(grid->Peer, nullptr);
+
+  // Once removed, the link is gone on both sides.
+  auto* other = new TProbe(form1.get(), "Other");
+  TOwnedPtr<TProbe> lone(new TProbe(nullptr, "Lone"));
+  lone->FreeNotification(other);
+  lone->RemoveFreeNotification(other);
+  heard.clear();
+  lone.reset();
+  EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(ComponentTest, ComponentDeletedWithoutFreeStillLeavesItsOwner) {
+  TOwnedPtr<TProbe> root(new TProbe(nullptr, "Root"));
+  TComponent* a = new TProbe(root.get(), "A");
+  heard.clear();
+  delete a;
+  EXPECT_EQ(root->ComponentCount(), 0);
+  EXPECT_EQ(heard, std::vector<std::string>{"Root -A:TComponent(destroying)"});
+}
+
+TEST_F(ComponentTest, NamesAreIdentifiersUniqueWithinTheOwner) {
+  TOwnedPtr<TProbe> root(new TProbe(nullptr, "Root"));
+  auto* a = new TProbe(root.get(), "Grid1");
+  auto* b = new TProbe(root.get());
+  EXPECT_THROW(b->SetName("grid1"), EComponentError);
+  EXPECT_THROW(b->SetName("1Grid"), EComponentError);
+  EXPECT_THROW(b->SetName("Grid 2"), EComponentError);
+  b->SetName("Grid2");
+  a->SetName("GRID1");  // the same component may change case
+  EXPECT_EQ(a->GetNamePath(), "GRID1");
+  try {
+    b->SetName("Grid1");
+    FAIL();
+  } catch (const EComponentError& e) {
+    EXPECT_EQ(e.Message, "A component named Grid1 already exists");
+  }
+  // Moving a component to another owner checks the name there.
+  TOwnedPtr<TProbe> other(new TProbe(nullptr, "Other"));
+  auto* clash = new TProbe(other.get(), "Grid2");
+  EXPECT_THROW(root->InsertComponent(clash), EComponentError);
+  clash->SetName("Grid3");
+  root->InsertComponent(clash);
+  EXPECT_EQ(clash->Owner(), root.get());
+  EXPECT_EQ(other->ComponentCount(), 0);
+}
+
+TEST_F(ComponentTest, StatesAreVisible) {
+  TOwnedPtr<TProbe> root(new TProbe(nullptr, "Root"));
+  auto* a = new TProbe(root.get(), "A");
+  a->Loading();
+  EXPECT_TRUE(a->ComponentState().Contains(csLoading));
+  a->Loaded();
+  EXPECT_FALSE(a->ComponentState().Contains(csLoading));
+  root->SetDesigning(true);
+  EXPECT_TRUE(a->ComponentState().Contains(csDesigning));
+  EXPECT_TRUE((new TProbe(root.get(), "B"))->ComponentState().Contains(csDesigning));
+  a->SetSubComponent(true);
+  EXPECT_TRUE(a->ComponentStyle().Contains(csSubComponent));
+}
+
+TEST(ClassRegistry, FindsClassesByNameAndCreatesThem) {
+  RegisterClasses({TProbe::StaticClass(), TSpecialProbe::StaticClass()});
+  RegisterClass(TProbe::StaticClass());
+  EXPECT_EQ(GetClass("tspecialprobe"), TSpecialProbe::StaticClass());
+  EXPECT_EQ(GetClass("TNope"), nullptr);
+  EXPECT_THROW(FindClass("TNope"), EClassNotFound);
+  TOwnedPtr<TProbe> root(new TProbe(nullptr, "Root"));
+  TObject* made = FindClass("TSpecialProbe")->CreateInstance(root.get());
+  EXPECT_EQ(made->ClassName(), "TSpecialProbe");
+  EXPECT_EQ(static_cast<TComponent*>(made)->Owner(), root.get());
+  EXPECT_TRUE(made->InheritsFrom(TComponent::StaticClass()));
+  EXPECT_FALSE(TComponent::StaticClass()->InheritsFrom(TProbe::StaticClass()));
+  EXPECT_EQ(TSpecialProbe::StaticClass()->ClassParent(), TProbe::StaticClass());
+  UnRegisterClass(TSpecialProbe::StaticClass());
+  EXPECT_EQ(GetClass("TSpecialProbe"), nullptr);
+  RegisterComponents("Zerva Cube", {TSpecialProbe::StaticClass()});
+  EXPECT_EQ(GetComponentPage(TSpecialProbe::StaticClass()), "Zerva Cube");
+  EXPECT_EQ(GetClass("TSpecialProbe"), TSpecialProbe::StaticClass());
+}
+
+}  // namespace
