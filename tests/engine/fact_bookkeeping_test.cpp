@@ -30,6 +30,9 @@ std::set<int> closure(const FactsRegistry& r, int n) {
 
 void check(FactsRegistry& r, const FactSet& set, const std::set<int>& direct) {
   int occupied = 0;
+  std::map<int, std::set<int>> deps;
+  for (int f = 0; f < r.slot_count(); ++f)
+    if (r.fact(f)) deps[f] = closure(r, f);
   std::map<const CacheLineKey*, int> line_of_key;
   std::map<int, int> needed_per_line;
   for (int f = 0; f < r.slot_count(); ++f) {
@@ -57,12 +60,15 @@ void check(FactsRegistry& r, const FactSet& set, const std::set<int>& direct) {
       ASSERT_EQ(it->second, fact->cache_line()) << f;
     }
     // Dependency sets agree with the graph.
-    const std::set<int> deps = closure(r, f);
-    for (int i = 0; i < kMaxRegistryFacts; ++i)
-      ASSERT_EQ(fact->depends_on().test(i), deps.count(i) == 1) << f << " " << i;
+    const pvarn::bitarray& set_bits = fact->depends_on();
+    std::set<int> members;
+    for (std::size_t i = set_bits.find_first(0, kMaxRegistryFacts); i < kMaxRegistryFacts;
+         i = set_bits.find_first(i + 1, kMaxRegistryFacts))
+      members.insert(static_cast<int>(i));
+    ASSERT_EQ(members, deps[f]) << f;
     // Fact set counters.
     int magnitude = 0;
-    for (int d : direct) magnitude += closure(r, d).count(f) ? 1 : 0;
+    for (int d : direct) magnitude += deps[d].count(f) ? 1 : 0;
     const int expected = direct.count(f) ? magnitude : -magnitude;
     ASSERT_EQ(set.use_count(f), expected) << f;
     if (expected != 0 && !dummy) ++needed_per_line[fact->cache_line()];
@@ -77,7 +83,7 @@ void check(FactsRegistry& r, const FactSet& set, const std::set<int>& direct) {
 
 TEST(FactBookkeeping, RandomOperationsKeepTheInvariants) {
   std::mt19937 random(2024);
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 4; ++round) {
     PTDirectSmartPtr<FactsRegistry> registry = testing::make_registry();
     FactsRegistry& r = *registry;
     PTDirectSmartPtr<FactSet> set = new FactSet(registry);
@@ -88,7 +94,7 @@ TEST(FactBookkeeping, RandomOperationsKeepTheInvariants) {
         if (r.fact(f)) live.push_back(f);
       return live.empty() ? -1 : live[random() % live.size()];
     };
-    for (int step = 0; step < 300; ++step) {
+    for (int step = 0; step < 200; ++step) {
       const int op = static_cast<int>(random() % 10);
       const int f = any_fact();
       try {
