@@ -55,8 +55,8 @@ class MessageGlobalDirectory {
         directories_.emplace_back(std::make_unique<MessageDirectory>(name, rows, sources)).get();
     try {
       directory->load_language(GetLangName(loaded_), [](std::size_t) {});
-    } catch (...) {  // a damaged pack leaves the directory in English, still indexed
-      index_directory(directory);
+    } catch (...) {  // a damaged pack: the registration fails as a whole
+      directories_.pop_back();
       throw;
     }
     index_directory(directory);
@@ -76,8 +76,9 @@ class MessageGlobalDirectory {
   }
 
   // Switches to the wanted language when it changed. Only the main thread
-  // follows the thread locale; other threads keep the loaded language.
+  // switches: other threads read the loaded language, whatever is wanted.
   void update_language() {
+    if (!IsMainThread()) return;
     const LCID desired = wanted_language();
     if (desired == loaded_) return;
     loaded_ = desired;
@@ -90,6 +91,8 @@ class MessageGlobalDirectory {
     }
   }
 
+  // The requested language, else on the main thread the thread locale, else
+  // the loaded one.
   LCID wanted_language() const {
     if (const int requested = requested_language.load()) return static_cast<LCID>(requested);
     return IsMainThread() ? GetThreadLocale() : loaded_;

@@ -13,8 +13,8 @@
 // destroyed by FinalizeTextMessages at library shut-down; after that numeric
 // lookups answer the core table's English texts and context lookups the given
 // text. Its state is guarded by one lock, and lookups copy their text out, so
-// a lookup from another thread is safe; only the main thread switches the
-// language when it follows the thread locale.
+// a lookup from another thread is safe; such a lookup answers the loaded
+// language and never switches it (only the main thread does).
 #pragma once
 
 #include "components/foundation/zerva_message_data.h"
@@ -26,7 +26,8 @@ namespace Zervacube {
 // Registers a directory. Raises EOLAPValueError 21 for a null name or table;
 // sources may be null (no built-in translations). False after shut-down, and
 // for a name already registered unless rows is the list GetTextMessages
-// answers for it (nothing changes then).
+// answers for it (nothing changes then). A damaged pack of the loaded language
+// raises its error and leaves nothing registered.
 bool RegisterTextMessages(const char* name, const TZervaMessageData* rows,
                           const TInternalLocMsgSource* sources);
 // Removes a directory; EOLAPValueError 21 for a null name. False when the

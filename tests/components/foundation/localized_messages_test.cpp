@@ -103,6 +103,7 @@ TEST_F(CatalogueTest, PacksMergeIntoTheirDirectory) {
   const TLocMsgSourceRow rows[] = {
       {"de", good.c_str()}, {"FR", bad.c_str()}, {"", "x"}, {"IT", bad.c_str()}};
   const TInternalLocMsgSource sources = {rows};
+  LocalizeTextMessage(ERR_ARG_NULL);  // English loaded
   TextMessagesRegistrator registration("Packed", kPackedTable, &sources);
 
   SetMessageLanguage("DE");
@@ -127,4 +128,9 @@ TEST_F(CatalogueTest, PacksMergeIntoTheirDirectory) {
   EXPECT_EQ(LocalizeTextMessage(7001), "One");
   EXPECT_EQ(LocalizeTextMessage(TXT_G_DIM_TOTAL), "Totaux");
   EXPECT_EQ(GetMessageLanguage(), "FR");
+
+  // Registering while the damaged pack's language is loaded fails as a whole.
+  EXPECT_THROW(RegisterTextMessages("Packed again", kPackedTable, &sources),
+               EOLAPLocalizationError);
+  EXPECT_EQ(GetTextMessages("Packed again"), nullptr);
 }

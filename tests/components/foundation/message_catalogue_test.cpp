@@ -111,6 +111,10 @@ TEST_F(CatalogueTest, OtherThreadsUseTheLoadedLanguageAndNeverSwitch) {
   AnsiString seen;
   std::thread([&] { seen = LocalizeTextMessage(TXT_G_DIM_TOTAL); }).join();
   EXPECT_EQ(seen, "Gesamt");
+  SetMessageLanguage("RU");  // a requested language too waits for the main thread
+  std::thread([&] { seen = LocalizeTextMessage(TXT_G_DIM_TOTAL); }).join();
+  EXPECT_EQ(seen, "Gesamt");
+  SetMessageLanguage("");
   EXPECT_EQ(LocalizeTextMessage(TXT_G_DIM_TOTAL), "Totaux");
 }
 
