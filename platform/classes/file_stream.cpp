@@ -10,7 +10,7 @@
 #include "platform/classes/filer_const.h"
 #include "platform/rtl/exception.h"
 
-int32_t THandleStream::Read(void* buffer, int32_t count) {
+int32_t TFileStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
   ssize_t got;
   do got = ::read(handle_, buffer, static_cast<size_t>(count));
@@ -18,7 +18,7 @@ int32_t THandleStream::Read(void* buffer, int32_t count) {
   return got < 0 ? 0 : static_cast<int32_t>(got);
 }
 
-int32_t THandleStream::Write(const void* buffer, int32_t count) {
+int32_t TFileStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
   ssize_t put;
   do put = ::write(handle_, buffer, static_cast<size_t>(count));
@@ -26,7 +26,7 @@ int32_t THandleStream::Write(const void* buffer, int32_t count) {
   return put < 0 ? 0 : static_cast<int32_t>(put);
 }
 
-int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   int whence;
   switch (origin) {
     case soBeginning:
@@ -44,13 +44,13 @@ int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
   return ::lseek(handle_, offset, whence);
 }
 
-void THandleStream::SetSize(int64_t size) {
+void TFileStream::SetSize(int64_t size) {
   const int64_t here = Position();
   if (::ftruncate(handle_, size) != 0) RaiseLastOSError(static_cast<uint32_t>(errno));
   if (here > size) Seek(size, soBeginning);
 }
 
-TFileStream::TFileStream(const AnsiString& file_name, uint16_t mode) : THandleStream(-1), file_name_(file_name) {
+TFileStream::TFileStream(const AnsiString& file_name, uint16_t mode) : file_name_(file_name) {
   if (mode == fmCreate) {
     handle_ = ::open(file_name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (handle_ < 0) throw EFCreateError(SFCreateError, {file_name, AnsiString(std::strerror(errno))});

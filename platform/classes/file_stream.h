@@ -1,7 +1,7 @@
 // Streams over files of the operating system.
 //
-// THandleStream reads, writes and seeks a descriptor it does not own;
-// TFileStream opens (or creates) a file by name and closes it when destroyed.
+// TFileStream opens (or creates) a file by name, reads, writes and seeks it,
+// and closes it when destroyed.
 // Mode: fmCreate, or fmOpenRead / fmOpenWrite / fmOpenReadWrite combined with
 // a share flag. Share flags are accepted for compatibility; Linux has no
 // mandatory sharing locks, so they restrict nothing.
@@ -21,31 +21,24 @@ enum : uint16_t {
   fmCreate = 0xFF00,
 };
 
-class THandleStream : public TStream {
- public:
-  explicit THandleStream(int handle) : handle_(handle) {}
-
-  int32_t Read(void* buffer, int32_t count) override;
-  int32_t Write(const void* buffer, int32_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  using TStream::Seek;
-  void SetSize(int64_t size) override;
-  int Handle() const { return handle_; }
-
- protected:
-  int handle_;
-};
-
-class TFileStream : public THandleStream {
+class TFileStream : public TStream {
  public:
   // EFCreateError or EFOpenError with the system's reason when the file
   // cannot be created or opened.
   TFileStream(const AnsiString& file_name, uint16_t mode);
   ~TFileStream() override;
+
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  using TStream::Seek;
+  // EOSError when the file cannot be cut or grown.
+  void SetSize(int64_t size) override;
   const AnsiString& FileName() const { return file_name_; }
 
  private:
   AnsiString file_name_;
+  int handle_ = -1;
 };
 
 bool FileExists(const AnsiString& file_name);

@@ -5,7 +5,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/classes/file_stream.h"
 #include "platform/classes/filer_const.h"
 #include "platform/rtl/exception.h"
 
@@ -44,15 +43,6 @@ void TCustomMemoryStream::SetPointer(void* memory, int64_t size) {
   size_ = size;
 }
 
-void TCustomMemoryStream::SaveToStream(TStream* stream) {
-  if (size_ > 0) stream->WriteBuffer(memory_, size_);
-}
-
-void TCustomMemoryStream::SaveToFile(const AnsiString& file_name) {
-  TFileStream file(file_name, fmCreate);
-  SaveToStream(&file);
-}
-
 int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
   const int64_t end = position_ + count;
@@ -88,9 +78,4 @@ void TMemoryStream::LoadFromStream(TStream* stream) {
   SetSize(size);
   if (size > 0) stream->ReadBuffer(data_.data(), size);
   position_ = 0;
-}
-
-void TMemoryStream::LoadFromFile(const AnsiString& file_name) {
-  TFileStream file(file_name, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(&file);
 }

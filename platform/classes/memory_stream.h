@@ -1,8 +1,7 @@
 // Streams over a block of memory.
 //
 // TCustomMemoryStream reads and seeks over a block it does not own
-// (SetPointer); TMemoryStream owns a growing block and can also write,
-// load and save. Seeking past the end is allowed; a later write fills the gap
+// (SetPointer); TMemoryStream owns a growing block and can also write. Seeking past the end is allowed; a later write fills the gap
 // with zeros.
 #pragma once
 
@@ -19,8 +18,6 @@ class TCustomMemoryStream : public TStream {
   int64_t Size() override { return size_; }
 
   void* Memory() const { return memory_; }
-  void SaveToStream(TStream* stream);
-  void SaveToFile(const AnsiString& file_name);
 
  protected:
   // The block the stream reads; the caller keeps it alive.
@@ -40,7 +37,6 @@ class TMemoryStream : public TCustomMemoryStream {
   void Clear();
   // Replaces the content with the whole of stream (from its start).
   void LoadFromStream(TStream* stream);
-  void LoadFromFile(const AnsiString& file_name);
 
  private:
   std::vector<uint8_t> data_;

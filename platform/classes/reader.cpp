@@ -8,6 +8,7 @@
 #include "platform/classes/integer_consts.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/method_table.h"
+#include "platform/classes/writer.h"
 #include "platform/rtl/wide_string.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
@@ -309,10 +310,9 @@ Variant TReader::ReadVariant() {
       ReadValue();
       return Null();
     case vaInt8:
-      return Variant(static_cast<int8_t>(ReadInteger()));
     case vaInt16:
-      return Variant(static_cast<int16_t>(ReadInteger()));
     case vaInt32:
+      // Written in the smallest form whatever the width; read as Integer.
       return Variant(ReadInteger());
     case vaInt64:
       return Variant(ReadInt64());
@@ -405,6 +405,97 @@ void TReader::SkipValue() {
     case vaDate:
     case vaInt64:
       skip_bytes(8);
+      break;
+  }
+}
+
+void TReader::copy_bytes(TWriter* writer, int64_t count) {
+  check_available(count);
+  while (count > 0) {
+    if (buf_pos_ == buf_end_) fill();
+    const size_t n = std::min<size_t>(static_cast<size_t>(count), buf_end_ - buf_pos_);
+    writer->Write(buffer_.data() + buf_pos_, static_cast<int64_t>(n));
+    buf_pos_ += n;
+    count -= static_cast<int64_t>(n);
+  }
+}
+
+void TReader::CopyValue(TWriter* writer) {
+  DepthGuard guard(depth_);
+  const TValueType tag = ReadValue();
+  writer->WriteValue(tag);
+  auto copy_length = [&](int64_t unit) {
+    uint8_t raw[4];
+    Read(raw, 4);
+    writer->Write(raw, 4);
+    const auto count = static_cast<int32_t>(raw[0] | (raw[1] << 8) | (raw[2] << 16) | (uint32_t{raw[3]} << 24));
+    copy_bytes(writer, count < 0 ? -1 : count * unit);
+  };
+  auto copy_str = [&] {
+    const uint8_t length = read_byte();
+    writer->Write(&length, 1);
+    copy_bytes(writer, length);
+    return length;
+  };
+  switch (tag) {
+    case vaNull:
+    case vaFalse:
+    case vaTrue:
+    case vaNil:
+      break;
+    case vaList:
+      while (!EndOfList()) CopyValue(writer);
+      ReadListEnd();
+      writer->WriteListEnd();
+      break;
+    case vaInt8:
+      copy_bytes(writer, 1);
+      break;
+    case vaInt16:
+      copy_bytes(writer, 2);
+      break;
+    case vaInt32:
+    case vaSingle:
+      copy_bytes(writer, 4);
+      break;
+    case vaExtended:
+      copy_bytes(writer, 10);
+      break;
+    case vaCurrency:
+    case vaDate:
+    case vaInt64:
+      copy_bytes(writer, 8);
+      break;
+    case vaString:
+    case vaIdent:
+      copy_str();
+      break;
+    case vaBinary:
+    case vaLString:
+    case vaUTF8String:
+      copy_length(1);
+      break;
+    case vaWString:
+      copy_length(2);
+      break;
+    case vaSet:
+      while (copy_str() != 0) {
+      }
+      break;
+    case vaCollection:
+      while (!EndOfList()) {
+        if (is_int_tag(NextValue())) CopyValue(writer);
+        ReadListBegin();
+        writer->WriteListBegin();
+        while (!EndOfList()) {
+          writer->WriteStr(ReadStr());
+          CopyValue(writer);
+        }
+        ReadListEnd();
+        writer->WriteListEnd();
+      }
+      ReadListEnd();
+      writer->WriteListEnd();
       break;
   }
 }

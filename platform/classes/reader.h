@@ -46,6 +46,8 @@ class TReader : public TFiler {
   void CheckValue(TValueType value);
   // Skips one whole value (lists, collections and sets included).
   void SkipValue();
+  // Reads one whole value and writes it unchanged to writer.
+  void CopyValue(TWriter* writer);
   bool EndOfList();
   void ReadListBegin();
   void ReadListEnd();
@@ -122,6 +124,7 @@ class TReader : public TFiler {
   void fill();
   // EReadError unless count more bytes can still be read.
   void check_available(int64_t count);
+  void copy_bytes(TWriter* writer, int64_t count);
   void property_error(const AnsiString& name);
   TMetaClass* find_component_class(const AnsiString& name);
   void add_loaded(TComponent* component);

@@ -264,19 +264,6 @@ AnsiString TWriter::reference_name(TComponent* component, TComponent* lookup_roo
   return component->Name();
 }
 
-bool TWriter::collections_equal(TCollection* a, TCollection* b) {
-  if (!a || !b || a->Count() != b->Count() || a->ClassType() != b->ClassType()) return false;
-  auto bytes_of = [](TCollection* c, TComponent* root) {
-    TMemoryStream out;
-    TWriter w(&out, 1024);
-    w.SetRoot(root);
-    w.WriteCollection(c);
-    w.FlushBuffer();
-    return AnsiString(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
-  };
-  return bytes_of(a, lookup_root_) == bytes_of(b, root_ancestor_);
-}
-
 bool TWriter::same_value(TPersistent* instance, TPersistent* ancestor, const TPropInfo* prop,
                          const TPropInfo* ancestor_prop) {
   if (prop->PropType->Kind == tkMethod)
@@ -331,7 +318,9 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* prop) {
       else
         WriteValue(vaNil);
     } else if (auto* collection = dynamic_cast<TCollection*>(value)) {
-      if (ancestor_prop && collections_equal(collection, dynamic_cast<TCollection*>(ancestor_value))) return;
+      if (ancestor_prop &&
+          CollectionsEqual(collection, dynamic_cast<TCollection*>(ancestor_value), lookup_root_, root_ancestor_))
+        return;
       write_prop_name(prop->Name);
       WriteCollection(collection);
     } else if (auto* persistent = dynamic_cast<TPersistent*>(value)) {
@@ -419,11 +408,15 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* prop) {
 
 // ---- components ----
 
+void TWriter::SetRoot(TComponent* root) {
+  root_ = root;
+  lookup_root_ = root;
+}
+
 void TWriter::WriteDescendent(TComponent* root, TComponent* ancestor) {
   root_ancestor_ = ancestor;
   ancestor_ = ancestor;
   SetRoot(root);
-  lookup_root_ = root;
   WriteSignature();
   WriteComponent(root);
 }
@@ -475,4 +468,17 @@ void TWriter::WriteData(TComponent* instance) {
   ancestor_children.swap(ancestor_children_);
   ancestor_ = saved_ancestor;
   WriteListEnd();
+}
+
+bool CollectionsEqual(TCollection* a, TCollection* b, TComponent* owner_a, TComponent* owner_b) {
+  if (!a || !b || a->Count() != b->Count() || a->ClassType() != b->ClassType()) return false;
+  auto bytes_of = [](TCollection* c, TComponent* owner) {
+    TMemoryStream out;
+    TWriter w(&out, 1024);
+    w.SetRoot(owner);
+    w.WriteCollection(c);
+    w.FlushBuffer();
+    return AnsiString(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+  };
+  return bytes_of(a, owner_a) == bytes_of(b, owner_b);
 }

@@ -67,9 +67,10 @@ class TWriter : public TFiler {
   void WriteProperty(TPersistent* instance, const TPropInfo* prop);
 
   // Prefix of the property names written ("Font." inside a sub-object).
+  // The root, also the one references are named against.
+  void SetRoot(TComponent* root) override;
   const AnsiString& PropPath() const { return prop_path_; }
   void SetPropPath(const AnsiString& path) { prop_path_ = path; }
-  TComponent* RootAncestor() const { return root_ancestor_; }
 
  private:
   void write_byte(uint8_t b) { Write(&b, 1); }
@@ -77,7 +78,6 @@ class TWriter : public TFiler {
   void write_sub_object(TPersistent* value, TPersistent* ancestor_value, const AnsiString& name);
   // What a reference is written as, relative to the lookup root.
   AnsiString reference_name(TComponent* component, TComponent* lookup_root) const;
-  bool collections_equal(TCollection* a, TCollection* b);
   bool same_value(TPersistent* instance, TPersistent* ancestor, const TPropInfo* prop, const TPropInfo* ancestor_prop);
 
   AnsiString prop_path_;
@@ -85,3 +85,8 @@ class TWriter : public TFiler {
   // Children of the current component's ancestor, to find each child's ancestor.
   std::vector<TComponent*> ancestor_children_;
 };
+
+// Whether two collections are written as the same bytes, the component
+// references of each taken relative to its owner (a null collection equals
+// nothing).
+bool CollectionsEqual(TCollection* a, TCollection* b, TComponent* owner_a, TComponent* owner_b);

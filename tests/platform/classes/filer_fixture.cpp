@@ -137,10 +137,31 @@ TSample* MakeTree() {
   child->Count = -5;
   child->Caption = AnsiString(300, 'x');
   child->Extra = Null();
+  auto* last = new TSample(root);
+  last->SetName("Last");
+  last->Extra = Variant(7);
   child->Buddy = root;
   child->OnPing = TNotifyEvent(root, &TSample::Ping);
   root->Buddy = child;
   return root;
+}
+
+void CopyObject(TReader& reader, TWriter& writer) {
+  TFilerFlags flags;
+  int position = -1;
+  reader.ReadPrefix(flags, position);
+  writer.WritePrefix(flags, position);
+  writer.WriteStr(reader.ReadStr());
+  writer.WriteStr(reader.ReadStr());
+  while (!reader.EndOfList()) {
+    writer.WriteStr(reader.ReadStr());
+    reader.CopyValue(&writer);
+  }
+  reader.ReadListEnd();
+  writer.WriteListEnd();
+  while (!reader.EndOfList()) CopyObject(reader, writer);
+  reader.ReadListEnd();
+  writer.WriteListEnd();
 }
 
 AnsiString Bytes(TMemoryStream& stream) {

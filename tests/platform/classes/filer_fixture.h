@@ -92,6 +92,9 @@ void Register();
 // "Child" and references between them.
 TSample* MakeTree();
 
+// Copies one object as a form translator does: headers by hand, values whole.
+void CopyObject(TReader& reader, TWriter& writer);
+
 // The bytes of a stream, and a memory stream holding bytes.
 AnsiString Bytes(TMemoryStream& stream);
 void Load(TMemoryStream& stream, const AnsiString& bytes);

@@ -73,6 +73,16 @@ TEST(FilerFuzzTest, DamagedStreamsRaiseLibraryErrorsOnly) {
     stream.SetPosition(0);
     TMemoryStream text;
     Survives([&] { ObjectBinaryToText(&stream, &text); }, input);
+    stream.SetPosition(0);
+    TMemoryStream copy;
+    Survives(
+        [&] {
+          TReader reader(&stream, 64);
+          TWriter writer(&copy, 64);
+          reader.ReadSignature();
+          CopyObject(reader, writer);
+        },
+        input);
   }
 }
 

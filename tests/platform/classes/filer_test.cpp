@@ -70,16 +70,17 @@ TEST(FilerTest, ComponentTreeRoundTripsThroughBinaryAndText) {
   auto* root = dynamic_cast<TSample*>(read.get());
   ASSERT_NE(root, nullptr);
   ExpectSameState(original.get(), root);
-  ASSERT_EQ(root->ComponentCount(), 1);
+  ASSERT_EQ(root->ComponentCount(), 2);
   auto* child = dynamic_cast<TSample*>(root->Components(0));
   ASSERT_NE(child, nullptr);
-  ExpectSameState(static_cast<TSample*>(original->Components(0)), child);
+  for (int i = 0; i < 2; ++i)
+    ExpectSameState(static_cast<TSample*>(original->Components(i)), static_cast<TSample*>(root->Components(i)));
   // References point into the new tree, events at the new root's handler.
   EXPECT_EQ(root->Buddy, child);
   EXPECT_EQ(child->Buddy, root);
   child->OnPing(child);
   EXPECT_EQ(root->pings, 1);
-  EXPECT_EQ(log, (std::vector<AnsiString>{"Root", "Child"}));
+  EXPECT_EQ(log, (std::vector<AnsiString>{"Root", "Child", "Last"}));
   EXPECT_FALSE(root->ComponentState().Contains(csLoading));
   EXPECT_FALSE(child->ComponentState().Contains(csReading));
 
@@ -88,6 +89,21 @@ TEST(FilerTest, ComponentTreeRoundTripsThroughBinaryAndText) {
   TMemoryStream again;
   FromText(ToText(binary), again);
   EXPECT_EQ(Bytes(again), bytes);
+}
+
+TEST(FilerTest, CopyValueReproducesEveryValue) {
+  TOwnedPtr<TSample> tree(MakeTree());
+  TMemoryStream source, copy;
+  source.WriteComponent(tree.get());
+  source.SetPosition(0);
+  {
+    TReader reader(&source, 64);
+    TWriter writer(&copy, 64);
+    reader.ReadSignature();
+    writer.WriteSignature();
+    CopyObject(reader, writer);
+  }
+  EXPECT_EQ(Bytes(copy), Bytes(source));
 }
 
 TEST(FilerTest, DefaultsAreLeftOutAndReadOnlyOrdinalsNeverWritten) {
@@ -116,6 +132,8 @@ TEST(FilerTest, DescendentWritesOnlyWhatDiffersFromItsAncestor) {
             "  inherited Child: TSample\r\n"
             "    Caption = 'changed'\r\n"
             "  end\r\n"
+            "  inherited Last: TSample\r\n"
+            "  end\r\n"
             "end\r\n");
 
   // Reading the difference over a copy of the ancestor gives the descendant.
@@ -126,6 +144,17 @@ TEST(FilerTest, DescendentWritesOnlyWhatDiffersFromItsAncestor) {
   EXPECT_EQ(static_cast<TSample*>(target->Components(0))->Caption, "changed");
   EXPECT_EQ(target->Pen()->Style, "dash");
 }
+
+// A component that lives under a parent as well as an owner.
+class TPart : public TComponent {
+  ZERVA_CLASS(TPart, TComponent)
+  explicit TPart(TComponent* owner) : TComponent(owner) {}
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override { return parent; }
+  void SetParentComponent(TComponent* value) override { parent = value; }
+  TComponent* parent = nullptr;
+};
+ZERVA_PUBLISHED(TPart)
 
 TEST(FilerTest, ClassesTheStreamNamesMustBeRegisteredComponents) {
   Register();
@@ -145,18 +174,12 @@ TEST(FilerTest, ClassesTheStreamNamesMustBeRegisteredComponents) {
   TOwnedPtr<TSample> root(new TSample(nullptr));
   EXPECT_THROW(binary.ReadComponent(root.get()), EReadError);
   EXPECT_EQ(root->ComponentCount(), 0);
-}
 
-// A component that lives under a parent as well as an owner.
-class TPart : public TComponent {
-  ZERVA_CLASS(TPart, TComponent)
-  explicit TPart(TComponent* owner) : TComponent(owner) {}
-  bool HasParent() const override { return true; }
-  TComponent* GetParentComponent() const override { return parent; }
-  void SetParentComponent(TComponent* value) override { parent = value; }
-  TComponent* parent = nullptr;
-};
-ZERVA_PUBLISHED(TPart)
+  // A reference to a component of the wrong class.
+  RegisterClass(TPart::StaticClass());
+  FromText("object Root: TSample\r\n  Buddy = P\r\n  object P: TPart\r\n  end\r\nend\r\n", binary);
+  EXPECT_THROW(binary.ReadComponent(nullptr), EReadError);
+}
 
 TEST(FilerTest, ChildrenAreBuiltFirstThenGivenTheirParentAndProperties) {
   Register();

@@ -79,7 +79,10 @@ TEST(StreamTest, FileStreamCreatesOpensAndReportsFailures) {
   }
   EXPECT_TRUE(FileExists(path));
   TMemoryStream copy;
-  copy.LoadFromFile(path);
+  {
+    TFileStream in(path, fmOpenRead | fmShareDenyWrite);
+    copy.LoadFromStream(&in);
+  }
   EXPECT_EQ(Contents(copy), "01234567");
   try {
     TFileStream missing(AnsiString(dir) + "/none", fmOpenRead);
