@@ -43,6 +43,12 @@ class TNodeComponent : public TZervaComponent {
   // EOLAPValueError 21 for null, EInvalidOperation for a child of a class
   // this node cannot contain.
   virtual void check_child(const TNodeComponent* child) const;
+  // Appends child (check_child first), sets its parent and links the two
+  // for free notification; used by set_parent_node and by constructors of
+  // nodes made with their parent.
+  void add_child(TNodeComponent* child);
+  // Takes child out of the list and clears its parent.
+  void remove_child(TNodeComponent* child);
   // Moves this node under parent (null: detaches it). EInvalidOperation for a
   // parent of the wrong class, nothing changed; a failure while attaching
   // puts the node back under its former parent.
@@ -74,8 +80,6 @@ class TNodeComponent : public TZervaComponent {
   void notification(TComponent* component, TOperation operation) override;
 
  private:
-  void add_child(TNodeComponent* child);
-  void remove_child(TNodeComponent* child);
   // Leaves the chain and the parent, once.
   void tear_down();
 
