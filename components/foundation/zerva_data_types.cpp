@@ -7,6 +7,7 @@
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "platform/db/field.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/float_conversion.h"
 #include "support/ovt/scalar_desc.h"
@@ -15,23 +16,24 @@
 namespace {
 
 struct type_row {
+  TFieldType db_type;
   int engine_type;
   int category;
 };
 
 // Indexed by TOLAPFieldType.
 constexpr type_row kTypeTable[] = {
-    {ovt::id_null, fc_None},          // oft_None
-    {ovt::id_char, fc_Text},          // oft_String
-    {ovt::id_byte, fc_Text},          // oft_Boolean
-    {ovt::id_uint16, fc_Numeric},     // oft_Word
-    {ovt::id_int16, fc_Numeric},      // oft_Smallint
-    {ovt::id_int32, fc_Numeric},      // oft_Integer
-    {ovt::id_double, fc_Numeric},     // oft_Float
-    {ovt::id_double, fc_Numeric},     // oft_Currency
-    {ovt::id_timestamp, fc_DateTime}, // oft_DateTime
-    {ovt::id_date, fc_Date},          // oft_Date
-    {ovt::id_time, fc_Time},          // oft_Time
+    {ftUnknown, ovt::id_null, fc_None},          // oft_None
+    {ftString, ovt::id_char, fc_Text},           // oft_String
+    {ftBoolean, ovt::id_byte, fc_Text},          // oft_Boolean
+    {ftWord, ovt::id_uint16, fc_Numeric},        // oft_Word
+    {ftSmallint, ovt::id_int16, fc_Numeric},     // oft_Smallint
+    {ftInteger, ovt::id_int32, fc_Numeric},      // oft_Integer
+    {ftFloat, ovt::id_double, fc_Numeric},       // oft_Float
+    {ftCurrency, ovt::id_double, fc_Numeric},    // oft_Currency
+    {ftDateTime, ovt::id_timestamp, fc_DateTime}, // oft_DateTime
+    {ftDate, ovt::id_date, fc_Date},             // oft_Date
+    {ftTime, ovt::id_time, fc_Time},             // oft_Time
 };
 constexpr int kTypeCount = sizeof(kTypeTable) / sizeof(kTypeTable[0]);
 
@@ -63,6 +65,62 @@ AnsiString date_text(double value) {
 }
 
 }  // namespace
+
+TOLAPFieldType OlapFieldType(TFieldType type, bool raise) {
+  switch (type) {
+    case ftString:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftFixedChar:
+    case ftWideString:
+      return oft_String;
+    case ftSmallint:
+      return oft_Smallint;
+    case ftInteger:
+    case ftAutoInc:
+      return oft_Integer;
+    case ftWord:
+      return oft_Word;
+    case ftBoolean:
+      return oft_Boolean;
+    case ftFloat:
+    case ftLargeint:
+      return oft_Float;
+    case ftCurrency:
+    case ftBCD:
+      return oft_Currency;
+    case ftDate:
+      return oft_Date;
+    case ftTime:
+      return oft_Time;
+    case ftDateTime:
+      return oft_DateTime;
+    default:
+      break;
+  }
+  if (!raise) return oft_None;
+  const TVarRec args[] = {GetEnumName(TypeInfo<TFieldType>(), type), static_cast<int>(type)};
+  throw EOLAPFieldError(ERR_FLD_UNSUPPORTED, args, 1);
+}
+
+TFieldType DBFieldType(TOLAPFieldType type) {
+  const int i = static_cast<int>(type);
+  return i >= 0 && i < kTypeCount ? kTypeTable[i].db_type : ftUnknown;
+}
+
+int FieldTextSize(TField* field) {
+  switch (field->DataType()) {
+    case ftString:
+      return field->DataSize();
+    case ftMemo:
+    case ftFmtMemo:
+      return 255;
+    case ftWideString:
+      return field->Size() + 1;
+    default:
+      return 0;
+  }
+}
 
 int FieldCategory(TOLAPFieldType type) {
   const int i = static_cast<int>(type);

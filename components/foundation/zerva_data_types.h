@@ -15,10 +15,22 @@
 #include <cstdint>
 
 #include "components/foundation/zerva_enums.h"
+#include "platform/db/field_type.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/var_rec.h"
 #include "platform/rtl/variant.h"
 #include "support/ovt/struct_ref.h"
+
+class TField;
+
+// The field type that holds a data-set field type; for a type without one,
+// oft_None, or EOLAPFieldError 37 naming the type when raise is set.
+TOLAPFieldType OlapFieldType(TFieldType type, bool raise);
+// The data-set field type of a field type; ftUnknown outside the enumeration.
+TFieldType DBFieldType(TOLAPFieldType type);
+// The text buffer a field's value needs: a string field's data size, 255 for
+// memos, a wide string's size plus one, 0 for every other type.
+int FieldTextSize(TField* field);
 
 // Field categories.
 inline constexpr int fc_Text = 0;

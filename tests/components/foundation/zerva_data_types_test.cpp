@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "components/foundation/zerva_exceptions.h"
+#include "platform/db/blob_field.h"
+#include "platform/db/numeric_field.h"
+#include "platform/db/string_field.h"
 #include "platform/rtl/exception.h"
 #include "support/ovt/layout.h"
 #include "support/ovt/scalar_desc.h"
@@ -113,6 +116,44 @@ TEST(FieldTypeTableTest, MapsBetweenFieldAndEngineTypes) {
     if (t == oft_Currency) continue;
     EXPECT_EQ(OlapFieldTypeOfEngine(EngineDataType(static_cast<TOLAPFieldType>(t))), t);
   }
+}
+
+TEST(FieldTypeTableTest, DataSetFieldTypes) {
+  struct Case {
+    TFieldType db;
+    TOLAPFieldType olap;
+  } cases[] = {{ftString, oft_String},   {ftMemo, oft_String},      {ftFmtMemo, oft_String},
+               {ftFixedChar, oft_String}, {ftWideString, oft_String}, {ftSmallint, oft_Smallint},
+               {ftInteger, oft_Integer},  {ftAutoInc, oft_Integer},   {ftWord, oft_Word},
+               {ftBoolean, oft_Boolean},  {ftFloat, oft_Float},       {ftLargeint, oft_Float},
+               {ftCurrency, oft_Currency}, {ftBCD, oft_Currency},     {ftDate, oft_Date},
+               {ftTime, oft_Time},        {ftDateTime, oft_DateTime}, {ftBlob, oft_None},
+               {ftUnknown, oft_None}};
+  for (const Case& c : cases) EXPECT_EQ(OlapFieldType(c.db, false), c.olap) << c.db;
+  try {
+    OlapFieldType(ftBlob, true);
+    FAIL();
+  } catch (const EOLAPFieldError& e) {
+    EXPECT_EQ(e.ErrorCode, 37);
+    EXPECT_EQ(e.Message, "Unsupported field type 'ftBlob'(15).");
+  }
+  EXPECT_EQ(DBFieldType(oft_Currency), ftCurrency);
+  EXPECT_EQ(DBFieldType(oft_Boolean), ftBoolean);
+  EXPECT_EQ(DBFieldType(static_cast<TOLAPFieldType>(11)), ftUnknown);
+  for (int t = oft_String; t <= oft_Time; ++t)
+    EXPECT_EQ(OlapFieldType(DBFieldType(static_cast<TOLAPFieldType>(t)), true), t);
+}
+
+TEST(FieldTypeTableTest, TextSizesOfFields) {
+  TComponent owner(nullptr);
+  auto* text = new TStringField(&owner);
+  text->SetSize(20);
+  auto* wide = new TWideStringField(&owner);
+  wide->SetSize(20);
+  EXPECT_EQ(FieldTextSize(text), 21);
+  EXPECT_EQ(FieldTextSize(wide), 21);
+  EXPECT_EQ(FieldTextSize(new TMemoField(&owner)), 255);
+  EXPECT_EQ(FieldTextSize(new TIntegerField(&owner)), 0);
 }
 
 TEST(EngineValueToVariantTest, ReadsEachColumnAndTreatsNullsAsEmpty) {
