@@ -7,7 +7,10 @@
 // completely (owned by Owner(), with csLoading and csReading set), then its
 // properties and children are read into it; after the whole tree, component
 // references are resolved by name and Loaded is called on every component
-// read, in reading order.
+// read, in reading order. Child components are owned by the root and get the
+// component whose list holds them as parent (SetParentComponent, when they
+// HasParent); a child position (ffChildPos) is read and not applied, as no
+// component here orders its children.
 //
 // The stream is untrusted: every length and count is checked against the
 // bytes left before anything is allocated, nesting is bounded, and a short

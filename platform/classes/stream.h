@@ -59,7 +59,6 @@ class TStream {
   // Writes instance with only what differs from ancestor.
   void WriteDescendent(TComponent* instance, TComponent* ancestor);
   // Skips a resource header (0xFF, type 10, upper-case name, flags, size);
-  // EInvalidImage-like EReadError "Invalid stream format" when the bytes are
-  // not one.
+  // EReadError "Invalid stream format" when the bytes are not one.
   void ReadResHeader();
 };
