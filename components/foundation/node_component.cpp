@@ -95,6 +95,11 @@ void TNodeComponent::set_parent_node(TNodeComponent* parent) {
   ParentNodeChanged();
 }
 
+void TNodeComponent::Notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove && component == parent_ && ComponentState().Contains(csDestroying)) parent_ = nullptr;
+  TZervaComponent::Notification(component, operation);
+}
+
 void TNodeComponent::notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component == parent_ && parent_) {
     parent_ = nullptr;

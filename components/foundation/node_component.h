@@ -74,6 +74,9 @@ class TNodeComponent : public TZervaComponent {
   virtual TMetaClass* get_parent_class() const = 0;
 
  protected:
+  // A node being destroyed still forgets a parent that dies first (siblings
+  // of one owner die in any order); the parent change is not reported then.
+  void Notification(TComponent* component, TOperation operation) override;
   virtual void ParentNodeChanged() {}
   virtual void ChildrenChanged() {}
   // The parent's destruction clears the parent.

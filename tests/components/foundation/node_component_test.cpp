@@ -163,6 +163,17 @@ TEST_F(NodeComponentTest, ChildrenOwnedByTheirParentDieWithIt) {
   root->Free();  // the sanitizer checks that nothing touches freed memory
 }
 
+TEST_F(NodeComponentTest, SiblingsOfOneOwnerDieInEitherOrder) {
+  for (bool parent_first : {true, false}) {
+    auto* owner = new TComponent(nullptr);
+    TTreeLeaf* leaf = parent_first ? nullptr : new TTreeLeaf(owner);
+    auto* root = new TTreeRoot(owner);
+    if (parent_first) leaf = new TTreeLeaf(owner);
+    leaf->set_parent_node(root);
+    owner->Free();  // frees its components last first; the sanitizer checks the rest
+  }
+}
+
 TEST_F(NodeComponentTest, CaptionsAreInheritedAndChangesNotifiedOnce) {
   auto* root = make<TTreeRoot>();
   auto* leaf = make<TTreeLeaf>();
