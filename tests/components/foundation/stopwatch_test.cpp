@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "components/foundation/action_working.h"
@@ -23,12 +25,14 @@ class StopwatchTest : public ::testing::Test {
     previous = RegisterStopwatchObserver([this](TObject* s, TStopwatchEvent k, unsigned long n, double c, double r) {
       reports.push_back({s, k, n, c, r});
       if (raise_on_start && c == -1.0) throw std::runtime_error("observer");
+      if (slow_start && c == -1.0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     });
   }
   void TearDown() override { RegisterStopwatchObserver(previous); }
 
   std::vector<Report> reports;
   bool raise_on_start = false;
+  bool slow_start = false;
   TStopwatchObserver previous;
   TComponent component{nullptr};
 };
@@ -46,6 +50,14 @@ TEST_F(StopwatchTest, AStoppedGuardReportsStartThenTheMeasuredTimes) {
   EXPECT_EQ(reports[1].sequence, reports[0].sequence);
   EXPECT_GE(reports[1].cpu, 0.0);
   EXPECT_GE(reports[1].real, 0.0);
+}
+
+TEST_F(StopwatchTest, TheObserversOwnTimeIsNotMeasured) {
+  slow_start = true;
+  TStopwatchGuard guard(swe_LoadCube, nullptr);
+  guard.stop(true);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_LT(reports[1].real, 0.1);
 }
 
 TEST_F(StopwatchTest, AnAbortedOperationReportsMinusOneTwice) {
