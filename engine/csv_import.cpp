@@ -1,0 +1,143 @@
+#include <climits>
+#include <istream>
+#include <memory>
+#include <string>
+
+#include "engine/csv.h"
+#include "engine/dataset.h"
+#include "support/olap_exception.h"
+#include "support/ovt/struct_ref.h"
+#include "support/pvarn/format.h"
+
+namespace KVOLAP {
+namespace {
+
+// Follows the quoting of a record's text, so that a line break inside a
+// quoted field continues the record on the next line.
+class quote_scanner {
+ public:
+  explicit quote_scanner(char separator) : separator_(separator) {}
+
+  void feed(const std::string& text) {
+    for (char c : text) {
+      switch (state_) {
+        case field_start: state_ = c == '"' ? quoted : c == separator_ ? field_start : plain; break;
+        case quoted: if (c == '"') state_ = quote_seen; break;
+        case quote_seen: state_ = c == '"' ? quoted : c == separator_ ? field_start : after_quote; break;
+        case plain:
+        case after_quote: if (c == separator_) state_ = field_start; break;
+      }
+    }
+  }
+  bool inside_quotes() const { return state_ == quoted; }
+
+ private:
+  enum { field_start, plain, quoted, quote_seen, after_quote } state_ = field_start;
+  char separator_;
+};
+
+// Reads the field at `pos` into `field`; answers the position of the
+// separator that ends it, or the end of the line. A quoted field ends at its
+// lone closing quote ("" reads as one quote); text between that quote and the
+// separator is ignored; without a closing quote it runs to the end.
+std::size_t split_csv_field(const std::string& line, std::size_t pos, std::string& field, char separator) {
+  field.clear();
+  const std::size_t end = line.size();
+  if (pos < end && line[pos] == '"') {
+    for (++pos; pos < end; ++pos) {
+      if (line[pos] == '"') {
+        if (pos + 1 < end && line[pos + 1] == '"') {
+          ++pos;
+        } else {
+          break;
+        }
+      }
+      field += line[pos];
+    }
+    const std::size_t next = line.find(separator, pos);
+    return next == std::string::npos ? end : next;
+  }
+  const std::size_t next = line.find(separator, pos);
+  const std::size_t stop = next == std::string::npos ? end : next;
+  field.assign(line, pos, stop - pos);
+  return stop;
+}
+
+// Fills the record from the line: exactly one field per record field,
+// optionally followed by one trailing separator.
+bool parse_csv_record(const std::string& line, const ovt::StructRef& record, char separator) {
+  record.init(ovt::init_zero);
+  const ovt::STypeRep& type = record.type();
+  const int n = type.field_count();
+  if (n == 0) return false;
+  std::string field;
+  std::size_t pos = 0;
+  for (int i = 0;; ++i) {
+    pos = split_csv_field(line, pos, field, separator);
+    if (!field.empty()) {
+      const ovt::SFieldRep& f = type.field(i);
+      char* address = static_cast<char*>(record.data()) + f.offset;
+      if (f.desc().from_string(address, f.type.values(), field.c_str(), INT_MAX) == 0) return false;
+    }
+    if (pos == line.size()) return i == n - 1;
+    ++pos;
+    if (i == n - 1) return pos == line.size();
+  }
+}
+
+// Parses lines into a record of one type and inserts it into the target.
+class csv_record_loader {
+ public:
+  csv_record_loader(QXVDataSet& target, const ovt::SType& type)
+      : target_(target), buffer_(new unsigned char[static_cast<std::size_t>(type->size())]()), record_(type, buffer_.get()) {}
+
+  bool load_line(const std::string& line, char separator) {
+    if (!parse_csv_record(line, record_, separator)) return false;
+    return target_.safe_insert(record_) == 0;
+  }
+
+ private:
+  QXVDataSet& target_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  ovt::StructPtr record_;
+};
+
+// A Dataset takes records of its source record type; any other data set
+// records of its own type.
+csv_record_loader make_csv_loader(QXVDataSet& target) {
+  if (auto* dataset = dynamic_cast<Dataset*>(&target)) return csv_record_loader(target, dataset->source_type());
+  return csv_record_loader(target, target.current().handle());
+}
+
+bool is_blank(const std::string& line) { return line.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+void load_csv_line(csv_record_loader& loader, unsigned line_number, const std::string& line, char separator) {
+  if (is_blank(line)) return;
+  if (!loader.load_line(line, separator))
+    throw olap_error<std::runtime_error>(
+        0x800009,
+        pvarn::strprintf("Bad CSV format or CSV fields don't match the record structure at line %u", line_number));
+}
+
+}  // namespace
+
+void import_csv(QXVDataSet& target, std::istream& in, char separator) {
+  csv_record_loader loader = make_csv_loader(target);
+  const char newline = in.widen('\n');
+  std::string line, more;
+  for (unsigned line_number = 1; std::getline(in, line, newline);) {
+    const unsigned first = line_number++;
+    quote_scanner quotes(separator);
+    quotes.feed(line);
+    while (quotes.inside_quotes() && std::getline(in, more, newline)) {
+      line += '\n';
+      line += more;
+      quotes.feed("\n");
+      quotes.feed(more);
+      ++line_number;
+    }
+    load_csv_line(loader, first, line, separator);
+  }
+}
+
+}  // namespace KVOLAP

@@ -1,0 +1,191 @@
+#include "engine/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/data_cube.h"
+#include "engine_test_util.h"
+#include "support/olap_exception.h"
+
+namespace {
+
+using namespace KVOLAP;
+using namespace ovt;
+using engine_test::cube_rows;
+using engine_test::make_type;
+using engine_test::names;
+using engine_test::MemoryDataSet;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A cube of one text dimension, one int16 dimension and one fact per value.
+PTDirectSmartPtr<DataCube> cube_of(const std::vector<std::pair<std::string, double>>& rows, bool with_fact = true) {
+  const SType source = make_type({{id_char, 40, "Name"}, {id_int16, 0, "Num"}, {id_double, 0, "Value"}});
+  MemoryDataSet src(source);
+  for (const auto& [name, value] : rows) {
+    src.add({name.c_str(), "7"});
+    std::memcpy(src.records.back().data() + source->field(2).offset, &value, sizeof value);
+  }
+  const auto facts = names({"Value"});
+  PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), nullptr, nullptr));
+  load_records(*ds, src, -1);
+  return new DataCube(*ds, with_fact ? facts.data() : nullptr, with_fact ? nullptr : names({"Name", "Num"}).data(), true);
+}
+
+std::string exported(HyperCube& cube) {
+  std::ostringstream out;
+  export_csv(cube, out, ';');
+  return out.str();
+}
+
+TEST(CsvExport, QuotesTextsThatNeedItAndWritesFactsInShortForm) {
+  PTDirectSmartPtr<DataCube> cube = cube_of({{"a;b", 0.5},
+                                             {"\"x\"", 123456},
+                                             {"5\"", 100000},
+                                             {"plain", 0},
+                                             {"two\nlines", 1.0 / 3},
+                                             {"tiny", 1e-20},
+                                             {"floor", 2.2250738585072014e-308}});
+  // Digits beyond 15 only where 15 would not read back the same double.
+  EXPECT_EQ(lines_of(exported(*cube)), (std::vector<std::string>{
+                                           "\"a;b\";7;.5",
+                                           "\"\"\"x\"\"\";7;123456",
+                                           "\"5\"\"\";7;1.E+5",
+                                           "plain;7;0",
+                                           "\"two",
+                                           "lines\";7;.3333333333333333",
+                                           "tiny;7;1.E-20",
+                                           "floor;7;2.2250738585072014e-308",
+                                       }));
+}
+
+TEST(CsvExport, WritesNoTrailingSeparatorWithoutFactsAndReportsFailures) {
+  PTDirectSmartPtr<DataCube> cube = cube_of({{"a", 1}}, false);
+  EXPECT_EQ(exported(*cube), "a;7\n");
+
+  std::ostringstream failed;
+  failed.setstate(std::ios::failbit);
+  try {
+    export_csv(*cube, failed, ';');
+    ADD_FAILURE();
+  } catch (const olap_exception& e) {
+    EXPECT_EQ(e.code(), 0x800008);
+  }
+
+  const SType wide = make_type({{id_char, 9000, "Long"}});
+  MemoryDataSet src(wide);
+  src.add({std::string(8500, 'x').c_str()});
+  PTDirectSmartPtr<Dataset> ds(new Dataset(wide, nullptr, nullptr, nullptr));
+  load_records(*ds, src, -1);
+  PTDirectSmartPtr<DataCube> big(new DataCube(*ds, nullptr, nullptr, true));
+  try {
+    exported(*big);
+    ADD_FAILURE();
+  } catch (const olap_exception& e) {
+    EXPECT_EQ(e.code(), 0x80000A);
+    EXPECT_STREQ(e.what(), "Cube record is too big to be exported into CSV format");
+  }
+}
+
+// Imports the text into a plain data set of three fields.
+std::vector<std::string> imported(const std::string& text) {
+  MemoryDataSet target(make_type({{id_char, 20, "a"}, {id_char, 20, "b"}, {id_int32, 0, "n"}}));
+  std::istringstream in(text);
+  import_csv(target, in, ';');
+  std::vector<std::string> rows;
+  for (std::size_t k = 0; k < target.records.size(); ++k)
+    rows.push_back(target.text(k, 0) + "|" + target.text(k, 1) + "|" + target.text(k, 2));
+  return rows;
+}
+
+std::string import_error(const std::string& text) {
+  try {
+    imported(text);
+  } catch (const olap_exception& e) {
+    EXPECT_EQ(e.code(), 0x800009);
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(CsvImport, ReadsQuotedAndPlainFields) {
+  struct Case {
+    const char* line;
+    const char* row;
+  };
+  for (const Case& c : {Case{"\"a\"\"b\";x;1", "a\"b|x|1"}, Case{"\"ab\"cd;x;1", "ab|x|1"},
+Case{" a ;\tb;12abc", " a |\tb|12"}, Case{"a;;", "a||0"},
+                        Case{"a;b;3;", "a|b|3"}, Case{"5\";\"\";0", "5\"||0"}}) {
+    EXPECT_EQ(imported(c.line), std::vector<std::string>{c.row}) << c.line;
+  }
+  MemoryDataSet one(make_type({{id_char, 20, "a"}}));
+  std::istringstream unclosed("\"ab;cd");
+  import_csv(one, unclosed, ';');
+  EXPECT_EQ(one.text(0, 0), "ab;cd") << "an unclosed quote runs to the end";
+  EXPECT_EQ(imported("\"multi\nline\";\"x\r\n\";1\nnext;b;2\n"),
+            (std::vector<std::string>{"multi\nline|x\r\n|1", "next|b|2"}));
+}
+
+TEST(CsvImport, RefusesLinesThatDoNotFitNamingTheLine) {
+  const std::string prefix = "a;b;1\n  \t\n\n";
+  for (const char* bad : {"a;b", "a;b;1;x", "a;b;abc", "a;b;1;;"}) {
+    EXPECT_EQ(import_error(prefix + bad + "\n"),
+              "Bad CSV format or CSV fields don't match the record structure at line 4")
+        << bad;
+  }
+  EXPECT_EQ(import_error("\"two\nlines\";b;1\na;b;zz\n"),
+            "Bad CSV format or CSV fields don't match the record structure at line 3");
+}
+
+TEST(CsvImport, ReadsLongLinesInFull) {
+  const std::string text(20000, 'q');
+  MemoryDataSet target(make_type({{id_char, 30000, "long"}, {id_int32, 0, "n"}}));
+  std::istringstream in(text + ";5\nshort;6");
+  import_csv(target, in, ';');
+  ASSERT_EQ(target.records.size(), 2u);
+  EXPECT_EQ(target.text(0, 0), text);
+  EXPECT_EQ(target.text(0, 1), "5");
+  EXPECT_EQ(target.text(1, 1), "6");
+}
+
+TEST(Csv, ExportedCubesImportIntoEqualCubes) {
+  PTDirectSmartPtr<DataCube> cube = cube_of({{"a;b", 0.1},
+                                             {"\"quoted\"", 1.0 / 3},
+                                             {"line\nbreak", -2.5e-300},
+                                             {"", 1e21},
+                                             {"tail\"", 42}});
+  const std::string text = exported(*cube);
+
+  const SType source = make_type({{id_char, 40, "Name"}, {id_int16, 0, "Num"}, {id_double, 0, "Value"}});
+  const auto facts = names({"Value"});
+  PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), nullptr, nullptr));
+  std::istringstream in(text);
+  import_csv(*ds, in, ';');
+  PTDirectSmartPtr<DataCube> again(new DataCube(*ds, facts.data(), nullptr, true));
+  EXPECT_EQ(cube_rows(*again), cube_rows(*cube));
+  for (unsigned r = 0; r < cube->rows(); ++r) EXPECT_EQ(again->facts(0)[r], cube->facts(0)[r]) << "exact";
+  EXPECT_EQ(exported(*again), text);
+}
+
+TEST(Csv, PrintsARecordDataSet) {
+  MemoryDataSet ds(make_type({{id_int32, 0, "a"}, {id_char, 4, "b"}}));
+  ds.add({"1", "x"});
+  ds.add({"2", "y"});
+  std::ostringstream out;
+  out << ds;
+  const std::vector<std::string> lines = lines_of(out.str());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 2), ":<");
+  EXPECT_EQ(lines[1], " 1 x ");
+  EXPECT_EQ(lines[2], " 2 y ");
+}
+
+}  // namespace
