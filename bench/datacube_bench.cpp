@@ -75,10 +75,14 @@ void BM_DataCubeFromDataset(benchmark::State& state) {
     PTDirectSmartPtr<DataCube> cube(new DataCube(*ds, kFacts, nullptr, false));
     benchmark::DoNotOptimize(cube->codes(0));
   }
-  state.counters["records_per_second"] =
-      benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["records_per_second"] = benchmark::Counter(
+      static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_DataCubeFromDataset)->Arg(1'000'000)->Arg(3'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DataCubeFromDataset)
+    ->Arg(1'000'000)
+    ->Arg(3'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace {
 constexpr std::size_t kMaxLine = 8191;
 
 [[noreturn]] void throw_too_big() {
-  throw olap_error<std::runtime_error>(0x80000A, "Cube record is too big to be exported into CSV format");
+  throw olap_error<std::runtime_error>(0x80000A,
+                                       "Cube record is too big to be exported into CSV format");
 }
 
 bool is_text(const ovt::SFieldRep& field) {
@@ -26,9 +27,11 @@ bool is_text(const ovt::SFieldRep& field) {
   return id == ovt::id_char || id == ovt::id_string_ptr;
 }
 
-void format_csv_field(std::string& line, const ovt::SFieldRep& field, const void* value, char separator) {
+void format_csv_field(std::string& line, const ovt::SFieldRep& field, const void* value,
+                      char separator) {
   const std::string text = field.desc().to_string(value, field.type.values());
-  if (is_text(field) && text.find_first_of(std::string{separator, '"', '\n', '\r'}) != std::string::npos) {
+  if (is_text(field) &&
+      text.find_first_of(std::string{separator, '"', '\n', '\r'}) != std::string::npos) {
     line += '"';
     for (char c : text) {
       if (c == '"') line += '"';
@@ -45,7 +48,8 @@ void format_csv_record(std::string& line, const ovt::StructRef& record, char sep
   for (int i = 0; i < type.field_count(); ++i) {
     if (i > 0) line += separator;
     const ovt::SFieldRep& field = type.field(i);
-    format_csv_field(line, field, static_cast<const char*>(record.data()) + field.offset, separator);
+    format_csv_field(line, field, static_cast<const char*>(record.data()) + field.offset,
+                     separator);
   }
   if (line.size() > kMaxLine) throw_too_big();
 }
@@ -82,7 +86,8 @@ void export_csv(HyperCube& cube, std::ostream& out, char separator) {
   std::vector<int> dims(cube.real_dim_count);
   fill_sequence({dims.data(), dims.size()}, 0);
   const ovt::SType type = make_projection_type(*cube.record_type, dims, 0);
-  std::unique_ptr<unsigned char[]> buffer(new unsigned char[static_cast<std::size_t>(type->size())]());
+  std::unique_ptr<unsigned char[]> buffer(
+      new unsigned char[static_cast<std::size_t>(type->size())]());
   const ovt::StructPtr record(type, buffer.get());
   std::string line;
   for (unsigned r = 0; r < cube.rows(); ++r) {
@@ -92,14 +97,16 @@ void export_csv(HyperCube& cube, std::ostream& out, char separator) {
     format_csv_facts(line, cube, r, separator);
     out << line << std::endl;
     if (out.bad() || out.fail())
-      throw olap_error<std::runtime_error>(0x800008, "Error in output stream while exporting cube into CSV format");
+      throw olap_error<std::runtime_error>(
+          0x800008, "Error in output stream while exporting cube into CSV format");
   }
 }
 
 std::ostream& operator<<(std::ostream& out, QXVDataSet& data_set) {
   data_set.print(out) << std::endl;
   data_set.bound(0);
-  while (data_set.navigate(1) == 0) out << ovt::CStructPtr(data_set.current().handle(), data_set.record()) << std::endl;
+  while (data_set.navigate(1) == 0)
+    out << ovt::CStructPtr(data_set.current().handle(), data_set.record()) << std::endl;
   return out;
 }
 

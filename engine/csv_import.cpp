@@ -21,11 +21,19 @@ class quote_scanner {
   void feed(const std::string& text) {
     for (char c : text) {
       switch (state_) {
-        case field_start: state_ = c == '"' ? quoted : c == separator_ ? field_start : plain; break;
-        case quoted: if (c == '"') state_ = quote_seen; break;
-        case quote_seen: state_ = c == '"' ? quoted : c == separator_ ? field_start : after_quote; break;
+        case field_start:
+          state_ = c == '"' ? quoted : c == separator_ ? field_start : plain;
+          break;
+        case quoted:
+          if (c == '"') state_ = quote_seen;
+          break;
+        case quote_seen:
+          state_ = c == '"' ? quoted : c == separator_ ? field_start : after_quote;
+          break;
         case plain:
-        case after_quote: if (c == separator_) state_ = field_start; break;
+        case after_quote:
+          if (c == separator_) state_ = field_start;
+          break;
       }
     }
   }
@@ -40,7 +48,8 @@ class quote_scanner {
 // separator that ends it, or the end of the line. A quoted field ends at its
 // lone closing quote ("" reads as one quote); text between that quote and the
 // separator is ignored; without a closing quote it runs to the end.
-std::size_t split_csv_field(const std::string& line, std::size_t pos, std::string& field, char separator) {
+std::size_t split_csv_field(const std::string& line, std::size_t pos, std::string& field,
+                            char separator) {
   field.clear();
   const std::size_t end = line.size();
   if (pos < end && line[pos] == '"') {
@@ -89,7 +98,9 @@ bool parse_csv_record(const std::string& line, const ovt::StructRef& record, cha
 class csv_record_loader {
  public:
   csv_record_loader(QXVDataSet& target, const ovt::SType& type)
-      : target_(target), buffer_(new unsigned char[static_cast<std::size_t>(type->size())]()), record_(type, buffer_.get()) {}
+      : target_(target),
+        buffer_(new unsigned char[static_cast<std::size_t>(type->size())]()),
+        record_(type, buffer_.get()) {}
 
   bool load_line(const std::string& line, char separator) {
     if (!parse_csv_record(line, record_, separator)) return false;
@@ -105,18 +116,23 @@ class csv_record_loader {
 // A Dataset takes records of its source record type; any other data set
 // records of its own type.
 csv_record_loader make_csv_loader(QXVDataSet& target) {
-  if (auto* dataset = dynamic_cast<Dataset*>(&target)) return csv_record_loader(target, dataset->source_type());
+  if (auto* dataset = dynamic_cast<Dataset*>(&target))
+    return csv_record_loader(target, dataset->source_type());
   return csv_record_loader(target, target.current().handle());
 }
 
-bool is_blank(const std::string& line) { return line.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool is_blank(const std::string& line) {
+  return line.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
-void load_csv_line(csv_record_loader& loader, unsigned line_number, const std::string& line, char separator) {
+void load_csv_line(csv_record_loader& loader, unsigned line_number, const std::string& line,
+                   char separator) {
   if (is_blank(line)) return;
   if (!loader.load_line(line, separator))
     throw olap_error<std::runtime_error>(
         0x800009,
-        pvarn::strprintf("Bad CSV format or CSV fields don't match the record structure at line %u", line_number));
+        pvarn::strprintf("Bad CSV format or CSV fields don't match the record structure at line %u",
+                         line_number));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace KVOLAP {
 struct DataArray {
   std::uint32_t element_size = 0;
   std::uint32_t element_count = 0;
-  std::uint32_t area_size = 0;  // bytes of the value area at the block's start
-  std::size_t byte_size = 0;    // bytes of the whole block
+  std::uint32_t area_size = 0;           // bytes of the value area at the block's start
+  std::size_t byte_size = 0;             // bytes of the whole block
   PTDirectSmartPtr<PBuffer::buf> bytes;  // null when byte_size is 0
 
   // A zeroed block of `size` bytes (none for 0).

@@ -10,8 +10,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "support/pvarn/elf_hash.h"
@@ -40,7 +40,9 @@ class MemDataComparator final : public DataComparator {
  public:
   explicit MemDataComparator(unsigned length) : length_(length) {}
   bool less(const void* a, const void* b) const override { return std::memcmp(a, b, length_) < 0; }
-  bool equal(const void* a, const void* b) const override { return std::memcmp(a, b, length_) == 0; }
+  bool equal(const void* a, const void* b) const override {
+    return std::memcmp(a, b, length_) == 0;
+  }
   std::uint32_t hash(const void* a) const override { return pvarn::elf_hash(a, length_); }
 
  private:

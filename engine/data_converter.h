@@ -43,7 +43,9 @@ class UniversalConverter final : public DataConverter {
  public:
   UniversalConverter(const ovt::SScalarDesc* source_type, unsigned source_count,
                      const ovt::SScalarDesc* target_type, unsigned target_count)
-      : source_type_(source_type), source_count_(source_count), target_type_(target_type),
+      : source_type_(source_type),
+        source_count_(source_count),
+        target_type_(target_type),
         target_count_(target_count) {}
   void convert(void* dst, const void* src) const override;
 

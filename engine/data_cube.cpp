@@ -9,7 +9,8 @@
 
 namespace KVOLAP {
 
-DataCube::DataCube(Dataset& source, const std::string* fact_names, const std::string* dim_names, bool release)
+DataCube::DataCube(Dataset& source, const std::string* fact_names, const std::string* dim_names,
+                   bool release)
     : HyperCube(static_cast<unsigned>(source.count())) {
   const ovt::STypeRep& type = source.record_type();
   const int nf = count_names(fact_names, 256);
@@ -23,10 +24,12 @@ DataCube::DataCube(Dataset& source, const std::string* fact_names, const std::st
     // A dimension needs a real field.
     auto reccount = std::find(dims.begin(), dims.end(), -1);
     if (reccount != dims.end())
-      throw olap_error<std::domain_error>(0x20005, "Invalid field name: " + dim_names[reccount - dims.begin()]);
+      throw olap_error<std::domain_error>(
+          0x20005, "Invalid field name: " + dim_names[reccount - dims.begin()]);
     check_duplicate_fields(type, dims);
   } else {
-    const int nd = static_cast<int>(std::count(facts.begin(), facts.end(), -1)) + type.field_count() - nf;
+    const int nd =
+        static_cast<int>(std::count(facts.begin(), facts.end(), -1)) + type.field_count() - nf;
     dims.resize(static_cast<std::size_t>(std::max(nd, 0)));
     fill_sequence({dims.data(), dims.size()}, 0);
   }
@@ -45,9 +48,11 @@ DataCube::DataCube(Dataset& source, const std::string* fact_names, const std::st
   for (int f : dims) {
     const ovt::SFieldRep& field = type.field(f);
     const int d = add_dimension(field.name, field.type.desc(), field.type.count());
-    DataArray values = source.generate_dimension(f, {codes(static_cast<unsigned>(d)), rows()}, release);
+    DataArray values =
+        source.generate_dimension(f, {codes(static_cast<unsigned>(d)), rows()}, release);
     cardinalities[static_cast<std::size_t>(d)] = static_cast<int>(values.element_count);
-    dim_data_cache[static_cast<std::size_t>(d)] = new ArrayDimData(this, static_cast<unsigned>(d), std::move(values));
+    dim_data_cache[static_cast<std::size_t>(d)] =
+        new ArrayDimData(this, static_cast<unsigned>(d), std::move(values));
   }
   if (release) source.clear();
   build_timer_.stop();

@@ -20,7 +20,8 @@ class DataCube : public HyperCube {
   // count of source records behind each record; at most 256 read, null for
   // none. dim_names: at most 128 read; null means every field that is not a
   // fact. Both end at their first empty name.
-  DataCube(Dataset& source, const std::string* fact_names, const std::string* dim_names, bool release);
+  DataCube(Dataset& source, const std::string* fact_names, const std::string* dim_names,
+           bool release);
   ~DataCube() override;
 
  private:

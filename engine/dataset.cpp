@@ -23,24 +23,30 @@ int arrange_field_names(std::vector<std::string>& fields, const std::string* fac
   auto twin = std::adjacent_find(facts.begin(), facts.end());
   if (twin != facts.end())
     throw field_error(0x20009, pvarn::strprintf("Duplicate fact name: '%s'", twin->c_str()), *twin);
-  auto is_fact = [&](const std::string& name) { return std::binary_search(facts.begin(), facts.end(), name); };
-  auto moved = std::stable_partition(fields.begin(), fields.end(), [&](const std::string& n) { return !is_fact(n); });
+  auto is_fact = [&](const std::string& name) {
+    return std::binary_search(facts.begin(), facts.end(), name);
+  };
+  auto moved = std::stable_partition(fields.begin(), fields.end(),
+                                     [&](const std::string& n) { return !is_fact(n); });
   const std::size_t b = static_cast<std::size_t>(fields.end() - moved);
   if (b > facts.size()) throw olap_error<std::domain_error>(0x2000A, "Duplicate field name");
   if (b < facts.size()) throw olap_error<std::domain_error>(0x20005, "Invalid fact name");
   if (b == fields.size())
-    throw olap_error<std::domain_error>(0x2000B, "No dimensions specified for an OLAP dataset or hypercube");
+    throw olap_error<std::domain_error>(0x2000B,
+                                        "No dimensions specified for an OLAP dataset or hypercube");
   std::copy(facts.begin(), facts.end(), moved);
   return f;
 }
 
-ovt::SType record_type_for(const ovt::STypeRep& source, const std::vector<std::string>& names, int facts) {
+ovt::SType record_type_for(const ovt::STypeRep& source, const std::vector<std::string>& names,
+                           int facts) {
   const int dims = static_cast<int>(names.size()) - facts;
   ovt::SLayout layout;
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const ovt::SFieldRep* field = source.find_field(names[i]);
     if (!field)
-      throw olap_error<std::domain_error>(0x20005, "There is no field '" + names[i] + "' in the source dataset");
+      throw olap_error<std::domain_error>(
+          0x20005, "There is no field '" + names[i] + "' in the source dataset");
     const int id = field->type.desc()->scalar_id();
     ovt::SLayout::Item item;
     if (i < dims) {
@@ -50,7 +56,8 @@ ovt::SType record_type_for(const ovt::STypeRep& source, const std::vector<std::s
         static_cast<ovt::SValueType&>(item) = field->type;
     } else {
       if (id < ovt::id_byte || id > ovt::id_ldouble)
-        throw olap_error<std::domain_error>(0x20003, "The fact field '" + names[i] + "' is of a non-numeric type");
+        throw olap_error<std::domain_error>(
+            0x20003, "The fact field '" + names[i] + "' is of a non-numeric type");
       static_cast<ovt::SValueType&>(item) = ovt::SValueType(ovt::id_double, 0);
     }
     item.flags = field->flags;
@@ -60,7 +67,8 @@ ovt::SType record_type_for(const ovt::STypeRep& source, const std::vector<std::s
   return ovt::SType(std::string(), layout);
 }
 
-ovt::SType dataset_type(const ovt::SType& source, const std::string* fact_names, const std::string* field_names) {
+ovt::SType dataset_type(const ovt::SType& source, const std::string* fact_names,
+                        const std::string* field_names) {
   std::vector<std::string> fields;
   if (field_names) {
     fields.assign(field_names, field_names + count_names(field_names, kMaxNames));
@@ -75,8 +83,8 @@ ovt::SType dataset_type(const ovt::SType& source, const std::string* fact_names,
 
 }  // namespace
 
-Dataset::Dataset(const ovt::SType& source, const std::string* fact_names, const GroupAggregatorID* aggregator_ids,
-                 const std::string* field_names)
+Dataset::Dataset(const ovt::SType& source, const std::string* fact_names,
+                 const GroupAggregatorID* aggregator_ids, const std::string* field_names)
     : QXVDataSet(dataset_type(source, fact_names, field_names)),
       source_(source),
       fact_count_(count_names(fact_names, kMaxFacts)) {
@@ -96,9 +104,15 @@ Dataset::Dataset(const ovt::SType& source, const std::string* fact_names, const 
 
 Dataset::~Dataset() = default;
 
-int Dataset::navigate(int) { unsupported("navigate"); }
-int Dataset::bound(int) { unsupported("bound"); }
-void* Dataset::record() { unsupported("record"); }
+int Dataset::navigate(int) {
+  unsupported("navigate");
+}
+int Dataset::bound(int) {
+  unsupported("bound");
+}
+void* Dataset::record() {
+  unsupported("record");
+}
 
 int Dataset::insert(const ovt::CStructPtr& record) {
   if (record.type().structure_number() != source_->structure_number())
@@ -107,9 +121,13 @@ int Dataset::insert(const ovt::CStructPtr& record) {
   return 0;
 }
 
-int Dataset::count() { return storage_->stored_count(); }
+int Dataset::count() {
+  return storage_->stored_count();
+}
 
-void Dataset::clear() { storage_->reset(); }
+void Dataset::clear() {
+  storage_->reset();
+}
 
 DataArray Dataset::generate_dimension(int field, const simple_slice<int>& codes, bool release) {
   return storage_->generate_dimension(field, codes, release);

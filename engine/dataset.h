@@ -31,8 +31,8 @@ class Dataset : public QXVDataSet {
   // no facts; every source field). aggregator_ids: null (no grouping) or one
   // id per fact name, in the order of fact_names. The field list must hold
   // every fact name exactly once.
-  Dataset(const ovt::SType& source, const std::string* fact_names, const GroupAggregatorID* aggregator_ids,
-          const std::string* field_names);
+  Dataset(const ovt::SType& source, const std::string* fact_names,
+          const GroupAggregatorID* aggregator_ids, const std::string* field_names);
   ~Dataset() override;
 
   int navigate(int n) override;

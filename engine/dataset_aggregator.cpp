@@ -6,7 +6,9 @@
 namespace KVOLAP {
 namespace {
 
-void sum(double* t, double x) { *t = x + *t; }
+void sum(double* t, double x) {
+  *t = x + *t;
+}
 // With a NaN on either side the minimum keeps the stored value...
 void minimum(double* t, double x) {
   if (*t > x) *t = x;
@@ -42,7 +44,8 @@ bool DatasetAggregatorGroupBy::rec_comparator::operator()(unsigned a, unsigned b
   return true;
 }
 
-DatasetAggregatorGroupBy::DatasetAggregatorGroupBy(DatasetImpl* storage, const GroupAggregatorID* ids)
+DatasetAggregatorGroupBy::DatasetAggregatorGroupBy(DatasetImpl* storage,
+                                                   const GroupAggregatorID* ids)
     : DatasetAggregator(storage),
       fact_count_(static_cast<unsigned>(storage->fact_count())),
       dim_count_(static_cast<unsigned>(storage->field_count() - storage->fact_count())),
@@ -50,10 +53,17 @@ DatasetAggregatorGroupBy::DatasetAggregatorGroupBy(DatasetImpl* storage, const G
   combine_.reserve(fact_count_);
   for (unsigned j = 0; j < fact_count_; ++j) {
     switch (ids[j]) {
-      case 0: combine_.push_back(sum); break;
-      case 1: combine_.push_back(minimum); break;
-      case 2: combine_.push_back(maximum); break;
-      default: throw olap_error<std::invalid_argument>(0x10003, "Invalid dataset aggregator ID");
+      case 0:
+        combine_.push_back(sum);
+        break;
+      case 1:
+        combine_.push_back(minimum);
+        break;
+      case 2:
+        combine_.push_back(maximum);
+        break;
+      default:
+        throw olap_error<std::invalid_argument>(0x10003, "Invalid dataset aggregator ID");
     }
   }
 }

@@ -14,23 +14,26 @@ namespace {
 
 constexpr unsigned kChunkBytes = 0x4000;
 
-unsigned values_of(int length) { return length > 0 ? static_cast<unsigned>(length) : 1u; }
+unsigned values_of(int length) {
+  return length > 0 ? static_cast<unsigned>(length) : 1u;
+}
 
 // out[i] = record i's value read as T, chunk by chunk.
 template <class T>
 void read_as_double(const StackMemMgr& pages, const simple_slice<double>& out) {
-  pages.for_each_chunk(static_cast<unsigned>(out.size()), [&](const unsigned char* chunk, unsigned first, unsigned n) {
-    double* dst = out.begin() + first;
-    if constexpr (std::is_same_v<T, double>) {
-      std::memcpy(dst, chunk, n * sizeof(double));
-    } else {
-      for (unsigned i = 0; i < n; ++i) {
-        T v;
-        std::memcpy(&v, chunk + i * sizeof(T), sizeof(T));
-        dst[i] = static_cast<double>(v);
-      }
-    }
-  });
+  pages.for_each_chunk(static_cast<unsigned>(out.size()),
+                       [&](const unsigned char* chunk, unsigned first, unsigned n) {
+                         double* dst = out.begin() + first;
+                         if constexpr (std::is_same_v<T, double>) {
+                           std::memcpy(dst, chunk, n * sizeof(double));
+                         } else {
+                           for (unsigned i = 0; i < n; ++i) {
+                             T v;
+                             std::memcpy(&v, chunk + i * sizeof(T), sizeof(T));
+                             dst[i] = static_cast<double>(v);
+                           }
+                         }
+                       });
 }
 
 }  // namespace
@@ -49,45 +52,65 @@ DatasetImpl::Column::Column(const Dataset& owner, int field)
 FieldComparator DatasetImpl::Column::make_comparator() const {
   const int id = type->scalar_id();
   if (length >= 2 && id != ovt::id_char && id != ovt::id_byte)
-    throw olap_error<std::domain_error>(0x20003, "Array fields are only supported for 'string' and 'byte' types");
+    throw olap_error<std::domain_error>(
+        0x20003, "Array fields are only supported for 'string' and 'byte' types");
   switch (id) {
-    case ovt::id_char: return new StrDataComparator(values_of(length));
-    case ovt::id_byte: return new MemDataComparator(value_size());
-    case ovt::id_int8: return new ScalarDataComparator<std::int8_t>;
-    case ovt::id_uint16: return new ScalarDataComparator<std::uint16_t>;
-    case ovt::id_int16: return new ScalarDataComparator<std::int16_t>;
-    case ovt::id_uint32: return new ScalarDataComparator<std::uint32_t>;
-    case ovt::id_int32: return new ScalarDataComparator<std::int32_t>;
-    case ovt::id_float: return new ScalarDataComparator<float>;
-    case ovt::id_double: return new ScalarDataComparator<double>;
+    case ovt::id_char:
+      return new StrDataComparator(values_of(length));
+    case ovt::id_byte:
+      return new MemDataComparator(value_size());
+    case ovt::id_int8:
+      return new ScalarDataComparator<std::int8_t>;
+    case ovt::id_uint16:
+      return new ScalarDataComparator<std::uint16_t>;
+    case ovt::id_int16:
+      return new ScalarDataComparator<std::int16_t>;
+    case ovt::id_uint32:
+      return new ScalarDataComparator<std::uint32_t>;
+    case ovt::id_int32:
+      return new ScalarDataComparator<std::int32_t>;
+    case ovt::id_float:
+      return new ScalarDataComparator<float>;
+    case ovt::id_double:
+      return new ScalarDataComparator<double>;
     case ovt::id_timestamp:
     case ovt::id_date:
-    case ovt::id_time: return new ScalarDataComparator<std::int64_t>;
-    case ovt::id_string_ptr: return new StrPtrDataComparator;
+    case ovt::id_time:
+      return new ScalarDataComparator<std::int64_t>;
+    case ovt::id_string_ptr:
+      return new StrPtrDataComparator;
     default:
       throw olap_error<std::domain_error>(
-          0x20003, "Unsupported field type: " + ovt::SScalarDescSet::type_name(static_cast<unsigned char>(id)));
+          0x20003, "Unsupported field type: " +
+                       ovt::SScalarDescSet::type_name(static_cast<unsigned char>(id)));
   }
 }
 
 PTDirectSmartPtr<DataConverter> DatasetImpl::Column::make_converter(const ovt::SValueType& source,
-                                                                   const ovt::SValueType& target,
-                                                                   StringTable* pool) {
+                                                                    const ovt::SValueType& target,
+                                                                    StringTable* pool) {
   const int id = target.desc()->scalar_id();
   if (source.desc()->scalar_id() == id && source.count() == target.count()) {
     if (target.count() < 2) {
       switch (id) {
         case ovt::id_uint16:
-        case ovt::id_int16: return new TRawConverter<std::uint16_t>;
+        case ovt::id_int16:
+          return new TRawConverter<std::uint16_t>;
         case ovt::id_uint32:
-        case ovt::id_int32: return new TRawConverter<std::uint32_t>;
-        case ovt::id_float: return new TRawConverter<float>;
-        case ovt::id_double: return new TRawConverter<double>;
-        case ovt::id_string_ptr: return new StringPtrConverter(pool);
-        default: break;
+        case ovt::id_int32:
+          return new TRawConverter<std::uint32_t>;
+        case ovt::id_float:
+          return new TRawConverter<float>;
+        case ovt::id_double:
+          return new TRawConverter<double>;
+        case ovt::id_string_ptr:
+          return new StringPtrConverter(pool);
+        default:
+          break;
       }
     }
-    return new CopyConverter(static_cast<unsigned>(target.desc()->size()) * values_of(target.count()));
+    return new CopyConverter(static_cast<unsigned>(target.desc()->size()) *
+                             values_of(target.count()));
   }
   if (id == ovt::id_string_ptr && source.desc()->scalar_id() == ovt::id_char)
     return new String2StrPtrConverter(pool, values_of(source.count()));
@@ -106,8 +129,12 @@ DatasetImpl::DatasetImpl(Dataset& owner, const GroupAggregatorID* ids)
 
 DatasetImpl::~DatasetImpl() = default;
 
-int DatasetImpl::field_count() const { return owner_.record_type().field_count(); }
-int DatasetImpl::fact_count() const { return owner_.fact_count(); }
+int DatasetImpl::field_count() const {
+  return owner_.record_type().field_count();
+}
+int DatasetImpl::fact_count() const {
+  return owner_.fact_count();
+}
 
 void DatasetImpl::reset() {
   stored_ = 0;
@@ -127,15 +154,18 @@ void DatasetImpl::make_aggregator() {
 }
 
 void DatasetImpl::make_columns() {
-  for (int i = 0; i < field_count(); ++i) columns_[static_cast<std::size_t>(i)] = new Column(owner_, i);
+  for (int i = 0; i < field_count(); ++i)
+    columns_[static_cast<std::size_t>(i)] = new Column(owner_, i);
 }
 
 void DatasetImpl::next_slot() {
-  for (std::size_t i = 0; i < columns_.size(); ++i) columns_[i]->current = columns_[i]->pages.allocate();
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    columns_[i]->current = columns_[i]->pages.allocate();
 }
 
 bool DatasetImpl::insert(const void* record) {
-  if (!aggregator_) throw QXVXError(-1000, pvarn::strprintf("Error %d in the dataset <%s>.", -1000, ""));
+  if (!aggregator_)
+    throw QXVXError(-1000, pvarn::strprintf("Error %d in the dataset <%s>.", -1000, ""));
   // Slots are taken when the spare slot does not exist yet (also after a
   // first record whose conversion failed).
   if (!columns_[0]->current) next_slot();
@@ -164,18 +194,36 @@ void DatasetImpl::fact_values(int field, const simple_slice<double>& out, bool r
   const Column& c = *column(field);
   const int id = c.length < 2 ? c.type->scalar_id() : int{ovt::id_null};
   switch (id) {
-    case ovt::id_byte: read_as_double<std::uint8_t>(c.pages, out); break;
-    case ovt::id_int8: read_as_double<std::int8_t>(c.pages, out); break;
-    case ovt::id_uint16: read_as_double<std::uint16_t>(c.pages, out); break;
-    case ovt::id_int16: read_as_double<std::int16_t>(c.pages, out); break;
-    case ovt::id_uint32: read_as_double<std::uint32_t>(c.pages, out); break;
-    case ovt::id_int32: read_as_double<std::int32_t>(c.pages, out); break;
-    case ovt::id_float: read_as_double<float>(c.pages, out); break;
-    case ovt::id_double: read_as_double<double>(c.pages, out); break;
+    case ovt::id_byte:
+      read_as_double<std::uint8_t>(c.pages, out);
+      break;
+    case ovt::id_int8:
+      read_as_double<std::int8_t>(c.pages, out);
+      break;
+    case ovt::id_uint16:
+      read_as_double<std::uint16_t>(c.pages, out);
+      break;
+    case ovt::id_int16:
+      read_as_double<std::int16_t>(c.pages, out);
+      break;
+    case ovt::id_uint32:
+      read_as_double<std::uint32_t>(c.pages, out);
+      break;
+    case ovt::id_int32:
+      read_as_double<std::int32_t>(c.pages, out);
+      break;
+    case ovt::id_float:
+      read_as_double<float>(c.pages, out);
+      break;
+    case ovt::id_double:
+      read_as_double<double>(c.pages, out);
+      break;
     default: {
       // Other types convert value by value through the type system.
-      auto conv = Column::make_converter(ovt::SValueType(c.type, c.length), ovt::SValueType(ovt::id_double, 0), nullptr);
-      for (std::size_t i = out.size(); i-- > 0;) conv->convert(&out[i], c.at(static_cast<unsigned>(i)));
+      auto conv = Column::make_converter(ovt::SValueType(c.type, c.length),
+                                         ovt::SValueType(ovt::id_double, 0), nullptr);
+      for (std::size_t i = out.size(); i-- > 0;)
+        conv->convert(&out[i], c.at(static_cast<unsigned>(i)));
     }
   }
   if (release) columns_.release(static_cast<std::size_t>(field));

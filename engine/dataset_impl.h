@@ -48,7 +48,8 @@ class DatasetImpl {
 
     // The converter from a source value type into a target value type.
     static PTDirectSmartPtr<DataConverter> make_converter(const ovt::SValueType& source,
-                                                          const ovt::SValueType& target, StringTable* pool);
+                                                          const ovt::SValueType& target,
+                                                          StringTable* pool);
     // Writes each record's dimension code and answers the distinct values.
     DataArray generate_dimension(const simple_slice<int>& codes);
 

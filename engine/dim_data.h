@@ -30,7 +30,11 @@ class PseudoDimData final : public HyperCube::DimData {
   using DimData::DimData;
   // Refills the codes whenever the cube's cardinality changed.
   const void* value(unsigned code) const override;
-  unsigned count() const override { return static_cast<unsigned>(cube->cardinalities[dim]); }
+  // An unset cardinality (-1) counts as no values.
+  unsigned count() const override {
+    const int n = cube->cardinalities[dim];
+    return n > 0 ? static_cast<unsigned>(n) : 0u;
+  }
   DimData* clone(HyperCube* other) const override { return new PseudoDimData(other, dim); }
 
  private:

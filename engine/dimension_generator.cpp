@@ -5,8 +5,8 @@
 // concrete value type, never a virtual call per value.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -33,9 +33,11 @@ class dim_generator_t {
   template <class F>
   void for_each_value(std::size_t n, F&& f) const {
     const unsigned size = column_.value_size();
-    column_.pages.for_each_chunk(static_cast<unsigned>(n), [&](const unsigned char* chunk, unsigned first, unsigned m) {
-      for (unsigned i = 0; i < m; ++i) f(first + i, chunk + static_cast<std::size_t>(i) * size);
-    });
+    column_.pages.for_each_chunk(static_cast<unsigned>(n),
+                                 [&](const unsigned char* chunk, unsigned first, unsigned m) {
+                                   for (unsigned i = 0; i < m; ++i)
+                                     f(first + i, chunk + static_cast<std::size_t>(i) * size);
+                                 });
   }
 
   const Column& column_;
@@ -89,8 +91,9 @@ class generate_dimension_scalar final : public dim_generator_t {
     const std::size_t k = distinct_.size();
     std::vector<std::uint32_t> order(k);
     for (std::size_t i = 0; i < k; ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return Cmp::less_values(distinct_[a], distinct_[b]); });
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return Cmp::less_values(distinct_[a], distinct_[b]);
+    });
     std::vector<int> rank(k);
     DataArray result;
     result.element_size = sizeof(T);
@@ -148,7 +151,8 @@ class generate_dimension_string final : public dim_generator_t {
     std::vector<const char*> texts;
     texts.reserve(pool.size());
     for (const auto& entry : pool) texts.push_back(entry.first);
-    std::sort(texts.begin(), texts.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+    std::sort(texts.begin(), texts.end(),
+              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
     std::size_t chars = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
       StringTable::code_of(texts[i]) = static_cast<std::int32_t>(i);
@@ -157,7 +161,8 @@ class generate_dimension_string final : public dim_generator_t {
     DataArray result;
     result.element_size = sizeof(const char*);
     result.element_count = static_cast<std::uint32_t>(texts.size());
-    result.area_size = static_cast<std::uint32_t>((texts.size() * sizeof(const char*) + 15) / 16 * 16);
+    result.area_size =
+        static_cast<std::uint32_t>((texts.size() * sizeof(const char*) + 15) / 16 * 16);
     result.allocate(result.area_size + chars);
     char* text = reinterpret_cast<char*>(result.data() + result.area_size);
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -221,21 +226,34 @@ class generate_dimension_integral final : public dim_generator_t {
 std::unique_ptr<dim_generator_t> make_generator(const Column& column) {
   const int id = column.type->scalar_id();
   if (column.length >= 2) {
-    if (id == ovt::id_char) return std::make_unique<generate_dimension_any<StrDataComparator>>(column);
+    if (id == ovt::id_char)
+      return std::make_unique<generate_dimension_any<StrDataComparator>>(column);
     return std::make_unique<generate_dimension_any<MemDataComparator>>(column);
   }
   switch (id) {
-    case ovt::id_char: return std::make_unique<generate_dimension_any<StrDataComparator>>(column);
-    case ovt::id_byte: return std::make_unique<generate_dimension_integral<std::uint8_t>>(column);
-    case ovt::id_int8: return std::make_unique<generate_dimension_integral<std::int8_t>>(column);
-    case ovt::id_uint16: return std::make_unique<generate_dimension_integral<std::uint16_t>>(column);
-    case ovt::id_int16: return std::make_unique<generate_dimension_integral<std::int16_t>>(column);
-    case ovt::id_string_ptr: return std::make_unique<generate_dimension_string>(column);
-    case ovt::id_uint32: return std::make_unique<generate_dimension_scalar<std::uint32_t>>(column);
-    case ovt::id_int32: return std::make_unique<generate_dimension_scalar<std::int32_t>>(column);
-    case ovt::id_float: return std::make_unique<generate_dimension_scalar<float>>(column);
-    case ovt::id_double: return std::make_unique<generate_dimension_scalar<double>>(column);
-    default: return std::make_unique<generate_dimension_scalar<std::int64_t>>(column);  // timestamp, date, time
+    case ovt::id_char:
+      return std::make_unique<generate_dimension_any<StrDataComparator>>(column);
+    case ovt::id_byte:
+      return std::make_unique<generate_dimension_integral<std::uint8_t>>(column);
+    case ovt::id_int8:
+      return std::make_unique<generate_dimension_integral<std::int8_t>>(column);
+    case ovt::id_uint16:
+      return std::make_unique<generate_dimension_integral<std::uint16_t>>(column);
+    case ovt::id_int16:
+      return std::make_unique<generate_dimension_integral<std::int16_t>>(column);
+    case ovt::id_string_ptr:
+      return std::make_unique<generate_dimension_string>(column);
+    case ovt::id_uint32:
+      return std::make_unique<generate_dimension_scalar<std::uint32_t>>(column);
+    case ovt::id_int32:
+      return std::make_unique<generate_dimension_scalar<std::int32_t>>(column);
+    case ovt::id_float:
+      return std::make_unique<generate_dimension_scalar<float>>(column);
+    case ovt::id_double:
+      return std::make_unique<generate_dimension_scalar<double>>(column);
+    default:
+      return std::make_unique<generate_dimension_scalar<std::int64_t>>(
+          column);  // timestamp, date, time
   }
 }
 

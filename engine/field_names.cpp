@@ -24,7 +24,8 @@ int count_names(const std::string* names, int limit) {
   return n;
 }
 
-std::vector<int> resolve_field_names(const std::string* names, int count, const ovt::STypeRep& type) {
+std::vector<int> resolve_field_names(const std::string* names, int count,
+                                     const ovt::STypeRep& type) {
   std::vector<int> numbers(static_cast<std::size_t>(count));
   bool reccount = false;
   for (int i = 0; i < count; ++i) {

@@ -17,7 +17,8 @@ int count_names(const std::string* names, int limit);
 
 // The field number of each name; "$reccount" (allowed once) gives -1.
 // Throws 0x20005 for a name that is no field, 0x2000A for a second "$reccount".
-std::vector<int> resolve_field_names(const std::string* names, int count, const ovt::STypeRep& type);
+std::vector<int> resolve_field_names(const std::string* names, int count,
+                                     const ovt::STypeRep& type);
 // Throws 0x2000A naming the field of the first repeated number.
 void check_duplicate_fields(const ovt::STypeRep& type, const std::vector<int>& numbers);
 // Throws 0x20006 naming the smallest field that is in both lists.

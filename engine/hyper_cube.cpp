@@ -43,17 +43,22 @@ void fill_sequence(simple_slice<int> range, int start) {
 }
 
 HyperCube::HyperCube(unsigned records, unsigned dims, unsigned facts)
-    : dim_codes(records, dims), fact_values(records, facts), cardinalities(dims, -1),
+    : dim_codes(records, dims),
+      fact_values(records, facts),
+      cardinalities(dims, -1),
       real_dim_count(dims) {
   fact_names.reserve(facts);
   for (unsigned f = 0; f < facts; ++f) fact_names.push_back(pvarn::strprintf("Fact_%02X", f));
   if (dims == 0 || dims > kMaxDims)
-    throw_out_of_range(0x40001, "The number of cube dimensions is out of range", static_cast<int>(dims));
+    throw_out_of_range(0x40001, "The number of cube dimensions is out of range",
+                       static_cast<int>(dims));
   if (facts > kMaxFacts)
-    throw_out_of_range(0x40002, "The number of cube facts is out of range", static_cast<int>(facts));
+    throw_out_of_range(0x40002, "The number of cube facts is out of range",
+                       static_cast<int>(facts));
   check_not_empty();
   ovt::SLayout layout;
-  for (unsigned d = 0; d < dims; ++d) layout.items.emplace_back(ovt::id_int32, 0, 0u, std::string());
+  for (unsigned d = 0; d < dims; ++d)
+    layout.items.emplace_back(ovt::id_int32, 0, 0u, std::string());
   record_type = ovt::SType(std::string(), layout);
 }
 
@@ -64,10 +69,13 @@ HyperCube::HyperCube(unsigned records) : dim_codes(records, 0), fact_values(reco
 HyperCube::~HyperCube() = default;
 
 void HyperCube::check_not_empty() const {
-  if (rows() == 0) throw olap_error<std::domain_error>(0x20001, "Attempt to create an empty hypercube");
+  if (rows() == 0)
+    throw olap_error<std::domain_error>(0x20001, "Attempt to create an empty hypercube");
 }
 
-HyperCube::DimData* HyperCube::make_dim_data(unsigned dim) { return new PseudoDimData(this, dim); }
+HyperCube::DimData* HyperCube::make_dim_data(unsigned dim) {
+  return new PseudoDimData(this, dim);
+}
 
 int HyperCube::find_fact(const char* name) const {
   for (std::size_t f = 0; f < fact_names.size(); ++f)
@@ -95,8 +103,8 @@ const ovt::StructRef& HyperCube::fetch_dim_values(const ovt::StructRef& record, 
   for (std::size_t i = dims.size(); i-- > 0;) {
     const unsigned d = static_cast<unsigned>(dims[i]);
     const int nfields = record_type->field_count();
-    const ovt::SFieldRep& source = static_cast<int>(d) < nfields ? record_type->field(static_cast<int>(d))
-                                                                 : ovt::null_field();
+    const ovt::SFieldRep& source =
+        static_cast<int>(d) < nfields ? record_type->field(static_cast<int>(d)) : ovt::null_field();
     const ovt::SFieldRep& dest = type.field(static_cast<int>(i));
     char* address = static_cast<char*>(record.data()) + dest.offset;
     if (nullable) type.nullmap().set(record.data(), static_cast<int>(i), false);
@@ -150,7 +158,8 @@ simple_slice<double> HyperCube::add_fact(const char* name) {
   if (!text.empty() && find_fact(text.c_str()) >= 0)
     throw field_error(0x20009, pvarn::strprintf("Duplicate fact name: '%s'", text.c_str()), text);
   if (fact_count() >= kMaxFacts)
-    throw_out_of_range(0x40001, "The number of facts in a hypercube is too big", static_cast<int>(fact_count()));
+    throw_out_of_range(0x40001, "The number of facts in a hypercube is too big",
+                       static_cast<int>(fact_count()));
   fact_names.reserve(fact_names.size() + 1);
   simple_slice<double> column = fact_values.append_column();
   fact_names.push_back(text);
@@ -159,13 +168,16 @@ simple_slice<double> HyperCube::add_fact(const char* name) {
 
 int HyperCube::add_virtual_dim(const char* name, unsigned source, Generator* generator) {
   if (source >= real_dim_count)
-    throw olap_error<std::domain_error>(0x20002, "Attempt to base a virtual dimension on another virtual dimension");
+    throw olap_error<std::domain_error>(
+        0x20002, "Attempt to base a virtual dimension on another virtual dimension");
   const ovt::SFieldRep& field = record_type->field(static_cast<int>(source));
   const ovt::SValueType derived = generator->describe(field.type.desc(), field.type.count());
   if (derived.desc()->scalar_id() == ovt::id_null)
     throw olap_error<std::domain_error>(
-        0x20003, pvarn::strprintf("Specified generator cannot create a virtual dimension based on the source field '%s'",
-                                  field.name));
+        0x20003,
+        pvarn::strprintf(
+            "Specified generator cannot create a virtual dimension based on the source field '%s'",
+            field.name));
   virtual_dims.reserve(virtual_dims.size() + 1);
   const int d = add_dimension(name, derived.desc(), derived.count());
   virtual_dims.emplace_back(generator, static_cast<int>(source));
@@ -187,13 +199,17 @@ HyperCube::DimData* HyperCube::make_virtual_dim_data(unsigned d) {
 
   // Derived values are computed once per distinct source value.
   std::unique_ptr<unsigned char[]> derived(new unsigned char[n * size]());
-  for (unsigned t = 0; t < n; ++t) entry.generator->compute(&derived[t * size], source_data->value(t));
+  for (unsigned t = 0; t < n; ++t)
+    entry.generator->compute(&derived[t * size], source_data->value(t));
 
   std::vector<int> order(n);
   fill_sequence({order.data(), order.size()}, 0);
   auto at = [&](int t) { return &derived[static_cast<std::size_t>(t) * size]; };
-  std::sort(order.begin(), order.end(),
-            [&](int a, int b) { return type.compare(type, at(a), values, at(b), values, 0) < 0; });
+  // A merge sort stays within the array even if a type's comparison is not a
+  // strict order (NaNs); the order of equal values does not matter.
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return type.compare(type, at(a), values, at(b), values, 0) < 0;
+  });
   std::vector<int> map(n);
   int code = 0;
   for (unsigned i = 0; i < n; ++i) {
@@ -211,11 +227,13 @@ HyperCube::DimData* HyperCube::make_virtual_dim_data(unsigned d) {
   array.element_count = distinct;
   array.area_size = static_cast<std::uint32_t>(distinct * size);
   array.allocate(distinct * size);
-  for (unsigned t = 0; t < n; ++t) std::memcpy(array.data() + map[t] * size, at(static_cast<int>(t)), size);
+  for (unsigned t = 0; t < n; ++t)
+    std::memcpy(array.data() + map[t] * size, at(static_cast<int>(t)), size);
   return new ArrayDimData(this, d, std::move(array));
 }
 
-ovt::SType make_projection_type(const ovt::STypeRep& type, const std::vector<int>& fields, unsigned flags) {
+ovt::SType make_projection_type(const ovt::STypeRep& type, const std::vector<int>& fields,
+                                unsigned flags) {
   ovt::SLayout layout;
   layout.flags = flags;
   for (int f : fields) {

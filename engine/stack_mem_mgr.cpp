@@ -21,11 +21,13 @@ StackMemMgr::~StackMemMgr() {
 
 void StackMemMgr::grow() {
   const unsigned k = count_ >> shift_;
-  auto** table = static_cast<unsigned char**>(std::realloc(table_, (k + 2) * sizeof(unsigned char*)));
+  auto** table =
+      static_cast<unsigned char**>(std::realloc(table_, (k + 2) * sizeof(unsigned char*)));
   if (!table) throw std::bad_alloc();
   table_ = table;
   table_[k] = nullptr;
-  auto* chunk = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(per_chunk()) * object_size_));
+  auto* chunk = static_cast<unsigned char*>(
+      std::malloc(static_cast<std::size_t>(per_chunk()) * object_size_));
   if (!chunk) throw std::bad_alloc();
   table_[k] = chunk;
   table_[k + 1] = nullptr;

@@ -16,8 +16,8 @@ using namespace KVOLAP;
 using namespace ovt;
 using engine_test::cube_rows;
 using engine_test::make_type;
-using engine_test::names;
 using engine_test::MemoryDataSet;
+using engine_test::names;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -27,8 +27,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // A cube of one text dimension, one int16 dimension and one fact per value.
-PTDirectSmartPtr<DataCube> cube_of(const std::vector<std::pair<std::string, double>>& rows, bool with_fact = true) {
-  const SType source = make_type({{id_char, 40, "Name"}, {id_int16, 0, "Num"}, {id_double, 0, "Value"}});
+PTDirectSmartPtr<DataCube> cube_of(const std::vector<std::pair<std::string, double>>& rows,
+                                   bool with_fact = true) {
+  const SType source =
+      make_type({{id_char, 40, "Name"}, {id_int16, 0, "Num"}, {id_double, 0, "Value"}});
   MemoryDataSet src(source);
   for (const auto& [name, value] : rows) {
     src.add({name.c_str(), "7"});
@@ -37,7 +39,8 @@ PTDirectSmartPtr<DataCube> cube_of(const std::vector<std::pair<std::string, doub
   const auto facts = names({"Value"});
   PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), nullptr, nullptr));
   load_records(*ds, src, -1);
-  return new DataCube(*ds, with_fact ? facts.data() : nullptr, with_fact ? nullptr : names({"Name", "Num"}).data(), true);
+  return new DataCube(*ds, with_fact ? facts.data() : nullptr,
+                      with_fact ? nullptr : names({"Name", "Num"}).data(), true);
 }
 
 std::string exported(HyperCube& cube) {
@@ -122,7 +125,7 @@ TEST(CsvImport, ReadsQuotedAndPlainFields) {
     const char* row;
   };
   for (const Case& c : {Case{"\"a\"\"b\";x;1", "a\"b|x|1"}, Case{"\"ab\"cd;x;1", "ab|x|1"},
-Case{" a ;\tb;12abc", " a |\tb|12"}, Case{"a;;", "a||0"},
+                        Case{" a ;\tb;12abc", " a |\tb|12"}, Case{"a;;", "a||0"},
                         Case{"a;b;3;", "a|b|3"}, Case{"5\";\"\";0", "5\"||0"}}) {
     EXPECT_EQ(imported(c.line), std::vector<std::string>{c.row}) << c.line;
   }
@@ -164,14 +167,16 @@ TEST(Csv, ExportedCubesImportIntoEqualCubes) {
                                              {"tail\"", 42}});
   const std::string text = exported(*cube);
 
-  const SType source = make_type({{id_char, 40, "Name"}, {id_int16, 0, "Num"}, {id_double, 0, "Value"}});
+  const SType source =
+      make_type({{id_char, 40, "Name"}, {id_int16, 0, "Num"}, {id_double, 0, "Value"}});
   const auto facts = names({"Value"});
   PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), nullptr, nullptr));
   std::istringstream in(text);
   import_csv(*ds, in, ';');
   PTDirectSmartPtr<DataCube> again(new DataCube(*ds, facts.data(), nullptr, true));
   EXPECT_EQ(cube_rows(*again), cube_rows(*cube));
-  for (unsigned r = 0; r < cube->rows(); ++r) EXPECT_EQ(again->facts(0)[r], cube->facts(0)[r]) << "exact";
+  for (unsigned r = 0; r < cube->rows(); ++r)
+    EXPECT_EQ(again->facts(0)[r], cube->facts(0)[r]) << "exact";
   EXPECT_EQ(exported(*again), text);
 }
 

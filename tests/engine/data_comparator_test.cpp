@@ -13,7 +13,8 @@ using namespace KVOLAP;
 TEST(DataComparator, ScalarHashes) {
   double zero = 0.0, minus_zero = -0.0;
   EXPECT_EQ(ScalarDataComparator<double>().hash(&zero), 0x0D09DE3Au);
-  EXPECT_EQ(ScalarDataComparator<double>().hash(&minus_zero), 0x0D09DE3Au) << "equal values hash alike";
+  EXPECT_EQ(ScalarDataComparator<double>().hash(&minus_zero), 0x0D09DE3Au)
+      << "equal values hash alike";
   std::int32_t minus_one = -1;
   EXPECT_EQ(ScalarDataComparator<std::int32_t>().hash(&minus_one), 0xFFFFFFFFu);
   std::int8_t small = -2;

@@ -15,21 +15,24 @@ namespace {
 using namespace KVOLAP;
 using namespace ovt;
 using engine_test::make_type;
-using engine_test::names;
 using engine_test::MemoryDataSet;
+using engine_test::names;
 using engine_test::value_text;
 
 class DataCubeTest : public ::testing::Test {
  protected:
-  const SType source = make_type({{id_char, 10, "Region"}, {id_int16, 0, "Product"}, {id_double, 0, "Amount"}});
+  const SType source =
+      make_type({{id_char, 10, "Region"}, {id_int16, 0, "Product"}, {id_double, 0, "Amount"}});
 
   // Ten records of which equal (Region, Product) pairs merge into four.
   PTDirectSmartPtr<Dataset> filled(bool grouped) {
     const auto facts = names({"Amount"});
     const char ids[] = {0};
-    PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), grouped ? ids : nullptr, nullptr));
+    PTDirectSmartPtr<Dataset> ds(
+        new Dataset(source, facts.data(), grouped ? ids : nullptr, nullptr));
     MemoryDataSet src(source);
-    const char* regions[] = {"North", "South", "North", "East", "North", "South", "East", "West", "North", "East"};
+    const char* regions[] = {"North", "South", "North", "East",  "North",
+                             "South", "East",  "West",  "North", "East"};
     const char* products[] = {"1", "2", "1", "1", "1", "2", "1", "3", "1", "1"};
     for (int i = 0; i < 10; ++i) src.add({regions[i], products[i], std::to_string(i).c_str()});
     load_records(*ds, src, -1);
@@ -65,7 +68,8 @@ TEST_F(DataCubeTest, CountsMergedRecordsAndReleasesTheSource) {
   const auto facts = names({"$reccount", "Amount"});
   const auto dims = names({"Product", "Region"});
   PTDirectSmartPtr<DataCube> cube(new DataCube(*ds, facts.data(), dims.data(), true));
-  EXPECT_EQ(std::vector<double>(cube->facts(0), cube->facts(0) + 4), (std::vector<double>{4, 2, 3, 1}));
+  EXPECT_EQ(std::vector<double>(cube->facts(0), cube->facts(0) + 4),
+            (std::vector<double>{4, 2, 3, 1}));
   EXPECT_EQ(std::accumulate(cube->facts(1), cube->facts(1) + 4, 0.0), 45.0);
   EXPECT_STREQ(cube->record_type->field(0).name, "Product");
   EXPECT_EQ(value_text(*cube, 1, 0), "North");
@@ -92,7 +96,8 @@ TEST_F(DataCubeTest, RefusesBadFieldLists) {
   };
   for (const Case& c : cases) {
     try {
-      PTDirectSmartPtr<DataCube> cube(new DataCube(*ds, c.facts.data(), c.dims.empty() ? nullptr : c.dims.data(), false));
+      PTDirectSmartPtr<DataCube> cube(
+          new DataCube(*ds, c.facts.data(), c.dims.empty() ? nullptr : c.dims.data(), false));
       ADD_FAILURE() << c.message;
     } catch (const olap_exception& e) {
       EXPECT_EQ(e.code(), c.code);

@@ -15,12 +15,13 @@ namespace {
 using namespace KVOLAP;
 using namespace ovt;
 using engine_test::make_type;
-using engine_test::names;
 using engine_test::MemoryDataSet;
+using engine_test::names;
 
 std::vector<std::string> field_names(Dataset& ds) {
   std::vector<std::string> v;
-  for (int i = 0; i < ds.record_type().field_count(); ++i) v.emplace_back(ds.record_type().field(i).name);
+  for (int i = 0; i < ds.record_type().field_count(); ++i)
+    v.emplace_back(ds.record_type().field(i).name);
   return v;
 }
 
@@ -30,10 +31,12 @@ std::vector<double> values(Dataset& ds, int field) {
   return out;
 }
 
-const SType kSales = make_type({{id_char, 8, "region"}, {id_int32, 0, "qty"}, {id_double, 0, "amount"}});
+const SType kSales =
+    make_type({{id_char, 8, "region"}, {id_int32, 0, "qty"}, {id_double, 0, "amount"}});
 
 TEST(Dataset, PutsDimensionsFirstAndFactsSortedAsDoubles) {
-  const SType source = make_type({{id_int16, 0, "A"}, {id_char, 4, "B"}, {id_int32, 0, "C"}, {id_char, 5, "D"}});
+  const SType source =
+      make_type({{id_int16, 0, "A"}, {id_char, 4, "B"}, {id_int32, 0, "C"}, {id_char, 5, "D"}});
   const auto facts = names({"C", "A"});
   const char ids[] = {2, 0};
   PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), ids, nullptr));
@@ -41,7 +44,8 @@ TEST(Dataset, PutsDimensionsFirstAndFactsSortedAsDoubles) {
   const STypeRep& type = ds->record_type();
   EXPECT_EQ(type.field(0).type.desc()->scalar_id(), id_char) << "char[4] stays a character array";
   EXPECT_EQ(type.field(0).type.count(), 4);
-  EXPECT_EQ(type.field(1).type.desc()->scalar_id(), id_string_ptr) << "char[5] becomes a pooled text";
+  EXPECT_EQ(type.field(1).type.desc()->scalar_id(), id_string_ptr)
+      << "char[5] becomes a pooled text";
   EXPECT_EQ(type.field(2).type.desc()->scalar_id(), id_double);
   EXPECT_EQ(ds->fact_count(), 2);
 
@@ -56,7 +60,8 @@ TEST(Dataset, PutsDimensionsFirstAndFactsSortedAsDoubles) {
 }
 
 TEST(Dataset, RefusesBadFieldAndFactLists) {
-  const SType wide = make_type({{id_char, 8, "region"}, {id_int64, 0, "big"}, {id_money, 0, "cash"}});
+  const SType wide =
+      make_type({{id_char, 8, "region"}, {id_int64, 0, "big"}, {id_money, 0, "cash"}});
   const SType arrays = make_type({{id_char, 8, "region"}, {id_uint32, 3, "triple"}});
   struct Case {
     const char* what;
@@ -66,26 +71,53 @@ TEST(Dataset, RefusesBadFieldAndFactLists) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"a fact named twice", kSales, names({"qty", "qty"}), {}, 0x20009, "Duplicate fact name: 'qty'"},
-      {"a fact twice in the fields", kSales, names({"qty"}), names({"region", "qty", "qty"}), 0x2000A,
-       "Duplicate field name"},
-      {"a fact missing from the fields", kSales, names({"qty"}), names({"region"}), 0x20005, "Invalid fact name"},
-      {"an empty field list with facts", kSales, names({"qty"}), names({}), 0x20005, "Invalid fact name"},
-      {"an empty field list", kSales, {}, names({}), 0x2000B, "No dimensions specified for an OLAP dataset or hypercube"},
+      {"a fact named twice",
+       kSales,
+       names({"qty", "qty"}),
+       {},
+       0x20009,
+       "Duplicate fact name: 'qty'"},
+      {"a fact twice in the fields", kSales, names({"qty"}), names({"region", "qty", "qty"}),
+       0x2000A, "Duplicate field name"},
+      {"a fact missing from the fields", kSales, names({"qty"}), names({"region"}), 0x20005,
+       "Invalid fact name"},
+      {"an empty field list with facts", kSales, names({"qty"}), names({}), 0x20005,
+       "Invalid fact name"},
+      {"an empty field list",
+       kSales,
+       {},
+       names({}),
+       0x2000B,
+       "No dimensions specified for an OLAP dataset or hypercube"},
       {"only facts", kSales, names({"qty", "amount"}), names({"qty", "amount"}), 0x2000B,
        "No dimensions specified for an OLAP dataset or hypercube"},
-      {"a field not in the source", kSales, {}, names({"region", "city"}), 0x20005,
+      {"a field not in the source",
+       kSales,
+       {},
+       names({"region", "city"}),
+       0x20005,
        "There is no field 'city' in the source dataset"},
       {"a text fact", kSales, names({"region"}), names({"qty", "region"}), 0x20003,
        "The fact field 'region' is of a non-numeric type"},
       {"a money fact", wide, names({"cash"}), names({"region", "cash"}), 0x20003,
        "The fact field 'cash' is of a non-numeric type"},
-      {"an int64 field", wide, {}, names({"region", "big"}), 0x20003, "Unsupported field type: int64"},
-      {"an array of numbers", arrays, {}, {}, 0x20003, "Array fields are only supported for 'string' and 'byte' types"},
+      {"an int64 field",
+       wide,
+       {},
+       names({"region", "big"}),
+       0x20003,
+       "Unsupported field type: int64"},
+      {"an array of numbers",
+       arrays,
+       {},
+       {},
+       0x20003,
+       "Array fields are only supported for 'string' and 'byte' types"},
   };
   for (const Case& c : cases) {
     try {
-      PTDirectSmartPtr<Dataset> ds(new Dataset(c.source, c.facts.empty() ? nullptr : c.facts.data(), nullptr,
+      PTDirectSmartPtr<Dataset> ds(new Dataset(c.source, c.facts.empty() ? nullptr : c.facts.data(),
+                                               nullptr,
                                                c.fields.empty() ? nullptr : c.fields.data()));
       ADD_FAILURE() << c.what << ": no error";
     } catch (const olap_exception& e) {
@@ -113,7 +145,9 @@ TEST(Dataset, RefusesMoreThan255FactsAndBadAggregatorIds) {
     EXPECT_EQ(e.code(), 0x40002);
   }
   facts[255].clear();
-  EXPECT_EQ(PTDirectSmartPtr<Dataset>(new Dataset(many, facts.data(), nullptr, nullptr))->fact_count(), 255);
+  EXPECT_EQ(
+      PTDirectSmartPtr<Dataset>(new Dataset(many, facts.data(), nullptr, nullptr))->fact_count(),
+      255);
 
   const auto one = names({"qty"});
   const char bad[] = {3};
@@ -144,7 +178,8 @@ TEST(Dataset, GroupsEqualDimensionValuesByEachRule) {
 }
 
 TEST(Dataset, CombinesNaNsAsTheRulesSay) {
-  const SType source = make_type({{id_int32, 0, "key"}, {id_double, 0, "lo"}, {id_double, 0, "hi"}});
+  const SType source =
+      make_type({{id_int32, 0, "key"}, {id_double, 0, "lo"}, {id_double, 0, "hi"}});
   const auto facts = names({"lo", "hi"});
   const char ids[] = {1, 2};  // lo: minimum, hi: maximum
   PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), ids, nullptr));
@@ -163,7 +198,8 @@ TEST(Dataset, CombinesNaNsAsTheRulesSay) {
 
 TEST(Dataset, KeepsEveryRecordWithoutIdsAndCountsThemOnce) {
   const auto facts = names({"amount"});
-  PTDirectSmartPtr<Dataset> ds(new Dataset(kSales, facts.data(), nullptr, names({"region", "amount"}).data()));
+  PTDirectSmartPtr<Dataset> ds(
+      new Dataset(kSales, facts.data(), nullptr, names({"region", "amount"}).data()));
   MemoryDataSet src(kSales);
   for (int i = 0; i < 3; ++i) src.add({"East", "7", "1.5"});
   load_records(*ds, src, -1);
@@ -175,7 +211,8 @@ TEST(Dataset, KeepsEveryRecordWithoutIdsAndCountsThemOnce) {
 TEST(Dataset, InsertsOnlyStructurallyEqualRecordsAndOnlyWhileCollecting) {
   PTDirectSmartPtr<Dataset> ds(new Dataset(kSales, nullptr, nullptr, nullptr));
   const SType renamed = make_type({{id_char, 8, "r"}, {id_int32, 0, "q"}, {id_double, 0, "a"}});
-  const SType other = make_type({{id_char, 9, "region"}, {id_int32, 0, "qty"}, {id_double, 0, "amount"}});
+  const SType other =
+      make_type({{id_char, 9, "region"}, {id_int32, 0, "qty"}, {id_double, 0, "amount"}});
   std::vector<unsigned char> bytes(static_cast<std::size_t>(other->size()));
   EXPECT_EQ(ds->insert(CStructPtr(renamed, bytes.data())), 0);
   try {
@@ -204,7 +241,9 @@ TEST(Dataset, InsertsOnlyStructurallyEqualRecordsAndOnlyWhileCollecting) {
 TEST(Dataset, CannotBeNavigated) {
   PTDirectSmartPtr<Dataset> ds(new Dataset(kSales, nullptr, nullptr, nullptr));
   const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-      {"navigate", [&] { ds->navigate(1); }}, {"bound", [&] { ds->bound(0); }}, {"record", [&] { ds->record(); }},
+      {"navigate", [&] { ds->navigate(1); }},
+      {"bound", [&] { ds->bound(0); }},
+      {"record", [&] { ds->record(); }},
       {"remove", [&] { ds->remove(); }}};
   for (const auto& [name, call] : calls) {
     try {

@@ -99,14 +99,16 @@ TEST(DimensionGenerator, PooledTextsMakeASelfContainedArray) {
   for (const auto& [n, area] : {std::pair{1u, 16u}, {2u, 16u}, {3u, 32u}, {5u, 48u}}) {
     std::vector<std::string> texts;
     for (unsigned i = 0; i < n; ++i) texts.push_back("text" + std::to_string(i));
-    EXPECT_EQ(generate(id_char, 8, texts).values.area_size, area) << n << " texts: pointers rounded up to 16 bytes";
+    EXPECT_EQ(generate(id_char, 8, texts).values.area_size, area)
+        << n << " texts: pointers rounded up to 16 bytes";
   }
 }
 
 TEST(DimensionGenerator, MissingSourceTextsAreEmptyTexts) {
   const SType source = make_type({{id_string_ptr, 0, "s"}});
   MemoryDataSet src(source);
-  for (const char* text : {static_cast<const char*>(nullptr), "b", static_cast<const char*>(nullptr), ""}) {
+  for (const char* text :
+       {static_cast<const char*>(nullptr), "b", static_cast<const char*>(nullptr), ""}) {
     src.records.emplace_back(sizeof text);
     std::memcpy(src.records.back().data(), &text, sizeof text);
   }
@@ -159,7 +161,8 @@ TEST(DimensionGenerator, HashedCodesAreRanksOnRandomColumns) {
 TEST(DimensionGenerator, NaNsShareOneCodeAfterAllNumbers) {
   const SType source = make_type({{id_double, 0, "v"}});
   MemoryDataSet src(source);
-  for (double v : {std::numeric_limits<double>::quiet_NaN(), 1.0, -0.0, 0.0, -std::numeric_limits<double>::quiet_NaN()}) {
+  for (double v : {std::numeric_limits<double>::quiet_NaN(), 1.0, -0.0, 0.0,
+                   -std::numeric_limits<double>::quiet_NaN()}) {
     src.records.emplace_back(8);
     std::memcpy(src.records.back().data(), &v, 8);
   }

@@ -38,14 +38,18 @@ TEST(HyperCube, GeneralConstructorChecksItsCounts) {
   };
   for (const Case& c : {Case{1, 0, 0, 0x40001}, Case{1, 128, 0, 0x40001}, Case{1, 127, 255, 0},
                         Case{1, 1, 256, 0x40002}, Case{0, 1, 1, 0x20001}}) {
-    EXPECT_EQ(code_of([&] { PTDirectSmartPtr<HyperCube> cube(new HyperCube(c.records, c.dims, c.facts)); }), c.code)
+    EXPECT_EQ(code_of([&] {
+                PTDirectSmartPtr<HyperCube> cube(new HyperCube(c.records, c.dims, c.facts));
+              }),
+              c.code)
         << c.records << " " << c.dims << " " << c.facts;
   }
   PTDirectSmartPtr<HyperCube> cube(new HyperCube(4, 2, 11));
   EXPECT_EQ(cube->fact_names[0], "Fact_00");
   EXPECT_EQ(cube->fact_names[10], "Fact_0A");
   EXPECT_EQ(cube->record_type->field_count(), 2);
-  EXPECT_EQ(cube->record_type->field(1).type.desc()->scalar_id(), id_int32) << "values are the codes";
+  EXPECT_EQ(cube->record_type->field(1).type.desc()->scalar_id(), id_int32)
+      << "values are the codes";
   EXPECT_EQ(cube->cardinalities, (std::vector<int>{-1, -1}));
 }
 
@@ -91,8 +95,8 @@ TEST(HyperCube, ChecksPermutations) {
     std::vector<int> dims;
     int code;
   };
-  for (const Case& c : {Case{{}, 0}, Case{{2, 0, 1}, 0}, Case{{0, 0}, 0x20008}, Case{{-1}, 0x20007}, Case{{3}, 0x20007},
-                        Case{{0, 1, 2, 0}, 0x40003}}) {
+  for (const Case& c : {Case{{}, 0}, Case{{2, 0, 1}, 0}, Case{{0, 0}, 0x20008}, Case{{-1}, 0x20007},
+                        Case{{3}, 0x20007}, Case{{0, 1, 2, 0}, 0x40003}}) {
     EXPECT_EQ(code_of([&] { cube->check_permutation(c.dims); }), c.code) << c.dims.size();
   }
 }
@@ -105,7 +109,9 @@ TEST(HyperCube, PseudoDimDataAnswersCodes) {
   EXPECT_EQ(*static_cast<const int*>(data->value(5)), 5);
   EXPECT_EQ(cube->dim_data(1), data);
   cube->cardinalities[1] = 12;
-  EXPECT_EQ(*static_cast<const int*>(data->value(11)), 11) << "refilled after the cardinality changed";
+  EXPECT_EQ(*static_cast<const int*>(data->value(11)), 11)
+      << "refilled after the cardinality changed";
+  EXPECT_EQ(cube->dim_data(0)->count(), 0u) << "an unset cardinality has no values";
   EXPECT_EQ(code_of([&] { cube->dim_data(2); }), 0x40005);
   EXPECT_EQ(code_of([&] { cube->source_dims(2); }), 0x40005);
   EXPECT_TRUE(cube->source_dims(0).empty());
@@ -144,7 +150,8 @@ class YearGenerator : public Generator {
 TEST(HyperCube, VirtualDimensionsDeriveSortedValuesFromTheirSource) {
   const SType source = make_type({{id_timestamp, 0, "Day"}, {id_char, 8, "Shop"}});
   MemoryDataSet src(source);
-  for (const char* day : {"2002-01-01", "2001-07-01", "2001-03-05", "2001-07-01"}) src.add({day, "x"});
+  for (const char* day : {"2002-01-01", "2001-07-01", "2001-03-05", "2001-07-01"})
+    src.add({day, "x"});
   PTDirectSmartPtr<Dataset> ds(new Dataset(source, nullptr, nullptr, nullptr));
   load_records(*ds, src, -1);
   PTDirectSmartPtr<DataCube> cube(new DataCube(*ds, nullptr, nullptr, true));

@@ -12,9 +12,11 @@ TEST(StackMemMgr, ChunksHoldAPowerOfTwoOfAtLeastEightObjects) {
   struct Case {
     unsigned size, chunk_bytes, per_chunk;
   };
-  for (const Case& c : {Case{8, 0x4000, 2048}, Case{1, 0x4000, 16384}, Case{4, 0x4000, 4096}, Case{3, 0x4000, 8192},
-                        Case{1, 4, 8}, Case{3000, 0x4000, 8}, Case{9, 81, 16}}) {
-    EXPECT_EQ(StackMemMgr(c.size, c.chunk_bytes).per_chunk(), c.per_chunk) << c.size << " " << c.chunk_bytes;
+  for (const Case& c :
+       {Case{8, 0x4000, 2048}, Case{1, 0x4000, 16384}, Case{4, 0x4000, 4096}, Case{3, 0x4000, 8192},
+        Case{1, 4, 8}, Case{3000, 0x4000, 8}, Case{9, 81, 16}}) {
+    EXPECT_EQ(StackMemMgr(c.size, c.chunk_bytes).per_chunk(), c.per_chunk)
+        << c.size << " " << c.chunk_bytes;
   }
 }
 

@@ -37,7 +37,8 @@ TEST(StringTable, ConvertersPoolPointersAndBoundedArrays) {
   const char* text = "abc";
   const char* null_text = nullptr;
   EXPECT_EQ(convert(from_pointer, &text), pool.intern("abc"));
-  EXPECT_EQ(convert(from_pointer, &null_text), pool.intern("")) << "a missing text is the empty text";
+  EXPECT_EQ(convert(from_pointer, &null_text), pool.intern(""))
+      << "a missing text is the empty text";
 
   const String2StrPtrConverter from_array(&pool, 4);
   const char full[6] = {'w', 'x', 'y', 'z', 'q', 0};
