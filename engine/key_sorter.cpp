@@ -14,6 +14,9 @@ namespace {
 // Below this many entries a comparison sort of the packed pairs beats the
 // radix passes' histogram set-up.
 constexpr std::size_t kSmallRange = 64;
+// Key ranges up to this size are sorted with one counting pass; its
+// histogram stays in the cache.
+constexpr std::uint32_t kCountingRange = 1u << 16;
 
 }  // namespace
 
@@ -48,12 +51,18 @@ bool KeySorter::equal(int a, int b) const {
   return true;
 }
 
-void KeySorter::sort(GroupHeader* first, GroupHeader* last) {
-  if (last - first < 2 || columns_.empty()) {
-    sorted_keys_.assign(static_cast<std::size_t>(last - first), 0);
-    return;
+template <class T>
+T* KeySorter::buffer<T>::reserve(std::size_t n) {
+  if (capacity < n) {
+    data.reset(new T[n]);
+    capacity = n;
   }
+  return data.get();
+}
+
+void KeySorter::sort(GroupHeader* first, GroupHeader* last) {
   if (packed_) return packed_sort(first, last);
+  if (last - first < 2 || columns_.empty()) return;
   std::sort(first, last, [this](const GroupHeader& a, const GroupHeader& b) {
     for (const int* column : columns_)
       if (column[a.first] != column[b.first]) return column[a.first] < column[b.first];
@@ -63,28 +72,54 @@ void KeySorter::sort(GroupHeader* first, GroupHeader* last) {
 
 void KeySorter::packed_sort(GroupHeader* first, GroupHeader* last) {
   const std::size_t n = static_cast<std::size_t>(last - first);
-  pairs_.resize(n);
-  // Plain loops over the key columns: one pass per dimension keeps the reads
-  // of each column in order when the entries are in record order.
-  std::fill(pairs_.begin(), pairs_.end(), 0);
-  for (std::size_t d = 0; d < columns_.size(); ++d) {
-    const int* column = columns_[d];
-    const std::uint32_t m = static_cast<std::uint32_t>(multipliers_[d]);
-    for (std::size_t i = 0; i < n; ++i)
-      pairs_[i] += static_cast<std::uint64_t>(static_cast<std::uint32_t>(column[first[i].first]) * m) << 32;
+  std::uint32_t* keys = keys_.reserve(n);
+  // Unsigned arithmetic: a code past its cardinality gives a wrong key, never
+  // an overflow.
+  for (std::size_t i = 0; i < n; ++i) {
+    const int record = first[i].first;
+    std::uint32_t key = 0;
+    for (std::size_t d = 0; d < columns_.size(); ++d)
+      key += static_cast<std::uint32_t>(columns_[d][record]) * static_cast<std::uint32_t>(multipliers_[d]);
+    keys[i] = key;
   }
-  for (std::size_t i = 0; i < n; ++i) pairs_[i] |= i;
+  if (n < 2) return;
+  if (n >= kSmallRange && max_key_ < kCountingRange)
+    counting_sort(first, n);
+  else
+    radix_sort(first, n);
+}
 
+// One histogram over the whole key range; the entries are scattered with their keys.
+void KeySorter::counting_sort(GroupHeader* first, std::size_t n) {
+  std::uint32_t* keys = keys_.get();
+  counts_.assign(static_cast<std::size_t>(max_key_) + 2, 0);
+  for (std::size_t i = 0; i < n; ++i) ++counts_[std::min(keys[i], max_key_ + 1)];
+  std::uint32_t sum = 0;
+  for (std::uint32_t& c : counts_) sum += std::exchange(c, sum);
+  GroupHeader* out = headers_.reserve(n);
+  std::uint32_t* sorted = sorted_keys_.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t at = counts_[std::min(keys[i], max_key_ + 1)]++;
+    out[at] = first[i];
+    sorted[at] = keys[i];
+  }
+  std::copy_n(out, n, first);
+  std::copy_n(sorted, n, keys);
+}
+
+// Least significant digit first over (key, index) pairs, then a gather.
+void KeySorter::radix_sort(GroupHeader* first, std::size_t n) {
+  std::uint32_t* keys = keys_.get();
+  std::uint64_t* from = pairs_.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) from[i] = std::uint64_t{keys[i]} << 32 | i;
   if (n < kSmallRange) {
-    std::sort(pairs_.begin(), pairs_.end());
+    std::sort(from, from + n);
   } else {
     const int bits = std::max(1, static_cast<int>(std::bit_width(max_key_)));
-    const int passes = bits <= 16 ? 1 : (bits + 10) / 11;
+    const int passes = (bits + 10) / 11;
     const int digit = (bits + passes - 1) / passes;
     const std::uint64_t mask = (std::uint64_t{1} << digit) - 1;
-    scratch_.resize(n);
-    std::uint64_t* from = pairs_.data();
-    std::uint64_t* to = scratch_.data();
+    std::uint64_t* to = scratch_.reserve(n);
     for (int p = 0; p < passes; ++p) {
       const int shift = 32 + p * digit;
       counts_.assign(static_cast<std::size_t>(mask) + 1, 0);
@@ -94,14 +129,12 @@ void KeySorter::packed_sort(GroupHeader* first, GroupHeader* last) {
       for (std::size_t i = 0; i < n; ++i) to[counts_[(from[i] >> shift) & mask]++] = from[i];
       std::swap(from, to);
     }
-    if (from != pairs_.data()) pairs_.swap(scratch_);
   }
-
-  copy_.assign(first, last);
-  sorted_keys_.resize(n);
+  GroupHeader* copy = headers_.reserve(n);
+  std::copy_n(first, n, copy);
   for (std::size_t i = 0; i < n; ++i) {
-    first[i] = copy_[static_cast<std::uint32_t>(pairs_[i])];
-    sorted_keys_[i] = static_cast<std::uint32_t>(pairs_[i] >> 32);
+    first[i] = copy[static_cast<std::uint32_t>(from[i])];
+    keys[i] = static_cast<std::uint32_t>(from[i] >> 32);
   }
 }
 

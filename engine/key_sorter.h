@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/dimension.h"
@@ -37,19 +38,33 @@ class KeySorter {
   void sort(GroupHeader* first, GroupHeader* last);
   // Whether records a and b have equal codes in every key dimension.
   bool equal(int a, int b) const;
-  // After sort() on the packed path: the packed key of each sorted entry.
-  const std::vector<std::uint32_t>& sorted_keys() const { return sorted_keys_; }
+  // After sort() on the packed path: the packed key of each sorted entry;
+  // null on the comparison path.
+  const std::uint32_t* sorted_keys() const { return packed_ ? keys_.get() : nullptr; }
+  // The place value of each key dimension in a packed key.
+  const std::vector<int>& multipliers() const { return multipliers_; }
 
  private:
+  // A scratch array of at least n elements, uninitialised.
+  template <class T>
+  struct buffer {
+    T* get() const { return data.get(); }
+    T* reserve(std::size_t n);
+    std::unique_ptr<T[]> data;
+    std::size_t capacity = 0;
+  };
+
   void packed_sort(GroupHeader* first, GroupHeader* last);
+  void counting_sort(GroupHeader* first, std::size_t n);
+  void radix_sort(GroupHeader* first, std::size_t n);
 
   std::vector<const int*> columns_;
   std::vector<int> multipliers_;
   std::uint32_t max_key_ = 0;
   bool packed_ = false;
-  std::vector<std::uint64_t> pairs_, scratch_;
-  std::vector<GroupHeader> copy_;
-  std::vector<std::uint32_t> sorted_keys_;
+  buffer<std::uint32_t> keys_, sorted_keys_;
+  buffer<std::uint64_t> pairs_, scratch_;
+  buffer<GroupHeader> headers_;
   std::vector<std::uint32_t> counts_;
 };
 

@@ -38,9 +38,9 @@ Permutation::Permutation(HyperCube* cube, const simple_vector<int>& dimensions,
   record_level_ = Dimension(*this, -2, records, true, true);
   levels_.resize(chain_.size() + 3);
   timer_.start();
-  split_records();
-  count_groups(0);
-  build_levels(-1);
+  const std::vector<int> diffs = split_records();
+  count_groups(0, diffs);
+  build_levels(-1, diffs);
 }
 
 Permutation::Permutation(const Permutation& parent, const simple_vector<int>& dimensions, unsigned levels)
@@ -71,8 +71,9 @@ Permutation::Permutation(const Permutation& parent, const simple_vector<int>& di
   // key is a group of its own there and the order stays valid.
   if (p < n && !levels_[p].holds_records()) key_level_ = Dimension(parent, dimensions, p);
   levels_[p].detach(Dimension::kDetachGroups);
-  count_groups(p);
-  build_levels(p);
+  const std::vector<int> diffs = differences();
+  count_groups(p, diffs);
+  build_levels(p, diffs);
 }
 
 Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensions, unsigned levels)
@@ -95,8 +96,9 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   GroupHeader* keys = key_level_.groups->entries.begin();
   KeySorter(*cube_, chain_).sort(keys, keys + key_count_);
   close_key_level();
-  count_groups(0);
-  build_levels(-1);
+  const std::vector<int> diffs = differences();
+  count_groups(0, diffs);
+  build_levels(-1, diffs);
 }
 
 Permutation::~Permutation() = default;
@@ -112,7 +114,7 @@ void Permutation::check_dimensions() const {
                                             "Some specified dimensions are not members of permutation grouping");
 }
 
-void Permutation::split_records() {
+std::vector<int> Permutation::split_records() {
   // The chain first, in chain order, then the other grouping dimensions ascending.
   std::vector<int> rest;
   for (int d : grouping_)
@@ -128,10 +130,9 @@ void Permutation::split_records() {
 
   // Runs of equal keys: starts[i] is the record position of key group i.
   std::vector<int> starts;
-  const std::vector<std::uint32_t>& keys = sorter.sorted_keys();
-  const bool packed = sorter.packed() && keys.size() == static_cast<std::size_t>(records);
+  const std::uint32_t* keys = sorter.sorted_keys();
   for (int i = 0; i < records; ++i) {
-    const bool same = i > 0 && (packed ? keys[i] == keys[i - 1] : sorter.equal(e[starts.back()].first, e[i].first));
+    const bool same = i > 0 && (keys ? keys[i] == keys[i - 1] : sorter.equal(e[starts.back()].first, e[i].first));
     if (same) {
       e[i].link = -1;
     } else {
@@ -146,6 +147,10 @@ void Permutation::split_records() {
   GroupHeader* k = key_level_.groups->entries.begin();
   for (int g = 0; g < key_count_; ++g) k[g] = {-(starts[g] + 1), e[starts[g]].first};
   close_key_level();
+  if (!keys) return differences();
+  std::vector<std::uint32_t> run_keys(starts.size());
+  for (std::size_t g = 0; g < starts.size(); ++g) run_keys[g] = keys[starts[g]];
+  return differences(run_keys.data(), sorter.multipliers().data());
 }
 
 void Permutation::close_key_level() {
@@ -153,13 +158,31 @@ void Permutation::close_key_level() {
   key_level_.groups->selected[static_cast<std::size_t>(g)] = {-(g + 1), g};
 }
 
-int Permutation::first_difference(int a, int b) const {
+std::vector<int> Permutation::differences(const std::uint32_t* keys, const int* multipliers) const {
   const int n = static_cast<int>(chain_.size());
-  for (int j = 0; j < n; ++j) {
-    const int* column = cube_->codes(static_cast<unsigned>(chain_[j]));
-    if (column[a] != column[b]) return j;
+  const int groups = key_level_.group_count();
+  std::vector<int> out(static_cast<std::size_t>(std::max(groups - 1, 0)));
+  if (keys) {
+    // key / multiplier[j] is the number made of the first j + 1 digits.
+    for (std::size_t g = 0; g < out.size(); ++g) {
+      int j = 0;
+      while (j < n && keys[g] / static_cast<std::uint32_t>(multipliers[j]) ==
+                          keys[g + 1] / static_cast<std::uint32_t>(multipliers[j]))
+        ++j;
+      out[g] = j;
+    }
+    return out;
   }
-  return n;
+  std::vector<const int*> columns;
+  for (int d : chain_) columns.push_back(cube_->codes(static_cast<unsigned>(d)));
+  for (std::size_t g = 0; g < out.size(); ++g) {
+    const int a = key_level_.entry(static_cast<int>(g)).first;
+    const int b = key_level_.entry(static_cast<int>(g) + 1).first;
+    int j = 0;
+    while (j < n && columns[static_cast<std::size_t>(j)][a] == columns[static_cast<std::size_t>(j)][b]) ++j;
+    out[g] = j;
+  }
+  return out;
 }
 
 int Permutation::representative_record(int level, int g) const {
@@ -168,15 +191,14 @@ int Permutation::representative_record(int level, int g) const {
   return l.holds_records() ? first : key_level_.entry(first).first;
 }
 
-void Permutation::count_groups(int f) {
+void Permutation::count_groups(int f, const std::vector<int>& diffs) {
   const int n = static_cast<int>(chain_.size());
   const int keys = key_level_.group_count();
   const int from = std::max(f, 0);
   if (from < n) {
     // hist[j]: adjacent key group pairs that first differ at chain index j.
     std::vector<int> hist(static_cast<std::size_t>(n) + 1, 0);
-    for (int g = 0; g + 1 < keys; ++g)
-      ++hist[static_cast<std::size_t>(first_difference(key_level_.entry(g).first, key_level_.entry(g + 1).first))];
+    for (int j : diffs) ++hist[static_cast<std::size_t>(j)];
     int running = keys > 0 ? 1 : 0;
     for (int j = 0; j < from; ++j) running += hist[static_cast<std::size_t>(j)];
     for (int i = from; i < n; ++i) group_counts_[static_cast<std::size_t>(i)] = running += hist[static_cast<std::size_t>(i)];
@@ -187,7 +209,7 @@ void Permutation::count_groups(int f) {
   levels_[levels_.size() - 2] = key_level_;
 }
 
-void Permutation::build_levels(int f) {
+void Permutation::build_levels(int f, const std::vector<int>& diffs) {
   sort_time_ = timer_.seconds();
   const int n = static_cast<int>(chain_.size());
   const bool rebuild = !(f >= n && levels_[static_cast<std::size_t>(f)].holds_records());
@@ -212,8 +234,7 @@ void Permutation::build_levels(int f) {
     // or below the first chain dimension where they differ.
     std::vector<int> c(static_cast<std::size_t>(m) + 1, 0);
     const int stop = std::max(f - 1, 0);
-    for (int g = 0; g + 1 < keys; ++g) {
-      const int j = first_difference(key_level_.entry(g).first, key_level_.entry(g + 1).first);
+    for (int j : diffs) {
       ++c[static_cast<std::size_t>(m)];
       for (int i = m - 1; i >= std::max(j, stop); --i) {
         *++out[static_cast<std::size_t>(i)] = {c[static_cast<std::size_t>(i + 1)] + 1, c[static_cast<std::size_t>(m)]};

@@ -23,6 +23,7 @@
 // storage behind its selected entries.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <utility>
 #include <vector>
@@ -106,15 +107,19 @@ class Permutation : public PTRefCountImp<PInterlockedCounter> {
  private:
   // Validates the lists against the cube and the chain against the grouping.
   void check_dimensions() const;
-  // Sorts the records by the grouping dimensions and builds the key level.
-  void split_records();
-  // The first chain index at which records a and b differ (chain size if none).
-  int first_difference(int a, int b) const;
+  // Sorts the records by the grouping dimensions and builds the key level;
+  // answers differences() of the new key level.
+  std::vector<int> split_records();
+  // For each pair of adjacent key groups, the first chain index at which
+  // their codes differ (chain size if none). `keys`, when given, are the key
+  // groups' packed keys over dimensions that start with the chain, with
+  // these place values.
+  std::vector<int> differences(const std::uint32_t* keys = nullptr, const int* multipliers = nullptr) const;
   // Counts the groups of the chain levels from level f and settles the
   // levels vector's shape.
-  void count_groups(int f);
+  void count_groups(int f, const std::vector<int>& differences);
   // Builds the levels from level f (-1: with a new root).
-  void build_levels(int f);
+  void build_levels(int f, const std::vector<int>& differences);
   // The key level as the caller's level constructor left it: closing entry
   // {-(G + 1), G} for the G selected key groups.
   void close_key_level();

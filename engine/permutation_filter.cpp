@@ -142,8 +142,9 @@ void Permutation::regroup() {
   const bool single = key_level_.facts->single_records;
   key_level_.facts = new Dimension::FactData(key_level_.group_count());
   key_level_.facts->single_records = single;
-  count_groups(-1);
-  build_levels(-1);
+  const std::vector<int> diffs = differences();
+  count_groups(-1, diffs);
+  build_levels(-1, diffs);
 }
 
 pvarn::bitarray Permutation::present_values(unsigned dimension, unsigned char states) {
