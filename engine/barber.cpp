@@ -26,8 +26,9 @@ void group_dims_by_cardinality(const std::vector<int>& cardinalities, std::vecto
                                std::vector<int>& sizes) {
   order.resize(cardinalities.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(),
-            [&](int a, int b) { return radix(cardinalities, a) > radix(cardinalities, b); });
+  // Stable, so equal cardinalities keep dimension order and layouts are reproducible.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return radix(cardinalities, a) > radix(cardinalities, b); });
   sizes.clear();
   std::uint64_t product = 1;
   for (int dim : order) {

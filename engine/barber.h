@@ -16,7 +16,7 @@
 namespace KVOLAP {
 
 // Fills `order` with 0 .. n-1 sorted by descending cardinality (equal ones in
-// any order) and replaces `sizes` by the sizes of the greedy runs of `order`
+// dimension order) and replaces `sizes` by the sizes of the greedy runs of `order`
 // whose cardinality products fit in 32 unsigned bits (each run at least one).
 // A cardinality below 1 counts as 1.
 void group_dims_by_cardinality(const std::vector<int>& cardinalities, std::vector<int>& order,

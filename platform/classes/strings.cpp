@@ -1,5 +1,8 @@
 #include "platform/classes/strings.h"
 
+#include "platform/classes/reader.h"
+#include "platform/classes/writer.h"
+
 ZERVA_PUBLISHED(TStrings)
 
 void TStrings::SetString(int index, const AnsiString& s) {
@@ -133,4 +136,34 @@ void TStrings::Assign(TPersistent* source) {
     throw;
   }
   EndUpdate();
+}
+
+void TStrings::DefineProperties(TFiler* filer) {
+  bool has_data = Count() > 0;
+  if (auto* ancestor = dynamic_cast<TStrings*>(filer->Ancestor())) {
+    has_data = Count() != ancestor->Count();
+    for (int i = 0; !has_data && i < Count(); ++i) has_data = Strings(i) != ancestor->Strings(i);
+  }
+  filer->DefineProperty("Strings", TReaderProc(this, &TStrings::read_data), TWriterProc(this, &TStrings::write_data),
+                        has_data);
+}
+
+void TStrings::read_data(TReader* reader) {
+  reader->ReadListBegin();
+  BeginUpdate();
+  try {
+    Clear();
+    while (!reader->EndOfList()) Add(reader->ReadString());
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  reader->ReadListEnd();
+}
+
+void TStrings::write_data(TWriter* writer) {
+  writer->WriteListBegin();
+  for (int i = 0; i < Count(); ++i) writer->WriteString(Strings(i));
+  writer->WriteListEnd();
 }

@@ -10,6 +10,9 @@
 
 #include "platform/classes/persistent.h"
 
+class TReader;
+class TWriter;
+
 class TStrings : public TPersistent {
   ZERVA_CLASS(TStrings, TPersistent)
 
@@ -50,11 +53,15 @@ class TStrings : public TPersistent {
 
   // From another TStrings: the same lines and objects.
   void Assign(TPersistent* source) override;
+  // Streams the lines as the list property "Strings".
+  void DefineProperties(TFiler* filer) override;
 
  protected:
   virtual void SetUpdateState(bool) {}
   virtual int CompareStrings(const AnsiString& a, const AnsiString& b) const { return AnsiCompareText(a, b); }
 
  private:
+  void read_data(TReader* reader);
+  void write_data(TWriter* writer);
   int update_count_ = 0;
 };

@@ -19,10 +19,10 @@ std::string wildcard_to_pattern(const char* wildcard, bool bang_negation) {
       const char* members = p;
       const bool negated = *members == negation;
       if (negated) ++members;
-      // A set has at least two members: "[a]" is the literal text, and so is
-      // "[]", whose ']' the compiler would take as a member.
+      // A set spans at least two characters: "[a]" is the literal text, and so
+      // is "[]", whose ']' the compiler would take as a member; "[!a]" is a set.
       const char* close = std::strchr(members, ']');
-      if (close && close > members + 1) {
+      if (close && close > p + 1 && close > members) {
         out += negated ? "[^" : "[";
         for (const char* s = members; s <= close; ++s)
           out += *s == '\\' ? "\\\\" : std::string(1, *s);

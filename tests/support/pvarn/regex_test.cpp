@@ -192,7 +192,7 @@ TEST(Wildcard, ConvertsToAnchoredPatterns) {
       {"[!ab]", false, "^[!ab]$"},     {"*?", false, "^.*$"},
       {"[a]", false, "^\\[a\\]$"},     {"[]", true, "^\\[\\]$"},
       {"[a\\b]", false, "^[a\\\\b]$"}, {"a|b(c)$+^", false, "^a\\|b\\(c\\)\\$\\+\\^$"},
-      {"[ab", false, "^\\[ab$"},
+      {"[ab", false, "^\\[ab$"},     {"[!a]", true, "^[^a]$"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, c.bang), c.pattern) << c.wildcard;
@@ -208,7 +208,7 @@ TEST(Wildcard, TypedTextMatchesLiterally) {
       {"a|b", "a|b", true},      {"a|b", "a", false},      {"(x)", "(x)", true},
       {"*?", "", true},          {"[a]", "[a]", true},     {"[a]", "a", false},
       {"[!0-9]*", "x1", true},   {"[!0-9]*", "1x", false}, {"f*.c", "foo.c", true},
-      {"f*.c", "foo.cc", false},
+      {"f*.c", "foo.cc", false}, {"[!a]b", "cb", true},    {"[!a]b", "ab", false},
   };
   for (const auto& c : cases) {
     const PRegexp re = PRegexp::from_wildcard(c.wildcard, true);

@@ -1,0 +1,26 @@
+// The value cursor: reads the values of one fact at consecutive groups of
+// one level.
+//
+// Aggregators and statistics consume a cursor: they read through `current`
+// and advance `group` themselves. Whoever sets the cursor up chooses the two
+// functions once per run (cached column, mapped column, or computing), so the
+// inner loops make one indirect call per value. A plain value that borrows
+// everything it points to.
+#pragma once
+
+namespace KVOLAP {
+
+class FactDescriptor;
+class Permutation;
+
+struct fact_values_t {
+  FactDescriptor* fact = nullptr;
+  Permutation* permutation = nullptr;
+  int level = -1;
+  int group = 0;             // the current position
+  double* values = nullptr;  // the fact's cache column on the level, when cached
+  double (*value_at)(fact_values_t& cursor, int offset) = nullptr;  // at group + offset
+  double (*current)(fact_values_t& cursor) = nullptr;               // at group
+};
+
+}  // namespace KVOLAP

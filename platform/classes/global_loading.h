@@ -1,0 +1,57 @@
+// Global loading: several stored forms read as one unit.
+//
+// Between BeginGlobalLoading and EndGlobalLoading every reader puts the
+// components it reads on one shared list and keeps the component references
+// it cannot resolve yet; NotifyGlobalLoading resolves them (a form may name
+// a component of a form read later) and calls Loaded on every component that
+// is still loading. EndGlobalLoading drops references still unresolved.
+// Brackets nest. GlobalNameSpace() is the lock held while forms are created
+// and read. Main thread only, but the lock.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "platform/classes/component.h"
+
+void BeginGlobalLoading();
+void NotifyGlobalLoading();
+void EndGlobalLoading();
+
+// A lock with the reader-writer interface; recursive, and exclusive for
+// readers too, which is all that form creation needs.
+class TMultiReadExclusiveWriteSynchronizer {
+ public:
+  void BeginRead() { mutex_.lock(); }
+  void EndRead() { mutex_.unlock(); }
+  bool BeginWrite() {
+    mutex_.lock();
+    return true;
+  }
+  void EndWrite() { mutex_.unlock(); }
+
+ private:
+  std::recursive_mutex mutex_;
+};
+
+TMultiReadExclusiveWriteSynchronizer* GlobalNameSpace();
+
+// A component-reference property waiting for its component.
+struct TPropFixup {
+  TPersistent* Instance;
+  const TPropInfo* Prop;
+  TComponent* Root;
+  AnsiString Name;
+};
+
+namespace global_loading_detail {
+// The innermost bracket's lists, or null outside global loading.
+std::vector<TComponent*>* loaded();
+std::vector<TPropFixup>* fixups();
+// The component that name denotes from root ("Comp", "Owner", "Form2.Comp"),
+// or null.
+TComponent* resolve(TComponent* root, const AnsiString& name);
+// Sets the property when its component can be found; EReadError when the
+// component is of the wrong class.
+bool apply(const TPropFixup& fixup);
+}  // namespace global_loading_detail

@@ -1,0 +1,142 @@
+// TReader: reads binary form streams ("TPF0") into components.
+//
+// Values are read by their tags (filer.h); the typed readers accept every
+// tag that holds their kind (ReadInteger: vaInt8/16/32; ReadString: the four
+// string tags ...) and raise EReadError for any other. Components are read
+// in two phases: a component the stream names is first constructed
+// completely (owned by Owner(), with csLoading and csReading set), then its
+// properties and children are read into it; after the whole tree, component
+// references are resolved by name and Loaded is called on every component
+// read, in reading order. Child components are owned by the root and get the
+// component whose list holds them as parent (SetParentComponent, when they
+// HasParent); a child position (ffChildPos) is read and not applied, as no
+// component here orders its children.
+//
+// The stream is untrusted: every length and count is checked against the
+// bytes left before anything is allocated, nesting is bounded, and a short
+// or malformed stream raises EReadError (EClassNotFound for a class that is
+// not registered or is not of the kind the place needs).
+//
+// When destroyed, the reader moves the stream back to the first byte it has
+// not consumed.
+#pragma once
+
+#include "platform/classes/collection.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/global_loading.h"
+
+class TReader;
+// Handled set true: the error is ignored and reading goes on.
+using TReaderError = TClosure<void(TReader* reader, const AnsiString& message, bool& handled)>;
+
+class TReader : public TFiler {
+ public:
+  TReader(TStream* stream, int buffer_size);
+  ~TReader() override;
+
+  void DefineProperty(const AnsiString& name, const TReaderProc& read, const TWriterProc& write,
+                      bool has_data) override;
+  void DefineBinaryProperty(const AnsiString& name, const TStreamProc& read, const TStreamProc& write,
+                            bool has_data) override;
+  // Gives the bytes read ahead back to the stream.
+  void FlushBuffer() override;
+
+  // ---- values ----
+  TValueType ReadValue();
+  // The next tag, not consumed.
+  TValueType NextValue();
+  // Consumes the next tag; EReadError unless it is value.
+  void CheckValue(TValueType value);
+  // Skips one whole value (lists, collections and sets included).
+  void SkipValue();
+  // Reads one whole value and writes it unchanged to writer.
+  void CopyValue(TWriter* writer);
+  bool EndOfList();
+  void ReadListBegin();
+  void ReadListEnd();
+  void ReadSignature();
+  // The filer flags and, with ffChildPos, the child position (else -1).
+  void ReadPrefix(TFilerFlags& flags, int& child_pos);
+  // A short string (length byte, no tag).
+  AnsiString ReadStr();
+  // vaString, vaLString, vaWString or vaUTF8String, as UTF-8 bytes.
+  AnsiString ReadString();
+  AnsiString ReadWideString() { return ReadString(); }
+  int ReadInteger();
+  int64_t ReadInt64();
+  bool ReadBoolean();
+  char ReadChar();
+  double ReadFloat();
+  float ReadSingle();
+  Currency ReadCurrency();
+  TDateTime ReadDate();
+  // vaIdent, or the words of vaFalse, vaTrue, vaNil and vaNull.
+  AnsiString ReadIdent();
+  Variant ReadVariant();
+  // Reads a vaCollection value into collection: clears it, then adds an
+  // item per list.
+  void ReadCollection(TCollection* collection);
+  // Raw bytes; EReadError when the stream ends first.
+  void Read(void* buffer, int64_t count);
+  int64_t Position() const;
+  void SetPosition(int64_t position);
+
+  // ---- components ----
+  // Reads the signature and the root component into root, or into a new
+  // instance of the stream's class (registered, a TComponent) when root is
+  // null; references are resolved and Loaded called before it returns
+  // (inside global loading, NotifyGlobalLoading does that).
+  TComponent* ReadRootComponent(TComponent* root);
+  // Reads one component (header, properties, children) into component, or
+  // into a new one owned by Owner() (with ffInherited: the existing one of
+  // that name).
+  TComponent* ReadComponent(TComponent* component);
+  // Reads one "name value" pair into instance: a published property
+  // (dotted names reach owned sub-objects) or a property the instance
+  // defines; an unknown name is skipped and reported through Error.
+  void ReadProperty(TPersistent* instance);
+  // Reads the next value into prop of instance.
+  void ReadPropValue(TPersistent* instance, const TPropInfo* prop);
+
+  // References are collected between BeginReferences and EndReferences;
+  // FixupReferences resolves those it can.
+  void BeginReferences();
+  void FixupReferences();
+  void EndReferences();
+
+  // Offered every reading error; true means ignore it. Base: OnError.
+  virtual bool Error(const AnsiString& message);
+  TReaderError OnError;
+
+  TComponent* Owner() const { return owner_; }
+  void SetOwner(TComponent* owner) { owner_ = owner; }
+  TComponent* Parent() const { return parent_; }
+  void SetParent(TComponent* parent) { parent_ = parent; }
+  void SetRoot(TComponent* root) override;
+  // The name of the property being read; cleared when a defined property
+  // takes the value.
+  const AnsiString& PropName() const { return prop_name_; }
+  void SetPropName(const AnsiString& name) { prop_name_ = name; }
+
+ private:
+  uint8_t read_byte();
+  uint8_t peek_byte();
+  void fill();
+  // EReadError unless count more bytes can still be read.
+  void check_available(int64_t count);
+  void copy_bytes(TWriter* writer, int64_t count);
+  void read_data(TComponent* instance);
+  void property_error(const AnsiString& name);
+  TMetaClass* find_component_class(const AnsiString& name);
+  void add_loaded(TComponent* component);
+  TObject* find_sub_object(TPersistent*& instance, AnsiString& name);
+
+  TComponent* owner_ = nullptr;
+  TComponent* parent_ = nullptr;
+  AnsiString prop_name_;
+  int depth_ = 0;
+  std::vector<TComponent*> own_loaded_;
+  std::vector<TComponent*>* loaded_ = nullptr;
+  std::vector<TPropFixup> fixups_;
+  bool references_ = false;
+};
