@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/fact_set.h"
+#include "engine/facts_registry.h"
 #include "engine/hyper_cube.h"
 #include "engine/permutation.h"
 
@@ -51,10 +53,10 @@ simple_vector<int> chain(int dims) {
 }
 
 void BM_BuildPermutation(benchmark::State& state) {
-  HyperCube* cube = shared_cube();
+  PTDirectSmartPtr<FactSet> facts(new FactSet(new FactsRegistry(shared_cube())));
   const simple_vector<int> dims = chain(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    PTDirectSmartPtr<Permutation> p(new Permutation(cube, dims, dims, 127));
+    PTDirectSmartPtr<Permutation> p(new Permutation(facts, dims, dims, 127));
     benchmark::DoNotOptimize(p->key_count());
   }
   state.counters["records_per_second"] =
@@ -62,12 +64,12 @@ void BM_BuildPermutation(benchmark::State& state) {
 }
 
 void BM_ReorderPermutation(benchmark::State& state) {
-  HyperCube* cube = shared_cube();
+  PTDirectSmartPtr<FactSet> facts(new FactSet(new FactsRegistry(shared_cube())));
   const int n = static_cast<int>(state.range(0));
   const simple_vector<int> dims = chain(n);
   simple_vector<int> swapped = chain(n);
   std::swap(swapped[0], swapped[1]);
-  PTDirectSmartPtr<Permutation> parent(new Permutation(cube, dims, dims, 127));
+  PTDirectSmartPtr<Permutation> parent(new Permutation(facts, dims, dims, 127));
   for (auto _ : state) {
     PTDirectSmartPtr<Permutation> p(new Permutation(*parent, swapped, 127));
     benchmark::DoNotOptimize(p->key_count());

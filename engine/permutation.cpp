@@ -29,9 +29,9 @@ void throw_dim_not_in_permutation(int dimension) {
       0x40005, pvarn::strprintf("the dimension number '%d' is not a member of the permutation", dimension));
 }
 
-Permutation::Permutation(HyperCube* cube, const simple_vector<int>& dimensions,
+Permutation::Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<int>& dimensions,
                          const simple_vector<int>& all_dimensions, unsigned levels)
-    : cube_(cube), chain_(to_vector(dimensions)), group_counts_(chain_.size(), 0),
+    : cube_(facts->registry()->cube().get()), chain_(to_vector(dimensions)), group_counts_(chain_.size(), 0),
       grouping_(to_vector(all_dimensions)), deepest_(clamp_levels(chain_.size(), levels)) {
   check_dimensions();
   const int records = static_cast<int>(cube_->rows());
@@ -41,10 +41,11 @@ Permutation::Permutation(HyperCube* cube, const simple_vector<int>& dimensions,
   const std::vector<int> diffs = split_records();
   count_groups(0, diffs);
   build_levels(-1, diffs);
+  facts->attach_client(*this);
 }
 
 Permutation::Permutation(const Permutation& parent, const simple_vector<int>& dimensions, unsigned levels)
-    : PTRefCountImp(), cube_(parent.cube_), chain_(to_vector(dimensions)),
+    : PTRefCountImp(), FactSet::Client(), cube_(parent.cube_), chain_(to_vector(dimensions)),
       group_counts_(chain_.size(), 0), grouping_(parent.grouping_), key_count_(parent.key_count_),
       deepest_(clamp_levels(chain_.size(), levels)), record_level_(parent.record_level_),
       key_level_(parent.key_level_), levels_(chain_.size() + 3), filters_(parent.filters_),
@@ -52,7 +53,6 @@ Permutation::Permutation(const Permutation& parent, const simple_vector<int>& di
   check_dimensions();
   timer_.start();
   const std::vector<int>& old = parent.chain_;
-  const int n = static_cast<int>(chain_.size());
   const std::size_t k = std::min(chain_.size(), old.size());
   int p = 0;
   while (static_cast<std::size_t>(p) < k && old[p] == chain_[p]) ++p;
@@ -60,8 +60,14 @@ Permutation::Permutation(const Permutation& parent, const simple_vector<int>& di
   if (chain_ == old) {
     levels_ = parent.levels_;
     timer_.stop();
-    return;
+  } else {
+    rebuild_from(parent, dimensions, p);
   }
+  if (parent.factset()) parent.factset()->attach_client(*this);
+}
+
+void Permutation::rebuild_from(const Permutation& parent, const simple_vector<int>& dimensions, int p) {
+  const int n = static_cast<int>(chain_.size());
   for (int i = 0; i <= p; ++i) {
     levels_[i] = parent.levels_[i];
     levels_[i].detach(Dimension::kDetachFacts);
@@ -99,9 +105,10 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   const std::vector<int> diffs = differences();
   count_groups(0, diffs);
   build_levels(-1, diffs);
+  if (q.factset()) q.factset()->attach_client(*this);
 }
 
-Permutation::~Permutation() = default;
+Permutation::~Permutation() { set_factset(nullptr); }
 
 void Permutation::check_dimensions() const {
   cube_->check_permutation(grouping_);

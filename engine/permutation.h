@@ -18,7 +18,8 @@
 //
 // A permutation is counted and used on one thread. It owns its levels;
 // derived permutations share level parts and never write a shared part (see
-// Dimension::detach). The cube is not counted: its holder keeps it alive.
+// Dimension::detach). It is a client of its fact set, which keeps the cube
+// alive, and keeps a cache line set up on every level for each fact in use.
 // Dimension filters hide key groups; the hidden ones stay in the key level's
 // storage behind its selected entries.
 #pragma once
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "engine/dimension.h"
+#include "engine/fact_set.h"
 #include "engine/simple_vector.h"
 #include "support/pvarn/bitarray.h"
 #include "support/pvarn/smart_ptr.h"
@@ -40,16 +42,19 @@ class DPoint;
 class HyperCube;
 class Slice;
 
-class Permutation : public PTRefCountImp<PInterlockedCounter> {
+class FactDescriptor;
+
+class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::Client {
  public:
   // Value states of present_values().
   enum : unsigned char { kPresent = 1, kFiltered = 2, kAbsent = 4 };
 
-  // Groups the cube's records by `dimensions` (the chain) over the grouping
-  // dimensions `all_dimensions`, which must contain the chain. `levels`
-  // limits the deepest grouping level. Throws the cube's errors for invalid
-  // lists and 0x10005 when a chain dimension is not a grouping dimension.
-  Permutation(HyperCube* cube, const simple_vector<int>& dimensions,
+  // Groups the records of the cube of the fact set's registry by
+  // `dimensions` (the chain) over the grouping dimensions `all_dimensions`,
+  // which must contain the chain. `levels` limits the deepest grouping level.
+  // Throws the cube's errors for invalid lists and 0x10005 when a chain
+  // dimension is not a grouping dimension.
+  Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<int>& dimensions,
               const simple_vector<int>& all_dimensions, unsigned levels);
   // The same records regrouped by a new chain over the parent's grouping
   // dimensions; shares what the common leading part of the chains allows.
@@ -86,6 +91,15 @@ class Permutation : public PTRefCountImp<PInterlockedCounter> {
   // a non-empty filter's length is not the dimension's cardinality.
   std::pair<int, int> set_filter(int dimension, const pvarn::bitarray& values);
 
+  // Sets up (added) or drops the cache lines of the facts on every level.
+  void facts_changed(bool added, FactSet::iterator first, FactSet::iterator last) override;
+  // Drops the lines of the facts in use whose flags contain `mask`, then sets
+  // up every fact in use again.
+  void refresh_facts(unsigned mask);
+  // Gives every level but the record level new, empty fact caches and sets
+  // up the facts in use. Other permutations that shared them keep theirs.
+  void reset_fact_caches();
+
   HyperCube* cube() const { return cube_; }
   const std::vector<int>& dimensions() const { return chain_; }
   const std::vector<int>& grouping_dimensions() const { return grouping_; }
@@ -105,6 +119,9 @@ class Permutation : public PTRefCountImp<PInterlockedCounter> {
   int representative_record(int level, int g) const;
 
  private:
+  // Rebuilds what the new chain changes of the parent's levels; the chains
+  // share their first p dimensions.
+  void rebuild_from(const Permutation& parent, const simple_vector<int>& dimensions, int p);
   // Validates the lists against the cube and the chain against the grouping.
   void check_dimensions() const;
   // Sorts the records by the grouping dimensions and builds the key level;
@@ -123,6 +140,12 @@ class Permutation : public PTRefCountImp<PInterlockedCounter> {
   // The key level as the caller's level constructor left it: closing entry
   // {-(G + 1), G} for the G selected key groups.
   void close_key_level();
+
+  // Fact cache steps.
+  void prepare_fact(int fact);
+  void prepare_line(Dimension& level, const FactDescriptor& fact);
+  void drop_line(int line);
+  bool aggregates_uniformly(const FactDescriptor& fact) const;
 
   // Filter steps.
   pvarn::bitarray& filter_slot(unsigned dimension);

@@ -139,12 +139,10 @@ void Permutation::rebuild_key_level(int removed, int restored) {
 void Permutation::regroup() {
   std::fill(group_counts_.begin(), group_counts_.end(), 0);
   levels_.assign(chain_.size() + 3, Dimension());
-  const bool single = key_level_.facts->single_records;
-  key_level_.facts = new Dimension::FactData(key_level_.group_count());
-  key_level_.facts->single_records = single;
   const std::vector<int> diffs = differences();
   count_groups(-1, diffs);
   build_levels(-1, diffs);
+  reset_fact_caches();
 }
 
 pvarn::bitarray Permutation::present_values(unsigned dimension, unsigned char states) {

@@ -27,7 +27,7 @@ std::pair<int, std::string> error_of(F&& f) {
 
 struct DPointTest : testing::Test {
   PTDirectSmartPtr<HyperCube> cube = random_cube(200, {3, 4, 5, 6}, 8);
-  PTDirectSmartPtr<Permutation> p{new Permutation(cube.get(), to_simple({3, 0}), to_simple({0, 1, 2, 3}), 127)};
+  PTDirectSmartPtr<Permutation> p{new Permutation(permutation_test::facts_of(cube.get()), to_simple({3, 0}), to_simple({0, 1, 2, 3}), 127)};
 
   DPoint at(int level, int group) { return DPoint(p.get(), simple_vector<int>(static_cast<std::size_t>(level + 1)), group); }
 };
@@ -80,7 +80,7 @@ TEST(DPointOrder, DescendantOrders) {
   PTDirectSmartPtr<HyperCube> cube = random_cube(8, {2, 10}, 1);
   const int d0[] = {0, 0, 1, 1, 1, 1, 1, 1}, d1[] = {4, 9, 2, 4, 7, 9, 9, 9};
   for (int r = 0; r < 8; ++r) cube->codes(0)[r] = d0[r], cube->codes(1)[r] = d1[r];
-  PTDirectSmartPtr<Permutation> p(new Permutation(cube.get(), to_simple({0, 1}), to_simple({0, 1}), 127));
+  PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()), to_simple({0, 1}), to_simple({0, 1}), 127));
   const DPoint reference(p.get(), simple_vector<int>(1), 0);
   const DPoint point(p.get(), simple_vector<int>(1), 1);
   std::vector<int> level1(6, -1), records(8, -1);

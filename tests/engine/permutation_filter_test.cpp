@@ -48,7 +48,7 @@ TEST(PermutationFilter, HiddenAndShownGroupsFollowTheFilters) {
   const std::vector<int> cards{4, 3, 5};
   for (unsigned seed = 1; seed <= 3; ++seed) {
     auto cube = random_cube(300, cards, seed);
-    PTDirectSmartPtr<Permutation> p(new Permutation(cube.get(), to_simple({2, 0}), to_simple({0, 1, 2}), 127));
+    PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()), to_simple({2, 0}), to_simple({0, 1, 2}), 127));
     Filters filters{cube.get(), std::vector<pvarn::bitarray>(cards.size())};
     std::mt19937 rng(seed);
     for (int step = 0; step < 25; ++step) {
@@ -87,7 +87,7 @@ TEST(PermutationFilter, HiddenAndShownGroupsFollowTheFilters) {
 
 TEST(PermutationFilter, AFilterChangeNeverChangesAPermutationThatSharesLevels) {
   auto cube = random_cube(400, {4, 3, 5}, 5);
-  PTDirectSmartPtr<Permutation> parent(new Permutation(cube.get(), to_simple({0, 1}), to_simple({0, 1, 2}), 127));
+  PTDirectSmartPtr<Permutation> parent(new Permutation(permutation_test::facts_of(cube.get()), to_simple({0, 1}), to_simple({0, 1, 2}), 127));
   PTDirectSmartPtr<Permutation> prefix(new Permutation(*parent, to_simple({0}), 127));
   PTDirectSmartPtr<Permutation> same(new Permutation(*parent, to_simple({0, 1}), 127));
   pvarn::bitarray f(3);
@@ -111,7 +111,7 @@ TEST(PermutationFilter, AFilterChangeNeverChangesAPermutationThatSharesLevels) {
 
 TEST(PermutationFilter, FilteringEverythingLeavesEmptyLevels) {
   auto cube = random_cube(50, {3, 2}, 2);
-  PTDirectSmartPtr<Permutation> p(new Permutation(cube.get(), to_simple({1, 0}), to_simple({0, 1}), 127));
+  PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()), to_simple({1, 0}), to_simple({0, 1}), 127));
   EXPECT_EQ(p->set_filter(0, pvarn::bitarray(3, true)).first, p->key_count());
   EXPECT_EQ(p->key_level().group_count(), 0);
   EXPECT_EQ(p->group_counts(), (std::vector<int>{0, 0}));
@@ -127,7 +127,7 @@ TEST(PermutationFilter, FilteringEverythingLeavesEmptyLevels) {
 
 TEST(PermutationFilter, BadFiltersAndDimensionsAreRefused) {
   auto cube = random_cube(20, {3, 2}, 2);
-  PTDirectSmartPtr<Permutation> p(new Permutation(cube.get(), to_simple({0}), to_simple({0, 1}), 127));
+  PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()), to_simple({0}), to_simple({0, 1}), 127));
   EXPECT_EQ(code_of([&] { p->set_filter(0, pvarn::bitarray(4)); }), 0x10007);
   EXPECT_EQ(code_of([&] { p->set_filter(0, pvarn::bitarray(2)); }), 0x10007);
   EXPECT_EQ(code_of([&] { p->set_filter(2, pvarn::bitarray()); }), 0x40005);

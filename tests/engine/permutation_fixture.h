@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "engine/dpoint.h"
+#include "engine/fact_set.h"
+#include "engine/facts_registry.h"
 #include "engine/hyper_cube.h"
 #include "engine/permutation.h"
 
@@ -44,6 +46,11 @@ inline PTDirectSmartPtr<HyperCube> random_cube(unsigned records, const std::vect
   double* fact = cube->facts(0);
   for (unsigned r = 0; r < records; ++r) fact[r] = static_cast<double>(rng() % 100);
   return cube;
+}
+
+// A fact set over a new registry of the cube, which the registry keeps alive.
+inline PTDirectSmartPtr<FactSet> facts_of(HyperCube* cube) {
+  return new FactSet(new FactsRegistry(cube));
 }
 
 inline simple_vector<int> to_simple(const std::vector<int>& v) {

@@ -30,7 +30,7 @@ int code_of(F&& f) {
 }
 
 PTDirectSmartPtr<Permutation> build(HyperCube* cube, const std::vector<int>& chain, const std::vector<int>& grouping) {
-  return new Permutation(cube, to_simple(chain), to_simple(grouping), 127);
+  return new Permutation(permutation_test::facts_of(cube), to_simple(chain), to_simple(grouping), 127);
 }
 
 TEST(Permutation, LevelsMatchAGroupByOfTheRecords) {
