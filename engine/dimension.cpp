@@ -11,7 +11,8 @@ Dimension::GroupData::GroupData(int groups)
     : entries(groups < 0 ? 0 : static_cast<std::size_t>(groups) + 1), selected(entries.slice()) {}
 
 Dimension::GroupData::GroupData(const GroupData& source, bool keep_flag)
-    : PTRefCountImp(source), entries(source.entries.size()),
+    : PTRefCountImp(source),
+      entries(source.entries.size()),
       record_numbers(source.record_numbers && keep_flag) {
   std::copy(source.entries.begin(), source.entries.end(), entries.begin());
   select(std::min(source.selected.size(), entries.size()));
@@ -19,7 +20,9 @@ Dimension::GroupData::GroupData(const GroupData& source, bool keep_flag)
 
 Dimension::Dimension(const Permutation& owner, int level_number, int groups, bool identity,
                      bool single_records)
-    : cube(owner.cube()), level(level_number), groups(new GroupData(groups)),
+    : cube(owner.cube()),
+      level(level_number),
+      groups(new GroupData(groups)),
       facts(new FactData(groups)) {
   if (!identity) return;
   this->groups->record_numbers = true;

@@ -23,7 +23,8 @@ Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, 
     return;
   }
   const Dimension& parent = source.levels()[static_cast<std::size_t>(prefix)];
-  for (int g = 0; g < parent.group_count(); ++g) sorter.sort(e + parent.entry(g).first, e + parent.entry(g + 1).first);
+  for (int g = 0; g < parent.group_count(); ++g)
+    sorter.sort(e + parent.entry(g).first, e + parent.entry(g + 1).first);
 }
 
 }  // namespace KVOLAP

@@ -42,8 +42,9 @@ int DPoint::group_at_level(int target) const {
     const GroupHeader* first = parent.groups->selected.begin();
     const GroupHeader* last = first + parent.group_count();
     // The last entry whose first child is not after g.
-    const GroupHeader* next = std::upper_bound(
-        first, last, g, [](int child, const GroupHeader& e) { return child < std::abs(e.link) - 1; });
+    const GroupHeader* next = std::upper_bound(first, last, g, [](int child, const GroupHeader& e) {
+      return child < std::abs(e.link) - 1;
+    });
     g = static_cast<int>(next - first) - 1;
   }
   return g;
@@ -63,25 +64,29 @@ int DPoint::parent_group(int up) const {
 
 void DPoint::validate() const {
   const int n = static_cast<int>(permutation->dimensions().size());
-  if (level < -1 || level >= n) throw_out_of_range(0x40006, "Dimension level is out of range", level);
+  if (level < -1 || level >= n)
+    throw_out_of_range(0x40006, "Dimension level is out of range", level);
   const int count = level < 0 ? 1 : permutation->group_counts()[static_cast<std::size_t>(level)];
   if (group >= count) throw_out_of_range(0x40007, "Group number is is out of range", group);
 }
 
 int DPoint::group_code() const {
   const int dim = permutation->dimensions()[static_cast<std::size_t>(level)];
-  return permutation->cube()->codes(static_cast<unsigned>(dim))[permutation->representative_record(level, group)];
+  return permutation->cube()->codes(
+      static_cast<unsigned>(dim))[permutation->representative_record(level, group)];
 }
 
 int DPoint::group_coordinates(simple_slice<int> out, bool by_dimension) const {
   if (!permutation) return 0;
-  const std::size_t wanted = by_dimension ? permutation->cube()->dim_count() : static_cast<std::size_t>(level + 1);
+  const std::size_t wanted =
+      by_dimension ? permutation->cube()->dim_count() : static_cast<std::size_t>(level + 1);
   const std::size_t n = std::min(wanted, out.size());
   std::fill_n(out.begin(), n, -1);
   const std::vector<int>& chain = permutation->dimensions();
   DPoint p(*this);
   for (; p.level >= 0; p.group = p.group_at_level(p.level - 1), --p.level) {
-    const auto slot = static_cast<std::size_t>(by_dimension ? chain[static_cast<std::size_t>(p.level)] : p.level);
+    const auto slot =
+        static_cast<std::size_t>(by_dimension ? chain[static_cast<std::size_t>(p.level)] : p.level);
     if (slot < n) out[slot] = p.group_code();
   }
   return static_cast<int>(n);
@@ -106,7 +111,8 @@ int DPoint::coordinates(simple_slice<int> out, bool by_dimension) const {
 }
 
 DPoint::coordinates_ptr DPoint::coordinates_vector(bool by_dimension) const {
-  const std::size_t n = by_dimension ? permutation->cube()->dim_count() : static_cast<std::size_t>(level + 1);
+  const std::size_t n =
+      by_dimension ? permutation->cube()->dim_count() : static_cast<std::size_t>(level + 1);
   auto* v = new simple_vector<int>(n);
   coordinates_ptr result(v);
   group_coordinates(v->slice(), by_dimension);

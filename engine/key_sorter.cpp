@@ -20,7 +20,9 @@ constexpr std::uint32_t kCountingRange = 1u << 16;
 
 }  // namespace
 
-bool packed_key_grouping() { return true; }
+bool packed_key_grouping() {
+  return true;
+}
 
 bool radix_multipliers(const int* cardinalities, int* out, std::size_t n) {
   std::int64_t product = 1;
@@ -40,9 +42,11 @@ KeySorter::KeySorter(const HyperCube& cube, const std::vector<int>& key_dims) {
     cards.push_back(cube.cardinalities[static_cast<std::size_t>(d)]);
   }
   multipliers_.resize(key_dims.size());
-  packed_ = packed_key_grouping() && radix_multipliers(cards.data(), multipliers_.data(), cards.size());
+  packed_ =
+      packed_key_grouping() && radix_multipliers(cards.data(), multipliers_.data(), cards.size());
   if (packed_ && !cards.empty())
-    max_key_ = static_cast<std::uint32_t>(multipliers_[0]) * static_cast<std::uint32_t>(cards[0]) - 1;
+    max_key_ =
+        static_cast<std::uint32_t>(multipliers_[0]) * static_cast<std::uint32_t>(cards[0]) - 1;
 }
 
 bool KeySorter::equal(int a, int b) const {
@@ -79,7 +83,8 @@ void KeySorter::packed_sort(GroupHeader* first, GroupHeader* last) {
     const int record = first[i].first;
     std::uint32_t key = 0;
     for (std::size_t d = 0; d < columns_.size(); ++d)
-      key += static_cast<std::uint32_t>(columns_[d][record]) * static_cast<std::uint32_t>(multipliers_[d]);
+      key += static_cast<std::uint32_t>(columns_[d][record]) *
+             static_cast<std::uint32_t>(multipliers_[d]);
     keys[i] = key;
   }
   if (n < 2) return;

@@ -27,7 +27,9 @@ void LevelFactData::factcache_t::take(factcache_t& other) {
 LevelFactData::LevelFactData(int groups) : group_count(groups), shared(new cache_vector) {}
 
 LevelFactData::LevelFactData(const LevelFactData& other)
-    : PTRefCountImp(other), group_count(other.group_count), shared(other.shared),
+    : PTRefCountImp(other),
+      group_count(other.group_count),
+      shared(other.shared),
       single_records(other.single_records) {}
 
 LevelFactData::~LevelFactData() {

@@ -21,8 +21,8 @@ class LevelFactData : public PTRefCountImp<PInterlockedCounter> {
   // Entry flags.
   enum : unsigned {
     kSetUp = 1,
-    kLazy = 2,         // the values column is made on first access
-    kShared = 4,       // the entry lives in the shared vector
+    kLazy = 2,    // the values column is made on first access
+    kShared = 4,  // the entry lives in the shared vector
     kOwnsValues = 8,
     kOwnsRanks = 16,
   };

@@ -16,7 +16,9 @@ namespace KVOLAP {
 
 namespace {
 
-std::vector<int> to_vector(const simple_vector<int>& v) { return {v.begin(), v.end()}; }
+std::vector<int> to_vector(const simple_vector<int>& v) {
+  return {v.begin(), v.end()};
+}
 
 int clamp_levels(std::size_t n, unsigned levels) {
   return static_cast<int>(std::min<std::size_t>(n, levels)) - 1;
@@ -26,13 +28,17 @@ int clamp_levels(std::size_t n, unsigned levels) {
 
 void throw_dim_not_in_permutation(int dimension) {
   throw olap_error<std::out_of_range>(
-      0x40005, pvarn::strprintf("the dimension number '%d' is not a member of the permutation", dimension));
+      0x40005,
+      pvarn::strprintf("the dimension number '%d' is not a member of the permutation", dimension));
 }
 
 Permutation::Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<int>& dimensions,
                          const simple_vector<int>& all_dimensions, unsigned levels)
-    : cube_(facts->registry()->cube().get()), chain_(to_vector(dimensions)), group_counts_(chain_.size(), 0),
-      grouping_(to_vector(all_dimensions)), deepest_(clamp_levels(chain_.size(), levels)) {
+    : cube_(facts->registry()->cube().get()),
+      chain_(to_vector(dimensions)),
+      group_counts_(chain_.size(), 0),
+      grouping_(to_vector(all_dimensions)),
+      deepest_(clamp_levels(chain_.size(), levels)) {
   check_dimensions();
   const int records = static_cast<int>(cube_->rows());
   record_level_ = Dimension(*this, -2, records, true, true);
@@ -44,12 +50,22 @@ Permutation::Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<in
   facts->attach_client(*this);
 }
 
-Permutation::Permutation(const Permutation& parent, const simple_vector<int>& dimensions, unsigned levels)
-    : PTRefCountImp(), FactSet::Client(), cube_(parent.cube_), chain_(to_vector(dimensions)),
-      group_counts_(chain_.size(), 0), grouping_(parent.grouping_), key_count_(parent.key_count_),
-      deepest_(clamp_levels(chain_.size(), levels)), record_level_(parent.record_level_),
-      key_level_(parent.key_level_), levels_(chain_.size() + 3), filters_(parent.filters_),
-      hidden_order_(parent.hidden_order_), present_(parent.present_) {
+Permutation::Permutation(const Permutation& parent, const simple_vector<int>& dimensions,
+                         unsigned levels)
+    : PTRefCountImp(),
+      FactSet::Client(),
+      cube_(parent.cube_),
+      chain_(to_vector(dimensions)),
+      group_counts_(chain_.size(), 0),
+      grouping_(parent.grouping_),
+      key_count_(parent.key_count_),
+      deepest_(clamp_levels(chain_.size(), levels)),
+      record_level_(parent.record_level_),
+      key_level_(parent.key_level_),
+      levels_(chain_.size() + 3),
+      filters_(parent.filters_),
+      hidden_order_(parent.hidden_order_),
+      present_(parent.present_) {
   check_dimensions();
   timer_.start();
   const std::vector<int>& old = parent.chain_;
@@ -66,7 +82,8 @@ Permutation::Permutation(const Permutation& parent, const simple_vector<int>& di
   if (parent.factset()) parent.factset()->attach_client(*this);
 }
 
-void Permutation::rebuild_from(const Permutation& parent, const simple_vector<int>& dimensions, int p) {
+void Permutation::rebuild_from(const Permutation& parent, const simple_vector<int>& dimensions,
+                               int p) {
   const int n = static_cast<int>(chain_.size());
   for (int i = 0; i <= p; ++i) {
     levels_[i] = parent.levels_[i];
@@ -83,9 +100,13 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
 }
 
 Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensions, unsigned levels)
-    : cube_(point.permutation->cube_), chain_(to_vector(dimensions)), group_counts_(chain_.size(), 0),
-      grouping_(point.permutation->grouping_), deepest_(clamp_levels(chain_.size(), levels)),
-      record_level_(point.permutation->record_level_), levels_(chain_.size() + 3) {
+    : cube_(point.permutation->cube_),
+      chain_(to_vector(dimensions)),
+      group_counts_(chain_.size(), 0),
+      grouping_(point.permutation->grouping_),
+      deepest_(clamp_levels(chain_.size(), levels)),
+      record_level_(point.permutation->record_level_),
+      levels_(chain_.size() + 3) {
   verify(point.group >= 0);
   const Permutation& q = *point.permutation;
   const Dimension& level = q.levels_[static_cast<std::size_t>(point.level + 1)];
@@ -108,7 +129,9 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   if (q.factset()) q.factset()->attach_client(*this);
 }
 
-Permutation::~Permutation() { set_factset(nullptr); }
+Permutation::~Permutation() {
+  set_factset(nullptr);
+}
 
 void Permutation::check_dimensions() const {
   cube_->check_permutation(grouping_);
@@ -117,8 +140,8 @@ void Permutation::check_dimensions() const {
   std::sort(chain.begin(), chain.end());
   std::sort(grouping.begin(), grouping.end());
   if (!std::includes(grouping.begin(), grouping.end(), chain.begin(), chain.end()))
-    throw olap_error<std::invalid_argument>(0x10005,
-                                            "Some specified dimensions are not members of permutation grouping");
+    throw olap_error<std::invalid_argument>(
+        0x10005, "Some specified dimensions are not members of permutation grouping");
 }
 
 std::vector<int> Permutation::split_records() {
@@ -139,7 +162,8 @@ std::vector<int> Permutation::split_records() {
   std::vector<int> starts;
   const std::uint32_t* keys = sorter.sorted_keys();
   for (int i = 0; i < records; ++i) {
-    const bool same = i > 0 && (keys ? keys[i] == keys[i - 1] : sorter.equal(e[starts.back()].first, e[i].first));
+    const bool same =
+        i > 0 && (keys ? keys[i] == keys[i - 1] : sorter.equal(e[starts.back()].first, e[i].first));
     if (same) {
       e[i].link = -1;
     } else {
@@ -186,7 +210,9 @@ std::vector<int> Permutation::differences(const std::uint32_t* keys, const int* 
     const int a = key_level_.entry(static_cast<int>(g)).first;
     const int b = key_level_.entry(static_cast<int>(g) + 1).first;
     int j = 0;
-    while (j < n && columns[static_cast<std::size_t>(j)][a] == columns[static_cast<std::size_t>(j)][b]) ++j;
+    while (j < n &&
+           columns[static_cast<std::size_t>(j)][a] == columns[static_cast<std::size_t>(j)][b])
+      ++j;
     out[g] = j;
   }
   return out;
@@ -208,7 +234,8 @@ void Permutation::count_groups(int f, const std::vector<int>& diffs) {
     for (int j : diffs) ++hist[static_cast<std::size_t>(j)];
     int running = keys > 0 ? 1 : 0;
     for (int j = 0; j < from; ++j) running += hist[static_cast<std::size_t>(j)];
-    for (int i = from; i < n; ++i) group_counts_[static_cast<std::size_t>(i)] = running += hist[static_cast<std::size_t>(i)];
+    for (int i = from; i < n; ++i)
+      group_counts_[static_cast<std::size_t>(i)] = running += hist[static_cast<std::size_t>(i)];
   }
   const bool merged = n > 0 && group_counts_[static_cast<std::size_t>(n - 1)] == keys;
   levels_.resize(static_cast<std::size_t>(n) + (merged ? 2 : 3));
@@ -230,7 +257,9 @@ void Permutation::build_levels(int f, const std::vector<int>& diffs) {
     std::vector<GroupHeader*> out(static_cast<std::size_t>(m) + 1);
     for (int l = m - 1; l >= f - 1; --l) {
       Dimension& level = levels_[static_cast<std::size_t>(l + 1)];
-      if (l >= f) level = Dimension(*this, chain_[static_cast<std::size_t>(l)], group_counts_[static_cast<std::size_t>(l)], false, false);
+      if (l >= f)
+        level = Dimension(*this, chain_[static_cast<std::size_t>(l)],
+                          group_counts_[static_cast<std::size_t>(l)], false, false);
       const int below = l == m - 1 ? keys + 1 : group_counts_[static_cast<std::size_t>(l + 1)] + 1;
       GroupHeader* e = level.groups->selected.begin();
       e[0] = {1, 0};
@@ -244,7 +273,8 @@ void Permutation::build_levels(int f, const std::vector<int>& diffs) {
     for (int j : diffs) {
       ++c[static_cast<std::size_t>(m)];
       for (int i = m - 1; i >= std::max(j, stop); --i) {
-        *++out[static_cast<std::size_t>(i)] = {c[static_cast<std::size_t>(i + 1)] + 1, c[static_cast<std::size_t>(m)]};
+        *++out[static_cast<std::size_t>(i)] = {c[static_cast<std::size_t>(i + 1)] + 1,
+                                               c[static_cast<std::size_t>(m)]};
         ++c[static_cast<std::size_t>(i)];
       }
     }
@@ -260,7 +290,8 @@ int Permutation::child_group(int level, int group, int code) const {
   int lo = parent.entry(group).link - 1;
   int hi = std::abs(parent.entry(group + 1).link) - 1;
   const Dimension& child = levels_[static_cast<std::size_t>(level + 2)];
-  const int* column = cube_->codes(static_cast<unsigned>(chain_[static_cast<std::size_t>(level + 1)]));
+  const int* column =
+      cube_->codes(static_cast<unsigned>(chain_[static_cast<std::size_t>(level + 1)]));
   auto code_of = [&](int c) {
     const int first = child.entry(c).first;
     return column[child.holds_records() ? first : key_level_.entry(first).first];

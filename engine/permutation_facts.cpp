@@ -69,7 +69,8 @@ void Permutation::refresh_facts(unsigned mask) {
   const FactSet& set = *factset();
   for (auto f = set.begin(); !(f == set.end()); ++f) {
     const FactDescriptor* fact = set.registry()->fact(*f);
-    if (fact && (fact->flags() & mask) == mask && fact->cache_line() >= 0) drop_line(fact->cache_line());
+    if (fact && (fact->flags() & mask) == mask && fact->cache_line() >= 0)
+      drop_line(fact->cache_line());
   }
   for (auto f = set.begin(); !(f == set.end()); ++f) prepare_fact(*f);
 }

@@ -21,12 +21,17 @@ pvarn::bitarray& Permutation::filter_slot(unsigned dimension) {
   return filters_[dimension];
 }
 
-pvarn::bitarray Permutation::filter(unsigned dimension) { return filter_slot(dimension); }
+pvarn::bitarray Permutation::filter(unsigned dimension) {
+  return filter_slot(dimension);
+}
 
-bool Permutation::is_filtered(unsigned dimension) { return filter_slot(dimension).size() != 0; }
+bool Permutation::is_filtered(unsigned dimension) {
+  return filter_slot(dimension).size() != 0;
+}
 
 bool Permutation::has_filters() const {
-  return std::any_of(filters_.begin(), filters_.end(), [](const pvarn::bitarray& f) { return f.size() != 0; });
+  return std::any_of(filters_.begin(), filters_.end(),
+                     [](const pvarn::bitarray& f) { return f.size() != 0; });
 }
 
 std::pair<int, int> Permutation::set_filter(int dimension, const pvarn::bitarray& values) {
@@ -74,13 +79,15 @@ int Permutation::remove_groups(int dimension, const pvarn::bitarray& removed) {
   const int* codes = cube_->codes(static_cast<unsigned>(dimension));
   GroupHeader* first = key_level_.groups->selected.begin();
   GroupHeader* last = first + key_level_.group_count();
-  GroupHeader* kept = std::stable_partition(
-      first, last, [&](const GroupHeader& g) { return !removed.test(static_cast<std::size_t>(codes[g.first])); });
+  GroupHeader* kept = std::stable_partition(first, last, [&](const GroupHeader& g) {
+    return !removed.test(static_cast<std::size_t>(codes[g.first]));
+  });
   return static_cast<int>(last - kept);
 }
 
 int Permutation::restore_groups(int dimension, const pvarn::bitarray& released) {
-  std::vector<std::pair<const pvarn::bitarray*, const int*>> hiding{{&released, cube_->codes(static_cast<unsigned>(dimension))}};
+  std::vector<std::pair<const pvarn::bitarray*, const int*>> hiding{
+      {&released, cube_->codes(static_cast<unsigned>(dimension))}};
   for (std::size_t d = 0; d < filters_.size(); ++d)
     if (static_cast<int>(d) != dimension && filters_[d].size() != 0)
       hiding.emplace_back(&filters_[d], cube_->codes(static_cast<unsigned>(d)));
@@ -121,8 +128,10 @@ void Permutation::rebuild_key_level(int removed, int restored) {
     std::vector<GroupHeader> gone(e + visible - removed, e + visible);
     std::vector<GroupHeader> stay(e + visible + 1, e + total + 1 - restored);
     std::vector<GroupHeader> back(e + total + 1 - restored, e + total + 1);
-    if (restored != 0 && !sorted_hidden) KeySorter(*cube_, chain_).sort(back.data(), back.data() + back.size());
-    GroupHeader* out = std::merge(remaining.begin(), remaining.end(), back.begin(), back.end(), e, less);
+    if (restored != 0 && !sorted_hidden)
+      KeySorter(*cube_, chain_).sort(back.data(), back.data() + back.size());
+    GroupHeader* out =
+        std::merge(remaining.begin(), remaining.end(), back.begin(), back.end(), e, less);
     ++out;  // the closing entry, written below
     if (sorted_hidden)
       std::merge(stay.begin(), stay.end(), gone.begin(), gone.end(), out, less);
@@ -132,8 +141,10 @@ void Permutation::rebuild_key_level(int removed, int restored) {
   e[view] = {-(view + 1), view};
   data.select(static_cast<std::size_t>(view) + 1);
   const int hidden_now = total - view;
-  if (!(sorted_hidden || (hidden_now == removed && removed > 0))) hidden_order_.clear();
-  else hidden_order_ = chain_;
+  if (!(sorted_hidden || (hidden_now == removed && removed > 0)))
+    hidden_order_.clear();
+  else
+    hidden_order_ = chain_;
 }
 
 void Permutation::regroup() {

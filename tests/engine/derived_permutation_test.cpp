@@ -36,9 +36,11 @@ TEST(DerivedPermutation, EveryChainChangeGroupsAsAFreshBuild) {
   };
   for (unsigned seed = 1; seed <= 3; ++seed) {
     auto cube = random_cube(seed == 1 ? 40 : 700, {3, 4, 2, 5}, seed);
-    for (const std::vector<int>& grouping : {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 2, 1, 0}}) {
-      PTDirectSmartPtr<Permutation> parent(
-          new Permutation(permutation_test::facts_of(cube.get()), to_simple(parent_chain), to_simple(grouping), 127));
+    for (const std::vector<int>& grouping :
+         {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 2, 1, 0}}) {
+      PTDirectSmartPtr<Permutation> parent(new Permutation(permutation_test::facts_of(cube.get()),
+                                                           to_simple(parent_chain),
+                                                           to_simple(grouping), 127));
       for (const std::vector<int>& chain : chains) {
         auto derived = derive(*parent, chain);
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", chain of " << chain.size());
@@ -53,8 +55,8 @@ TEST(DerivedPermutation, EveryChainChangeGroupsAsAFreshBuild) {
 
 TEST(DerivedPermutation, ExtendsAndShortensAParentChain) {
   auto cube = random_cube(500, {5, 3, 4, 2}, 9);
-  PTDirectSmartPtr<Permutation> parent(
-      new Permutation(permutation_test::facts_of(cube.get()), to_simple({2}), to_simple({0, 1, 2, 3}), 127));
+  PTDirectSmartPtr<Permutation> parent(new Permutation(
+      permutation_test::facts_of(cube.get()), to_simple({2}), to_simple({0, 1, 2, 3}), 127));
   for (const std::vector<int>& chain :
        {std::vector<int>{2, 0}, std::vector<int>{2, 3, 1, 0}, std::vector<int>{2, 1, 3}}) {
     auto derived = derive(*parent, chain);
@@ -65,8 +67,8 @@ TEST(DerivedPermutation, ExtendsAndShortensAParentChain) {
 
 TEST(DerivedPermutation, SharesWhatTheChainsHaveInCommon) {
   auto cube = random_cube(300, {3, 4, 5}, 2);
-  PTDirectSmartPtr<Permutation> parent(
-      new Permutation(permutation_test::facts_of(cube.get()), to_simple({0, 1, 2}), to_simple({0, 1, 2}), 127));
+  PTDirectSmartPtr<Permutation> parent(new Permutation(
+      permutation_test::facts_of(cube.get()), to_simple({0, 1, 2}), to_simple({0, 1, 2}), 127));
 
   auto same = derive(*parent, {0, 1, 2});
   for (std::size_t i = 0; i < parent->levels().size(); ++i)
@@ -87,8 +89,8 @@ TEST(DerivedPermutation, ExtendingAChainThatSeparatedEveryKeyKeepsTheKeyLevel) {
   // Dimension 2 is a function of dimensions 0 and 1, so (0, 1) separates every key.
   auto cube = random_cube(300, {4, 5, 20}, 4);
   for (int r = 0; r < 300; ++r) cube->codes(2)[r] = cube->codes(0)[r] * 5 + cube->codes(1)[r];
-  PTDirectSmartPtr<Permutation> parent(
-      new Permutation(permutation_test::facts_of(cube.get()), to_simple({0, 1}), to_simple({0, 1, 2}), 127));
+  PTDirectSmartPtr<Permutation> parent(new Permutation(
+      permutation_test::facts_of(cube.get()), to_simple({0, 1}), to_simple({0, 1, 2}), 127));
   ASSERT_EQ(parent->levels().size(), 4u);
   auto derived = derive(*parent, {0, 1, 2});
   EXPECT_EQ(derived->key_level().groups, parent->key_level().groups);
@@ -100,7 +102,8 @@ TEST(DerivedPermutation, ExtendingAChainThatSeparatedEveryKeyKeepsTheKeyLevel) {
 
 TEST(DerivedPermutation, SubPermutationAtAPointGroupsTheKeyGroupsBeneathIt) {
   auto cube = random_cube(600, {3, 4, 5}, 6);
-  PTDirectSmartPtr<Permutation> q(new Permutation(permutation_test::facts_of(cube.get()), to_simple({0, 1}), to_simple({0, 1, 2}), 127));
+  PTDirectSmartPtr<Permutation> q(new Permutation(permutation_test::facts_of(cube.get()),
+                                                  to_simple({0, 1}), to_simple({0, 1, 2}), 127));
   const std::vector<int> chain{2, 1};
 
   const DPoint root = q->point(simple_vector<int>{}, false);

@@ -22,7 +22,8 @@ std::vector<std::pair<int, int>> entries(const Dimension& d) {
 
 struct DimensionTest : testing::Test {
   PTDirectSmartPtr<HyperCube> cube = random_cube(12, {2, 3}, 1);
-  PTDirectSmartPtr<Permutation> owner{new Permutation(permutation_test::facts_of(cube.get()), to_simple({0}), to_simple({0, 1}), 127)};
+  PTDirectSmartPtr<Permutation> owner{new Permutation(permutation_test::facts_of(cube.get()),
+                                                      to_simple({0}), to_simple({0, 1}), 127)};
 };
 
 TEST_F(DimensionTest, IdentityLevelHoldsRecordNumbers) {
@@ -76,7 +77,8 @@ TEST_F(DimensionTest, DescendantRangesFollowTheLinks) {
   int* d1 = p->codes(1);
   const int codes0[] = {0, 0, 0, 1, 1, 1, 1, 2}, codes1[] = {0, 0, 1, 2, 2, 2, 3, 4};
   for (int r = 0; r < 8; ++r) d0[r] = codes0[r], d1[r] = codes1[r];
-  PTDirectSmartPtr<Permutation> perm(new Permutation(permutation_test::facts_of(p.get()), to_simple({0, 1}), to_simple({0, 1}), 127));
+  PTDirectSmartPtr<Permutation> perm(new Permutation(permutation_test::facts_of(p.get()),
+                                                     to_simple({0, 1}), to_simple({0, 1}), 127));
   const Dimension* root = &perm->levels()[0];
   ASSERT_EQ(perm->levels().size(), 4u);
   EXPECT_EQ(Dimension::first_descendant(root, 0, 0), 0);

@@ -17,7 +17,8 @@ TEST(LevelFactData, ColumnsAreMadeOnFirstUse) {
   four->setup_cache(2, nullptr, false, true);
   EXPECT_EQ(four->index.size(), 3u);
   const double* values = four->values(2);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(std::bit_cast<std::uint64_t>(values[i]), 0x7FF8F00000000000u);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(values[i]), 0x7FF8F00000000000u);
   EXPECT_EQ(four->index[2].values, values);
   const int* ranks = four->ranks(2);
   EXPECT_EQ(ranks[0], -1);
@@ -39,7 +40,8 @@ TEST(LevelFactData, SetupKeepsComputedCellsUnlessTheModeChanges) {
   data->setup_cache(1, column, true, true);
   EXPECT_EQ(data->values(1), column) << "an external column is used as it is";
   data->setup_cache(1, nullptr, true, true);
-  EXPECT_TRUE(KVOLAP::is_not_computed(data->values(1)[0])) << "switching to an own column resets the entry";
+  EXPECT_TRUE(KVOLAP::is_not_computed(data->values(1)[0]))
+      << "switching to an own column resets the entry";
 
   data->clear_cache(5);  // not set up: nothing happens
   data->clear_cache(0);

@@ -5,8 +5,8 @@
 #include "engine/basic_fact.h"
 #include "engine/fact_modifier.h"
 #include "engine/fact_set.h"
-#include "engine/formula/calc_error_value.h"
 #include "engine/facts_registry.h"
+#include "engine/formula/calc_error_value.h"
 #include "engine/hyper_cube.h"
 #include "engine/permutation.h"
 #include "permutation_fixture.h"
@@ -48,8 +48,10 @@ TEST_F(PermutationFacts, LinesAreSetUpOnEveryLevelByMode) {
   for (const Dimension& level : p->levels()) {
     EXPECT_TRUE(level.facts->is_set_up(static_cast<unsigned>(count->cache_line())));
     const bool mapped = level.facts->single_records;
-    EXPECT_EQ(entry(level, sum).values, mapped ? cube->facts(0) : nullptr) << "cube column at single records";
-    EXPECT_EQ(entry(level, sum).flags & Data::kShared, Data::kShared) << "one aggregator everywhere";
+    EXPECT_EQ(entry(level, sum).values, mapped ? cube->facts(0) : nullptr)
+        << "cube column at single records";
+    EXPECT_EQ(entry(level, sum).flags & Data::kShared, Data::kShared)
+        << "one aggregator everywhere";
     EXPECT_EQ(entry(level, mixed).flags & Data::kShared, mapped ? Data::kShared : 0u);
     EXPECT_EQ(entry(level, count).values, nullptr) << "a group-bound fact gets its own column";
   }
@@ -57,7 +59,8 @@ TEST_F(PermutationFacts, LinesAreSetUpOnEveryLevelByMode) {
 
   set->use_fact(static_cast<unsigned>(sum->number()), false);
   for (const Dimension& level : p->levels())
-    EXPECT_FALSE(level.facts->is_set_up(static_cast<unsigned>(sum->cache_line()))) << "dropped on every level";
+    EXPECT_FALSE(level.facts->is_set_up(static_cast<unsigned>(sum->cache_line())))
+        << "dropped on every level";
 }
 
 TEST_F(PermutationFacts, DerivedLevelsKeepSharedValuesAndFiltersStartAfresh) {
@@ -71,7 +74,8 @@ TEST_F(PermutationFacts, DerivedLevelsKeepSharedValuesAndFiltersStartAfresh) {
 
   PTDirectSmartPtr<Permutation> derived(new Permutation(*parent, to_simple({0}), 127));
   EXPECT_NE(derived->levels()[1].facts, parent->levels()[1].facts);
-  EXPECT_EQ(derived->levels()[1].facts->values(line)[0], 12) << "the shared vector survives the copy";
+  EXPECT_EQ(derived->levels()[1].facts->values(line)[0], 12)
+      << "the shared vector survives the copy";
   EXPECT_TRUE(is_not_computed(derived->levels()[1].facts->values(local)[0]));
 
   pvarn::bitarray hide(4);

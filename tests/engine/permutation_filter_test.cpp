@@ -31,7 +31,8 @@ struct Filters {
   std::vector<pvarn::bitarray> bits;
   bool visible(int r) const {
     for (std::size_t d = 0; d < bits.size(); ++d)
-      if (bits[d].test(static_cast<std::size_t>(cube->codes(static_cast<unsigned>(d))[r]))) return false;
+      if (bits[d].test(static_cast<std::size_t>(cube->codes(static_cast<unsigned>(d))[r])))
+        return false;
     return true;
   }
 };
@@ -48,7 +49,8 @@ TEST(PermutationFilter, HiddenAndShownGroupsFollowTheFilters) {
   const std::vector<int> cards{4, 3, 5};
   for (unsigned seed = 1; seed <= 3; ++seed) {
     auto cube = random_cube(300, cards, seed);
-    PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()), to_simple({2, 0}), to_simple({0, 1, 2}), 127));
+    PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()),
+                                                    to_simple({2, 0}), to_simple({0, 1, 2}), 127));
     Filters filters{cube.get(), std::vector<pvarn::bitarray>(cards.size())};
     std::mt19937 rng(seed);
     for (int step = 0; step < 25; ++step) {
@@ -72,7 +74,8 @@ TEST(PermutationFilter, HiddenAndShownGroupsFollowTheFilters) {
         const pvarn::bitarray absent = p->present_values(dim, Permutation::kAbsent);
         for (int v = 0; v < cards[dim]; ++v) {
           const auto i = static_cast<std::size_t>(v);
-          EXPECT_EQ(present.test(i) + filtered.test(i) + absent.test(i), 1) << "one state per value";
+          EXPECT_EQ(present.test(i) + filtered.test(i) + absent.test(i), 1)
+              << "one state per value";
           if (p->has_filters()) {
             EXPECT_EQ(present.test(i), seen[i]) << "dimension " << dim << " value " << v;
           }
@@ -87,7 +90,8 @@ TEST(PermutationFilter, HiddenAndShownGroupsFollowTheFilters) {
 
 TEST(PermutationFilter, AFilterChangeNeverChangesAPermutationThatSharesLevels) {
   auto cube = random_cube(400, {4, 3, 5}, 5);
-  PTDirectSmartPtr<Permutation> parent(new Permutation(permutation_test::facts_of(cube.get()), to_simple({0, 1}), to_simple({0, 1, 2}), 127));
+  PTDirectSmartPtr<Permutation> parent(new Permutation(
+      permutation_test::facts_of(cube.get()), to_simple({0, 1}), to_simple({0, 1, 2}), 127));
   PTDirectSmartPtr<Permutation> prefix(new Permutation(*parent, to_simple({0}), 127));
   PTDirectSmartPtr<Permutation> same(new Permutation(*parent, to_simple({0, 1}), 127));
   pvarn::bitarray f(3);
@@ -111,14 +115,16 @@ TEST(PermutationFilter, AFilterChangeNeverChangesAPermutationThatSharesLevels) {
 
 TEST(PermutationFilter, FilteringEverythingLeavesEmptyLevels) {
   auto cube = random_cube(50, {3, 2}, 2);
-  PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()), to_simple({1, 0}), to_simple({0, 1}), 127));
+  PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()),
+                                                  to_simple({1, 0}), to_simple({0, 1}), 127));
   EXPECT_EQ(p->set_filter(0, pvarn::bitarray(3, true)).first, p->key_count());
   EXPECT_EQ(p->key_level().group_count(), 0);
   EXPECT_EQ(p->group_counts(), (std::vector<int>{0, 0}));
   check_permutation(*p, [](int) { return false; });
   EXPECT_EQ(p->find_group(simple_vector<int>{1, 2}), -3);
   EXPECT_EQ(p->present_values(1, Permutation::kAbsent).count(), 2u);
-  EXPECT_EQ(p->set_filter(0, pvarn::bitarray(3)).second, p->key_count()) << "all clear releases everything";
+  EXPECT_EQ(p->set_filter(0, pvarn::bitarray(3)).second, p->key_count())
+      << "all clear releases everything";
   EXPECT_FALSE(p->is_filtered(0));
   EXPECT_FALSE(p->has_filters());
   check_permutation(*p);
@@ -127,7 +133,8 @@ TEST(PermutationFilter, FilteringEverythingLeavesEmptyLevels) {
 
 TEST(PermutationFilter, BadFiltersAndDimensionsAreRefused) {
   auto cube = random_cube(20, {3, 2}, 2);
-  PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()), to_simple({0}), to_simple({0, 1}), 127));
+  PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()),
+                                                  to_simple({0}), to_simple({0, 1}), 127));
   EXPECT_EQ(code_of([&] { p->set_filter(0, pvarn::bitarray(4)); }), 0x10007);
   EXPECT_EQ(code_of([&] { p->set_filter(0, pvarn::bitarray(2)); }), 0x10007);
   EXPECT_EQ(code_of([&] { p->set_filter(2, pvarn::bitarray()); }), 0x40005);

@@ -31,15 +31,18 @@ using namespace KVOLAP;
 // A cube of `records` records whose dimension d has cardinalities[d] values
 // drawn at random (each value used at least once when records allow), and
 // one fact of small integers.
-inline PTDirectSmartPtr<HyperCube> random_cube(unsigned records, const std::vector<int>& cardinalities,
+inline PTDirectSmartPtr<HyperCube> random_cube(unsigned records,
+                                               const std::vector<int>& cardinalities,
                                                unsigned seed) {
-  PTDirectSmartPtr<HyperCube> cube(new HyperCube(records, static_cast<unsigned>(cardinalities.size()), 1));
+  PTDirectSmartPtr<HyperCube> cube(
+      new HyperCube(records, static_cast<unsigned>(cardinalities.size()), 1));
   std::mt19937 rng(seed);
   for (std::size_t d = 0; d < cardinalities.size(); ++d) {
     const int card = cardinalities[d];
     int* codes = cube->codes(static_cast<unsigned>(d));
     for (unsigned r = 0; r < records; ++r)
-      codes[r] = r < static_cast<unsigned>(card) ? static_cast<int>(r) : static_cast<int>(rng() % card);
+      codes[r] =
+          r < static_cast<unsigned>(card) ? static_cast<int>(r) : static_cast<int>(rng() % card);
     std::shuffle(codes, codes + records, rng);
     cube->cardinalities[d] = card;
   }
@@ -61,9 +64,11 @@ inline simple_vector<int> to_simple(const std::vector<int>& v) {
 
 using Tuple = std::vector<int>;
 
-inline Tuple codes_of(const HyperCube& cube, const std::vector<int>& dims, std::size_t n, int record) {
+inline Tuple codes_of(const HyperCube& cube, const std::vector<int>& dims, std::size_t n,
+                      int record) {
   Tuple t;
-  for (std::size_t i = 0; i < n; ++i) t.push_back(cube.codes(static_cast<unsigned>(dims[i]))[record]);
+  for (std::size_t i = 0; i < n; ++i)
+    t.push_back(cube.codes(static_cast<unsigned>(dims[i]))[record]);
   return t;
 }
 
@@ -92,7 +97,8 @@ inline void linked_records(const Permutation& p, int l, int g, std::vector<int>&
   for (int c = first; c < end; ++c) linked_records(p, l + 1, c, out);
 }
 
-inline void check_permutation(const Permutation& p, const std::function<bool(int)>& visible = [](int) { return true; }) {
+inline void check_permutation(
+    const Permutation& p, const std::function<bool(int)>& visible = [](int) { return true; }) {
   const HyperCube& cube = *p.cube();
   const std::vector<int>& chain = p.dimensions();
   const std::vector<int>& grouping = p.grouping_dimensions();
@@ -123,7 +129,8 @@ inline void check_permutation(const Permutation& p, const std::function<bool(int
 
   for (int l = -1; l < n; ++l) {
     std::map<Tuple, std::vector<int>> groups;
-    for (int r : shown) groups[codes_of(cube, chain, static_cast<std::size_t>(l + 1), r)].push_back(r);
+    for (int r : shown)
+      groups[codes_of(cube, chain, static_cast<std::size_t>(l + 1), r)].push_back(r);
     const Dimension& level = p.levels()[static_cast<std::size_t>(l + 1)];
     const int count = l < 0 ? (shown.empty() && level.group_count() == 1 ? 0 : level.group_count())
                             : p.group_counts()[static_cast<std::size_t>(l)];

@@ -29,8 +29,10 @@ int code_of(F&& f) {
   return 0;
 }
 
-PTDirectSmartPtr<Permutation> build(HyperCube* cube, const std::vector<int>& chain, const std::vector<int>& grouping) {
-  return new Permutation(permutation_test::facts_of(cube), to_simple(chain), to_simple(grouping), 127);
+PTDirectSmartPtr<Permutation> build(HyperCube* cube, const std::vector<int>& chain,
+                                    const std::vector<int>& grouping) {
+  return new Permutation(permutation_test::facts_of(cube), to_simple(chain), to_simple(grouping),
+                         127);
 }
 
 TEST(Permutation, LevelsMatchAGroupByOfTheRecords) {
@@ -73,6 +75,13 @@ TEST(Permutation, LargeCardinalitiesUseTheComparisonPathAndGroupAlike) {
   EXPECT_FALSE(KeySorter(*cube, {0, 1}).packed());
   check_permutation(*build(cube.get(), {0, 1}, {0, 1, 2}));
   check_permutation(*build(cube.get(), {2, 1}, {0, 1, 2}));
+
+  // Unset or zero cardinalities cannot be packed; the comparison groups alike.
+  cube->cardinalities[2] = -1;
+  EXPECT_FALSE(KeySorter(*cube, {2}).packed());
+  check_permutation(*build(cube.get(), {2}, {2}));
+  cube->cardinalities[2] = 0;
+  check_permutation(*build(cube.get(), {2, 1}, {1, 2}));
 }
 
 TEST(Permutation, AChainThatSeparatesEveryKeyEndsInTheKeyLevel) {
@@ -133,7 +142,8 @@ TEST(Permutation, DumpListsChainAndGroupCounts) {
   out << *p;
   const std::string text = out.str();
   EXPECT_EQ(text.substr(0, text.find(" Sort time:")),
-            "CubeSize:30 Values:    2     3 \nPermutation:    1     0 \nGroups per dimension:    3     6 ");
+            "CubeSize:30 Values:    2     3 \nPermutation:    1     0 \nGroups per dimension:    3 "
+            "    6 ");
   EXPECT_NE(text.find(" Dim time:"), std::string::npos);
 }
 
