@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/reader.h"
 #include "platform/rtl/sys_const.h"
 
 ZERVA_PUBLISHED(TComponent,
@@ -126,6 +127,8 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
   std::erase(free_notifies_, component);
   std::erase(component->free_notifies_, this);
 }
+
+void TComponent::ReadState(TReader* reader) { reader->ReadData(this); }
 
 void TComponent::Loaded() { state_ >> csLoading; }
 

@@ -73,6 +73,10 @@ class TComponent : public TPersistent {
   void FreeNotification(TComponent* component);
   void RemoveFreeNotification(TComponent* component);
 
+  // Reads the component's properties and children from reader (the reader
+  // calls it for every component it reads); overrides reset their state
+  // before reading.
+  virtual void ReadState(TReader* reader);
   // Called after the component's state has been read; clears csLoading.
   virtual void Loaded();
 

@@ -739,7 +739,7 @@ void TReader::add_loaded(TComponent* component) {
   if (std::find(loaded_->begin(), loaded_->end(), component) == loaded_->end()) loaded_->push_back(component);
 }
 
-void TReader::read_data(TComponent* instance) {
+void TReader::ReadData(TComponent* instance) {
   while (!EndOfList()) ReadProperty(instance);
   ReadListEnd();
   TComponent* const saved_owner = owner_;
@@ -788,7 +788,7 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     if (created) result->SetName(name);
     add_loaded(result);
     if (parent_ && result->HasParent()) result->SetParentComponent(parent_);
-    read_data(result);
+    result->ReadState(this);
     result->state_ >> csReading;
   } catch (...) {
     result->state_ >> csReading;
@@ -835,7 +835,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
       root->SetName(name);
     }
     add_loaded(root);
-    read_data(root);
+    root->ReadState(this);
     root->state_ >> csReading;
     FixupReferences();
     if (loaded_ == &own_loaded_) {

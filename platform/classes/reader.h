@@ -91,6 +91,9 @@ class TReader : public TFiler {
   // into a new one owned by Owner() (with ffInherited: the existing one of
   // that name).
   TComponent* ReadComponent(TComponent* component);
+  // Reads instance's properties, then its children (what
+  // TComponent::ReadState does by default).
+  void ReadData(TComponent* instance);
   // Reads one "name value" pair into instance: a published property
   // (dotted names reach owned sub-objects) or a property the instance
   // defines; an unknown name is skipped and reported through Error.
@@ -125,7 +128,6 @@ class TReader : public TFiler {
   // EReadError unless count more bytes can still be read.
   void check_available(int64_t count);
   void copy_bytes(TWriter* writer, int64_t count);
-  void read_data(TComponent* instance);
   void property_error(const AnsiString& name);
   TMetaClass* find_component_class(const AnsiString& name);
   void add_loaded(TComponent* component);

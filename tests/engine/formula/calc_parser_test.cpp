@@ -1,4 +1,5 @@
 #include "engine/formula/calc_parser.h"
+#include "engine/formula/env_singleton.h"
 #include "engine/formula/macro_parser.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,8 @@ TEST(FrontEndLifetimeTest, ReleasesEveryObject) {
       }
     }
   }
+  // The kept formula objects (other tests of this program made them) go first.
+  env::shutdown();
   DOH* busy = doh_shutdown();
   EXPECT_EQ(busy, nullptr) << (busy ? doh_type_name(doh_type_of(busy)) : "");
 }

@@ -1,0 +1,35 @@
+#include "components/foundation/action_working.h"
+
+namespace {
+int default_wait_count = 0;
+}
+
+ActionWorking::ActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type,
+                             bool start_now)
+    : sender_(sender), type_(type), handler_(handler ? handler : TActionWaitEvent(this, &ActionWorking::DefaultEvent)) {
+  if (start_now) start();
+}
+
+ActionWorking::~ActionWorking() noexcept(false) { stop(); }
+
+void ActionWorking::start() {
+  if (started_ || !sender_ || !handler_) return;
+  started_ = true;
+  handler_(sender_, type_, true);
+}
+
+void ActionWorking::stop() {
+  if (!started_ || !sender_ || !handler_) return;
+  started_ = false;
+  handler_(sender_, type_, false);
+}
+
+void ActionWorking::DefaultEvent(TObject*, TWaitActionType, bool starting) {
+  if (starting) {
+    ++default_wait_count;
+  } else if (default_wait_count > 0) {
+    --default_wait_count;
+  }
+}
+
+int ActionWorking::DefaultWaitCount() { return default_wait_count; }

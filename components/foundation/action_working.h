@@ -1,0 +1,43 @@
+// ActionWorking: a scope object around a long operation of a component. It
+// calls the component's OnActionWait handler with (sender, type, true) when
+// the operation starts and (sender, type, false) when the scope ends; without
+// a handler the default one counts nested waits process-wide. With a null
+// sender nothing is signalled. Exceptions of the handler propagate.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classes/type_info.h"
+#include "platform/rtl/closure.h"
+
+class TObject;
+
+// The kinds of long operations.
+ZERVA_ENUM(TWaitActionType, uint8_t, wat_Open, wat_Save, wat_Permute, wat_Filter, wat_Collapse, wat_Sort);
+
+using TActionWaitEvent = TClosure<void(TObject* sender, TWaitActionType type, bool starting)>;
+
+class ActionWorking {
+ public:
+  ActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type, bool start_now = true);
+  ActionWorking(const ActionWorking&) = delete;
+  ActionWorking& operator=(const ActionWorking&) = delete;
+  virtual ~ActionWorking() noexcept(false);
+
+  // Signals the start, once.
+  void start();
+  // Signals the end when the start was signalled.
+  void stop();
+
+  // The handler used when a component has none: counts nested waits.
+  void DefaultEvent(TObject* sender, TWaitActionType type, bool starting);
+  // Open waits of the default handler.
+  static int DefaultWaitCount();
+
+ private:
+  TObject* sender_;
+  TWaitActionType type_;
+  TActionWaitEvent handler_;
+  bool started_ = false;
+};

@@ -1,0 +1,35 @@
+// Update brackets as scope objects: TUpdating<T> calls T's BeginUpdate on
+// construction and its EndUpdate on destruction (an exception of EndUpdate
+// propagates). TCountedLock is a counter used as a re-entrancy lock: code
+// that must not run re-entrantly returns early while it is above 0.
+#pragma once
+
+template <class T>
+class TStartStop {
+ public:
+  explicit TStartStop(T* target) : target_(target) {
+    if (target_) target_->BeginUpdate();
+  }
+  TStartStop(const TStartStop&) = delete;
+  TStartStop& operator=(const TStartStop&) = delete;
+  ~TStartStop() noexcept(false) {
+    if (target_) target_->EndUpdate();
+  }
+
+ private:
+  T* target_;
+};
+
+template <class T>
+using TUpdating = TStartStop<T>;
+
+class TCountedLock {
+ public:
+  void BeginUpdate() { ++count_; }
+  void EndUpdate() { --count_; }
+  bool locked() const { return count_ > 0; }
+  int count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};

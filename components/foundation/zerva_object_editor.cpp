@@ -1,0 +1,29 @@
+#include "components/foundation/zerva_object_editor.h"
+
+#include "components/foundation/message_catalogue.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "platform/rtl/exception.h"
+
+ZERVA_PUBLISHED(TZervaObjectEditor)
+
+void TZervaObjectEditor::set_zerva_component(TComponent* component) {
+  if (component) check_object(component);
+  if (object_ == component) return;
+  if (auto* previous = dynamic_cast<TComponent*>(object_)) previous->RemoveFreeNotification(this);
+  object_ = component;
+  if (component) component->FreeNotification(this);
+}
+
+void TZervaObjectEditor::check_object(TObject* object) {
+  if (!object) return;
+  TClassList classes;
+  get_possible_obj_classes(&classes);
+  for (int i = classes.Count() - 1; i >= 0; --i)
+    if (object->InheritsFrom(classes.Items(i))) return;
+  const TVarRec args[] = {Name()};
+  throw EComponentError(Zervacube::FormatTextMessage(ERR_EDITOR_INVALID_OBJECT, args, 0));
+}
+
+void TZervaObjectEditor::notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove && component == object_) object_ = nullptr;
+}

@@ -1,0 +1,50 @@
+#include "components/foundation/zerva_object_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/exception.h"
+
+namespace {
+
+class TPickyEditor : public TZervaObjectEditor {
+  ZERVA_CLASS(TPickyEditor, TZervaObjectEditor)
+  using TZervaObjectEditor::TZervaObjectEditor;
+  bool store_caption() const override { return true; }
+  bool accept_nothing = false;
+
+ protected:
+  void do_execute() override {}
+  void get_possible_obj_classes(TClassList* classes) override {
+    if (!accept_nothing) classes->Add(TZervaComponent::StaticClass());
+  }
+};
+
+ZERVA_PUBLISHED(TPickyEditor)
+
+TEST(ZervaObjectEditorTest, AcceptsOnlyItsClassesAndForgetsADestroyedComponent) {
+  TComponent form(nullptr);
+  auto* editor = new TPickyEditor(&form);
+  editor->SetName("Editor1");
+  auto* edited = new TZervaComponent(nullptr);
+  editor->set_zerva_component(edited);
+  EXPECT_EQ(editor->get_zerva_component(), edited);
+
+  TComponent plain(nullptr);
+  try {
+    editor->set_zerva_component(&plain);
+    FAIL();
+  } catch (const EComponentError& e) {
+    EXPECT_EQ(e.Message, "Incompatible object defined for object editor 'Editor1'.");
+  }
+  EXPECT_EQ(editor->get_zerva_component(), edited);
+
+  edited->Free();
+  EXPECT_EQ(editor->get_zerva_component(), nullptr);
+
+  editor->accept_nothing = true;
+  EXPECT_NO_THROW(editor->set_zerva_component(nullptr));
+  TZervaComponent another(nullptr);
+  EXPECT_THROW(editor->set_zerva_component(&another), EComponentError);
+}
+
+}  // namespace
