@@ -1,0 +1,84 @@
+// Grouping 3M cube records into a permutation of 2 and 3 dimensions, and
+// re-ordering a built permutation (a derived permutation whose chain swaps
+// the first two dimensions). Codes are drawn at random with cardinalities
+// 250, 12 and 250, so the 2-dimension key packs into 12 bits and the
+// 3-dimension key into 20. The cube is built once, outside the timing.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/fact_set.h"
+#include "engine/facts_registry.h"
+#include "engine/hyper_cube.h"
+#include "engine/permutation.h"
+
+namespace {
+
+using namespace KVOLAP;
+
+constexpr unsigned kRecords = 3'000'000;
+const int kCardinalities[] = {250, 12, 250};
+
+const bool kKeepFreedMemory = [] {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
+
+HyperCube* shared_cube() {
+  static PTDirectSmartPtr<HyperCube> cube = [] {
+    PTDirectSmartPtr<HyperCube> c(new HyperCube(kRecords, 3, 1));
+    std::uint32_t x = 12345;
+    for (unsigned d = 0; d < 3; ++d) {
+      int* codes = c->codes(d);
+      for (unsigned r = 0; r < kRecords; ++r) {
+        x = x * 1664525u + 1013904223u;
+        codes[r] = static_cast<int>((x >> 8) % static_cast<std::uint32_t>(kCardinalities[d]));
+      }
+      c->cardinalities[d] = kCardinalities[d];
+    }
+    double* fact = c->facts(0);
+    for (unsigned r = 0; r < kRecords; ++r) fact[r] = r % 100;
+    return c;
+  }();
+  return cube.get();
+}
+
+simple_vector<int> chain(int dims) {
+  simple_vector<int> v(static_cast<std::size_t>(dims));
+  for (int i = 0; i < dims; ++i) v[static_cast<std::size_t>(i)] = i;
+  return v;
+}
+
+void BM_BuildPermutation(benchmark::State& state) {
+  PTDirectSmartPtr<FactSet> facts(new FactSet(new FactsRegistry(shared_cube())));
+  const simple_vector<int> dims = chain(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    PTDirectSmartPtr<Permutation> p(new Permutation(facts, dims, dims, 127));
+    benchmark::DoNotOptimize(p->key_count());
+  }
+  state.counters["records_per_second"] =
+      benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ReorderPermutation(benchmark::State& state) {
+  PTDirectSmartPtr<FactSet> facts(new FactSet(new FactsRegistry(shared_cube())));
+  const int n = static_cast<int>(state.range(0));
+  const simple_vector<int> dims = chain(n);
+  simple_vector<int> swapped = chain(n);
+  std::swap(swapped[0], swapped[1]);
+  PTDirectSmartPtr<Permutation> parent(new Permutation(facts, dims, dims, 127));
+  for (auto _ : state) {
+    PTDirectSmartPtr<Permutation> p(new Permutation(*parent, swapped, 127));
+    benchmark::DoNotOptimize(p->key_count());
+  }
+  state.counters["records_per_second"] =
+      benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_BuildPermutation)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReorderPermutation)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "engine/level_fact_data.h"
+
+#include <algorithm>
+
+#include "engine/formula/calc_error_value.h"
+
+namespace KVOLAP {
+
+void LevelFactData::factcache_t::reset() {
+  if (flags & kOwnsValues) delete[] values;
+  if (flags & kOwnsRanks) delete[] ranks;
+  values = nullptr;
+  fill = nullptr;
+  ranks = nullptr;
+}
+
+void LevelFactData::factcache_t::take(factcache_t& other) {
+  values = other.values;
+  fill = other.fill;
+  ranks = other.ranks;
+  flags = other.flags;
+  other.values = nullptr;
+  other.fill = nullptr;
+  other.ranks = nullptr;
+}
+
+LevelFactData::LevelFactData(int groups) : group_count(groups), shared(new cache_vector) {}
+
+LevelFactData::LevelFactData(const LevelFactData& other)
+    : PTRefCountImp(other),
+      group_count(other.group_count),
+      shared(other.shared),
+      single_records(other.single_records) {}
+
+LevelFactData::~LevelFactData() {
+  index.clear();
+  local.clear();
+}
+
+LevelFactData::factcache_t& LevelFactData::real_entry(unsigned k) {
+  return (index[k].flags & kShared) ? (*shared)[k] : local[k];
+}
+
+std::size_t LevelFactData::setup_cache(unsigned k, double* external, bool shared_entry, bool lazy) {
+  cache_vector& chosen = shared_entry ? *shared : local;
+  if (index.size() <= k) index.resize(k + 1);
+  if (chosen.size() <= k) chosen.resize(k + 1);
+  const unsigned wanted = kOwnsRanks | (shared_entry ? kShared : 0u) | (lazy ? kLazy : 0u) |
+                          (external ? 0u : kOwnsValues);
+  factcache_t& entry = chosen[k];
+  constexpr unsigned kMode = kLazy | kShared | kOwnsValues | kOwnsRanks;
+  if ((entry.flags & kMode) != wanted) {
+    entry.reset();
+    entry.flags = wanted | kSetUp;
+    entry.values = external;
+  }
+  index[k].flags = entry.flags & (kSetUp | kLazy | kShared);
+  index[k].values = entry.values;
+  index[k].ranks = entry.ranks;
+  return index.size();
+}
+
+double* LevelFactData::values(unsigned k) {
+  factcache_t& entry = real_entry(k);
+  if (!entry.values) {
+    const std::size_t n = static_cast<std::size_t>(std::max(group_count, 0)) + 1;
+    entry.values = new double[n];
+    std::fill_n(entry.values, n, not_computed_value());
+  }
+  index[k].values = entry.values;
+  return entry.values;
+}
+
+int* LevelFactData::ranks(unsigned k) {
+  factcache_t& entry = real_entry(k);
+  if (!entry.ranks) {
+    const std::size_t n = static_cast<std::size_t>(std::max(group_count, 0));
+    entry.ranks = new int[n ? n : 1];
+    std::fill_n(entry.ranks, n, group_count == 1 ? 0 : -1);
+  }
+  index[k].ranks = entry.ranks;
+  return entry.ranks;
+}
+
+void LevelFactData::clear_cache(unsigned k) {
+  if (!is_set_up(k)) return;
+  factcache_t& entry = real_entry(k);
+  entry.reset();
+  entry.flags = 0;
+  index[k].reset();
+  index[k].flags = 0;
+}
+
+void LevelFactData::clear_all() {
+  shared->clear();
+  local.clear();
+  index.clear();
+}
+
+}  // namespace KVOLAP

@@ -1,0 +1,348 @@
+#include "engine/permutation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iomanip>
+#include <ostream>
+
+#include "engine/dpoint.h"
+#include "engine/hyper_cube.h"
+#include "engine/key_sorter.h"
+#include "support/olap_exception.h"
+#include "support/pvarn/format.h"
+#include "support/verify.h"
+
+namespace KVOLAP {
+
+namespace {
+
+std::vector<int> to_vector(const simple_vector<int>& v) {
+  return {v.begin(), v.end()};
+}
+
+int clamp_levels(std::size_t n, unsigned levels) {
+  return static_cast<int>(std::min<std::size_t>(n, levels)) - 1;
+}
+
+}  // namespace
+
+void throw_dim_not_in_permutation(int dimension) {
+  throw olap_error<std::out_of_range>(
+      0x40005,
+      pvarn::strprintf("the dimension number '%d' is not a member of the permutation", dimension));
+}
+
+Permutation::Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<int>& dimensions,
+                         const simple_vector<int>& all_dimensions, unsigned levels)
+    : cube_(facts->registry()->cube().get()),
+      chain_(to_vector(dimensions)),
+      group_counts_(chain_.size(), 0),
+      grouping_(to_vector(all_dimensions)),
+      deepest_(clamp_levels(chain_.size(), levels)) {
+  check_dimensions();
+  const int records = static_cast<int>(cube_->rows());
+  record_level_ = Dimension(*this, -2, records, true, true);
+  levels_.resize(chain_.size() + 3);
+  timer_.start();
+  const std::vector<int> diffs = split_records();
+  count_groups(0, diffs);
+  build_levels(-1, diffs);
+  facts->attach_client(*this);
+}
+
+Permutation::Permutation(const Permutation& parent, const simple_vector<int>& dimensions,
+                         unsigned levels)
+    : PTRefCountImp(),
+      FactSet::Client(),
+      cube_(parent.cube_),
+      chain_(to_vector(dimensions)),
+      group_counts_(chain_.size(), 0),
+      grouping_(parent.grouping_),
+      key_count_(parent.key_count_),
+      deepest_(clamp_levels(chain_.size(), levels)),
+      record_level_(parent.record_level_),
+      key_level_(parent.key_level_),
+      levels_(chain_.size() + 3),
+      filters_(parent.filters_),
+      hidden_order_(parent.hidden_order_),
+      present_(parent.present_) {
+  check_dimensions();
+  timer_.start();
+  const std::vector<int>& old = parent.chain_;
+  const std::size_t k = std::min(chain_.size(), old.size());
+  int p = 0;
+  while (static_cast<std::size_t>(p) < k && old[p] == chain_[p]) ++p;
+  std::copy_n(parent.group_counts_.begin(), p, group_counts_.begin());
+  if (chain_ == old) {
+    levels_ = parent.levels_;
+    timer_.stop();
+  } else {
+    rebuild_from(parent, dimensions, p);
+  }
+  if (parent.factset()) parent.factset()->attach_client(*this);
+}
+
+void Permutation::rebuild_from(const Permutation& parent, const simple_vector<int>& dimensions,
+                               int p) {
+  const int n = static_cast<int>(chain_.size());
+  for (int i = 0; i <= p; ++i) {
+    levels_[i] = parent.levels_[i];
+    levels_[i].detach(Dimension::kDetachFacts);
+  }
+  // The safe path: re-sort the key groups inside each group of level p - 1
+  // by the whole new chain. When level p - 1 is the key level itself, every
+  // key is a group of its own there and the order stays valid.
+  if (p < n && !levels_[p].holds_records()) key_level_ = Dimension(parent, dimensions, p);
+  levels_[p].detach(Dimension::kDetachGroups);
+  const std::vector<int> diffs = differences();
+  count_groups(p, diffs);
+  build_levels(p, diffs);
+}
+
+Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensions, unsigned levels)
+    : cube_(point.permutation->cube_),
+      chain_(to_vector(dimensions)),
+      group_counts_(chain_.size(), 0),
+      grouping_(point.permutation->grouping_),
+      deepest_(clamp_levels(chain_.size(), levels)),
+      record_level_(point.permutation->record_level_),
+      levels_(chain_.size() + 3) {
+  verify(point.group >= 0);
+  const Permutation& q = *point.permutation;
+  const Dimension& level = q.levels_[static_cast<std::size_t>(point.level + 1)];
+  int from = point.group, to = point.group + 1;
+  if (!level.holds_records()) {
+    from = level.entry(point.group).first;
+    to = level.entry(point.group + 1).first;
+  }
+  key_count_ = to - from;
+  timer_.start();
+  key_level_ = Dimension(*this, -1, key_count_, true, false);
+  std::copy(&q.key_level_.entry(from), &q.key_level_.entry(from) + key_count_,
+            key_level_.groups->entries.begin());
+  GroupHeader* keys = key_level_.groups->entries.begin();
+  KeySorter(*cube_, chain_).sort(keys, keys + key_count_);
+  close_key_level();
+  const std::vector<int> diffs = differences();
+  count_groups(0, diffs);
+  build_levels(-1, diffs);
+  if (q.factset()) q.factset()->attach_client(*this);
+}
+
+Permutation::~Permutation() {
+  set_factset(nullptr);
+}
+
+void Permutation::check_dimensions() const {
+  cube_->check_permutation(grouping_);
+  cube_->check_permutation(chain_);
+  std::vector<int> chain(chain_), grouping(grouping_);
+  std::sort(chain.begin(), chain.end());
+  std::sort(grouping.begin(), grouping.end());
+  if (!std::includes(grouping.begin(), grouping.end(), chain.begin(), chain.end()))
+    throw olap_error<std::invalid_argument>(
+        0x10005, "Some specified dimensions are not members of permutation grouping");
+}
+
+std::vector<int> Permutation::split_records() {
+  // The chain first, in chain order, then the other grouping dimensions ascending.
+  std::vector<int> rest;
+  for (int d : grouping_)
+    if (std::find(chain_.begin(), chain_.end(), d) == chain_.end()) rest.push_back(d);
+  std::sort(rest.begin(), rest.end());
+  grouping_ = chain_;
+  grouping_.insert(grouping_.end(), rest.begin(), rest.end());
+
+  const int records = static_cast<int>(cube_->rows());
+  GroupHeader* e = record_level_.groups->entries.begin();
+  KeySorter sorter(*cube_, grouping_);
+  sorter.sort(e, e + records);
+
+  // Runs of equal keys: starts[i] is the record position of key group i.
+  std::vector<int> starts;
+  const std::uint32_t* keys = sorter.sorted_keys();
+  for (int i = 0; i < records; ++i) {
+    const bool same =
+        i > 0 && (keys ? keys[i] == keys[i - 1] : sorter.equal(e[starts.back()].first, e[i].first));
+    if (same) {
+      e[i].link = -1;
+    } else {
+      if (!starts.empty()) e[starts.back()].link = -(i - starts.back() + 1);
+      starts.push_back(i);
+    }
+  }
+  if (!starts.empty()) e[starts.back()].link = -(records - starts.back() + 1);
+
+  key_count_ = static_cast<int>(starts.size());
+  key_level_ = Dimension(*this, -1, key_count_, true, records == key_count_);
+  GroupHeader* k = key_level_.groups->entries.begin();
+  for (int g = 0; g < key_count_; ++g) k[g] = {-(starts[g] + 1), e[starts[g]].first};
+  close_key_level();
+  if (!keys) return differences();
+  std::vector<std::uint32_t> run_keys(starts.size());
+  for (std::size_t g = 0; g < starts.size(); ++g) run_keys[g] = keys[starts[g]];
+  return differences(run_keys.data(), sorter.multipliers().data());
+}
+
+void Permutation::close_key_level() {
+  const int g = key_level_.group_count();
+  key_level_.groups->selected[static_cast<std::size_t>(g)] = {-(g + 1), g};
+}
+
+std::vector<int> Permutation::differences(const std::uint32_t* keys, const int* multipliers) const {
+  const int n = static_cast<int>(chain_.size());
+  const int groups = key_level_.group_count();
+  std::vector<int> out(static_cast<std::size_t>(std::max(groups - 1, 0)));
+  if (keys) {
+    // key / multiplier[j] is the number made of the first j + 1 digits.
+    for (std::size_t g = 0; g < out.size(); ++g) {
+      int j = 0;
+      while (j < n && keys[g] / static_cast<std::uint32_t>(multipliers[j]) ==
+                          keys[g + 1] / static_cast<std::uint32_t>(multipliers[j]))
+        ++j;
+      out[g] = j;
+    }
+    return out;
+  }
+  std::vector<const int*> columns;
+  for (int d : chain_) columns.push_back(cube_->codes(static_cast<unsigned>(d)));
+  for (std::size_t g = 0; g < out.size(); ++g) {
+    const int a = key_level_.entry(static_cast<int>(g)).first;
+    const int b = key_level_.entry(static_cast<int>(g) + 1).first;
+    int j = 0;
+    while (j < n &&
+           columns[static_cast<std::size_t>(j)][a] == columns[static_cast<std::size_t>(j)][b])
+      ++j;
+    out[g] = j;
+  }
+  return out;
+}
+
+int Permutation::representative_record(int level, int g) const {
+  const Dimension& l = levels_[static_cast<std::size_t>(level + 1)];
+  const int first = l.entry(g).first;
+  return l.holds_records() ? first : key_level_.entry(first).first;
+}
+
+void Permutation::count_groups(int f, const std::vector<int>& diffs) {
+  const int n = static_cast<int>(chain_.size());
+  const int keys = key_level_.group_count();
+  const int from = std::max(f, 0);
+  if (from < n) {
+    // hist[j]: adjacent key group pairs that first differ at chain index j.
+    std::vector<int> hist(static_cast<std::size_t>(n) + 1, 0);
+    for (int j : diffs) ++hist[static_cast<std::size_t>(j)];
+    int running = keys > 0 ? 1 : 0;
+    for (int j = 0; j < from; ++j) running += hist[static_cast<std::size_t>(j)];
+    for (int i = from; i < n; ++i)
+      group_counts_[static_cast<std::size_t>(i)] = running += hist[static_cast<std::size_t>(i)];
+  }
+  const bool merged = n > 0 && group_counts_[static_cast<std::size_t>(n - 1)] == keys;
+  levels_.resize(static_cast<std::size_t>(n) + (merged ? 2 : 3));
+  levels_[levels_.size() - 1] = record_level_;
+  levels_[levels_.size() - 2] = key_level_;
+}
+
+void Permutation::build_levels(int f, const std::vector<int>& diffs) {
+  sort_time_ = timer_.seconds();
+  const int n = static_cast<int>(chain_.size());
+  const bool rebuild = !(f >= n && levels_[static_cast<std::size_t>(f)].holds_records());
+  if (rebuild) {
+    if (f < 0) {
+      levels_[0] = Dimension(*this, -1, 1, false, false);
+      f = 0;
+    }
+    const int m = levels_.size() == static_cast<std::size_t>(n) + 2 ? n - 1 : n;
+    const int keys = key_level_.group_count();
+    std::vector<GroupHeader*> out(static_cast<std::size_t>(m) + 1);
+    for (int l = m - 1; l >= f - 1; --l) {
+      Dimension& level = levels_[static_cast<std::size_t>(l + 1)];
+      if (l >= f)
+        level = Dimension(*this, chain_[static_cast<std::size_t>(l)],
+                          group_counts_[static_cast<std::size_t>(l)], false, false);
+      const int below = l == m - 1 ? keys + 1 : group_counts_[static_cast<std::size_t>(l + 1)] + 1;
+      GroupHeader* e = level.groups->selected.begin();
+      e[0] = {1, 0};
+      e[level.group_count()] = {below, keys};
+      if (l >= 0) out[static_cast<std::size_t>(l)] = e;
+    }
+    // Every adjacent pair of key groups starts a new group at each level at
+    // or below the first chain dimension where they differ.
+    std::vector<int> c(static_cast<std::size_t>(m) + 1, 0);
+    const int stop = std::max(f - 1, 0);
+    for (int j : diffs) {
+      ++c[static_cast<std::size_t>(m)];
+      for (int i = m - 1; i >= std::max(j, stop); --i) {
+        *++out[static_cast<std::size_t>(i)] = {c[static_cast<std::size_t>(i + 1)] + 1,
+                                               c[static_cast<std::size_t>(m)]};
+        ++c[static_cast<std::size_t>(i)];
+      }
+    }
+  }
+  if (n > 0) levels_[static_cast<std::size_t>(n)].level = chain_[static_cast<std::size_t>(n - 1)];
+  timer_.stop();
+  level_time_ = timer_.seconds() - sort_time_;
+}
+
+int Permutation::child_group(int level, int group, int code) const {
+  const Dimension& parent = levels_[static_cast<std::size_t>(level + 1)];
+  if (parent.groups->selected[0].link < 0) return -1 - code;
+  int lo = parent.entry(group).link - 1;
+  int hi = std::abs(parent.entry(group + 1).link) - 1;
+  const Dimension& child = levels_[static_cast<std::size_t>(level + 2)];
+  const int* column =
+      cube_->codes(static_cast<unsigned>(chain_[static_cast<std::size_t>(level + 1)]));
+  auto code_of = [&](int c) {
+    const int first = child.entry(c).first;
+    return column[child.holds_records() ? first : key_level_.entry(first).first];
+  };
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (code_of(mid) < code)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  const int end = std::abs(parent.entry(group + 1).link) - 1;
+  return lo < end && code_of(lo) == code ? lo : -1 - code;
+}
+
+int Permutation::find_group(const simple_vector<int>& coordinates) const {
+  const int k = static_cast<int>(coordinates.size()) - 1;
+  if (k < 0) return 0;
+  if (k >= static_cast<int>(chain_.size()))
+    throw olap_error<std::invalid_argument>(0x10006, "The coordinates tuple is too long");
+  int group = 0;
+  for (int l = -1; l < k; ++l) {
+    group = child_group(l, group, coordinates[static_cast<std::size_t>(l + 1)]);
+    if (group < 0) return -1 - coordinates[static_cast<std::size_t>(k)];
+  }
+  return group;
+}
+
+DPoint Permutation::point(const simple_vector<int>& coordinates, bool by_dimension) const {
+  if (!by_dimension) return DPoint(this, coordinates, find_group(coordinates));
+  std::size_t n = 0;
+  while (n < chain_.size()) {
+    const auto d = static_cast<std::size_t>(chain_[n]);
+    if (d >= coordinates.size() || coordinates[d] < 0) break;
+    ++n;
+  }
+  simple_vector<int> tuple(n);
+  for (std::size_t i = 0; i < n; ++i) tuple[i] = coordinates[static_cast<std::size_t>(chain_[i])];
+  return DPoint(this, tuple, find_group(tuple));
+}
+
+std::ostream& operator<<(std::ostream& out, const Permutation& permutation) {
+  const HyperCube& cube = *permutation.cube();
+  out << "CubeSize:" << cube.rows() << " Values:";
+  for (int c : cube.cardinalities) out << std::setw(5) << c << ' ';
+  out << "\nPermutation:";
+  for (int d : permutation.dimensions()) out << std::setw(5) << d << ' ';
+  out << "\nGroups per dimension:";
+  for (int g : permutation.group_counts()) out << std::setw(5) << g << ' ';
+  out << " Sort time:" << permutation.sort_time() << " Dim time:" << permutation.level_time();
+  return out;
+}
+
+}  // namespace KVOLAP

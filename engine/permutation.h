@@ -1,0 +1,182 @@
+// A permutation: the records of a hypercube grouped along an ordered list of
+// dimensions, the chain.
+//
+// Level k (0 .. n-1) has one group per distinct combination of the codes of
+// the first k + 1 chain dimensions; above level 0 sits the root (level -1,
+// one group, the grand total); below the deepest chain level sit the key
+// level, one group per distinct combination of all grouping dimensions, and
+// the record level, the cube's records sorted by key. The levels vector holds
+// them indexed by level + 1: root, chain levels, key level, record level.
+// When the chain alone separates every key, the deepest chain level is the
+// key level itself and the vector has n + 2 entries.
+//
+// Entries of the root and chain levels: link - 1 is the first child in the
+// level below, first the index of the first key group. Key level: link is
+// -(position of the first record in the record level + 1), first the
+// representative record. Key groups are ascending by the chain's codes, so
+// every group owns a contiguous run of key groups.
+//
+// A permutation is counted and used on one thread. It owns its levels;
+// derived permutations share level parts and never write a shared part (see
+// Dimension::detach). It is a client of its fact set, which keeps the cube
+// alive, and keeps a cache line set up on every level for each fact in use.
+// Dimension filters hide key groups; the hidden ones stay in the key level's
+// storage behind its selected entries.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <utility>
+#include <vector>
+
+#include "engine/dimension.h"
+#include "engine/fact_set.h"
+#include "engine/simple_vector.h"
+#include "support/pvarn/bitarray.h"
+#include "support/pvarn/smart_ptr.h"
+#include "support/pvarn/timer.h"
+
+namespace KVOLAP {
+
+class DPoint;
+class HyperCube;
+class Slice;
+
+class FactDescriptor;
+
+class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::Client {
+ public:
+  // Value states of present_values().
+  enum : unsigned char { kPresent = 1, kFiltered = 2, kAbsent = 4 };
+
+  // Groups the records of the cube of the fact set's registry by
+  // `dimensions` (the chain) over the grouping dimensions `all_dimensions`,
+  // which must contain the chain. `levels` limits the deepest grouping level.
+  // Throws the cube's errors for invalid lists and 0x10005 when a chain
+  // dimension is not a grouping dimension.
+  Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<int>& dimensions,
+              const simple_vector<int>& all_dimensions, unsigned levels);
+  // The same records regrouped by a new chain over the parent's grouping
+  // dimensions; shares what the common leading part of the chains allows.
+  Permutation(const Permutation& parent, const simple_vector<int>& dimensions, unsigned levels);
+  // The key groups beneath a group point, grouped by `dimensions`; no check
+  // of the dimensions. REQUIRES: a group point (group >= 0).
+  Permutation(const DPoint& point, const simple_vector<int>& dimensions, unsigned levels);
+  Permutation(const Permutation&) = delete;
+  Permutation& operator=(const Permutation&) = delete;
+  ~Permutation() override;
+
+  // The group of level size - 1 whose chain codes are the coordinates, or
+  // -1 - (last coordinate) when there is none; 0 (the root) for no
+  // coordinates. Throws 0x10006 for more coordinates than chain dimensions.
+  int find_group(const simple_vector<int>& coordinates) const;
+  // The child of group `group` of level `level` whose code of the next chain
+  // dimension is `code`, else -1 - code. REQUIRES: -1 <= level < chain size - 1.
+  int child_group(int level, int group, int code) const;
+  // The point of the coordinates: codes in chain order, or (by_dimension)
+  // indexed by cube dimension number with -1 for a dimension not fixed, read
+  // along the chain up to the first chain dimension not fixed.
+  DPoint point(const simple_vector<int>& coordinates, bool by_dimension) const;
+
+  // Filters: a set bit hides the records with that value code. All throw
+  // 0x40005 for a dimension number not below the cube's dimension count.
+  pvarn::bitarray filter(unsigned dimension);
+  bool is_filtered(unsigned dimension);
+  bool has_filters() const;
+  // The values of the dimension whose state is in `states` (kPresent,
+  // kFiltered, kAbsent; higher bits ignored).
+  pvarn::bitarray present_values(unsigned dimension, unsigned char states);
+  // Replaces the dimension's filter (empty: nothing filtered) and regroups;
+  // answers {key groups hidden, key groups shown again}. Throws 0x10007 when
+  // a non-empty filter's length is not the dimension's cardinality.
+  std::pair<int, int> set_filter(int dimension, const pvarn::bitarray& values);
+
+  // Sets up (added) or drops the cache lines of the facts on every level.
+  void facts_changed(bool added, FactSet::iterator first, FactSet::iterator last) override;
+  // Drops the lines of the facts in use whose flags contain `mask`, then sets
+  // up every fact in use again.
+  void refresh_facts(unsigned mask);
+  // Gives every level but the record level new, empty fact caches and sets
+  // up the facts in use. Other permutations that shared them keep theirs.
+  void reset_fact_caches();
+
+  HyperCube* cube() const { return cube_; }
+  const std::vector<int>& dimensions() const { return chain_; }
+  const std::vector<int>& grouping_dimensions() const { return grouping_; }
+  const std::vector<int>& group_counts() const { return group_counts_; }
+  int key_count() const { return key_count_; }
+  int deepest_level() const { return deepest_; }
+  void set_deepest_level(int level) { deepest_ = level; }
+  Slice* slice() const { return slice_; }
+  void set_slice(Slice* slice) { slice_ = slice; }
+  const std::vector<Dimension>& levels() const { return levels_; }
+  const Dimension& key_level() const { return key_level_; }
+  const Dimension& record_level() const { return record_level_; }
+  double sort_time() const { return sort_time_; }
+  double level_time() const { return level_time_; }
+
+  // The representative record of group g of level `level` (-1 .. chain size).
+  int representative_record(int level, int g) const;
+
+ private:
+  // Rebuilds what the new chain changes of the parent's levels; the chains
+  // share their first p dimensions.
+  void rebuild_from(const Permutation& parent, const simple_vector<int>& dimensions, int p);
+  // Validates the lists against the cube and the chain against the grouping.
+  void check_dimensions() const;
+  // Sorts the records by the grouping dimensions and builds the key level;
+  // answers differences() of the new key level.
+  std::vector<int> split_records();
+  // For each pair of adjacent key groups, the first chain index at which
+  // their codes differ (chain size if none). `keys`, when given, are the key
+  // groups' packed keys over dimensions that start with the chain, with
+  // these place values.
+  std::vector<int> differences(const std::uint32_t* keys = nullptr,
+                               const int* multipliers = nullptr) const;
+  // Counts the groups of the chain levels from level f and settles the
+  // levels vector's shape.
+  void count_groups(int f, const std::vector<int>& differences);
+  // Builds the levels from level f (-1: with a new root).
+  void build_levels(int f, const std::vector<int>& differences);
+  // The key level as the caller's level constructor left it: closing entry
+  // {-(G + 1), G} for the G selected key groups.
+  void close_key_level();
+
+  // Fact cache steps.
+  void prepare_fact(int fact);
+  void prepare_line(Dimension& level, const FactDescriptor& fact);
+  void drop_line(int line);
+  bool aggregates_uniformly(const FactDescriptor& fact) const;
+
+  // Filter steps.
+  pvarn::bitarray& filter_slot(unsigned dimension);
+  int remove_groups(int dimension, const pvarn::bitarray& removed);
+  int restore_groups(int dimension, const pvarn::bitarray& released);
+  void rebuild_key_level(int removed, int restored);
+  void regroup();
+
+  HyperCube* cube_;
+  Slice* slice_ = nullptr;
+  PCPUTimer timer_;
+  double sort_time_ = 0;
+  double level_time_ = 0;
+  std::vector<int> chain_;
+  std::vector<int> group_counts_;
+  std::vector<int> grouping_;
+  int key_count_ = 0;
+  int deepest_ = -1;
+  Dimension record_level_;
+  Dimension key_level_;
+  std::vector<Dimension> levels_;
+  std::vector<pvarn::bitarray> filters_;
+  std::vector<int> hidden_order_;
+  std::vector<pvarn::bitarray> present_;
+};
+
+// Throws 0x40005 "the dimension number '%d' is not a member of the permutation".
+[[noreturn]] void throw_dim_not_in_permutation(int dimension);
+
+// The diagnostic dump: cube size and cardinalities, chain, group counts, times.
+std::ostream& operator<<(std::ostream& out, const Permutation& permutation);
+
+}  // namespace KVOLAP
