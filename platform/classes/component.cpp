@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/classes/reader.h"
+#include "platform/classes/writer.h"
 #include "platform/rtl/sys_const.h"
 
 ZERVA_PUBLISHED(TComponent,
@@ -137,6 +139,12 @@ void TComponent::SetSubComponent(bool value) {
 }
 
 void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}
+
+void TComponent::SetChildOrder(TComponent*, int) {}
+
+void TComponent::ReadState(TReader* reader) { reader->ReadData(this); }
+
+void TComponent::WriteState(TWriter* writer) { writer->WriteData(this); }
 
 void TComponent::SetDesigning(bool value, bool children) {
   if (value)

@@ -98,6 +98,20 @@ class TComponent : public TPersistent {
   void SetInline(bool value);
   void SetDesignInstance(bool value);
 
+  // Streaming hooks. Children read from a stream are owned by GetChildOwner
+  // (null: the reader's root) and parented to GetChildParent (base: this
+  // component). SetChildOrder moves child to position order among the
+  // children GetChildren lists (order comes from a stream: an override
+  // clamps it to the list); the base lists none, so has none to move.
+  virtual TComponent* GetChildOwner() { return nullptr; }
+  virtual TComponent* GetChildParent() { return this; }
+  virtual void SetChildOrder(TComponent* child, int order);
+  // Read and write this component's properties and children; overridden by
+  // components that prepare for reading or stream themselves differently.
+  // Base: the filer's ReadData / WriteData.
+  virtual void ReadState(TReader* reader);
+  virtual void WriteState(TWriter* writer);
+
   friend class TReader;
   friend class TWriter;
 

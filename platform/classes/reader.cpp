@@ -739,13 +739,14 @@ void TReader::add_loaded(TComponent* component) {
   if (std::find(loaded_->begin(), loaded_->end(), component) == loaded_->end()) loaded_->push_back(component);
 }
 
-void TReader::read_data(TComponent* instance) {
+void TReader::ReadData(TComponent* instance) {
   while (!EndOfList()) ReadProperty(instance);
   ReadListEnd();
   TComponent* const saved_owner = owner_;
   TComponent* const saved_parent = parent_;
-  owner_ = root_ ? root_ : instance;
-  parent_ = instance;
+  owner_ = instance->GetChildOwner();
+  if (!owner_) owner_ = root_ ? root_ : instance;
+  parent_ = instance->GetChildParent();
   try {
     while (!EndOfList()) ReadComponent(nullptr);
     ReadListEnd();
@@ -762,7 +763,7 @@ TComponent* TReader::ReadComponent(TComponent* component) {
   DepthGuard guard(depth_);
   TFilerFlags flags;
   int child_pos = -1;
-  ReadPrefix(flags, child_pos);  // the position needs a parent that orders its children; none here does
+  ReadPrefix(flags, child_pos);
   const AnsiString class_name = ReadStr();
   const AnsiString name = ReadStr();
   TComponent* result = component;
@@ -788,8 +789,9 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     if (created) result->SetName(name);
     add_loaded(result);
     if (parent_ && result->HasParent()) result->SetParentComponent(parent_);
-    read_data(result);
+    result->ReadState(this);
     result->state_ >> csReading;
+    if (flags.Contains(ffChildPos) && parent_) parent_->SetChildOrder(result, child_pos);
   } catch (...) {
     result->state_ >> csReading;
     if (created) {
@@ -835,7 +837,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
       root->SetName(name);
     }
     add_loaded(root);
-    read_data(root);
+    root->ReadState(this);
     root->state_ >> csReading;
     FixupReferences();
     if (loaded_ == &own_loaded_) {

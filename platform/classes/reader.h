@@ -7,10 +7,12 @@
 // completely (owned by Owner(), with csLoading and csReading set), then its
 // properties and children are read into it; after the whole tree, component
 // references are resolved by name and Loaded is called on every component
-// read, in reading order. Child components are owned by the root and get the
-// component whose list holds them as parent (SetParentComponent, when they
-// HasParent); a child position (ffChildPos) is read and not applied, as no
-// component here orders its children.
+// read, in reading order. A component reads its own properties and children
+// through its ReadState (base: ReadData). Children are owned by the
+// GetChildOwner of the component whose list holds them (the root when it
+// names none) and get its GetChildParent as parent (SetParentComponent, when
+// they HasParent); a child position (ffChildPos) goes to that parent's
+// SetChildOrder once the child is read.
 //
 // The stream is untrusted: every length and count is checked against the
 // bytes left before anything is allocated, nesting is bounded, and a short
@@ -91,6 +93,9 @@ class TReader : public TFiler {
   // into a new one owned by Owner() (with ffInherited: the existing one of
   // that name).
   TComponent* ReadComponent(TComponent* component);
+  // The properties, then the children, of instance (what the base
+  // TComponent::ReadState reads).
+  void ReadData(TComponent* instance);
   // Reads one "name value" pair into instance: a published property
   // (dotted names reach owned sub-objects) or a property the instance
   // defines; an unknown name is skipped and reported through Error.
@@ -125,7 +130,6 @@ class TReader : public TFiler {
   // EReadError unless count more bytes can still be read.
   void check_available(int64_t count);
   void copy_bytes(TWriter* writer, int64_t count);
-  void read_data(TComponent* instance);
   void property_error(const AnsiString& name);
   TMetaClass* find_component_class(const AnsiString& name);
   void add_loaded(TComponent* component);
