@@ -78,6 +78,8 @@ class TComponent : public TPersistent {
 
   virtual bool HasParent() const { return false; }
   virtual TComponent* GetParentComponent() const { return nullptr; }
+  // The reader calls it for inherited children too: setting the parent a
+  // component already has must keep its place among the children.
   virtual void SetParentComponent(TComponent*) {}
   using TGetChildProc = TClosure<void(TComponent* child)>;
   // Calls proc for each child to be streamed with this component.
