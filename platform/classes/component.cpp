@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/reader.h"
+#include "platform/classes/writer.h"
 #include "platform/rtl/sys_const.h"
 
 ZERVA_PUBLISHED(TComponent,
@@ -140,6 +141,10 @@ void TComponent::SetSubComponent(bool value) {
 }
 
 void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}
+
+void TComponent::SetChildOrder(TComponent*, int) {}
+
+void TComponent::WriteState(TWriter* writer) { writer->WriteData(this); }
 
 void TComponent::SetDesigning(bool value, bool children) {
   if (value)

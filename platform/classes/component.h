@@ -82,6 +82,8 @@ class TComponent : public TPersistent {
 
   virtual bool HasParent() const { return false; }
   virtual TComponent* GetParentComponent() const { return nullptr; }
+  // The reader calls it for inherited children too: setting the parent a
+  // component already has must keep its place among the children.
   virtual void SetParentComponent(TComponent*) {}
   using TGetChildProc = TClosure<void(TComponent* child)>;
   // Calls proc for each child to be streamed with this component.
@@ -101,6 +103,18 @@ class TComponent : public TPersistent {
   void SetDesigning(bool value, bool children = true);
   void SetInline(bool value);
   void SetDesignInstance(bool value);
+
+  // Streaming hooks. Children read from a stream are owned by GetChildOwner
+  // (null: the reader's root) and parented to GetChildParent (base: this
+  // component). SetChildOrder moves child to position order among the
+  // children GetChildren lists (order comes from a stream: an override
+  // clamps it to the list); the base lists none, so has none to move.
+  virtual TComponent* GetChildOwner() { return nullptr; }
+  virtual TComponent* GetChildParent() { return this; }
+  virtual void SetChildOrder(TComponent* child, int order);
+  // Writes this component's properties and children; overridden by
+  // components that stream themselves differently. Base: the filer's WriteData.
+  virtual void WriteState(TWriter* writer);
 
   friend class TReader;
   friend class TWriter;

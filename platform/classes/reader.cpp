@@ -744,8 +744,9 @@ void TReader::ReadData(TComponent* instance) {
   ReadListEnd();
   TComponent* const saved_owner = owner_;
   TComponent* const saved_parent = parent_;
-  owner_ = root_ ? root_ : instance;
-  parent_ = instance;
+  owner_ = instance->GetChildOwner();
+  if (!owner_) owner_ = root_ ? root_ : instance;
+  parent_ = instance->GetChildParent();
   try {
     while (!EndOfList()) ReadComponent(nullptr);
     ReadListEnd();
@@ -762,7 +763,7 @@ TComponent* TReader::ReadComponent(TComponent* component) {
   DepthGuard guard(depth_);
   TFilerFlags flags;
   int child_pos = -1;
-  ReadPrefix(flags, child_pos);  // the position needs a parent that orders its children; none here does
+  ReadPrefix(flags, child_pos);
   const AnsiString class_name = ReadStr();
   const AnsiString name = ReadStr();
   TComponent* result = component;
@@ -790,6 +791,7 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     if (parent_ && result->HasParent()) result->SetParentComponent(parent_);
     result->ReadState(this);
     result->state_ >> csReading;
+    if (flags.Contains(ffChildPos) && parent_) parent_->SetChildOrder(result, child_pos);
   } catch (...) {
     result->state_ >> csReading;
     if (created) {

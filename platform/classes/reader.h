@@ -7,10 +7,12 @@
 // completely (owned by Owner(), with csLoading and csReading set), then its
 // properties and children are read into it; after the whole tree, component
 // references are resolved by name and Loaded is called on every component
-// read, in reading order. Child components are owned by the root and get the
-// component whose list holds them as parent (SetParentComponent, when they
-// HasParent); a child position (ffChildPos) is read and not applied, as no
-// component here orders its children.
+// read, in reading order. A component reads its own properties and children
+// through its ReadState (base: ReadData). Children are owned by the
+// GetChildOwner of the component whose list holds them (the root when it
+// names none) and get its GetChildParent as parent (SetParentComponent, when
+// they HasParent); a child position (ffChildPos) goes to that parent's
+// SetChildOrder once the child is read.
 //
 // The stream is untrusted: every length and count is checked against the
 // bytes left before anything is allocated, nesting is bounded, and a short

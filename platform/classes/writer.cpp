@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/classes/filer_const.h"
 #include "platform/classes/integer_consts.h"
@@ -422,17 +423,25 @@ void TWriter::WriteDescendent(TComponent* root, TComponent* ancestor) {
 }
 
 void TWriter::WriteComponent(TComponent* component) {
+  child_pos_ = -1;
   if (component == root_) {
     ancestor_ = root_ancestor_;
   } else {
-    ancestor_ = nullptr;
-    for (TComponent* candidate : ancestor_children_)
-      if (!component->Name().empty() && SameText(candidate->Name(), component->Name())) ancestor_ = candidate;
+    auto found = std::find_if(ancestor_children_.begin(), ancestor_children_.end(), [component](TComponent* c) {
+      return !component->Name().empty() && SameText(c->Name(), component->Name());
+    });
+    ancestor_ = found == ancestor_children_.end() ? nullptr : *found;
+    // A reader starts from the ancestor's children in their order and adds
+    // new ones at the end: a child that would not land at its index there
+    // carries its position.
+    if (!ancestor_children_.empty() && ancestor_children_.front() != ancestor_) child_pos_ = child_index_;
+    if (found != ancestor_children_.end()) ancestor_children_.erase(found);
+    ++child_index_;
   }
   const bool was_writing = component->ComponentState().Contains(csWriting);
   component->state_ << csWriting;
   try {
-    WriteData(component);
+    component->WriteState(this);
   } catch (...) {
     if (!was_writing) component->state_ >> csWriting;
     throw;
@@ -444,7 +453,9 @@ void TWriter::WriteData(TComponent* instance) {
   TFilerFlags flags;
   if (ancestor_) flags << ffInherited;
   if (instance->ComponentState().Contains(csInline)) flags << ffInline;
-  WritePrefix(flags, -1);
+  const int child_pos = std::exchange(child_pos_, -1);
+  if (child_pos >= 0) flags << ffChildPos;
+  WritePrefix(flags, child_pos);
   WriteStr(instance->ClassName());
   WriteStr(instance->Name());
   WriteProperties(instance);
@@ -457,16 +468,19 @@ void TWriter::WriteData(TComponent* instance) {
   instance->GetChildren([&](TComponent* child) { children.push_back(child); }, root_);
 
   TPersistent* const saved_ancestor = ancestor_;
+  const int saved_index = std::exchange(child_index_, 0);
   ancestor_children.swap(ancestor_children_);
   try {
     for (TComponent* child : children) WriteComponent(child);
   } catch (...) {
     ancestor_children.swap(ancestor_children_);
     ancestor_ = saved_ancestor;
+    child_index_ = saved_index;
     throw;
   }
   ancestor_children.swap(ancestor_children_);
   ancestor_ = saved_ancestor;
+  child_index_ = saved_index;
   WriteListEnd();
 }
 

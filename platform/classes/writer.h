@@ -2,11 +2,13 @@
 //
 // Values take the smallest tag that holds them (WriteInteger: vaInt8, vaInt16,
 // vaInt32, then vaInt64; WriteString: vaString up to 255 bytes, else
-// vaLString). A component is its header, its stored published properties and
-// defined properties, then its children (GetChildren). With an ancestor
-// (WriteDescendent), only values that differ from the ancestor's are written
-// and components the ancestor has carry ffInherited; without one, values
-// equal to the declared default are left out.
+// vaLString). A component writes itself through its WriteState (base:
+// WriteData): its header, its stored published properties and defined
+// properties, then its children (GetChildren). With an ancestor
+// (WriteDescendent), only values that differ from the ancestor's are written,
+// components the ancestor has carry ffInherited, and a child whose place
+// differs from the one a reader would give it carries ffChildPos; without
+// one, values equal to the declared default are left out.
 //
 // Output is buffered; the destructor flushes it (FlushBuffer flushes on
 // demand).
@@ -82,8 +84,13 @@ class TWriter : public TFiler {
 
   AnsiString prop_path_;
   TComponent* root_ancestor_ = nullptr;
-  // Children of the current component's ancestor, to find each child's ancestor.
+  // Children of the current component's ancestor not yet matched, in order,
+  // to find each child's ancestor and whether it needs a position.
   std::vector<TComponent*> ancestor_children_;
+  // Index of the next child among its parent's children.
+  int child_index_ = 0;
+  // Position the next WriteData writes in the prefix (-1: none).
+  int child_pos_ = -1;
 };
 
 // Whether two collections are written as the same bytes, the component
