@@ -22,7 +22,9 @@ TEST(ColumnMemory, BlocksAroundTheHugePageSize) {
       std::memset(p, 0xA5, bytes);
       EXPECT_EQ(p[bytes - 1], 0xA5);
     }
-    if (bytes >= huge) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % huge, 0u);
+    if (bytes >= huge) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % huge, 0u);
+    }
     std::free(p);
   }
 }
