@@ -1,28 +1,40 @@
 // A matrix of `rows` rows stored as separately counted columns, so that
 // several matrices can share columns (a projection takes some columns of
 // another matrix without copying values). Column storage is left
-// uninitialised; a matrix of 0 rows has columns without storage.
+// uninitialised; a matrix of 0 rows has columns without storage. T is a plain
+// value type (no constructor or destructor runs).
 #pragma once
 
+#include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "engine/column_memory.h"
 #include "engine/simple_vector.h"
 #include "support/pvarn/smart_ptr.h"
 
 template <class T>
 class flex_matrix {
+  static_assert(std::is_trivial_v<T>);
+
  public:
   // One column's values, freed with the column's last holder.
   class column_data_t : public PTRefCountImp<PInterlockedCounter> {
    public:
     explicit column_data_t(unsigned rows)
-        : values_(rows ? std::make_unique_for_overwrite<T[]>(rows) : nullptr), rows_(rows) {}
+        : values_(
+              rows ? static_cast<T*>(KVOLAP::allocate_column_memory(std::size_t{rows} * sizeof(T)))
+                   : nullptr),
+          rows_(rows) {}
     T* begin() const { return values_.get(); }
     T* end() const { return values_.get() + rows_; }
 
    private:
-    std::unique_ptr<T[]> values_;
+    struct free_values {
+      void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T, free_values> values_;
     unsigned rows_;
   };
 
