@@ -86,7 +86,11 @@ bool parse_csv_record(const std::string& line, const ovt::StructRef& record, cha
     if (!field.empty()) {
       const ovt::SFieldRep& f = type.field(i);
       char* address = static_cast<char*>(record.data()) + f.offset;
-      if (f.desc().from_string(address, f.type.values(), field.c_str(), INT_MAX) == 0) return false;
+      const int used = f.desc().from_string(address, f.type.values(), field.c_str(), INT_MAX);
+      if (used == 0) return false;
+      // A text longer than its character field would lose its tail: the line is bad.
+      if (f.desc().type_id() == ovt::id_char && static_cast<std::size_t>(used) < field.size())
+        return false;
     }
     if (pos == line.size()) return i == n - 1;
     ++pos;

@@ -144,6 +144,9 @@ TEST(CsvImport, RefusesLinesThatDoNotFitNamingTheLine) {
               "Bad CSV format or CSV fields don't match the record structure at line 4")
         << bad;
   }
+  EXPECT_EQ(import_error(prefix + std::string(20, 'x') + ";b;1\n"),
+            "Bad CSV format or CSV fields don't match the record structure at line 4")
+      << "a text longer than its field is refused, not cut";
   EXPECT_EQ(import_error("\"two\nlines\";b;1\na;b;zz\n"),
             "Bad CSV format or CSV fields don't match the record structure at line 3");
 }
