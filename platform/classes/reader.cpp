@@ -728,11 +728,17 @@ void TReader::SetRoot(TComponent* root) {
 
 // ---- components ----
 
-TMetaClass* TReader::find_component_class(const AnsiString& name) {
-  TMetaClass* cls = GetClass(name);
+TComponent* TReader::create_component(const AnsiString& class_name, TComponent* owner) {
+  TMetaClass* cls = GetClass(class_name);
   if (!cls || !cls->InheritsFrom(TComponent::StaticClass()) || !cls->CanCreate())
-    throw EClassNotFound(SClassNotFound, {name});
-  return cls;
+    throw EClassNotFound(SClassNotFound, {class_name});
+  TObject* object = cls->CreateInstance(owner);
+  auto* component = dynamic_cast<TComponent*>(object);
+  if (!component) {
+    object->Free();
+    throw EClassNotFound(SClassNotFound, {class_name});
+  }
+  return component;
 }
 
 void TReader::add_loaded(TComponent* component) {
@@ -774,13 +780,7 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     if (!result && flags.Contains(ffInherited)) throw EReadError(SAncestorNotFound, {name});
   }
   if (!result) {
-    TMetaClass* cls = find_component_class(class_name);
-    TObject* object = cls->CreateInstance(owner_);
-    result = dynamic_cast<TComponent*>(object);
-    if (!result) {
-      object->Free();
-      throw EClassNotFound(SClassNotFound, {class_name});
-    }
+    result = create_component(class_name, owner_);
     created = true;
   }
   try {
@@ -813,13 +813,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
   AnsiString name = ReadStr();
   bool created = false;
   if (!root) {
-    TMetaClass* cls = find_component_class(class_name);
-    TObject* object = cls->CreateInstance(nullptr);
-    root = dynamic_cast<TComponent*>(object);
-    if (!root) {
-      object->Free();
-      throw EClassNotFound(SClassNotFound, {class_name});
-    }
+    root = create_component(class_name, nullptr);
     created = true;
   }
   const size_t loaded_before = loaded_->size();

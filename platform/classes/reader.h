@@ -131,7 +131,8 @@ class TReader : public TFiler {
   void check_available(int64_t count);
   void copy_bytes(TWriter* writer, int64_t count);
   void property_error(const AnsiString& name);
-  TMetaClass* find_component_class(const AnsiString& name);
+  // A new component of the registered class class_name, or EClassNotFound.
+  TComponent* create_component(const AnsiString& class_name, TComponent* owner);
   void add_loaded(TComponent* component);
   TObject* find_sub_object(TPersistent*& instance, AnsiString& name);
 
