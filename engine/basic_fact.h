@@ -32,6 +32,9 @@ class BasicFact : public FactDescriptor {
   // Throws 0x40005 "The number of dimension '%d' is out of range" outside -3 to 126.
   std::uint8_t aggregator(int dimension) const override;
   PCacheLineKey cache_key() const override;
+  // The aggregate, along the dimension of the level below, of the values at
+  // the point's children.
+  double compute(const DPoint& point) override;
 
   // The aggregator entry of the dimension. REQUIRES: -3 <= dimension < 127.
   const aggregator_type& aggregator_entry(int dimension) const {

@@ -20,6 +20,8 @@ class CalculatedFact : public FactDescriptor {
   // The entries of the source list that are 0 or more, in list order.
   simple_slice<const int> sources() const override;
   PCacheLineKey cache_key() const override;
+  // The algorithm's result with the point as the only entry of the path.
+  double compute(const DPoint& point) override;
 
   const std::vector<int>& source_list() const { return source_list_; }
   AlgorithmContext& context() { return context_; }

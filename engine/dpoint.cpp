@@ -29,6 +29,8 @@ DPoint::DPoint(const Permutation* p, const simple_vector<int>& coordinates, int 
   coords_ = coordinates_ptr(copy);
 }
 
+DPoint::DPoint(const Group& g) : Group(g), coords_(empty_coordinates()) {}
+
 int DPoint::ancestor_level(int up) const {
   if (level - up < 0) throw_out_of_range(0x40006, "Root group has no parents", level - up);
   return level - up - 1;

@@ -26,6 +26,9 @@ class DPoint : public Group {
   // level = size of `coordinates` - 1; a negative group keeps a copy of them.
   DPoint(const Permutation* permutation, const simple_vector<int>& coordinates, int group);
 
+  // The group point of `group`.
+  explicit DPoint(const Group& group);
+
   // The level `up` + 1 steps above the point. Throws 0x40006 "Root group has
   // no parents" when that is above the root.
   int ancestor_level(int up) const;

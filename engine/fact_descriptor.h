@@ -20,6 +20,7 @@
 
 namespace KVOLAP {
 
+class DPoint;
 class FactsRegistry;
 
 // Fact flag bits.
@@ -56,6 +57,17 @@ class FactDescriptor : public PTRefCountImp<PInterlockedCounter> {
   virtual std::uint8_t aggregator(int dimension) const;
   // A new key of this fact's cache line (default {source, flags, kind}).
   virtual PCacheLineKey cache_key() const;
+
+  // The value at the point, through the level's cache when the fact is cached
+  // (computed on first read of a cell); the not-available error value for a
+  // fact with the error flag. The point's permutation must have the fact's
+  // cache line set up.
+  double value(const DPoint& point);
+  // The value at the point, computed without the point's own cache cell.
+  virtual double compute(const DPoint& point) = 0;
+  // The number of levels between the point and the groups its count level
+  // reaches (negative below them).
+  int count_depth(const DPoint& point) const;
 
   // This fact and every fact it is computed from, directly or not.
   const pvarn::bitarray& depends_on();

@@ -23,4 +23,9 @@ struct fact_values_t {
   double (*current)(fact_values_t& cursor) = nullptr;               // at group
 };
 
+// A cursor over `fact` on `level` of the permutation standing at `group`:
+// reading the cached column, the cube records the level maps to, or
+// computing, by the fact's flags and the level's fact data.
+fact_values_t fact_cursor(FactDescriptor& fact, Permutation& permutation, int level, int group);
+
 }  // namespace KVOLAP

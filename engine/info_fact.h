@@ -25,6 +25,8 @@ class CountFact : public InfoFact {
   CountFact(FactsRegistry* registry, int number, std::uint32_t level);
   // 1 for children, else the full depth.
   int detail_depth() const override;
+  // The number of groups at the count level below the point (1 at or below it).
+  double compute(const DPoint& point) override;
 };
 
 // Stands for a retired fact: keeps its number, its users and its used-by set,
@@ -32,6 +34,8 @@ class CountFact : public InfoFact {
 class DummyFact : public InfoFact {
  public:
   explicit DummyFact(FactDescriptor& retired);
+  // 0; value() never gets here, the error flag answers first.
+  double compute(const DPoint& point) override;
 };
 
 }  // namespace KVOLAP

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "engine/basic_fact.h"
+#include "engine/dpoint.h"
+#include "engine/fact_modifier.h"
+#include "engine/formula/calc_error_value.h"
+#include "engine/info_fact.h"
+#include "permutation_fixture.h"
+
+namespace {
+
+using namespace KVOLAP;
+using permutation_test::random_cube;
+using permutation_test::to_simple;
+using Records = std::vector<int>;
+
+// Brute force over the raw records of a permutation: the records beneath
+// each group, split level by level as the permutation's levels split them.
+struct BruteForce {
+  const Permutation& p;
+  const HyperCube& cube = *p.cube();
+  int n = static_cast<int>(p.dimensions().size());
+  int record_level = static_cast<int>(p.levels().size()) - 2;
+
+  // The records of group g of level l, from the raw records.
+  Records records(int l, int g) const {
+    if (l == record_level) return {p.record_level().entry(g).first};
+    std::vector<int> out;
+    permutation_test::linked_records(p, l, g, out);
+    return out;
+  }
+  std::vector<int> tuple(int l, int r) const {
+    if (l == record_level) return {r};
+    const std::vector<int>& dims = l < n ? p.dimensions() : p.grouping_dimensions();
+    const std::size_t size = l < n ? static_cast<std::size_t>(l) + 1 : dims.size();
+    return permutation_test::codes_of(cube, dims, size, r);
+  }
+  // The record sets of the groups of level `to` beneath `rs`, in group order.
+  std::vector<Records> split(const Records& rs, int to) const {
+    std::map<std::vector<int>, Records> groups;
+    for (int r : rs) groups[tuple(to, r)].push_back(r);
+    std::vector<Records> out;
+    for (auto& [t, g] : groups) out.push_back(g);
+    return out;
+  }
+  double basic(const BasicFact& f, int l, const Records& rs) const {
+    if (l == record_level) return cube.facts(0)[rs[0]];
+    std::vector<double> v;
+    for (const Records& c : split(rs, l + 1)) v.push_back(basic(f, l + 1, c));
+    const int dim = p.levels()[static_cast<std::size_t>(l + 2)].level;
+    switch (f.aggregator(dim)) {
+      case kAggSum: {
+        double s = 0;
+        for (double x : v) s += x;
+        return s;
+      }
+      case kAggMin:
+        return *std::min_element(v.begin(), v.end());
+      case kAggMax:
+        return *std::max_element(v.begin(), v.end());
+      default:
+        return v.back();
+    }
+  }
+  // Every (level, group) of the permutation, record level included.
+  void each_point(const std::function<void(int, int)>& visit) const {
+    for (int l = -1; l <= record_level; ++l)
+      for (int g = 0; g < p.levels()[static_cast<std::size_t>(l + 1)].group_count(); ++g) visit(l, g);
+  }
+};
+
+DPoint at(Permutation* p, int l, int g) {
+  return DPoint(Group{p, l, g});
+}
+
+struct FactValue : testing::TestWithParam<std::vector<int>> {
+  PTDirectSmartPtr<HyperCube> cube = random_cube(300, {3, 5, 4}, 7);
+  PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
+  PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
+
+  FactDescriptor* use(FactDescriptor* f) {
+    set->use_fact(static_cast<unsigned>(f->number()), true);
+    return f;
+  }
+  PTDirectSmartPtr<Permutation> build() {
+    return new Permutation(set, to_simple(GetParam()), to_simple({0, 1, 2}), 127);
+  }
+};
+
+TEST_P(FactValue, BasicAndCountFactsMatchAGroupByOfTheRecords) {
+  const dim_aggregator_t mixed[] = {{0, kAggMax}, {2, kAggMin}, {-1, 0}};
+  std::vector<BasicFact*> basics;
+  for (std::uint8_t a : {kAggSum, kAggMin, kAggMax, kAggLast})
+    basics.push_back(static_cast<BasicFact*>(use(registry->add_basic_fact(0, a))));
+  basics.push_back(static_cast<BasicFact*>(use(registry->add_basic_fact(0, kAggSum, mixed))));
+  std::vector<FactDescriptor*> counts;
+  for (std::uint8_t level : {kCountLeaves, kCountChildren, kCountKeyGroups, kCountRecords})
+    counts.push_back(use(registry->add_modified_fact(0, kModCount, level)));
+  auto p = build();
+  const BruteForce bf{*p};
+  const int deepest = p->deepest_level();
+
+  // Twice: the second pass reads the cached cells.
+  for (int pass = 0; pass < 2; ++pass) {
+    bf.each_point([&](int l, int g) {
+      const Records rs = bf.records(l, g);
+      for (BasicFact* f : basics)
+        ASSERT_EQ(f->value(at(p.get(), l, g)), bf.basic(*f, l, rs))
+            << "aggregator " << int(f->aggregator_id()) << " level " << l << " group " << g;
+      const double leaves = l < deepest ? double(bf.split(rs, deepest).size()) : 1;
+      const double children = l < deepest ? double(bf.split(rs, l + 1).size()) : 1;
+      const int key_level = bf.record_level - 1;
+      const double keys = l < key_level ? double(bf.split(rs, key_level).size()) : 1;
+      const double records = l < bf.record_level ? double(rs.size()) : 1;
+      const double expected[] = {leaves, children, keys, records};
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(counts[c]->value(at(p.get(), l, g)), expected[c])
+            << "count level " << c * 4 << " level " << l << " group " << g;
+    });
+  }
+  EXPECT_EQ(counts[3]->value(at(p.get(), -1, 0)), 300.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, FactValue,
+                         testing::Values(std::vector<int>{0}, std::vector<int>{2, 0},
+                                         std::vector<int>{1, 2, 0}));
+
+TEST(FactValueCache, ComputesOnceAndRecomputesTheSentinel) {
+  auto cube = random_cube(40, {4}, 3);
+  PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
+  PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
+  FactDescriptor* sum = registry->add_basic_fact(0, kAggSum);
+  set->use_fact(static_cast<unsigned>(sum->number()), true);
+  PTDirectSmartPtr<Permutation> p(new Permutation(set, to_simple({0}), to_simple({0}), 127));
+  const DPoint root = at(p.get(), -1, 0);
+  double total = 0;
+  for (int r = 0; r < 40; ++r) total += cube->facts(0)[r];
+  ASSERT_EQ(sum->value(root), total);
+  // A changed cell is what the next read returns: no second computation.
+  double* cells = p->levels()[0].facts->values(static_cast<unsigned>(sum->cache_line()));
+  cells[0] = -1;
+  EXPECT_EQ(sum->value(root), -1);
+  cells[0] = not_computed_value();
+  EXPECT_EQ(sum->value(root), total);
+}
+
+TEST(FactValueCache, ErrorFactsGiveTheNotAvailableValue) {
+  auto cube = random_cube(40, {4}, 3);
+  PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
+  PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
+  FactDescriptor* sum = registry->add_basic_fact(0, kAggSum);
+  FactDescriptor* ref = registry->add_modified_fact(static_cast<unsigned>(sum->number()), kModNone, 0);
+  FactDescriptor* avg = registry->add_modified_fact(static_cast<unsigned>(sum->number()), kModAvg, 1);
+  set->use_fact(static_cast<unsigned>(ref->number()), true);
+  set->use_fact(static_cast<unsigned>(avg->number()), true);
+  PTDirectSmartPtr<Permutation> p(new Permutation(set, to_simple({0}), to_simple({0}), 127));
+  EXPECT_FALSE(registry->remove_fact(static_cast<unsigned>(sum->number())));
+  const double error = calc_error_value(kCalcNotAvailable);
+  for (FactDescriptor* f : {ref, avg}) {
+    ASSERT_TRUE(f->has_error());
+    const double v = f->value(at(p.get(), -1, 0));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(error))
+        << (f == ref ? "uncached" : "cached");
+  }
+}
+
+}  // namespace
