@@ -129,6 +129,78 @@ TEST_P(FactValue, BasicAndCountFactsMatchAGroupByOfTheRecords) {
   EXPECT_EQ(counts[3]->value(at(p.get(), -1, 0)), 300.0);
 }
 
+// A statistic computed directly from its members.
+double statistic(std::uint8_t code, const std::vector<double>& v) {
+  const double n = double(v.size());
+  double s = 0, q = 0;
+  for (double x : v) s += x, q += x * x;
+  const double mean = s / n;
+  double dev = 0, sq = 0;
+  for (double x : v) dev += std::fabs(x - mean), sq += (x - mean) * (x - mean);
+  const double inf = std::numeric_limits<double>::infinity();
+  switch (code) {
+    case kModSum: return s;
+    case kModMin: return *std::min_element(v.begin(), v.end());
+    case kModMax: return *std::max_element(v.begin(), v.end());
+    case kModAvg: return mean;
+    case kModAveDev: return dev / n;
+    case kModVar: return v.size() > 1 ? sq / (n - 1) : inf;
+    case kModStdDev: return v.size() > 1 ? std::sqrt(sq / (n - 1)) : inf;
+    case kModVarP: return sq / n;
+    case kModStdDevP: return std::sqrt(sq / n);
+    default: return std::sqrt(q / n);
+  }
+}
+
+TEST_P(FactValue, ModifiedAndReferenceFactsMatchADirectComputation) {
+  const dim_aggregator_t mixed[] = {{0, kAggMax}, {2, kAggMin}, {-1, 0}};
+  // The mixed source does not sum along every level, so its sums are read.
+  BasicFact* sources[] = {static_cast<BasicFact*>(registry->add_basic_fact(0, kAggSum)),
+                          static_cast<BasicFact*>(registry->add_basic_fact(0, kAggSum, mixed))};
+  struct Modified {
+    FactDescriptor* fact;
+    BasicFact* source;
+    std::uint8_t code;
+    std::uint8_t level;
+  };
+  std::vector<Modified> facts;
+  std::vector<std::pair<FactDescriptor*, BasicFact*>> refs;
+  for (BasicFact* s : sources) {
+    const auto n = static_cast<unsigned>(s->number());
+    refs.emplace_back(use(registry->add_modified_fact(n, kModNone, 0)), s);
+    for (std::uint8_t code = kModSum; code <= kModRms; ++code)
+      for (std::uint8_t level : {kCountLeaves, kCountChildren, kCountKeyGroups, kCountRecords})
+        facts.push_back(
+            {use(registry->add_modified_fact(n, code, level | (code & 1))), s, code, level});
+  }
+  auto p = build();
+  const BruteForce bf{*p};
+  const int deepest = p->deepest_level();
+  const int targets[] = {deepest, -1, bf.record_level - 1, bf.record_level};
+
+  bf.each_point([&](int l, int g) {
+    const Records rs = bf.records(l, g);
+    for (auto [ref, source] : refs) ASSERT_EQ(ref->value(at(p.get(), l, g)), bf.basic(*source, l, rs));
+    for (const Modified& m : facts) {
+      int target = targets[m.level / 4];
+      if (m.level == kCountChildren) target = std::min(l + 1, deepest);
+      std::vector<double> members;
+      if (target <= l)
+        members.push_back(bf.basic(*m.source, l, rs));
+      else
+        for (const Records& c : bf.split(rs, target)) members.push_back(bf.basic(*m.source, target, c));
+      const double expected = statistic(m.code, members);
+      const double got = m.fact->value(at(p.get(), l, g));
+      if (std::isinf(expected))
+        ASSERT_EQ(got, expected);
+      else
+        ASSERT_NEAR(got, expected, 1e-9 * std::max(1.0, std::fabs(expected)))
+            << "code " << int(m.code) << " count level " << int(m.level) << " level " << l
+            << " group " << g;
+    }
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Chains, FactValue,
                          testing::Values(std::vector<int>{0}, std::vector<int>{2, 0},
                                          std::vector<int>{1, 2, 0}));
