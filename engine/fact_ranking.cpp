@@ -11,8 +11,8 @@
 namespace KVOLAP {
 
 void Ranking::order() {
-  item_t* finite_end =
-      std::partition(items_, items_ + count_, [](const item_t& i) { return std::isfinite(i.value); });
+  item_t* finite_end = std::partition(items_, items_ + count_,
+                                      [](const item_t& i) { return std::isfinite(i.value); });
   std::sort(items_, finite_end, [](const item_t& a, const item_t& b) { return a.value < b.value; });
 }
 

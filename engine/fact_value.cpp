@@ -5,8 +5,8 @@
 
 #include "engine/basic_fact.h"
 #include "engine/calculated_fact.h"
-#include "engine/fact_ranking.h"
 #include "engine/dpoint.h"
+#include "engine/fact_ranking.h"
 #include "engine/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/info_fact.h"
@@ -151,7 +151,8 @@ double RankFact::compute(const DPoint& point) {
 int RankFact::rank(const DPoint& point, bool descending) {
   int* ranks = level_of(point)->facts->ranks(static_cast<unsigned>(cache_line_));
   if (point.level < 0) return ranks[point.group];
-  const DPoint parent(Group{point.permutation, point.level - 1, point.group_at_level(point.level - 1)});
+  const DPoint parent(
+      Group{point.permutation, point.level - 1, point.group_at_level(point.level - 1)});
   const Dimension* parent_level = level_of(parent);
   const int n = Dimension::descendants_end(parent_level, parent.group, 0) -
                 Dimension::first_descendant(parent_level, parent.group, 0);

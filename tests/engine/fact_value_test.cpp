@@ -73,7 +73,8 @@ struct BruteForce {
   // Every (level, group) of the permutation, record level included.
   void each_point(const std::function<void(int, int)>& visit) const {
     for (int l = -1; l <= record_level; ++l)
-      for (int g = 0; g < p.levels()[static_cast<std::size_t>(l + 1)].group_count(); ++g) visit(l, g);
+      for (int g = 0; g < p.levels()[static_cast<std::size_t>(l + 1)].group_count(); ++g)
+        visit(l, g);
   }
 };
 
@@ -139,16 +140,26 @@ double statistic(std::uint8_t code, const std::vector<double>& v) {
   for (double x : v) dev += std::fabs(x - mean), sq += (x - mean) * (x - mean);
   const double inf = std::numeric_limits<double>::infinity();
   switch (code) {
-    case kModSum: return s;
-    case kModMin: return *std::min_element(v.begin(), v.end());
-    case kModMax: return *std::max_element(v.begin(), v.end());
-    case kModAvg: return mean;
-    case kModAveDev: return dev / n;
-    case kModVar: return v.size() > 1 ? sq / (n - 1) : inf;
-    case kModStdDev: return v.size() > 1 ? std::sqrt(sq / (n - 1)) : inf;
-    case kModVarP: return sq / n;
-    case kModStdDevP: return std::sqrt(sq / n);
-    default: return std::sqrt(q / n);
+    case kModSum:
+      return s;
+    case kModMin:
+      return *std::min_element(v.begin(), v.end());
+    case kModMax:
+      return *std::max_element(v.begin(), v.end());
+    case kModAvg:
+      return mean;
+    case kModAveDev:
+      return dev / n;
+    case kModVar:
+      return v.size() > 1 ? sq / (n - 1) : inf;
+    case kModStdDev:
+      return v.size() > 1 ? std::sqrt(sq / (n - 1)) : inf;
+    case kModVarP:
+      return sq / n;
+    case kModStdDevP:
+      return std::sqrt(sq / n);
+    default:
+      return std::sqrt(q / n);
   }
 }
 
@@ -180,7 +191,8 @@ TEST_P(FactValue, ModifiedAndReferenceFactsMatchADirectComputation) {
 
   bf.each_point([&](int l, int g) {
     const Records rs = bf.records(l, g);
-    for (auto [ref, source] : refs) ASSERT_EQ(ref->value(at(p.get(), l, g)), bf.basic(*source, l, rs));
+    for (auto [ref, source] : refs)
+      ASSERT_EQ(ref->value(at(p.get(), l, g)), bf.basic(*source, l, rs));
     for (const Modified& m : facts) {
       int target = targets[m.level / 4];
       if (m.level == kCountChildren) target = std::min(l + 1, deepest);
@@ -188,7 +200,8 @@ TEST_P(FactValue, ModifiedAndReferenceFactsMatchADirectComputation) {
       if (target <= l)
         members.push_back(bf.basic(*m.source, l, rs));
       else
-        for (const Records& c : bf.split(rs, target)) members.push_back(bf.basic(*m.source, target, c));
+        for (const Records& c : bf.split(rs, target))
+          members.push_back(bf.basic(*m.source, target, c));
       const double expected = statistic(m.code, members);
       const double got = m.fact->value(at(p.get(), l, g));
       if (std::isinf(expected))
@@ -229,8 +242,10 @@ TEST(FactValueCache, ErrorFactsGiveTheNotAvailableValue) {
   PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
   PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
   FactDescriptor* sum = registry->add_basic_fact(0, kAggSum);
-  FactDescriptor* ref = registry->add_modified_fact(static_cast<unsigned>(sum->number()), kModNone, 0);
-  FactDescriptor* avg = registry->add_modified_fact(static_cast<unsigned>(sum->number()), kModAvg, 1);
+  FactDescriptor* ref =
+      registry->add_modified_fact(static_cast<unsigned>(sum->number()), kModNone, 0);
+  FactDescriptor* avg =
+      registry->add_modified_fact(static_cast<unsigned>(sum->number()), kModAvg, 1);
   set->use_fact(static_cast<unsigned>(ref->number()), true);
   set->use_fact(static_cast<unsigned>(avg->number()), true);
   PTDirectSmartPtr<Permutation> p(new Permutation(set, to_simple({0}), to_simple({0}), 127));
@@ -241,6 +256,86 @@ TEST(FactValueCache, ErrorFactsGiveTheNotAvailableValue) {
     const double v = f->value(at(p.get(), -1, 0));
     EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(error))
         << (f == ref ? "uncached" : "cached");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One record per code of a single dimension, with the given values.
+struct RankCase {
+  PTDirectSmartPtr<HyperCube> cube;
+  PTDirectSmartPtr<FactsRegistry> registry;
+  PTDirectSmartPtr<FactSet> set;
+  FactDescriptor* sum;
+
+  explicit RankCase(const std::vector<double>& values) {
+    const int n = static_cast<int>(values.size());
+    cube = random_cube(static_cast<unsigned>(n), {n}, 1);
+    for (int r = 0; r < n; ++r) cube->codes(0)[r] = r, cube->facts(0)[r] = values[r];
+    registry = new FactsRegistry(cube.get());
+    set = new FactSet(registry);
+    sum = registry->add_basic_fact(0, kAggSum);
+  }
+  FactDescriptor* rank(FactDescriptor* source, bool descending) {
+    FactDescriptor* f =
+        registry->add_modified_fact(static_cast<unsigned>(source->number()), kModRank,
+                                    descending ? std::uint8_t{kFactDescending} : std::uint8_t{0});
+    set->use_fact(static_cast<unsigned>(f->number()), true);
+    return f;
+  }
+  PTDirectSmartPtr<Permutation> build() {
+    return new Permutation(set, to_simple({0}), to_simple({0}), 127);
+  }
+  std::vector<double> ranks(FactDescriptor* f, Permutation* p) {
+    std::vector<double> out;
+    for (int g = 0; g < p->levels()[1].group_count(); ++g) out.push_back(f->value(at(p, 0, g)));
+    return out;
+  }
+};
+
+TEST(RankFact, RanksSiblingsInBothDirectionsAndThroughRankFacts) {
+  RankCase c({5, 1, 3});
+  FactDescriptor* up = c.rank(c.sum, false);
+  FactDescriptor* down = c.rank(c.sum, true);
+  FactDescriptor* down_of_up = c.rank(up, true);
+  FactDescriptor* down_of_down = c.rank(down, true);
+  auto p = c.build();
+  EXPECT_EQ(c.ranks(up, p.get()), (std::vector<double>{3, 1, 2}));
+  EXPECT_EQ(c.ranks(down, p.get()), (std::vector<double>{1, 3, 2}));
+  EXPECT_EQ(c.ranks(down_of_up, p.get()), (std::vector<double>{1, 3, 2})) << "largest first";
+  EXPECT_EQ(c.ranks(down_of_down, p.get()), (std::vector<double>{3, 1, 2})) << "smallest first";
+  EXPECT_EQ(up->value(at(p.get(), -1, 0)), 1);
+  EXPECT_EQ(down->value(at(p.get(), -1, 0)), 1);
+}
+
+TEST(RankFact, SingleChildAndNonFiniteValues) {
+  RankCase single({7});
+  FactDescriptor* down = single.rank(single.sum, true);
+  auto p = single.build();
+  EXPECT_EQ(single.ranks(down, p.get()), (std::vector<double>{1}));
+
+  const double inf = std::numeric_limits<double>::infinity();
+  RankCase c({std::nan(""), 2, inf, -1});
+  FactDescriptor* up = c.rank(c.sum, false);
+  auto q = c.build();
+  const std::vector<double> r = c.ranks(up, q.get());
+  EXPECT_EQ(r[3], 1);
+  EXPECT_EQ(r[1], 2);
+  EXPECT_GE(std::min(r[0], r[2]), 3) << "not finite after every finite value";
+}
+
+TEST(RankFact, ManySiblingsOnStackOrHeap) {
+  for (int n : {2048, 2049}) {
+    std::vector<double> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = (i * 7919) % n;
+    RankCase c(values);
+    FactDescriptor* up = c.rank(c.sum, false);
+    auto p = c.build();
+    const std::vector<double> r = c.ranks(up, p.get());
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(r[static_cast<std::size_t>(i)], values[static_cast<std::size_t>(i)] + 1) << n;
   }
 }
 
