@@ -25,9 +25,6 @@ class Ranking {
   // the finite ones by ascending value; equal values keep no order.
   void order();
 
-  const item_t* items() const { return items_; }
-  int count() const { return count_; }
-
  protected:
   item_t* items_;
   int count_;
