@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/algorithm.h"
 #include "engine/basic_fact.h"
 #include "engine/dpoint.h"
 #include "engine/fact_modifier.h"
@@ -235,6 +236,36 @@ TEST(FactValueCache, ComputesOnceAndRecomputesTheSentinel) {
   EXPECT_EQ(sum->value(root), -1);
   cells[0] = not_computed_value();
   EXPECT_EQ(sum->value(root), total);
+}
+
+// Answers a number made of the point's level and group; counts its calls.
+struct PointNumber : Algorithm {
+  int calls = 0;
+  int fact = -2;
+  double calculate(AlgorithmContext& c) override {
+    ++calls;
+    fact = c.fact;
+    EXPECT_EQ(c.path_first, c.point);
+    EXPECT_EQ(c.path_last, c.point);
+    return c.point->level * 100 + c.point->group;
+  }
+};
+
+TEST(FactValueCache, CalculatedFactsComputeAtTheirPointOnce) {
+  auto cube = random_cube(40, {4, 3}, 3);
+  PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
+  PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
+  auto* algorithm = new PointNumber;
+  FactDescriptor* f = registry->add_calculated_fact(PAlgorithm(algorithm), {}, kFactCached);
+  set->use_fact(static_cast<unsigned>(f->number()), true);
+  PTDirectSmartPtr<Permutation> p(new Permutation(set, to_simple({0, 1}), to_simple({0, 1}), 127));
+  int points = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int l = -1; l < 2; ++l)
+      for (int g = 0; g < p->levels()[static_cast<std::size_t>(l + 1)].group_count(); ++g, ++points)
+        ASSERT_EQ(f->value(at(p.get(), l, g)), l * 100 + g);
+  EXPECT_EQ(algorithm->calls, points / 2);
+  EXPECT_EQ(algorithm->fact, f->number());
 }
 
 TEST(FactValueCache, ErrorFactsGiveTheNotAvailableValue) {
