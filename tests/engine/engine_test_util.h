@@ -10,10 +10,22 @@
 #include <vector>
 
 #include "engine/hyper_cube.h"
+#include "support/olap_exception.h"
 #include "support/ovt/type.h"
 #include "support/qxvds/qxv_data_set.h"
 
 namespace engine_test {
+
+// The engine code f throws, or 0 when it throws nothing.
+template <class F>
+int code_of(F&& f) {
+  try {
+    f();
+  } catch (const KVOLAP::olap_exception& e) {
+    return e.code();
+  }
+  return 0;
+}
 
 struct field_spec {
   int id;

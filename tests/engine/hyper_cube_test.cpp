@@ -21,15 +21,7 @@ using namespace ovt;
 using engine_test::make_type;
 using engine_test::MemoryDataSet;
 
-template <class F>
-int code_of(F&& f) {
-  try {
-    f();
-  } catch (const olap_exception& e) {
-    return e.code();
-  }
-  return 0;
-}
+using engine_test::code_of;
 
 TEST(HyperCube, GeneralConstructorChecksItsCounts) {
   struct Case {

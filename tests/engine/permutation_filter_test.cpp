@@ -5,6 +5,7 @@
 
 #include "engine/hyper_cube.h"
 #include "engine/permutation.h"
+#include "engine_test_util.h"
 #include "permutation_fixture.h"
 #include "support/olap_exception.h"
 
@@ -15,15 +16,7 @@ using permutation_test::check_permutation;
 using permutation_test::random_cube;
 using permutation_test::to_simple;
 
-template <class F>
-int code_of(F&& f) {
-  try {
-    f();
-  } catch (const olap_exception& e) {
-    return e.code();
-  }
-  return 0;
-}
+using engine_test::code_of;
 
 // The filters as the test set them, to say which records are visible.
 struct Filters {

@@ -9,6 +9,7 @@
 #include "engine/dpoint.h"
 #include "engine/hyper_cube.h"
 #include "engine/key_sorter.h"
+#include "engine_test_util.h"
 #include "permutation_fixture.h"
 #include "support/olap_exception.h"
 
@@ -19,15 +20,7 @@ using permutation_test::check_permutation;
 using permutation_test::random_cube;
 using permutation_test::to_simple;
 
-template <class F>
-int code_of(F&& f) {
-  try {
-    f();
-  } catch (const olap_exception& e) {
-    return e.code();
-  }
-  return 0;
-}
+using engine_test::code_of;
 
 PTDirectSmartPtr<Permutation> build(HyperCube* cube, const std::vector<int>& chain,
                                     const std::vector<int>& grouping) {
