@@ -1,8 +1,11 @@
 #include "components/foundation/action_working.h"
 
+#include "platform/controls/screen.h"
+
 namespace {
 int default_wait_count = 0;
-}
+TCursor saved_cursor = crDefault;
+}  // namespace
 
 ActionWorking::ActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type,
                              bool start_now)
@@ -26,9 +29,14 @@ void ActionWorking::stop() {
 
 void ActionWorking::DefaultEvent(TObject*, TWaitActionType, bool starting) {
   if (starting) {
+    if (default_wait_count == 0 && Screen) {
+      saved_cursor = Screen->Cursor();
+      Screen->SetCursor(crHourGlass);
+    }
     ++default_wait_count;
   } else if (default_wait_count > 0) {
-    --default_wait_count;
+    if (--default_wait_count == 0 && Screen)
+      Screen->SetCursor(Screen->ComponentState().Contains(csDesigning) ? crDefault : saved_cursor);
   }
 }
 

@@ -1,9 +1,9 @@
 // ActionWorking: a scope object around a long operation of a component. It
 // calls the component's OnActionWait handler with (sender, type, true) when
 // the operation starts and (sender, type, false) when the scope ends; without
-// a handler the default one counts nested waits process-wide. With a null
-// sender nothing is signalled. Exceptions of the handler propagate.
-// Main thread only.
+// a handler the default one shows the hourglass cursor on Screen while any
+// wait is open (nested waits are counted process-wide). With a null sender
+// nothing is signalled. Exceptions of the handler propagate. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,10 @@ class ActionWorking {
   // Signals the end when the start was signalled.
   void stop();
 
-  // The handler used when a component has none: counts nested waits.
+  // The handler used when a component has none. The first start saves
+  // Screen's cursor and shows the hourglass; the end of the last open wait
+  // restores it (crDefault while Screen is designing). Without Screen only
+  // the count changes; an end without a start changes nothing.
   void DefaultEvent(TObject* sender, TWaitActionType type, bool starting);
   // Open waits of the default handler.
   static int DefaultWaitCount();

@@ -2,9 +2,18 @@
 
 #include "components/foundation/message_catalogue.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "platform/controls/application.h"
+#include "platform/controls/win_control.h"
 #include "platform/rtl/exception.h"
 
 ZERVA_PUBLISHED(TZervaObjectEditor)
+
+HWND TZervaObjectEditor::get_parent_wnd() {
+  if (parent_wnd_) return parent_wnd_;
+  for (TComponent* c = Owner(); c; c = c->Owner())
+    if (auto* window = dynamic_cast<TWinControl*>(c)) return window->Handle();
+  return Application ? Application->Handle() : nullptr;
+}
 
 void TZervaObjectEditor::set_zerva_component(TComponent* component) {
   if (component) check_object(component);

@@ -1,18 +1,27 @@
 // TZervaObjectEditor: the base of the components that open a dialog to edit
 // another component. It holds the dialog's caption and the edited component,
 // accepts only components of the classes get_possible_obj_classes names, and
-// forgets the edited component when that one is destroyed.
+// forgets the edited component when that one is destroyed. The dialog sits
+// on the window given at construction, else on the nearest windowed owner's,
+// else on the application's.
 #pragma once
 
-#include "components/foundation/zerva_component.h"
 #include <utility>
 
+#include "components/foundation/zerva_component.h"
 #include "platform/classes/list.h"
+#include "platform/controls/window_handle.h"
 
 class TZervaObjectEditor : public TZervaComponent {
   ZERVA_CLASS(TZervaObjectEditor, TZervaComponent)
 
   explicit TZervaObjectEditor(TComponent* owner) : TZervaComponent(owner) {}
+  TZervaObjectEditor(TComponent* owner, HWND parent_wnd) : TZervaComponent(owner), parent_wnd_(parent_wnd) {}
+
+  // The window the dialog sits on: the one given at construction; else the
+  // handle of the first TWinControl up the Owner chain (from the owner on);
+  // else Application's handle, null when there is no Application.
+  virtual HWND get_parent_wnd();
 
   const AnsiString& get_caption() const { return caption_; }
   virtual void set_caption(AnsiString caption) { caption_ = std::move(caption); }
@@ -36,4 +45,5 @@ class TZervaObjectEditor : public TZervaComponent {
  private:
   AnsiString caption_;
   TObject* object_ = nullptr;
+  HWND parent_wnd_ = nullptr;
 };

@@ -29,4 +29,5 @@ inline constexpr const char* SInvalidPropertyValue = "Invalid property value";
 inline constexpr const char* SUnknownProperty = "Property %s does not exist";
 inline constexpr const char* SReadOnlyProperty = "Property is read-only";
 inline constexpr const char* SAbstractClass = "Cannot create an instance of the abstract class %s";
+inline constexpr const char* SControlParentLoop = "Control '%s' cannot be placed inside itself";
 inline constexpr const char* SThreadCreateError = "Thread creation error: %s";

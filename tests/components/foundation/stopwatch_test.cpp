@@ -9,6 +9,7 @@
 
 #include "components/foundation/action_working.h"
 #include "platform/classes/component.h"
+#include "platform/controls/screen.h"
 
 namespace {
 
@@ -117,6 +118,63 @@ TEST(ActionWorkingTest, TheDefaultHandlerCountsNestedWaits) {
   EXPECT_EQ(ActionWorking::DefaultWaitCount(), 0);
   { ActionWorking never_started(&sender, nullptr, wat_Save, false); }
   EXPECT_EQ(ActionWorking::DefaultWaitCount(), 0);
+}
+
+// A screen installed as Screen for one test.
+class ScreenTest : public ::testing::Test {
+ protected:
+  class TTestScreen : public TScreen {
+   public:
+    using TScreen::TScreen;
+    using TComponent::SetDesigning;
+  };
+
+  void SetUp() override { Screen = &screen; }
+  void TearDown() override { Screen = nullptr; }
+
+  TTestScreen screen{nullptr};
+  TComponent sender{nullptr};
+};
+
+constexpr TCursor crHandPoint = -21;
+constexpr TCursor crCross = -3;
+
+TEST_F(ScreenTest, NestedWaitsShowTheHourglassOnceAndRestoreTheCursorOfTheFirstStart) {
+  screen.SetCursor(crHandPoint);
+  {
+    ActionWorking outer(&sender, nullptr, wat_Open);
+    EXPECT_EQ(screen.Cursor(), crHourGlass);
+    screen.SetCursor(crCross);  // the application changes it while it waits
+    {
+      ActionWorking inner(&sender, nullptr, wat_Sort);
+      EXPECT_EQ(screen.Cursor(), crCross);
+    }
+    EXPECT_EQ(screen.Cursor(), crCross);
+  }
+  EXPECT_EQ(screen.Cursor(), crHandPoint);
+
+  // An end without a start changes nothing.
+  ActionWorking idle(&sender, nullptr, wat_Open, false);
+  idle.DefaultEvent(&sender, wat_Open, false);
+  EXPECT_EQ(screen.Cursor(), crHandPoint);
+  EXPECT_EQ(ActionWorking::DefaultWaitCount(), 0);
+}
+
+TEST_F(ScreenTest, ADesigningScreenGetsTheDefaultCursorBack) {
+  screen.SetDesigning(true);
+  screen.SetCursor(crHandPoint);
+  { ActionWorking wait(&sender, nullptr, wat_Open); }
+  EXPECT_EQ(screen.Cursor(), crDefault);
+}
+
+TEST_F(ScreenTest, AnOwnHandlerLeavesTheCursorAlone) {
+  screen.SetCursor(crHandPoint);
+  bool called = false;
+  {
+    ActionWorking wait(&sender, [&](TObject*, TWaitActionType, bool) { called = true; }, wat_Save);
+    EXPECT_EQ(screen.Cursor(), crHandPoint);
+  }
+  EXPECT_TRUE(called);
 }
 
 }  // namespace

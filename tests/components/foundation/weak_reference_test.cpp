@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "components/foundation/wref_control.h"
 #include "components/foundation/wref_objects.h"
 
 namespace {
@@ -90,6 +91,16 @@ TEST(WeakReferenceTest, ObjectModelClassesCarryAHolder) {
   TWeakRefBase<TWRefPersistent> ref(object);
   EXPECT_EQ(ref.peek(), object);
   object->Free();
+  EXPECT_EQ(ref.peek(), nullptr);
+}
+
+TEST(WeakReferenceTest, AControlReferenceDiesWhenItsParentFreesIt) {
+  auto* panel = new TWinControl(nullptr);
+  auto* control = new TWRefControl(nullptr);
+  control->SetParent(panel);
+  TWeakRefBase<TWRefControl> ref(control);
+  EXPECT_EQ(ref.peek(), control);
+  panel->Free();
   EXPECT_EQ(ref.peek(), nullptr);
 }
 

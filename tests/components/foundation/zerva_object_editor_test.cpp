@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "components/foundation/value_guard.h"
+#include "platform/controls/application.h"
+#include "platform/controls/win_control.h"
 #include "platform/rtl/exception.h"
 
 namespace {
@@ -45,6 +48,38 @@ TEST(ZervaObjectEditorTest, AcceptsOnlyItsClassesAndForgetsADestroyedComponent) 
   EXPECT_NO_THROW(editor->set_zerva_component(nullptr));
   TZervaComponent another(nullptr);
   EXPECT_THROW(editor->set_zerva_component(&another), EComponentError);
+}
+
+TEST(ZervaObjectEditorTest, TheDialogSitsOnTheGivenWindowElseTheNearestWindowedOwnerElseTheApplication) {
+  TApplication application(nullptr);
+  value_guard_t<TApplication*> keep(Application);
+  Application = &application;
+
+  auto* form = new TWinControl(nullptr);
+  auto* frame = new TWinControl(form);
+  auto* holder = new TComponent(form);  // not windowed: the walk goes past it
+  const HWND given = NewWindowHandle();
+
+  const struct {
+    const char* where;
+    TComponent* owner;
+    HWND parent_wnd;
+    HWND expected;
+  } cases[] = {
+      {"given window", frame, given, given},
+      {"owned by a frame on a form", frame, nullptr, frame->Handle()},
+      {"owned by a plain component on a form", holder, nullptr, form->Handle()},
+      {"no owner", nullptr, nullptr, application.Handle()},
+  };
+  for (const auto& c : cases) {
+    TOwnedPtr<TPickyEditor> editor(new TPickyEditor(c.owner, c.parent_wnd));
+    EXPECT_EQ(editor->get_parent_wnd(), c.expected) << c.where;
+  }
+
+  Application = nullptr;
+  TOwnedPtr<TPickyEditor> orphan(new TPickyEditor(nullptr));
+  EXPECT_EQ(orphan->get_parent_wnd(), nullptr);
+  form->Free();
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#include "components/foundation/cube_data_capacity.h"
+
+namespace {
+uint32_t data_capacity = kNoDataCapacityLimit;
+}  // namespace
+
+uint32_t set_cube_data_capacity(uint32_t capacity) {
+  data_capacity = capacity;
+  return capacity;
+}
+
+uint32_t get_cube_data_capacity() { return data_capacity; }

@@ -1,0 +1,3 @@
+#include "components/foundation/wref_control.h"
+
+ZERVA_PUBLISHED(TWRefControl)

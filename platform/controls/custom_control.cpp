@@ -1,0 +1,3 @@
+#include "platform/controls/custom_control.h"
+
+ZERVA_PUBLISHED(TCustomControl)

@@ -1,0 +1,5 @@
+#include "platform/controls/screen.h"
+
+ZERVA_PUBLISHED(TScreen)
+
+TScreen* Screen = nullptr;
