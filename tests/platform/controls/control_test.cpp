@@ -61,8 +61,8 @@ TEST(ControlTest, AWindowedControlFreesTheControlsItParentsLastFirst) {
   deaths = &journal;
   auto* form = new TMortal(nullptr, "Form");
   auto* panel = new TMortal(form, "Panel");
-  auto* first = new TMortal(form, "First");  // owned by the form, parented by the panel
-  auto* second = new TMortal(form, "Second");
+  auto* first = new TMortal(form, "First");    // owned by the form, parented by the panel
+  auto* second = new TMortal(panel, "Second");  // owned and parented by the panel
   panel->SetParent(form);
   first->SetParent(panel);
   second->SetParent(panel);
