@@ -97,11 +97,9 @@ int ViewAxis::emit(int position, int r, int l, int g) const {
 
 void ViewAxis::regenerate() const {
   if (size_ < 0) {
-    const Dimension* root = &permutation_->levels()[0];
-    const bool has_children =
-        Dimension::descendants_end(root, 0, 0) > Dimension::first_descendant(root, 0, 0);
     deepest_ = -1;
-    if (has_children && permutation_->key_level().group_count() > 0) {
+    // The root has children exactly when some key group is visible.
+    if (permutation_->key_level().group_count() > 0) {
       size_ = emit(0, levels(), -1, 0);
     } else {
       size_ = 0;
@@ -183,6 +181,7 @@ std::pair<int, int> ViewAxis::extent(const simple_vector<int>& coordinates,
   const int n = levels();
   if (point.group < 0 || point.level >= n) return {-1, -1};
   regenerate();
+  if (size_ == 0) return {-1, -1};
   // [low, high] of the groups covered at each level; empty above the point.
   std::vector<std::pair<int, int>> bounds(static_cast<std::size_t>(n) + 1, {0, -1});
   bounds[static_cast<std::size_t>(point.level + 1)] = {point.group, point.group};
