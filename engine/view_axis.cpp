@@ -62,6 +62,7 @@ void ViewAxis::build(Permutation* permutation, int level_limit, int flags) {
       ++keep;
   }
   collapsed_.resize(keep + 1);
+  if (flags & 1) collapsed_[0] = pvarn::bitarray(1);
   for (std::size_t l = keep; l < dims.size(); ++l)
     collapsed_.emplace_back(static_cast<std::size_t>(levels[l + 1].group_count()));
 
