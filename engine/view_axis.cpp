@@ -22,8 +22,12 @@ constexpr unsigned kProjectionFlags = 0x1000000;
 int pack(int level, int group) {
   return static_cast<int>(static_cast<unsigned>(level) << 24) | group;
 }
-int level_of(int entry) { return entry >> 24; }
-int group_of(int entry) { return entry & kGroupMask; }
+int level_of(int entry) {
+  return entry >> 24;
+}
+int group_of(int entry) {
+  return entry & kGroupMask;
+}
 
 }  // namespace
 
@@ -57,8 +61,7 @@ void ViewAxis::build(Permutation* permutation, int level_limit, int flags) {
     // A kept state must still have one bit per group of its level.
     while (keep < dims.size() && keep < dims_.size() && dims[keep] == dims_[keep] &&
            keep + 1 < collapsed_.size() &&
-           collapsed_[keep + 1].size() ==
-               static_cast<std::size_t>(levels[keep + 1].group_count()))
+           collapsed_[keep + 1].size() == static_cast<std::size_t>(levels[keep + 1].group_count()))
       ++keep;
   }
   collapsed_.resize(keep + 1);
@@ -67,9 +70,9 @@ void ViewAxis::build(Permutation* permutation, int level_limit, int flags) {
     collapsed_.emplace_back(static_cast<std::size_t>(levels[l + 1].group_count()));
 
   if (dims != dims_) {
-    record_type_ = d == 0 ? ovt::SType()
-                          : make_projection_type(*permutation->cube()->record_type, dims,
-                                                 kProjectionFlags);
+    record_type_ =
+        d == 0 ? ovt::SType()
+               : make_projection_type(*permutation->cube()->record_type, dims, kProjectionFlags);
     dims_ = dims;
   }
   sort_fact_ = -1;
@@ -114,7 +117,8 @@ void ViewAxis::regenerate() const {
     int moved = e;  // where the tail stands now
     if (e - s < 2) {
       // Expanding: make room by parking the tail at the end of the array.
-      std::memmove(entries + capacity - tail, entries + e, sizeof(int) * static_cast<std::size_t>(tail));
+      std::memmove(entries + capacity - tail, entries + e,
+                   sizeof(int) * static_cast<std::size_t>(tail));
       moved = capacity - tail;
     } else {
       deepest_ = -1;

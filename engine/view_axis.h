@@ -114,8 +114,8 @@ class ViewAxis {
   int flags_ = 0;
   ovt::SType record_type_;
   int changes_ = 0;
-  std::vector<int> level_flags_;                 // index level + 1
-  std::vector<pvarn::bitarray> collapsed_;       // index level + 1
+  std::vector<int> level_flags_;            // index level + 1
+  std::vector<pvarn::bitarray> collapsed_;  // index level + 1
   int sort_fact_ = -1;
   std::vector<int> sort_coordinates_;
   order_table_t order_;

@@ -161,8 +161,8 @@ TEST_F(SmallAxis, ExtentCoversAMembersVisibleEntries) {
     std::vector<int> coordinates;
     std::pair<int, int> extent;
   } cases[] = {
-      {{}, {0, 7}}, {{0}, {0, 3}}, {{1}, {3, 6}}, {{1, 2}, {4, 5}}, {{1, 0}, {-1, -1}},
-      {{2}, {-1, -1}},
+      {{}, {0, 7}},     {{0}, {0, 3}},      {{1}, {3, 6}},
+      {{1, 2}, {4, 5}}, {{1, 0}, {-1, -1}}, {{2}, {-1, -1}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(axis.extent(to_simple(c.coordinates), false), c.extent) << c.coordinates.size();
@@ -234,8 +234,8 @@ int ancestor(const Permutation& p, int l, int g, int a) {
 TEST(ViewAxis, RandomCollapsesMatchAFreshRegenerationAndExtents) {
   for (unsigned seed = 1; seed <= 4; ++seed) {
     auto cube = random_cube(400, {3, 4, 5}, seed);
-    PTDirectSmartPtr<Permutation> p(new Permutation(
-        facts_of(cube.get()), to_simple({2, 0, 1}), to_simple({0, 1, 2}), 127));
+    PTDirectSmartPtr<Permutation> p(
+        new Permutation(facts_of(cube.get()), to_simple({2, 0, 1}), to_simple({0, 1, 2}), 127));
     std::mt19937 rng(seed);
     ViewAxis lazy(p.get(), INT_MAX), fresh(p.get(), INT_MAX);
     const int flags = static_cast<int>(seed % 4);

@@ -14,8 +14,8 @@
 
 #include "engine/aggregator.h"
 #include "engine/fact_modifier.h"
-#include "engine/formula/calc_error_value.h"
 #include "engine/facts_registry.h"
+#include "engine/formula/calc_error_value.h"
 #include "engine/hyper_cube.h"
 #include "engine/slice.h"
 #include "engine_test_util.h"
@@ -44,8 +44,7 @@ struct Facts {
   PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
 
   PTDirectSmartPtr<Slice> slice(const std::vector<int>& order, unsigned horizontal,
-                                Slice::axis_t root = Slice::HOR,
-                                const std::vector<int>& all = {}) {
+                                Slice::axis_t root = Slice::HOR, const std::vector<int>& all = {}) {
     return new Slice(set, to_simple(order), horizontal, to_simple(all), root);
   }
 };
@@ -286,9 +285,12 @@ TEST(View, RandomViewsMatchAGroupByWithTotals) {
     std::vector<int> order;
     unsigned horizontal;
   } cases[] = {
-      {{3, 4, 2}, 60, {0, 1, 2}, 1},    {{3, 4, 2}, 60, {2, 0, 1}, 2},
-      {{5, 3, 4, 2}, 300, {3, 1, 0, 2}, 2}, {{5, 3, 4, 2}, 300, {1, 2}, 0},
-      {{6, 5}, 40, {1, 0}, 2},          {{4, 3, 3, 2}, 500, {0, 2, 3}, 1},
+      {{3, 4, 2}, 60, {0, 1, 2}, 1},
+      {{3, 4, 2}, 60, {2, 0, 1}, 2},
+      {{5, 3, 4, 2}, 300, {3, 1, 0, 2}, 2},
+      {{5, 3, 4, 2}, 300, {1, 2}, 0},
+      {{6, 5}, 40, {1, 0}, 2},
+      {{4, 3, 3, 2}, 500, {0, 2, 3}, 1},
   };
   unsigned seed = 0;
   for (const auto& c : cases) {
