@@ -64,6 +64,13 @@ class View : public Slice::Client, public Rectangular {
   // Exchanges the axes and the level limits without rebuilding them;
   // answers the previous swapped state.
   bool swap_axes();
+  // Sorts the other axis than `axis` by the fact's values along the member
+  // of `axis` with these coordinates (by level; none: the grand total).
+  // Fact -1 cancels the other axis's sorting. Throws 0x2000c for
+  // coordinates that name no member with records, 0x2000d for a rank fact
+  // whose sort point lies on the slice's root axis, 0x40004 for a fact the
+  // slice's fact set does not serve. Repeating the current sort does nothing.
+  void sort_by_fact(int axis, int fact, const simple_vector<int>& coordinates);
 
   const PTDirectSmartPtr<Slice>& slice() const { return slice_; }
   ViewAxis& axis(int i) { return *axes_[i]; }
@@ -80,6 +87,8 @@ class View : public Slice::Client, public Rectangular {
   Permutation* permutation_of(int i) const;
   // Rebuilds axis t over its permutation; applies the dimension flags.
   void rebuild_axis(int t, int code);
+  // Sorts the axis other than `axis` (see sort_by_fact), without the checks.
+  void apply_sort(int axis, const simple_vector<int>& coordinates, int fact);
 
   PTDirectSmartPtr<Slice> slice_;
   int vertical_limit_;
