@@ -85,8 +85,12 @@ class View : public Slice::Client, public Rectangular {
   // Whether axis i (0 or 1) shows the slice's vertical permutation.
   bool shows_vertical(int i) const { return (i == 0) != swapped_; }
   Permutation* permutation_of(int i) const;
-  // Rebuilds axis t over its permutation; applies the dimension flags.
-  void rebuild_axis(int t, int code);
+  // Rebuilds axis t over its permutation; applies the dimension flags and
+  // sorts it again when its sort survives the change.
+  void rebuild_axis(int t, const std::vector<int>& old_other, int code);
+  // Whether axis t's sort point still names a member of the other axis,
+  // whose dimension list was `old_other`, and the sort is still allowed.
+  bool sort_survives(int t, const std::vector<int>& old_other) const;
   // Sorts the axis other than `axis` (see sort_by_fact), without the checks.
   void apply_sort(int axis, const simple_vector<int>& coordinates, int fact);
 

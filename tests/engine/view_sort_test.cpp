@@ -191,6 +191,26 @@ TEST_F(ViewSortTest, RepeatingOrCancellingChangesOnlyWhatItMust) {
   }
 }
 
+TEST_F(ViewSortTest, SortSurvivesSliceChangesWhileItsPointDoes) {
+  view->sort_by_fact(1, id(sum), to_simple({2}));
+  // The rows change, the columns keep their leading dimension.
+  slice->set_permutation(to_simple({1, 0, 2, 3}), 2, Slice::ANY);
+  EXPECT_EQ(view->axis(0).sort_fact(), id(sum));
+  expect_sorted(0, position(1, {2}), id(sum));
+  pvarn::bitarray hide(5);
+  hide.set(3);
+  slice->set_filter(2, hide);  // another column goes
+  EXPECT_EQ(view->axis(0).sort_fact(), id(sum));
+  expect_sorted(0, position(1, {2}), id(sum));
+  hide.set(2);
+  slice->set_filter(2, hide);  // the sort point goes
+  EXPECT_EQ(view->axis(0).sort_fact(), -1);
+
+  view->sort_by_fact(1, id(sum), to_simple({1}));
+  slice->set_permutation(to_simple({1, 0, 3, 2}), 2, Slice::ANY);
+  EXPECT_EQ(view->axis(0).sort_fact(), -1) << "the columns lead with another dimension";
+}
+
 TEST_F(ViewSortTest, RankFactsSortByTheirRanks) {
   // Sort point on the horizontal axis, which is not the root axis (HOR = 0
   // names the vertical one).
