@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/fact_descriptor.h"
+#include "engine/fact_modifier.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
@@ -105,20 +106,50 @@ Permutation* View::permutation_of(int i) const {
 }
 
 void View::slice_changed(Slice&, int code) {
-  rebuild_axis(0, code);
-  rebuild_axis(1, code);
+  const std::vector<int> old_lists[2] = {axes_[0]->dimensions(), axes_[1]->dimensions()};
+  rebuild_axis(0, old_lists[1], code);
+  rebuild_axis(1, old_lists[0], code);
 }
 
-void View::rebuild_axis(int t, int code) {
+bool View::sort_survives(int t, const std::vector<int>& old_other) const {
+  const ViewAxis& axis = *axes_[t];
+  const int fact = axis.sort_fact();
+  if (fact < 0) return false;
+  const FactSet& facts = *slice_->factset();
+  if (!facts.contains(static_cast<unsigned>(fact))) return false;
+  const std::vector<int>& coordinates = axis.sort_coordinates();
+  const Permutation& other = *permutation_of(1 - t);
+  const std::size_t k = coordinates.size();
+  if (old_other.size() < k || other.dimensions().size() < k ||
+      !std::equal(old_other.begin(), old_other.begin() + static_cast<std::ptrdiff_t>(k),
+                  other.dimensions().begin()))
+    return false;
+  simple_vector<int> point(k);
+  std::copy(coordinates.begin(), coordinates.end(), point.begin());
+  if (other.point(point, false).group < 0) return false;
+  const int other_index = shows_vertical(1 - t) ? 0 : 1;
+  return facts.registry()->fact(fact)->kind_code() != kModRank ||
+         other_index != slice_->root_axis();
+}
+
+void View::rebuild_axis(int t, const std::vector<int>& old_other, int code) {
   const bool vertical = shows_vertical(t);
   const int requested = t == 0 ? vertical_limit_ : horizontal_limit_;
   const int limit =
       std::min(requested, vertical ? slice_->vertical_count() : slice_->horizontal_count());
   ViewAxis& axis = *axes_[t];
+  const bool keep_sort = sort_survives(t, old_other);
+  const int sort_fact = axis.sort_fact();
+  const std::vector<int> sort_point = axis.sort_coordinates();
   axis.build(permutation_of(t), limit, code);
   const std::vector<int>& dims = axis.dimensions();
   for (std::size_t k = 0; k < dims.size(); ++k)
     axis.set_entry_flags(static_cast<int>(k), dim_flags(dims[k]), true);
+  if (keep_sort) {
+    simple_vector<int> coordinates(sort_point.size());
+    std::copy(sort_point.begin(), sort_point.end(), coordinates.begin());
+    apply_sort(1 - t, coordinates, sort_fact);
+  }
 }
 
 int View::set_flags(int mask, bool on) {

@@ -64,6 +64,13 @@ class View : public Slice::Client, public Rectangular {
   // Exchanges the axes and the level limits without rebuilding them;
   // answers the previous swapped state.
   bool swap_axes();
+  // Sorts the other axis than `axis` by the fact's values along the member
+  // of `axis` with these coordinates (by level; none: the grand total).
+  // Fact -1 cancels the other axis's sorting. Throws 0x2000c for
+  // coordinates that name no member with records, 0x2000d for a rank fact
+  // whose sort point lies on the slice's root axis, 0x40004 for a fact the
+  // slice's fact set does not serve. Repeating the current sort does nothing.
+  void sort_by_fact(int axis, int fact, const simple_vector<int>& coordinates);
 
   const PTDirectSmartPtr<Slice>& slice() const { return slice_; }
   ViewAxis& axis(int i) { return *axes_[i]; }
@@ -78,8 +85,14 @@ class View : public Slice::Client, public Rectangular {
   // Whether axis i (0 or 1) shows the slice's vertical permutation.
   bool shows_vertical(int i) const { return (i == 0) != swapped_; }
   Permutation* permutation_of(int i) const;
-  // Rebuilds axis t over its permutation; applies the dimension flags.
-  void rebuild_axis(int t, int code);
+  // Rebuilds axis t over its permutation; applies the dimension flags and
+  // sorts it again when its sort survives the change.
+  void rebuild_axis(int t, const std::vector<int>& old_other, int code);
+  // Whether axis t's sort point still names a member of the other axis,
+  // whose dimension list was `old_other`, and the sort is still allowed.
+  bool sort_survives(int t, const std::vector<int>& old_other) const;
+  // Sorts the axis other than `axis` (see sort_by_fact), without the checks.
+  void apply_sort(int axis, const simple_vector<int>& coordinates, int fact);
 
   PTDirectSmartPtr<Slice> slice_;
   int vertical_limit_;

@@ -12,6 +12,7 @@
 #include "engine/aggregator.h"
 #include "engine/basic_fact.h"
 #include "engine/dpoint.h"
+#include "engine/fact_modifier.h"
 #include "engine_test_util.h"
 #include "fact_test_util.h"
 #include "permutation_fixture.h"
@@ -243,6 +244,24 @@ TEST_F(SliceTest, FactChangesRearrangeOnlyForNewLastValueDimensions) {
   log.clear();
   set->use_fact(static_cast<unsigned>(latest->number()), false);
   EXPECT_TRUE(log.empty()) << "removing facts never rebuilds";
+}
+
+TEST_F(SliceTest, DeeperDetailRebuildsTheInnerPermutations) {
+  auto slice = make({0, 1, 2, 3}, 2);  // main axis vertical, M = O = 2
+  slice->cell_permutation(0, 0);
+  ASSERT_EQ(slice->depth_sequence().size(), 3u);
+  const Permutation& inner = *slice->depth_sequence()[1];
+  EXPECT_EQ(inner.dimensions(), (std::vector<int>{0, 2, 3})) << "O + k dimensions";
+  EXPECT_EQ(inner.deepest_level(), 2);
+  std::vector<std::pair<int, int>> log;
+  RecordingView view(*slice, log, 1);
+  // A sum over children reads one level of detail below each cell.
+  use(registry->add_modified_fact(static_cast<unsigned>(sum->number()), kModSum, kCountChildren));
+  EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{1, Slice::kLevelsReset}}));
+  slice->cell_permutation(0, 0);
+  EXPECT_EQ(slice->depth_sequence()[1]->dimensions(), (std::vector<int>{0, 2, 3, 1}));
+  EXPECT_EQ(slice->depth_sequence()[1]->deepest_level(), 3);
+  check_cells(*slice);
 }
 
 TEST(SliceText, AxisNamesAndDump) {
