@@ -6,15 +6,13 @@
 // drawn at random with cardinalities 250, 12 and 250; the cube is built once,
 // outside the timing.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <climits>
-#include <cstdint>
 
+#include "bench/random_codes_cube.h"
 #include "engine/aggregator.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
-#include "engine/hyper_cube.h"
 #include "engine/slice.h"
 #include "engine/view.h"
 
@@ -22,33 +20,7 @@ namespace {
 
 using namespace KVOLAP;
 
-constexpr unsigned kRecords = 3'000'000;
-const int kCardinalities[] = {250, 12, 250};
-
-const bool kKeepFreedMemory = [] {
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  return true;
-}();
-
-HyperCube* shared_cube() {
-  static PTDirectSmartPtr<HyperCube> cube = [] {
-    PTDirectSmartPtr<HyperCube> c(new HyperCube(kRecords, 3, 1));
-    std::uint32_t x = 12345;
-    for (unsigned d = 0; d < 3; ++d) {
-      int* codes = c->codes(d);
-      for (unsigned r = 0; r < kRecords; ++r) {
-        x = x * 1664525u + 1013904223u;
-        codes[r] = static_cast<int>((x >> 8) % static_cast<std::uint32_t>(kCardinalities[d]));
-      }
-      c->cardinalities[d] = kCardinalities[d];
-    }
-    double* fact = c->facts(0);
-    for (unsigned r = 0; r < kRecords; ++r) fact[r] = r % 100;
-    return c;
-  }();
-  return cube.get();
-}
+using bench::shared_cube;
 
 // A fact set that uses the sum of the cube's fact column; answers the fact.
 PTDirectSmartPtr<FactSet> sum_facts(int& fact) {
