@@ -79,7 +79,6 @@ class View : public Slice::Client, public Rectangular {
   int change_counter() const { return changes_; }
   int vertical_limit() const { return vertical_limit_; }
   int horizontal_limit() const { return horizontal_limit_; }
-  int flags() const { return flags_; }
 
  private:
   // Whether axis i (0 or 1) shows the slice's vertical permutation.

@@ -88,7 +88,6 @@ class ViewAxis {
   // size() (plus a hidden trailing grand total) are in use.
   const std::vector<int>& entries() const;
   int deepest_level() const;
-  int flags() const { return flags_; }
   int change_counter() const { return changes_; }
   int sort_fact() const { return sort_fact_; }
   const std::vector<int>& sort_coordinates() const { return sort_coordinates_; }
