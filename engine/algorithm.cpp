@@ -1,8 +1,12 @@
 #include "engine/algorithm.h"
 
+#include <cstdlib>
 #include <typeinfo>
 
+#include "engine/dpoint.h"
+#include "engine/permutation.h"
 #include "support/pvarn/elf_hash.h"
+#include "support/verify.h"
 
 namespace KVOLAP {
 
@@ -20,6 +24,24 @@ void AlgorithmContext::init(const std::vector<int>& arguments, int fact_id) {
   arguments_first = arguments.data();
   arguments_last = arguments.data() + arguments.size();
   path_first = path_last = nullptr;
+}
+
+Group* AlgorithmContext::extend_path(Group* target) {
+  verify(path_first && target >= path && target < path + kPathSize);
+  while (target < path_first) {
+    const Group& from = *path_first;
+    const int parent = DPoint(from).ancestor_group(0);
+    path_first[-1] = Group{from.permutation, from.level - 1, parent};
+    --path_first;
+  }
+  while (target > path_last) {
+    const Group& from = *path_last;
+    const Dimension& level = from.permutation->levels()[static_cast<std::size_t>(from.level + 1)];
+    path_last[1] =
+        Group{from.permutation, from.level + 1, std::abs(level.entry(from.group).link) - 1};
+    ++path_last;
+  }
+  return target;
 }
 
 }  // namespace KVOLAP

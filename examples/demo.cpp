@@ -1,8 +1,11 @@
 // Demonstration on the bundled sample data: imports the ';'-separated sales
 // file into a column-stored data set, builds a data cube from it with Quantity
 // and Amount as facts, and prints the cube's dimensions, its fact totals and
-// the amount by region and product summed from the cube's columns.
+// a pivot of the amount by region and product (rows) and salesman (columns)
+// with subtotals and grand totals, computed by a slice and a view.
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -12,9 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/aggregator.h"
+#include "engine/axis_section.h"
 #include "engine/csv.h"
 #include "engine/data_cube.h"
 #include "engine/dataset.h"
+#include "engine/fact_set.h"
+#include "engine/facts_registry.h"
+#include "engine/slice.h"
+#include "engine/view.h"
 #include "support/olap_exception.h"
 #include "support/ovt/layout.h"
 #include "support/ovt/type.h"
@@ -92,49 +101,77 @@ void print_fact_totals(const KVOLAP::HyperCube& cube) {
   }
 }
 
-// The sum of a fact by the codes of two dimensions, with row and column totals.
-void print_two_way_table(KVOLAP::HyperCube& cube, const char* row_dim, const char* column_dim,
-                         const char* fact_name) {
-  const unsigned rd = dim_number(cube, row_dim);
-  const unsigned cd = dim_number(cube, column_dim);
-  const int fact = cube.find_fact(fact_name);
-  if (fact < 0) throw std::runtime_error(std::string("The cube has no fact ") + fact_name);
-  const std::size_t rows = cube.dim_data(rd)->count();
-  const std::size_t columns = cube.dim_data(cd)->count();
+// The text of field i of a record of `type` at `data`.
+std::string field_text(const ovt::STypeRep& type, const void* data, int i) {
+  const ovt::SFieldRep& field = type.field(i);
+  return field.desc().to_string(static_cast<const char*>(data) + field.offset, field.type.values());
+}
 
-  // One extra row and column for the totals.
-  std::vector<double> cells((rows + 1) * (columns + 1), 0.0);
-  const int* row_codes = cube.codes(rd);
-  const int* column_codes = cube.codes(cd);
-  const double* values = cube.facts(static_cast<unsigned>(fact));
-  for (unsigned r = 0; r < cube.rows(); ++r) {
-    const std::size_t i = static_cast<std::size_t>(row_codes[r]);
-    const std::size_t j = static_cast<std::size_t>(column_codes[r]);
-    cells[i * (columns + 1) + j] += values[r];
-    cells[i * (columns + 1) + columns] += values[r];
-    cells[rows * (columns + 1) + j] += values[r];
-    cells[rows * (columns + 1) + columns] += values[r];
+// Labels of one axis's entries: the member's values, "Total" for the levels
+// the member does not fix.
+std::vector<std::vector<std::string>> axis_labels(const KVOLAP::ViewAxis& axis) {
+  const int levels = static_cast<int>(axis.dimensions().size());
+  std::vector<std::vector<std::string>> labels;
+  for (int i = 0; i < axis.size(); ++i) {
+    KVOLAP::AxisSection section(axis, i, i + 1);
+    KVOLAP::AxisSection::fetch_record(section);
+    std::vector<std::string> label;
+    for (int l = 0; l < levels; ++l)
+      label.push_back(l <= section.group.level ? field_text(*axis.record_type(), section.data, l)
+                      : l == section.group.level + 1 ? "Total"
+                                                     : "");
+    labels.push_back(label);
+  }
+  return labels;
+}
+
+// The sum of a fact with its row dimensions (vertical, nested) and its column
+// dimension, with subtotals and grand totals, computed by a slice and a view.
+void print_pivot(KVOLAP::HyperCube& cube, const std::vector<const char*>& row_dims,
+                 const char* column_dim, const char* fact_name) {
+  const int column = cube.find_fact(fact_name);
+  if (column < 0) throw std::runtime_error(std::string("The cube has no fact ") + fact_name);
+  PTDirectSmartPtr<KVOLAP::FactsRegistry> registry(new KVOLAP::FactsRegistry(&cube));
+  const int fact =
+      registry->add_basic_fact(static_cast<unsigned>(column), KVOLAP::kAggSum)->number();
+  PTDirectSmartPtr<KVOLAP::FactSet> facts(new KVOLAP::FactSet(registry));
+  facts->use_fact(static_cast<unsigned>(fact), true);
+
+  simple_vector<int> order(row_dims.size() + 1);
+  for (std::size_t i = 0; i < row_dims.size(); ++i)
+    order[i] = static_cast<int>(dim_number(cube, row_dims[i]));
+  order[row_dims.size()] = static_cast<int>(dim_number(cube, column_dim));
+  PTDirectSmartPtr<KVOLAP::Slice> slice(
+      new KVOLAP::Slice(facts, order, 1, simple_vector<int>(), KVOLAP::Slice::HOR));
+  PTDirectSmartPtr<KVOLAP::View> view(new KVOLAP::View(slice, INT_MAX, INT_MAX));
+
+  const auto rows = axis_labels(view->axis(0));
+  const auto columns = axis_labels(view->axis(1));
+  std::vector<int> widths(row_dims.size());
+  for (std::size_t k = 0; k < row_dims.size(); ++k) {
+    widths[k] = static_cast<int>(std::strlen(row_dims[k]));
+    for (const auto& label : rows)
+      widths[k] = std::max(widths[k], static_cast<int>(label[k].size()));
   }
 
-  std::vector<std::string> row_names, column_names;
-  for (unsigned i = 0; i < rows; ++i) row_names.push_back(dim_value(cube, rd, i));
-  for (unsigned j = 0; j < columns; ++j) column_names.push_back(dim_value(cube, cd, j));
-  row_names.emplace_back("Total");
-  column_names.emplace_back("Total");
-  int first_width = static_cast<int>(std::string(row_dim).size());
-  for (const std::string& name : row_names)
-    first_width = std::max(first_width, static_cast<int>(name.size()));
-
-  std::cout << pvarn::strprintf("%s by %s and %s:\n", fact_name, row_dim, column_dim);
-  std::string line = pvarn::strprintf("  %-*s", first_width, row_dim);
-  for (const std::string& name : column_names)
-    line += pvarn::strprintf(" %*s", std::max(10, static_cast<int>(name.size())), name.c_str());
+  std::string by;
+  for (const char* name : row_dims) by += (by.empty() ? "" : ", ") + std::string(name);
+  std::cout << pvarn::strprintf("%s by %s and %s:\n", fact_name, by.c_str(), column_dim);
+  std::string line = " ";
+  for (std::size_t k = 0; k < row_dims.size(); ++k)
+    line += pvarn::strprintf(" %-*s", widths[k], row_dims[k]);
+  for (const auto& label : columns) line += pvarn::strprintf(" %10s", label[0].c_str());
   std::cout << line << "\n";
-  for (std::size_t i = 0; i <= rows; ++i) {
-    line = pvarn::strprintf("  %-*s", first_width, row_names[i].c_str());
-    for (std::size_t j = 0; j <= columns; ++j)
-      line += pvarn::strprintf(" %*.2f", std::max(10, static_cast<int>(column_names[j].size())),
-                               cells[i * (columns + 1) + j]);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    line = " ";
+    for (std::size_t k = 0; k < row_dims.size(); ++k)
+      line += pvarn::strprintf(" %-*s", widths[k], rows[static_cast<std::size_t>(r)][k].c_str());
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+      const KVOLAP::View::Cell cell(*view, c, r);
+      // A combination without records shows no number.
+      line += cell.point.group < 0 ? pvarn::strprintf(" %10s", "")
+                                   : pvarn::strprintf(" %10.2f", cell.value(fact));
+    }
     std::cout << line << "\n";
   }
 }
@@ -161,7 +198,7 @@ void run(const std::string& path) {
   print_dimensions(*cube);
   std::cout << pvarn::strprintf("Records: %d\n", static_cast<int>(cube->rows()));
   print_fact_totals(*cube);
-  print_two_way_table(*cube, "Region", "Product", "Amount");
+  print_pivot(*cube, {"Region", "Product"}, "Salesman", "Amount");
   std::cout << pvarn::strprintf("Load: %.3f ms, build: %.3f ms\n", load_timer.seconds() * 1000,
                                 build_timer.seconds() * 1000);
 }

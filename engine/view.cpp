@@ -1,0 +1,191 @@
+#include "engine/view.h"
+
+#include <algorithm>
+#include <ostream>
+#include <utility>
+
+#include "engine/fact_descriptor.h"
+#include "engine/fact_modifier.h"
+#include "engine/fact_set.h"
+#include "engine/facts_registry.h"
+#include "engine/formula/calc_error_value.h"
+#include "engine/hyper_cube.h"
+#include "engine/permutation.h"
+#include "support/olap_exception.h"
+#include "support/pvarn/format.h"
+
+namespace KVOLAP {
+
+namespace {
+
+// Cube dimension numbers stay below this.
+constexpr std::size_t kMaxDims = 127;
+
+}  // namespace
+
+View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), row(r) {
+  const ViewAxis& rows = v.axis(0);
+  const ViewAxis& columns = v.axis(1);
+  if (c < 0 || r < 0 || c >= columns.size() || r >= rows.size())
+    throw olap_error<std::out_of_range>(
+        0x4000b, pvarn::strprintf("Cell coordinates (%d, %d) is out of range", c, r));
+  const auto [l1, g1] = columns.entry(c);
+  const auto [l0, g0] = rows.entry(r);
+  int matrix_row = l1 + 1, matrix_column = l0 + 1;
+  if (v.swapped()) std::swap(matrix_row, matrix_column);
+  Permutation& p = v.slice()->cell_permutation(matrix_row, matrix_column);
+
+  // Each dimension takes its code from the axis that fixes it (the other
+  // one holds -1 there).
+  const std::size_t n = v.slice()->cube()->dim_count();
+  int merged[kMaxDims], other[kMaxDims];
+  const Group column_group{columns.permutation(), l1, g1}, row_group{rows.permutation(), l0, g0};
+  auto merge = [&](const Group& g) {
+    DPoint(g).group_coordinates({other, n}, true);
+    for (std::size_t i = 0; i < n; ++i) merged[i] = std::max(merged[i], other[i]);
+  };
+  std::fill_n(merged, n, -1);
+
+  // An entry of an axis over p itself is a prefix of the cell's point in p:
+  // start there and look up only the codes of the other axis.
+  const Group* start = columns.permutation() == &p ? &column_group : nullptr;
+  if (rows.permutation() == &p && (!start || l0 > l1)) start = &row_group;
+  if (start) {
+    merge(start == &row_group ? column_group : row_group);
+    const std::vector<int>& chain = p.dimensions();
+    int level = start->level, group = start->group;
+    for (std::size_t i = static_cast<std::size_t>(level + 1); i < chain.size(); ++i) {
+      const int code = merged[chain[i]];
+      if (code < 0) break;
+      group = p.child_group(level, group, code);
+      if (group < 0) break;
+      level = static_cast<int>(i);
+    }
+    if (group >= 0) {
+      point = DPoint(Group{&p, level, group});
+      return;
+    }
+    merge(*start);
+  } else {
+    merge(column_group);
+    merge(row_group);
+  }
+  // No records at this place: a coordinate point.
+  simple_vector<int> codes(n);
+  std::copy_n(merged, n, codes.begin());
+  point = p.point(codes, true);
+}
+
+double View::Cell::value(int fact) const {
+  const FactSet& facts = *view->slice()->factset();
+  if (fact < 0 || !facts.contains(static_cast<unsigned>(fact))) throw_fact_not_in_factset(fact);
+  // A place without records has no cache cell to read.
+  if (point.group < 0) return calc_error_value(kCalcNotAvailable);
+  return facts.registry()->fact(fact)->value(point);
+}
+
+View::View(PTDirectSmartPtr<Slice> slice, int vertical_limit, int horizontal_limit)
+    : slice_(std::move(slice)),
+      vertical_limit_(vertical_limit),
+      horizontal_limit_(horizontal_limit) {
+  Slice& s = *slice_;
+  axes_[0] = std::make_unique<ViewAxis>(s.vertical_permutation().get(),
+                                        std::min(vertical_limit, s.vertical_count()));
+  axes_[1] = std::make_unique<ViewAxis>(s.horizontal_permutation().get(),
+                                        std::min(horizontal_limit, s.horizontal_count()));
+  const std::vector<int>& all = s.vertical_permutation()->grouping_dimensions();
+  dim_flags_.assign(static_cast<std::size_t>(*std::max_element(all.begin(), all.end())) + 1, 0);
+  s.add_client(*this);
+}
+
+View::~View() = default;
+
+Permutation* View::permutation_of(int i) const {
+  return shows_vertical(i) ? slice_->vertical_permutation().get()
+                           : slice_->horizontal_permutation().get();
+}
+
+void View::slice_changed(Slice&, int code) {
+  const std::vector<int> old_lists[2] = {axes_[0]->dimensions(), axes_[1]->dimensions()};
+  rebuild_axis(0, old_lists[1], code);
+  rebuild_axis(1, old_lists[0], code);
+}
+
+bool View::sort_survives(int t, const std::vector<int>& old_other) const {
+  const ViewAxis& axis = *axes_[t];
+  const int fact = axis.sort_fact();
+  if (fact < 0) return false;
+  const FactSet& facts = *slice_->factset();
+  if (!facts.contains(static_cast<unsigned>(fact))) return false;
+  const std::vector<int>& coordinates = axis.sort_coordinates();
+  const Permutation& other = *permutation_of(1 - t);
+  const std::size_t k = coordinates.size();
+  if (old_other.size() < k || other.dimensions().size() < k ||
+      !std::equal(old_other.begin(), old_other.begin() + static_cast<std::ptrdiff_t>(k),
+                  other.dimensions().begin()))
+    return false;
+  simple_vector<int> point(k);
+  std::copy(coordinates.begin(), coordinates.end(), point.begin());
+  if (other.point(point, false).group < 0) return false;
+  const int other_index = shows_vertical(1 - t) ? 0 : 1;
+  return facts.registry()->fact(fact)->kind_code() != kModRank ||
+         other_index != slice_->root_axis();
+}
+
+void View::rebuild_axis(int t, const std::vector<int>& old_other, int code) {
+  const bool vertical = shows_vertical(t);
+  const int requested = t == 0 ? vertical_limit_ : horizontal_limit_;
+  const int limit =
+      std::min(requested, vertical ? slice_->vertical_count() : slice_->horizontal_count());
+  ViewAxis& axis = *axes_[t];
+  const bool keep_sort = sort_survives(t, old_other);
+  const int sort_fact = axis.sort_fact();
+  const std::vector<int> sort_point = axis.sort_coordinates();
+  axis.build(permutation_of(t), limit, code);
+  const std::vector<int>& dims = axis.dimensions();
+  for (std::size_t k = 0; k < dims.size(); ++k)
+    axis.set_entry_flags(static_cast<int>(k), dim_flags(dims[k]), true);
+  if (keep_sort) {
+    simple_vector<int> coordinates(sort_point.size());
+    std::copy(sort_point.begin(), sort_point.end(), coordinates.begin());
+    apply_sort(1 - t, coordinates, sort_fact);
+  }
+}
+
+int View::set_flags(int mask, bool on) {
+  flags_ = on ? flags_ | mask : flags_ & ~mask;
+  axes_[0]->set_flags(mask, on);
+  axes_[1]->set_flags(mask, on);
+  return flags_;
+}
+
+int View::dim_flags(int dimension) const {
+  if (dimension < 0 || static_cast<std::size_t>(dimension) >= dim_flags_.size()) return 0;
+  return dim_flags_[static_cast<std::size_t>(dimension)];
+}
+
+int View::set_dim_flags(int dimension, int mask, bool on) {
+  if (dimension < 0 || static_cast<std::size_t>(dimension) >= dim_flags_.size()) return 0;
+  int& word = dim_flags_[static_cast<std::size_t>(dimension)];
+  word = on ? word | mask : word & ~mask;
+  if (!axes_[0]->set_dim_flags_by_number(dimension, mask, on))
+    axes_[1]->set_dim_flags_by_number(dimension, mask, on);
+  return word;
+}
+
+bool View::swap_axes() {
+  std::swap(axes_[0], axes_[1]);
+  std::swap(vertical_limit_, horizontal_limit_);
+  const bool was = swapped_;
+  swapped_ = !swapped_;
+  ++changes_;
+  return was;
+}
+
+std::ostream& operator<<(std::ostream& out, const View& view) {
+  return out << "<View: " << view.axis(0).size() << 'x' << view.axis(1).size()
+             << " VDims=" << view.axis(0).dimensions().size()
+             << " HDims=" << view.axis(1).dimensions().size() << ">\n";
+}
+
+}  // namespace KVOLAP
