@@ -31,11 +31,18 @@ using PAlgorithm = PTDirectSmartPtr<Algorithm>;
 
 class AlgorithmContext {
  public:
-  static constexpr int kPathSize = 128;  // the root and levels 0 to 126
+  // The root, up to 127 chain levels, the key level and the record level.
+  static constexpr int kPathSize = 130;
 
   // No point, the fact identifier (-1: none) and the argument fact numbers
   // (~d for a scope dimension d); the owner keeps `arguments` alive.
   void init(const std::vector<int>& arguments, int fact);
+  // Fills the path out to `entry` (an element of path) when it lies outside
+  // the filled range: toward the root each entry is the parent of the one
+  // below it, toward the leaves the first child of the one above it (the
+  // root of a cube without records has none: its child's index is then the
+  // level's group count, 0). REQUIRES: a filled range of group points.
+  void extend_path(Group* entry);
 
   Group* point = nullptr;  // the path entry being computed
   int fact = -1;
