@@ -1,5 +1,6 @@
 #include "engine/formula_environment.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/cube_calculator.h"
@@ -9,6 +10,7 @@
 #include "engine/formula/calc_registration.h"
 #include "engine/formula/env_singleton.h"
 #include "engine/permutation.h"
+#include "engine/slice.h"
 
 namespace KVOLAP {
 
@@ -54,8 +56,25 @@ void fn_root(_calc_val_t& result, CalcEngine&) {
   result = calc_int(-1);
 }
 
-void fn_top(_calc_val_t& result, CalcEngine&) {
-  result = calc_int(-1);
+// The deepest dimension of the slice's root axis that leads the permutation's
+// chain as it leads the root-first permutation of the slice; -1 (the root)
+// without a slice or when one axis has every dimension.
+int top_dimension(const Permutation& permutation) {
+  const Slice* slice = permutation.slice();
+  if (!slice || slice->horizontal_count() == 0 || slice->vertical_count() == 0) return -1;
+  const bool vertical = slice->root_axis() == Slice::VER;
+  const std::vector<int>& rooted =
+      (vertical ? slice->vertical_permutation() : slice->horizontal_permutation())->dimensions();
+  const std::vector<int>& chain = permutation.dimensions();
+  std::size_t shared = 0;
+  while (shared < chain.size() && shared < rooted.size() && chain[shared] == rooted[shared]) ++shared;
+  const auto axis = static_cast<std::size_t>(vertical ? slice->vertical_count() : slice->horizontal_count());
+  const std::size_t j = std::min(shared, axis);
+  return j < 1 ? -1 : rooted[j - 1];
+}
+
+void fn_top(_calc_val_t& result, CalcEngine& engine) {
+  result = calc_int(top_dimension(permutation_of(engine)));
 }
 
 void fn_leaf(_calc_val_t& result, CalcEngine& engine) {

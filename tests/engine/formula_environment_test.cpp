@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "engine/slice.h"
+
 #include "formula_cube_fixture.h"
 
 namespace {
@@ -97,6 +99,43 @@ TEST_F(CubeFormula, TotalsReadTheArgumentAtTheParentTopAndRoot) {
     for (const char* text : {"Grandtotal(x)", "GrandTotal(x)", "x@$root", "Total(x)"})
       EXPECT_TRUE(same(eval(text, point), root)) << text << " at level " << l;
   });
+}
+
+// $top is the deepest root-axis dimension that the point's chain shares
+// with the slice's root-first chain; Total reads there.
+TEST_F(CubeFormula, TopFollowsTheRootAxisOfTheSlice) {
+  struct Case {
+    std::vector<int> order;
+    unsigned horizontal;
+    Slice::axis_t root;
+    double top_vertical;    // at the vertical permutation's points
+    double top_horizontal;  // at the horizontal permutation's points
+  };
+  const Case cases[] = {
+      {{0, 1}, 1, Slice::VER, 0, -1},
+      {{0, 1}, 1, Slice::HOR, -1, 1},
+      {{0, 2, 1}, 1, Slice::VER, 2, -1},
+      {{0, 2, 1}, 2, Slice::HOR, -1, 1},
+      {{0, 1}, 0, Slice::VER, -1, -1},
+      {{0, 1}, 2, Slice::HOR, -1, -1},
+  };
+  for (const Case& c : cases) {
+    const PTDirectSmartPtr<Slice> slice(new Slice(set, permutation_test::to_simple(c.order), c.horizontal,
+                                                  permutation_test::to_simple({0, 1, 2}), c.root));
+    const std::pair<Permutation*, double> permutations[] = {
+        {slice->vertical_permutation().get(), c.top_vertical},
+        {slice->horizontal_permutation().get(), c.top_horizontal},
+    };
+    for (const auto& [p, top] : permutations) {
+      const int deepest = static_cast<int>(c.order.size()) - 1;
+      const DPoint point(Group{p, deepest, 1});
+      EXPECT_EQ(eval("__dn__($top)", point), top) << "H " << c.horizontal << " root " << c.root;
+      // Total reads at the point's group of the top dimension's level.
+      const int level = top < 0 ? -1 : index_of(p->dimensions(), static_cast<int>(top));
+      const DPoint total(Group{p, level, point.group_at_level(level)});
+      EXPECT_EQ(eval("Total(x)", point), sum(0, total));
+    }
+  }
 }
 
 }  // namespace
