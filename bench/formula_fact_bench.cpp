@@ -16,26 +16,17 @@
 #include "engine/formula_fact.h"
 #include "engine/hyper_cube.h"
 #include "engine/permutation.h"
+#include "random_cube.h"
 
 namespace {
 
 using namespace KVOLAP;
 
 constexpr unsigned kRecords = 3'000'000;
-const int kCardinalities[] = {250, 12, 250};
 
 HyperCube* shared_cube() {
   static PTDirectSmartPtr<HyperCube> cube = [] {
-    PTDirectSmartPtr<HyperCube> c(new HyperCube(kRecords, 3, 2));
-    std::uint32_t x = 12345;
-    for (unsigned d = 0; d < 3; ++d) {
-      int* codes = c->codes(d);
-      for (unsigned r = 0; r < kRecords; ++r) {
-        x = x * 1664525u + 1013904223u;
-        codes[r] = static_cast<int>((x >> 8) % static_cast<std::uint32_t>(kCardinalities[d]));
-      }
-      c->cardinalities[d] = kCardinalities[d];
-    }
+    PTDirectSmartPtr<HyperCube> c = bench::random_cube(kRecords, {250, 12, 250}, 2);
     for (unsigned r = 0; r < kRecords; ++r) {
       c->facts(0)[r] = r % 100;
       c->facts(1)[r] = r % 7 + 1;

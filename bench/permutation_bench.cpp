@@ -6,20 +6,20 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <cstdint>
 #include <vector>
 
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
 #include "engine/hyper_cube.h"
 #include "engine/permutation.h"
+#include "random_cube.h"
 
 namespace {
 
 using namespace KVOLAP;
 
 constexpr unsigned kRecords = 3'000'000;
-const int kCardinalities[] = {250, 12, 250};
+const std::vector<int> kCardinalities = {250, 12, 250};
 
 const bool kKeepFreedMemory = [] {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
@@ -29,16 +29,7 @@ const bool kKeepFreedMemory = [] {
 
 HyperCube* shared_cube() {
   static PTDirectSmartPtr<HyperCube> cube = [] {
-    PTDirectSmartPtr<HyperCube> c(new HyperCube(kRecords, 3, 1));
-    std::uint32_t x = 12345;
-    for (unsigned d = 0; d < 3; ++d) {
-      int* codes = c->codes(d);
-      for (unsigned r = 0; r < kRecords; ++r) {
-        x = x * 1664525u + 1013904223u;
-        codes[r] = static_cast<int>((x >> 8) % static_cast<std::uint32_t>(kCardinalities[d]));
-      }
-      c->cardinalities[d] = kCardinalities[d];
-    }
+    PTDirectSmartPtr<HyperCube> c = bench::random_cube(kRecords, kCardinalities, 1);
     double* fact = c->facts(0);
     for (unsigned r = 0; r < kRecords; ++r) fact[r] = r % 100;
     return c;

@@ -56,9 +56,9 @@ int CubeCalculator::current_scope() const {
              : -2;
 }
 
-int CubeCalculator::relative_dim(int dim, int offset) {
+int CubeCalculator::relative_dim(int dim, std::int64_t offset) {
   const std::vector<int>& chain = context_->point->permutation->dimensions();
-  int p = offset - 1;
+  std::int64_t p = offset - 1;
   if (dim != -1) {
     p = index_of(chain, dim);
     if (p < 0) {
@@ -68,7 +68,7 @@ int CubeCalculator::relative_dim(int dim, int offset) {
     p += offset;
   }
   if (offset == 0) return dim;
-  if (p >= 0 && static_cast<std::size_t>(p) < chain.size()) return chain[static_cast<std::size_t>(p)];
+  if (p >= 0 && static_cast<std::uint64_t>(p) < chain.size()) return chain[static_cast<std::size_t>(p)];
   if (p != -1) fail(kCalcBadRelativeDim);
   return -1;
 }

@@ -10,6 +10,7 @@
 // and fact-set errors are thrown.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/algorithm.h"
@@ -41,7 +42,7 @@ class CubeCalculator : public Calculator {
   // the current point's permutation, -1 for the root. A dimension outside
   // the chain raises 2000000004, a place beyond the chain or above the root
   // 2000000002; the answer is then -1 and the run has ended.
-  int relative_dim(int dim, int offset);
+  int relative_dim(int dim, std::int64_t offset);
 
   // A pending subscript moves the scope along the chain.
   int scope_argument(int scope) override;

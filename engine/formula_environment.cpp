@@ -1,6 +1,7 @@
 #include "engine/formula_environment.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/cube_calculator.h"
@@ -26,7 +27,7 @@ int scope(const CalcEngine& engine) {
 }
 
 // The optional integer argument, or `absent`.
-int offset_argument(const CalcEngine& engine, int absent) {
+std::int64_t offset_argument(const CalcEngine& engine, int absent) {
   return engine.argument_count() > 0 ? engine.arguments()[0].i : absent;
 }
 
@@ -173,10 +174,6 @@ const calc_function_row kFunctions[] = {
     {nullptr, nullptr, nullptr},
 };
 
-const calc_constant_row kConstants[] = {
-    {nullptr, 0},
-};
-
 CalcContext* environment = nullptr;  // owned by the keeper's object
 
 void release_environment(void* context) {
@@ -193,7 +190,6 @@ CalcContextP formula_environment() {
     context->add_namespace("__magic__", magic.get());
     register_cube_functions(*magic, kGlobalNames);
     register_cube_functions(*context, kFunctions);
-    register_cube_constants(*context, kConstants);
     context->increment();
     doh_init();
     env::register_object(doh_new_void(context.get(), release_environment));

@@ -63,6 +63,8 @@ TEST_F(CubeFormula, GlobalNamesAndMembershipTestsAtEveryLevel) {
       {"__dn__($child)", [&](int l, int) { return l == 1 ? bad_relative : l + 1; }},
       {"__dn__($child[-1])", [&](int l, int) { return dim_at(l); }},
       {"__dn__($child[1])", [&](int l, int) { return l >= 0 ? bad_relative : 1; }},
+      {"__dn__($child[2147483647])", [&](int, int) { return bad_relative; }},
+      {"__dn__($parent[-2147483647 - 1])", [&](int, int) { return bad_relative; }},
       {"__dn__($root) + 10 * __dn__($leaf)", [](int, int) { return 9; }},
       {"__dn__($grandtotal)", [](int, int) { return -1; }},
       {"__dn__($top) + __dn__($total)", [](int, int) { return -2; }},
