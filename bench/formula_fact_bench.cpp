@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/aggregator.h"
 #include "engine/dpoint.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
@@ -51,15 +52,15 @@ enum class Read { kSums, kFormula, kNative };
 void run(benchmark::State& state, Read read) {
   PTDirectSmartPtr<FactsRegistry> registry(new FactsRegistry(shared_cube()));
   PTDirectSmartPtr<FactSet> facts(new FactSet(registry));
-  const int sum = registry->add_basic_fact(0, 1)->number();
-  const int count = registry->add_basic_fact(1, 1)->number();
-  std::vector<int> read_facts = {sum, count};
+  const int sum = registry->add_basic_fact(0, kAggSum)->number();
+  const int quantity = registry->add_basic_fact(1, kAggSum)->number();
+  std::vector<int> read_facts = {sum, quantity};
   if (read == Read::kFormula) {
     FormulaCompiler compiler;
     const CompiledFormulaP ratio = compiler.compile("x / y");
-    read_facts = {add_formula_fact(*registry, ratio.get(), {sum, count})->number()};
+    read_facts = {add_formula_fact(*registry, ratio.get(), {sum, quantity})->number()};
   } else if (read == Read::kNative) {
-    read_facts = {registry->add_calculated_fact(new NativeRatio, {sum, count}, 1)->number()};
+    read_facts = {registry->add_calculated_fact(new NativeRatio, {sum, quantity}, kFactCached)->number()};
   }
   for (int f : read_facts) facts->use_fact(static_cast<unsigned>(f), true);
 

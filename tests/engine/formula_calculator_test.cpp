@@ -81,7 +81,7 @@ TEST_F(CubeFormula, FormulaCalculatorChecksItsPointFactsAndArguments) {
   EXPECT_EQ(message, "The number of formula parameters is out of range");
 
   // A fact of the registry that the fact set does not use.
-  const int unused = registry->add_basic_fact(1, 2)->number();
+  const int unused = registry->add_basic_fact(1, kAggMin)->number();
   FormulaCalculator outside(formula.get(), {amount, unused});
   EXPECT_EQ(error_code([&] { outside.evaluate(at(0, 0), -1); }, &message), 0x40004);
   EXPECT_EQ(message, "There is no fact number '2' in the factset");

@@ -9,11 +9,11 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/aggregator.h"
 #include "engine/dpoint.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
@@ -54,8 +54,8 @@ struct CubeFormula : ::testing::Test {
   PTDirectSmartPtr<HyperCube> cube = small_cube();
   PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube)};
   PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
-  int amount = use(registry->add_basic_fact(0, 1));
-  int qty = use(registry->add_basic_fact(1, 1));
+  int amount = use(registry->add_basic_fact(0, kAggSum));
+  int qty = use(registry->add_basic_fact(1, kAggSum));
   PTDirectSmartPtr<Permutation> perm{new Permutation(set, permutation_test::to_simple({0, 1}),
                                                      permutation_test::to_simple({0, 1, 2}), 127)};
   FormulaCompiler compiler;
