@@ -1,11 +1,12 @@
 #include "engine/algorithm.h"
 
+#include <cstdlib>
 #include <typeinfo>
 
-#include "engine/dimension.h"
 #include "engine/dpoint.h"
 #include "engine/permutation.h"
 #include "support/pvarn/elf_hash.h"
+#include "support/verify.h"
 
 namespace KVOLAP {
 
@@ -25,18 +26,22 @@ void AlgorithmContext::init(const std::vector<int>& arguments, int fact_id) {
   path_first = path_last = nullptr;
 }
 
-void AlgorithmContext::extend_path(Group* entry) {
-  for (; entry < path_first; --path_first) {
-    const Group& below = *path_first;
-    path_first[-1] = Group{below.permutation, below.level - 1,
-                           DPoint(below).group_at_level(below.level - 1)};
+Group* AlgorithmContext::extend_path(Group* target) {
+  verify(path_first && target >= path && target < path + kPathSize);
+  while (target < path_first) {
+    const Group& from = *path_first;
+    const int parent = DPoint(from).ancestor_group(0);
+    path_first[-1] = Group{from.permutation, from.level - 1, parent};
+    --path_first;
   }
-  for (; entry > path_last; ++path_last) {
-    const Group& above = *path_last;
-    const Dimension* level = &above.permutation->levels()[static_cast<std::size_t>(above.level + 1)];
+  while (target > path_last) {
+    const Group& from = *path_last;
+    const Dimension& level = from.permutation->levels()[static_cast<std::size_t>(from.level + 1)];
     path_last[1] =
-        Group{above.permutation, above.level + 1, Dimension::first_descendant(level, above.group, 0)};
+        Group{from.permutation, from.level + 1, std::abs(level.entry(from.group).link) - 1};
+    ++path_last;
   }
+  return target;
 }
 
 }  // namespace KVOLAP

@@ -37,12 +37,11 @@ class AlgorithmContext {
   // No point, the fact identifier (-1: none) and the argument fact numbers
   // (~d for a scope dimension d); the owner keeps `arguments` alive.
   void init(const std::vector<int>& arguments, int fact);
-  // Fills the path out to `entry` (an element of path) when it lies outside
-  // the filled range: toward the root each entry is the parent of the one
-  // below it, toward the leaves the first child of the one above it (the
-  // root of a cube without records has none: its child's index is then the
-  // level's group count, 0). REQUIRES: a filled range of group points.
-  void extend_path(Group* entry);
+  // Fills the path from the filled range up to `target` (parents toward the
+  // root, first children toward the leaves) and returns it. Throws 0x40006
+  // "Root group has no parents" above the root. REQUIRES: a positioned
+  // context; target is an entry of path outside [path_first, path_last].
+  Group* extend_path(Group* target);
 
   Group* point = nullptr;  // the path entry being computed
   int fact = -1;

@@ -89,7 +89,7 @@ Group* CubeCalculator::path_entry(int scope) {
     }
   }
   Group* entry = &context_->path[position + 1];
-  context_->extend_path(entry);
+  if (entry < context_->path_first || entry > context_->path_last) context_->extend_path(entry);
   // The root of a cube without records has no member below it.
   if (entry->group >= permutation.levels()[static_cast<std::size_t>(position + 1)].group_count()) {
     fail(kCalcBadSubscript);

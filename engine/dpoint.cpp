@@ -5,6 +5,7 @@
 
 #include "engine/hyper_cube.h"
 #include "engine/permutation.h"
+#include "engine/slice.h"
 #include "support/olap_exception.h"
 
 namespace KVOLAP {
@@ -119,6 +120,34 @@ DPoint::coordinates_ptr DPoint::coordinates_vector(bool by_dimension) const {
   coordinates_ptr result(v);
   group_coordinates(v->slice(), by_dimension);
   return result;
+}
+
+bool DPoint::is_leaf() const {
+  const Slice* slice = permutation->slice();
+  if (!slice)
+    throw bad_operation(0x100003, "The permutation of the data point belongs to no slice");
+  return level + 1 == static_cast<int>(slice->order().size());
+}
+
+int DPoint::axis_depth() const {
+  const Slice* slice = permutation->slice();
+  if (!slice) return level + 1;
+  simple_vector<int> codes(permutation->cube()->dim_count());
+  coordinates(codes.slice(), true);
+  const Permutation& axis = slice->root_axis() == Slice::VER ? *slice->vertical_permutation()
+                                                             : *slice->horizontal_permutation();
+  int depth = 0;
+  for (int d : axis.dimensions()) {
+    if (codes[static_cast<std::size_t>(d)] < 0) break;
+    ++depth;
+  }
+  return depth;
+}
+
+int sum_level_groups(const Dimension* first, const Dimension* last) {
+  int groups = 0;
+  for (; first != last; ++first) groups += first->group_count();
+  return groups;
 }
 
 std::pair<int, int> DPoint::child_range() const {

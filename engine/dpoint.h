@@ -17,6 +17,7 @@
 
 namespace KVOLAP {
 
+class Dimension;
 class Permutation;
 
 class DPoint : public Group {
@@ -54,6 +55,14 @@ class DPoint : public Group {
   // A new vector with the group point's coordinates.
   coordinates_ptr coordinates_vector(bool by_dimension) const;
 
+  // True when the point lies at the deepest level of its slice's
+  // arrangement (level + 1 = the length of the slice's order). Throws
+  // bad_operation 0x100003 when the permutation belongs to no slice.
+  bool is_leaf() const;
+  // The number of leading dimensions of the slice's root axis permutation
+  // that the point fixes; level + 1 when the permutation has no slice.
+  int axis_depth() const;
+
   // orders[0] is indexed by the groups of the level below the point,
   // orders[1] by the next level, ...; the list ends with a null pointer.
   // Numbers the point's children 0, 1, ... and recurses into them.
@@ -74,5 +83,8 @@ class DPoint : public Group {
 
   coordinates_ptr coords_;
 };
+
+// The number of groups of the levels [first, last).
+int sum_level_groups(const Dimension* first, const Dimension* last);
 
 }  // namespace KVOLAP

@@ -40,6 +40,9 @@ class FactRanking : public Ranking {
   // of the parent's children.
   void rank(const DPoint& parent, int* ranks);
 
+ protected:
+  FactDescriptor& fact() const { return fact_; }
+
  private:
   FactDescriptor& fact_;
 };

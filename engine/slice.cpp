@@ -68,7 +68,8 @@ bool Slice::set_permutation(const simple_vector<int>& order, unsigned horizontal
     throw olap_error<std::out_of_range>(0x40009,
                                         "The number of horizontal dimensions is out of range");
   cube_->check_permutation(to_vector(order));
-  const bool same = vertical_ && std::equal(order.begin(), order.end(), order_.begin(), order_.end()) &&
+  const bool same = vertical_ &&
+                    std::equal(order.begin(), order.end(), order_.begin(), order_.end()) &&
                     static_cast<int>(horizontal) == horizontal_;
   if (!same) {
     rearrange(to_vector(order), static_cast<int>(horizontal), root);
@@ -105,9 +106,9 @@ Slice::PermutationPtr Slice::make_axis_permutation(const std::vector<int>& list,
                                                    const Permutation* base) {
   const Chain chain = select_chain(list, 127);
   const auto limit = static_cast<unsigned>(list.size());
-  PermutationPtr p = base ? new Permutation(*base, chain.dimensions, limit)
-                          : new Permutation(factset(), chain.dimensions,
-                                            to_simple(all_dimensions_), limit);
+  PermutationPtr p =
+      base ? new Permutation(*base, chain.dimensions, limit)
+           : new Permutation(factset(), chain.dimensions, to_simple(all_dimensions_), limit);
   p->set_slice(this);
   return p;
 }
@@ -121,9 +122,9 @@ void Slice::rearrange(const std::vector<int>& order, int horizontal, axis_t root
   // The new permutations are made before anything is dropped, so a failure
   // leaves the slice as it was.
   PermutationPtr vertical = make_axis_permutation(order, closest_permutation(order));
-  PermutationPtr horizontal_perm =
-      horizontal > 0 && v > 0 ? make_axis_permutation(second, closest_permutation(second))
-                              : vertical;
+  PermutationPtr horizontal_perm = horizontal > 0 && v > 0
+                                       ? make_axis_permutation(second, closest_permutation(second))
+                                       : vertical;
   drop_levels();
   if (root != ANY) root_ = root;
   horizontal_ = horizontal;
@@ -161,8 +162,8 @@ void Slice::decide_main_axis() {
 std::vector<int> Slice::inner_list(int k) const {
   const int m = main_vertical_ ? vertical_count() : horizontal_;
   const Permutation& main = main_vertical_ ? *vertical_ : *horizontal_perm_;
-  std::vector<int> list(main.dimensions().begin(), main.dimensions().begin() +
-                                                       static_cast<std::ptrdiff_t>(order_.size()));
+  std::vector<int> list(main.dimensions().begin(),
+                        main.dimensions().begin() + static_cast<std::ptrdiff_t>(order_.size()));
   std::rotate(list.begin() + k, list.begin() + m, list.end());
   return list;
 }
@@ -247,8 +248,7 @@ void Slice::facts_changed(bool added, FactSet::iterator first, FactSet::iterator
       reset_levels();
       return;
     }
-    entry.set_deepest_level(
-        std::min(static_cast<int>(entry.dimensions().size()), chain.depth) - 1);
+    entry.set_deepest_level(std::min(static_cast<int>(entry.dimensions().size()), chain.depth) - 1);
   }
   set_permutation(to_simple(order_), static_cast<unsigned>(horizontal_), ANY);
 }

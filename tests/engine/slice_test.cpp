@@ -12,6 +12,7 @@
 #include "engine/aggregator.h"
 #include "engine/basic_fact.h"
 #include "engine/dpoint.h"
+#include "engine/fact_modifier.h"
 #include "engine_test_util.h"
 #include "fact_test_util.h"
 #include "permutation_fixture.h"
@@ -25,8 +26,7 @@ using permutation_test::to_simple;
 
 class RecordingView : public Slice::Client {
  public:
-  RecordingView(Slice& slice, std::vector<std::pair<int, int>>& log, int id)
-      : log_(log), id_(id) {
+  RecordingView(Slice& slice, std::vector<std::pair<int, int>>& log, int id) : log_(log), id_(id) {
     slice.add_client(*this);
   }
   void slice_changed(Slice&, int code) override { log_.emplace_back(id_, code); }
@@ -55,9 +55,8 @@ struct SliceTest : ::testing::Test {
   // Every matrix cell: each combination of the first c vertical and r
   // horizontal dimensions present among the visible records reads, at the
   // point of its merged coordinates, the sum of those records.
-  void check_cells(Slice& slice, const std::function<bool(int)>& visible = [](int) {
-    return true;
-  }) {
+  void check_cells(
+      Slice& slice, const std::function<bool(int)>& visible = [](int) { return true; }) {
     const std::vector<int>& order = slice.order();
     const int h = slice.horizontal_count(), v = slice.vertical_count();
     for (int r = 0; r <= h; ++r)
@@ -67,8 +66,7 @@ struct SliceTest : ::testing::Test {
         std::map<std::vector<int>, double> sums;
         for (int rec = 0; rec < static_cast<int>(cube->rows()); ++rec)
           if (visible(rec))
-            sums[permutation_test::codes_of(*cube, dims, dims.size(), rec)] +=
-                cube->facts(0)[rec];
+            sums[permutation_test::codes_of(*cube, dims, dims.size(), rec)] += cube->facts(0)[rec];
         Permutation& p = slice.cell_permutation(r, c);
         SCOPED_TRACE(::testing::Message() << "cell (" << r << ", " << c << ")");
         ASSERT_GE(p.deepest_level(), r + c - 1);
@@ -98,10 +96,10 @@ TEST_F(SliceTest, RefusesBadArrangementsAndStaysAsItWas) {
     unsigned h;
     int code;
   } cases[] = {
-      {{}, 0, 0x10005},          // empty order
-      {{0, 1}, 3, 0x40009},      // one more horizontal dimension than the order has
-      {{0, 9}, 1, 0x20007},      // no such dimension
-      {{0, 1, 0}, 1, 0x20008},   // a repeat
+      {{}, 0, 0x10005},         // empty order
+      {{0, 1}, 3, 0x40009},     // one more horizontal dimension than the order has
+      {{0, 9}, 1, 0x20007},     // no such dimension
+      {{0, 1, 0}, 1, 0x20008},  // a repeat
   };
   for (const auto& c : cases) {
     EXPECT_EQ(code_of([&] { slice->set_permutation(to_simple(c.order), c.h, Slice::ANY); }),
@@ -110,7 +108,10 @@ TEST_F(SliceTest, RefusesBadArrangementsAndStaysAsItWas) {
   EXPECT_EQ(slice->order(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(slice->horizontal_count(), 1);
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(code_of([&] { make({0, 1}, 0, Slice::HOR, {1, 2}); }), 0x10005)
+  EXPECT_EQ(code_of([&] {
+              make({0, 1}, 0, Slice::HOR, {1, 2});
+            }),
+            0x10005)
       << "an order dimension outside the grouping";
   check_cells(*slice);
 }
@@ -138,8 +139,7 @@ TEST_F(SliceTest, EveryCellReadsTheSumsOfItsRecords) {
   } cases[] = {
       {{0, 1, 2, 3}, 2, false, Slice::HOR},  // main axis vertical (H >= V)
       {{0, 1, 2, 3}, 1, false, Slice::HOR},  // main axis horizontal
-      {{4, 1, 3, 0, 2}, 2, true, Slice::HOR},
-      {{4, 1, 3, 0, 2}, 2, true, Slice::VER},
+      {{4, 1, 3, 0, 2}, 2, true, Slice::HOR}, {{4, 1, 3, 0, 2}, 2, true, Slice::VER},
       {{3, 1}, 1, true, Slice::VER},
   };
   for (const auto& c : cases) {
@@ -173,8 +173,8 @@ TEST_F(SliceTest, NotifiesNewestClientFirstAndOnlyOnChange) {
     EXPECT_FALSE(slice->set_permutation(to_simple({0, 1, 2}), 1, Slice::ANY));
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(slice->set_permutation(to_simple({0, 1, 2}), 2, Slice::ANY));
-    EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{2, Slice::kRearranged},
-                                                     {1, Slice::kRearranged}}));
+    EXPECT_EQ(log,
+              (std::vector<std::pair<int, int>>{{2, Slice::kRearranged}, {1, Slice::kRearranged}}));
   }
   log.clear();
   const int changes = slice->change_counter();
@@ -246,14 +246,32 @@ TEST_F(SliceTest, FactChangesRearrangeOnlyForNewLastValueDimensions) {
   EXPECT_TRUE(log.empty()) << "removing facts never rebuilds";
 }
 
+TEST_F(SliceTest, DeeperDetailRebuildsTheInnerPermutations) {
+  auto slice = make({0, 1, 2, 3}, 2);  // main axis vertical, M = O = 2
+  slice->cell_permutation(0, 0);
+  ASSERT_EQ(slice->depth_sequence().size(), 3u);
+  const Permutation& inner = *slice->depth_sequence()[1];
+  EXPECT_EQ(inner.dimensions(), (std::vector<int>{0, 2, 3})) << "O + k dimensions";
+  EXPECT_EQ(inner.deepest_level(), 2);
+  std::vector<std::pair<int, int>> log;
+  RecordingView view(*slice, log, 1);
+  // A sum over children reads one level of detail below each cell.
+  use(registry->add_modified_fact(static_cast<unsigned>(sum->number()), kModSum, kCountChildren));
+  EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{1, Slice::kLevelsReset}}));
+  slice->cell_permutation(0, 0);
+  EXPECT_EQ(slice->depth_sequence()[1]->dimensions(), (std::vector<int>{0, 2, 3, 1}));
+  EXPECT_EQ(slice->depth_sequence()[1]->deepest_level(), 3);
+  check_cells(*slice);
+}
+
 TEST(SliceText, AxisNamesAndDump) {
   std::ostringstream axes;
   axes << Slice::HOR << Slice::VER << Slice::ANY << static_cast<Slice::axis_t>(7);
   EXPECT_EQ(axes.str(), "HORVERANYBAD");
 
   auto cube = random_cube(20, {2, 3}, 3);
-  PTDirectSmartPtr<Slice> slice(new Slice(permutation_test::facts_of(cube.get()),
-                                          to_simple({1, 0}), 1, simple_vector<int>(), Slice::ANY));
+  PTDirectSmartPtr<Slice> slice(new Slice(permutation_test::facts_of(cube.get()), to_simple({1, 0}),
+                                          1, simple_vector<int>(), Slice::ANY));
   EXPECT_EQ(slice->root_axis(), Slice::HOR);
   std::ostringstream dump;
   dump << *slice;
