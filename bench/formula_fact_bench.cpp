@@ -60,7 +60,8 @@ void run(benchmark::State& state, Read read) {
     const CompiledFormulaP ratio = compiler.compile("x / y");
     read_facts = {add_formula_fact(*registry, ratio.get(), {sum, quantity})->number()};
   } else if (read == Read::kNative) {
-    read_facts = {registry->add_calculated_fact(new NativeRatio, {sum, quantity}, kFactCached)->number()};
+    read_facts = {
+        registry->add_calculated_fact(new NativeRatio, {sum, quantity}, kFactCached)->number()};
   }
   for (int f : read_facts) facts->use_fact(static_cast<unsigned>(f), true);
 
@@ -86,8 +87,8 @@ void run(benchmark::State& state, Read read) {
     benchmark::DoNotOptimize(total);
   }
   state.counters["points"] = static_cast<double>(points);
-  state.counters["points_per_second"] =
-      benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["points_per_second"] = benchmark::Counter(
+      static_cast<double>(points), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_SumFacts(benchmark::State& state) {

@@ -11,8 +11,8 @@
 namespace bench {
 
 inline PTDirectSmartPtr<KVOLAP::HyperCube> random_cube(unsigned records,
-                                                               const std::vector<int>& cardinalities,
-                                                               unsigned facts) {
+                                                       const std::vector<int>& cardinalities,
+                                                       unsigned facts) {
   const auto dims = static_cast<unsigned>(cardinalities.size());
   PTDirectSmartPtr<KVOLAP::HyperCube> cube(new KVOLAP::HyperCube(records, dims, facts));
   std::uint32_t x = 12345;

@@ -21,11 +21,13 @@ void check_formula_arguments(const FactsRegistry& registry, const CompiledFormul
                              const std::vector<int>& arguments) {
   const std::size_t n = arguments.size();
   if (n < formula.mandatory() || n > formula.maximum())
-    throw olap_error<std::out_of_range>(0x4000C, "The number of formula parameters is out of range");
+    throw olap_error<std::out_of_range>(0x4000C,
+                                        "The number of formula parameters is out of range");
   for (std::size_t k = n; k-- > 0;) {
     const int a = arguments[k];
     if (formula.argument_type(static_cast<unsigned>(k)) == 'S') {
-      if (a >= 0 || static_cast<unsigned>(~a) >= registry.cube()->dim_count()) throw_bad_dim_number(~a);
+      if (a >= 0 || static_cast<unsigned>(~a) >= registry.cube()->dim_count())
+        throw_bad_dim_number(~a);
     } else if (a < 0 || !registry.exists(static_cast<unsigned>(a))) {
       throw_no_such_fact(a);
     }
@@ -68,7 +70,8 @@ int CubeCalculator::relative_dim(int dim, std::int64_t offset) {
     p += offset;
   }
   if (offset == 0) return dim;
-  if (p >= 0 && static_cast<std::uint64_t>(p) < chain.size()) return chain[static_cast<std::size_t>(p)];
+  if (p >= 0 && static_cast<std::uint64_t>(p) < chain.size())
+    return chain[static_cast<std::size_t>(p)];
   if (p != -1) fail(kCalcBadRelativeDim);
   return -1;
 }

@@ -12,9 +12,8 @@ double FactCalculator::value_reference(int fact) {
   const FactSet& set = *entry->permutation->factset();
   if (!set.contains(static_cast<unsigned>(fact))) throw_fact_not_in_factset(fact);
   const int computed = context().fact;
-  const bool dependent =
-      computed >= 0 &&
-      set.registry()->fact(fact)->depends_on().test(static_cast<std::size_t>(computed));
+  const bool dependent = computed >= 0 && set.registry()->fact(fact)->depends_on().test(
+                                              static_cast<std::size_t>(computed));
   int member = 0;
   if (!subscript(member)) {
     if (dependent) return fail(kCalcNoFact);

@@ -68,8 +68,10 @@ int top_dimension(const Permutation& permutation) {
       (vertical ? slice->vertical_permutation() : slice->horizontal_permutation())->dimensions();
   const std::vector<int>& chain = permutation.dimensions();
   std::size_t shared = 0;
-  while (shared < chain.size() && shared < rooted.size() && chain[shared] == rooted[shared]) ++shared;
-  const auto axis = static_cast<std::size_t>(vertical ? slice->vertical_count() : slice->horizontal_count());
+  while (shared < chain.size() && shared < rooted.size() && chain[shared] == rooted[shared])
+    ++shared;
+  const auto axis =
+      static_cast<std::size_t>(vertical ? slice->vertical_count() : slice->horizontal_count());
   const std::size_t j = std::min(shared, axis);
   return j < 1 ? -1 : rooted[j - 1];
 }
@@ -124,7 +126,8 @@ void fn_argument(_calc_val_t& result, CalcEngine& engine) {
 }
 
 void fn_included(_calc_val_t& result, CalcEngine& engine) {
-  result = calc_int(index_of(permutation_of(engine).grouping_dimensions(), engine.arguments()[0].i) >= 0);
+  result = calc_int(
+      index_of(permutation_of(engine).grouping_dimensions(), engine.arguments()[0].i) >= 0);
 }
 
 void fn_active(_calc_val_t& result, CalcEngine& engine) {

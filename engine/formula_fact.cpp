@@ -42,7 +42,8 @@ double FormulaFact::calculate_in_order(AlgorithmContext& context) {
 
   // The first member of the level whose value is still missing; the cache
   // entry remembers it, as every member before it is computed.
-  Dimension::FactData& data = *permutation.levels()[static_cast<std::size_t>(point.level + 1)].facts;
+  Dimension::FactData& data =
+      *permutation.levels()[static_cast<std::size_t>(point.level + 1)].facts;
   const auto line = static_cast<unsigned>(fact.cache_line());
   double* const values = data.values(line);
   LevelFactData::factcache_t& cache = data.entry(line);

@@ -47,7 +47,8 @@ TEST_F(CubeFormula, ScopesAndSubscriptsReadTheirGroup) {
   for (const Case& c : cases)
     each_point([&](int l, int g) {
       const double v = eval(c.text, at(l, g), -1, names);
-      EXPECT_TRUE(same(v, c.expected(l, g))) << c.text << " at level " << l << " group " << g << ": " << v;
+      EXPECT_TRUE(same(v, c.expected(l, g)))
+          << c.text << " at level " << l << " group " << g << ": " << v;
     });
   EXPECT_EQ(eval("$self + 1", at(0, 1), qty), sum(1, at(0, 1)) + 1);
   EXPECT_EQ(eval("__fn__($self)", at(1, 0), amount), amount);
@@ -70,7 +71,8 @@ TEST_F(CubeFormula, ScopeArgumentsAndValueParametersOfFunctions) {
 TEST_F(CubeFormula, FormulaCalculatorChecksItsPointFactsAndArguments) {
   const CompiledFormulaP formula = compile("x + y");
   FormulaCalculator calculator(formula.get(), {amount, qty});
-  EXPECT_TRUE(is_not_computed(calculator.evaluate(DPoint(perm.get(), simple_vector<int>(1), -1), -1)));
+  EXPECT_TRUE(
+      is_not_computed(calculator.evaluate(DPoint(perm.get(), simple_vector<int>(1), -1), -1)));
   EXPECT_EQ(calculator.evaluate(at(1, 2), -1), sum(0, at(1, 2)) + sum(1, at(1, 2)));
   std::string message;
   EXPECT_EQ(error_code([&] { calculator.evaluate(at(0, 0), 7); }, &message), 0x40004);

@@ -89,14 +89,17 @@ struct CubeFormula : ::testing::Test {
   }
 
   // The argument list of the formula's parameters bound by name.
-  static std::vector<int> bind(const CompiledFormula& formula, const std::map<std::string, int>& names) {
+  static std::vector<int> bind(const CompiledFormula& formula,
+                               const std::map<std::string, int>& names) {
     std::vector<int> arguments;
     for (const std::string& p : formula.parameter_names()) arguments.push_back(names.at(p));
     return arguments;
   }
 
   DPoint at(int level, int group) const { return DPoint(Group{perm.get(), level, group}); }
-  int groups(int level) const { return perm->levels()[static_cast<std::size_t>(level + 1)].group_count(); }
+  int groups(int level) const {
+    return perm->levels()[static_cast<std::size_t>(level + 1)].group_count();
+  }
 
   // The formula's value at the point, with x = amount, y = qty, d = dimension 2.
   double eval(const std::string& text, const DPoint& point, int fact = -1,

@@ -114,15 +114,13 @@ TEST_F(CubeFormula, TopFollowsTheRootAxisOfTheSlice) {
     double top_horizontal;  // at the horizontal permutation's points
   };
   const Case cases[] = {
-      {{0, 1}, 1, Slice::VER, 0, -1},
-      {{0, 1}, 1, Slice::HOR, -1, 1},
-      {{0, 2, 1}, 1, Slice::VER, 2, -1},
-      {{0, 2, 1}, 2, Slice::HOR, -1, 1},
-      {{0, 1}, 0, Slice::VER, -1, -1},
-      {{0, 1}, 2, Slice::HOR, -1, -1},
+      {{0, 1}, 1, Slice::VER, 0, -1},    {{0, 1}, 1, Slice::HOR, -1, 1},
+      {{0, 2, 1}, 1, Slice::VER, 2, -1}, {{0, 2, 1}, 2, Slice::HOR, -1, 1},
+      {{0, 1}, 0, Slice::VER, -1, -1},   {{0, 1}, 2, Slice::HOR, -1, -1},
   };
   for (const Case& c : cases) {
-    const PTDirectSmartPtr<Slice> slice(new Slice(set, permutation_test::to_simple(c.order), c.horizontal,
+    const PTDirectSmartPtr<Slice> slice(new Slice(set, permutation_test::to_simple(c.order),
+                                                  c.horizontal,
                                                   permutation_test::to_simple({0, 1, 2}), c.root));
     const std::pair<Permutation*, double> permutations[] = {
         {slice->vertical_permutation().get(), c.top_vertical},

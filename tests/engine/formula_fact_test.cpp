@@ -17,11 +17,14 @@ struct FormulaFactTest : CubeFormula {
     const CompiledFormulaP formula = compile(text);
     return use(add_formula_fact(*registry, formula.get(), bind(*formula, names)));
   }
-  double value(int fact, int level, int group) { return registry->fact(fact)->value(at(level, group)); }
+  double value(int fact, int level, int group) {
+    return registry->fact(fact)->value(at(level, group));
+  }
   // Whether the fact's cache cell of the group holds a value.
   bool computed(int fact, int level, int group) {
     Dimension::FactData& data = *perm->levels()[static_cast<std::size_t>(level + 1)].facts;
-    return !is_not_computed(data.values(static_cast<unsigned>(registry->fact(fact)->cache_line()))[group]);
+    return !is_not_computed(
+        data.values(static_cast<unsigned>(registry->fact(fact)->cache_line()))[group]);
   }
 };
 
@@ -30,8 +33,12 @@ TEST_F(FormulaFactTest, FormulaFactsMatchADirectComputation) {
   const int nested = add("100 * r + x", {{"r", ratio}, {"x", amount}});
   const int share = add("x / Subtotal(x)", {{"x", amount}});
   // Over a modified fact: the average of the children's amounts.
-  const int average = use(registry->add_modified_fact(static_cast<unsigned>(amount), kModAvg, kCountChildren));
+  const int average =
+      use(registry->add_modified_fact(static_cast<unsigned>(amount), kModAvg, kCountChildren));
   const int spread = add("a - x / $dimlen", {{"a", average}, {"x", amount}});
+  // Over a rank fact: the amount's rank among its siblings, smallest first.
+  const int rank = use(registry->add_modified_fact(static_cast<unsigned>(amount), kModRank, 0));
+  const int ranked = add("1000 * r + x", {{"r", rank}, {"x", amount}});
   for (int pass = 0; pass < 2; ++pass)
     each_point([&](int l, int g) {
       const DPoint point = at(l, g);
@@ -39,8 +46,15 @@ TEST_F(FormulaFactTest, FormulaFactsMatchADirectComputation) {
       EXPECT_EQ(value(ratio, l, g), r) << "level " << l << " group " << g;
       EXPECT_EQ(value(nested, l, g), 100 * r + sum(0, point));
       if (l >= 0) {
-        EXPECT_EQ(value(share, l, g), sum(0, point) / sum(0, at(l - 1, point.group_at_level(l - 1))));
+        EXPECT_EQ(value(share, l, g),
+                  sum(0, point) / sum(0, at(l - 1, point.group_at_level(l - 1))));
       }
+      int below = 0;
+      for (int s = 0; l >= 0 && s < groups(l); ++s)
+        if (at(l, s).group_at_level(l - 1) == point.group_at_level(l - 1) &&
+            sum(0, at(l, s)) < sum(0, point))
+          ++below;
+      EXPECT_EQ(value(ranked, l, g), 1000 * (below + 1) + sum(0, point));
       if (l < 1) {
         double children = 0;
         int n = 0;
@@ -73,7 +87,8 @@ TEST_F(FormulaFactTest, RunningTotalsComputeTheMembersBeforeTheOneAsked) {
   const int running = add("if($pos > 0, $self[$pos - 1], 0) + x", {{"x", amount}});
   const int plain = add("$self[$pos - 1] + x", {{"x", amount}});
   const int doubled = add("2 * t", {{"t", running}});
-  EXPECT_EQ(value(doubled, 1, 3), 2 * (sum(0, at(1, 0)) + sum(0, at(1, 1)) + sum(0, at(1, 2)) + sum(0, at(1, 3))));
+  EXPECT_EQ(value(doubled, 1, 3),
+            2 * (sum(0, at(1, 0)) + sum(0, at(1, 1)) + sum(0, at(1, 2)) + sum(0, at(1, 3))));
   for (int g = 0; g < groups(1); ++g) EXPECT_EQ(computed(running, 1, g), g <= 3) << g;
   EXPECT_FALSE(computed(running, 0, 0));
 
@@ -102,15 +117,25 @@ TEST_F(FormulaFactTest, AddingChecksTheArguments) {
       {one.get(), {}, 0x4000C, "The number of formula parameters is out of range"},
       {one.get(), {9}, 0x40004, "The fact '9' does not exist"},
       {one.get(), {~0}, 0x40004, "The fact '-1' does not exist"},
-      {scoped.get(), {amount, ~3}, 0x40005, "The number of dimension '3' is out of range for the cube"},
-      {scoped.get(), {amount, 1}, 0x40005, "The number of dimension '-2' is out of range for the cube"},
+      {scoped.get(),
+       {amount, ~3},
+       0x40005,
+       "The number of dimension '3' is out of range for the cube"},
+      {scoped.get(),
+       {amount, 1},
+       0x40005,
+       "The number of dimension '-2' is out of range for the cube"},
       {scoped.get(), {12, 0}, 0x40005, "The number of dimension '-1' is out of range for the cube"},
   };
   const int facts = registry->fact_count();
   for (const Case& c : cases) {
     std::string message;
-    EXPECT_EQ(error_code([&] { add_formula_fact(*registry, const_cast<CompiledFormula*>(c.formula), c.arguments); },
-                         &message),
+    EXPECT_EQ(error_code(
+                  [&] {
+                    add_formula_fact(*registry, const_cast<CompiledFormula*>(c.formula),
+                                     c.arguments);
+                  },
+                  &message),
               c.code);
     EXPECT_EQ(message, c.message);
   }
