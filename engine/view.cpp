@@ -1,0 +1,126 @@
+#include "engine/view.h"
+
+#include <algorithm>
+#include <ostream>
+#include <utility>
+
+#include "engine/fact_descriptor.h"
+#include "engine/fact_set.h"
+#include "engine/facts_registry.h"
+#include "engine/formula/calc_error_value.h"
+#include "engine/hyper_cube.h"
+#include "engine/permutation.h"
+#include "support/olap_exception.h"
+#include "support/pvarn/format.h"
+
+namespace KVOLAP {
+
+namespace {
+
+// Cube dimension numbers stay below this.
+constexpr std::size_t kMaxDims = 127;
+
+}  // namespace
+
+View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), row(r) {
+  const ViewAxis& rows = v.axis(0);
+  const ViewAxis& columns = v.axis(1);
+  if (c < 0 || r < 0 || c >= columns.size() || r >= rows.size())
+    throw olap_error<std::out_of_range>(
+        0x4000b, pvarn::strprintf("Cell coordinates (%d, %d) is out of range", c, r));
+  const auto [l1, g1] = columns.entry(c);
+  const auto [l0, g0] = rows.entry(r);
+  const std::size_t n = v.slice()->cube()->dim_count();
+  int a[kMaxDims], b[kMaxDims];
+  DPoint(Group{columns.permutation(), l1, g1}).group_coordinates({a, n}, true);
+  DPoint(Group{rows.permutation(), l0, g0}).group_coordinates({b, n}, true);
+  simple_vector<int> merged(n);
+  for (std::size_t i = 0; i < n; ++i) merged[i] = std::max(a[i], b[i]);
+  int matrix_row = l1 + 1, matrix_column = l0 + 1;
+  if (v.swapped()) std::swap(matrix_row, matrix_column);
+  point = v.slice()->cell_permutation(matrix_row, matrix_column).point(merged, true);
+}
+
+double View::Cell::value(int fact) const {
+  const FactSet& facts = *view->slice()->factset();
+  if (fact < 0 || !facts.contains(static_cast<unsigned>(fact))) throw_fact_not_in_factset(fact);
+  // A place without records has no cache cell to read.
+  if (point.group < 0) return calc_error_value(kCalcNotAvailable);
+  return facts.registry()->fact(fact)->value(point);
+}
+
+View::View(PTDirectSmartPtr<Slice> slice, int vertical_limit, int horizontal_limit)
+    : slice_(std::move(slice)),
+      vertical_limit_(vertical_limit),
+      horizontal_limit_(horizontal_limit) {
+  Slice& s = *slice_;
+  axes_[0] = std::make_unique<ViewAxis>(s.vertical_permutation().get(),
+                                        std::min(vertical_limit, s.vertical_count()));
+  axes_[1] = std::make_unique<ViewAxis>(s.horizontal_permutation().get(),
+                                        std::min(horizontal_limit, s.horizontal_count()));
+  const std::vector<int>& all = s.vertical_permutation()->grouping_dimensions();
+  dim_flags_.assign(static_cast<std::size_t>(*std::max_element(all.begin(), all.end())) + 1, 0);
+  s.add_client(*this);
+}
+
+View::~View() = default;
+
+Permutation* View::permutation_of(int i) const {
+  return shows_vertical(i) ? slice_->vertical_permutation().get()
+                           : slice_->horizontal_permutation().get();
+}
+
+void View::slice_changed(Slice&, int code) {
+  rebuild_axis(0, code);
+  rebuild_axis(1, code);
+}
+
+void View::rebuild_axis(int t, int code) {
+  const bool vertical = shows_vertical(t);
+  const int requested = t == 0 ? vertical_limit_ : horizontal_limit_;
+  const int limit =
+      std::min(requested, vertical ? slice_->vertical_count() : slice_->horizontal_count());
+  ViewAxis& axis = *axes_[t];
+  axis.build(permutation_of(t), limit, code);
+  const std::vector<int>& dims = axis.dimensions();
+  for (std::size_t k = 0; k < dims.size(); ++k)
+    axis.set_entry_flags(static_cast<int>(k), dim_flags(dims[k]), true);
+}
+
+int View::set_flags(int mask, bool on) {
+  flags_ = on ? flags_ | mask : flags_ & ~mask;
+  axes_[0]->set_flags(mask, on);
+  axes_[1]->set_flags(mask, on);
+  return flags_;
+}
+
+int View::dim_flags(int dimension) const {
+  if (dimension < 0 || static_cast<std::size_t>(dimension) >= dim_flags_.size()) return 0;
+  return dim_flags_[static_cast<std::size_t>(dimension)];
+}
+
+int View::set_dim_flags(int dimension, int mask, bool on) {
+  if (dimension < 0 || static_cast<std::size_t>(dimension) >= dim_flags_.size()) return 0;
+  int& word = dim_flags_[static_cast<std::size_t>(dimension)];
+  word = on ? word | mask : word & ~mask;
+  if (!axes_[0]->set_dim_flags_by_number(dimension, mask, on))
+    axes_[1]->set_dim_flags_by_number(dimension, mask, on);
+  return word;
+}
+
+bool View::swap_axes() {
+  std::swap(axes_[0], axes_[1]);
+  std::swap(vertical_limit_, horizontal_limit_);
+  const bool was = swapped_;
+  swapped_ = !swapped_;
+  ++changes_;
+  return was;
+}
+
+std::ostream& operator<<(std::ostream& out, const View& view) {
+  return out << "<View: " << view.axis(0).size() << 'x' << view.axis(1).size()
+             << " VDims=" << view.axis(0).dimensions().size()
+             << " HDims=" << view.axis(1).dimensions().size() << ">\n";
+}
+
+}  // namespace KVOLAP

@@ -1,0 +1,97 @@
+// A view: the computed table of one slice (KVOLAP::View), and its cells
+// (KVOLAP::View::Cell).
+//
+// Axis 0 lists the rows, axis 1 the columns; unswapped, axis 0 walks the
+// slice's vertical permutation and axis 1 its horizontal one, each with at
+// most its requested number of drill levels. View flags apply to both axes;
+// dimension flags apply to the level of the axis that holds the dimension.
+// A cell's point lies in the slice's cell permutation for the drill levels of
+// its row and column, and every fact of the cell is evaluated there.
+//
+// A view is counted (the component holds it) and holds its slice; it owns its
+// two axes and is a client of the slice, which tells it of every change.
+// Main thread only.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "engine/dpoint.h"
+#include "engine/rectangular.h"
+#include "engine/slice.h"
+#include "engine/view_axis.h"
+#include "support/pvarn/smart_ptr.h"
+
+namespace KVOLAP {
+
+class View : public Slice::Client, public Rectangular {
+ public:
+  // One cell of the table: the point at which its facts are evaluated.
+  class Cell {
+   public:
+    // Throws 0x4000b "Cell coordinates (%d, %d) is out of range" unless
+    // column < size of axis 1 and row < size of axis 0.
+    Cell(View& view, int column, int row);
+
+    // The fact's value at the cell; the not-available error value where no
+    // record lies. Throws 0x40004 for a fact the slice's fact set does not
+    // serve.
+    double value(int fact) const;
+
+    View* view;  // not counted
+    DPoint point;
+    int column;
+    int row;
+  };
+
+  // Level limits are non-negative; INT_MAX shows every level.
+  View(PTDirectSmartPtr<Slice> slice, int vertical_limit, int horizontal_limit);
+  ~View() override;
+
+  // Rebuilds both axes over the slice's new permutations; a filter change
+  // (code 1) forgets the collapse states.
+  void slice_changed(Slice& slice, int code) override;
+
+  // Sets or clears the mask in the view flags and on both axes; answers the
+  // new view flags.
+  int set_flags(int mask, bool on);
+  // The dimension's flag word; 0 for a number outside the slice's dimensions.
+  int dim_flags(int dimension) const;
+  // Sets or clears the mask in the dimension's word and on the axis level
+  // that shows it; answers the new word (0 and no change outside the range).
+  int set_dim_flags(int dimension, int mask, bool on);
+  // Exchanges the axes and the level limits without rebuilding them;
+  // answers the previous swapped state.
+  bool swap_axes();
+
+  const PTDirectSmartPtr<Slice>& slice() const { return slice_; }
+  ViewAxis& axis(int i) { return *axes_[i]; }
+  const ViewAxis& axis(int i) const { return *axes_[i]; }
+  bool swapped() const { return swapped_; }
+  int change_counter() const { return changes_; }
+  int vertical_limit() const { return vertical_limit_; }
+  int horizontal_limit() const { return horizontal_limit_; }
+  int flags() const { return flags_; }
+
+ private:
+  // Whether axis i (0 or 1) shows the slice's vertical permutation.
+  bool shows_vertical(int i) const { return (i == 0) != swapped_; }
+  Permutation* permutation_of(int i) const;
+  // Rebuilds axis t over its permutation; applies the dimension flags.
+  void rebuild_axis(int t, int code);
+
+  PTDirectSmartPtr<Slice> slice_;
+  int vertical_limit_;
+  int horizontal_limit_;
+  std::unique_ptr<ViewAxis> axes_[2];
+  std::vector<int> dim_flags_;
+  int flags_ = 0;
+  int changes_ = 0;
+  bool swapped_ = false;
+};
+
+// "<View: " rows 'x' columns " VDims=" n " HDims=" m '>' and a line end.
+std::ostream& operator<<(std::ostream& out, const View& view);
+
+}  // namespace KVOLAP
