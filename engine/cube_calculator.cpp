@@ -93,7 +93,7 @@ Group* CubeCalculator::path_entry(int scope) {
   }
   Group* entry = &context_->path[position + 1];
   if (entry < context_->path_first || entry > context_->path_last) context_->extend_path(entry);
-  // The root of a cube without records has no member below it.
+  // A group without records below it leaves its first child past the level.
   if (entry->group >= permutation.levels()[static_cast<std::size_t>(position + 1)].group_count()) {
     fail(kCalcBadSubscript);
     return nullptr;
