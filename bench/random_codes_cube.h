@@ -6,8 +6,7 @@
 
 #include <malloc.h>
 
-#include <cstdint>
-
+#include "bench/random_cube.h"
 #include "engine/hyper_cube.h"
 #include "support/pvarn/smart_ptr.h"
 
@@ -21,16 +20,8 @@ inline HyperCube* shared_cube() {
     // Freed memory stays in the process: iterations pay no page faults.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    PTDirectSmartPtr<HyperCube> c(new HyperCube(kRecords, 3, 1));
-    std::uint32_t x = 12345;
-    for (unsigned d = 0; d < 3; ++d) {
-      int* codes = c->codes(d);
-      for (unsigned r = 0; r < kRecords; ++r) {
-        x = x * 1664525u + 1013904223u;
-        codes[r] = static_cast<int>((x >> 8) % static_cast<std::uint32_t>(kCardinalities[d]));
-      }
-      c->cardinalities[d] = kCardinalities[d];
-    }
+    PTDirectSmartPtr<HyperCube> c =
+        ::bench::random_cube(kRecords, {kCardinalities[0], kCardinalities[1], kCardinalities[2]}, 1);
     double* fact = c->facts(0);
     for (unsigned r = 0; r < kRecords; ++r) fact[r] = r % 100;
     return c;

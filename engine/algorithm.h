@@ -31,7 +31,8 @@ using PAlgorithm = PTDirectSmartPtr<Algorithm>;
 
 class AlgorithmContext {
  public:
-  static constexpr int kPathSize = 128;  // the root and levels 0 to 126
+  // The root, up to 127 chain levels, the key level and the record level.
+  static constexpr int kPathSize = 130;
 
   // No point, the fact identifier (-1: none) and the argument fact numbers
   // (~d for a scope dimension d); the owner keeps `arguments` alive.

@@ -21,6 +21,7 @@ class CalculatedFact : public FactDescriptor {
   simple_slice<const int> sources() const override;
   PCacheLineKey cache_key() const override;
   // The algorithm's result with the point as the only entry of the path.
+  // Re-entered while computing, it runs in a context of its own.
   double compute(const DPoint& point) override;
 
   const std::vector<int>& source_list() const { return source_list_; }
@@ -30,6 +31,7 @@ class CalculatedFact : public FactDescriptor {
   std::vector<int> source_list_;
   std::vector<int> real_sources_;
   AlgorithmContext context_;
+  bool computing_ = false;  // context_ is in use by a running computation
 };
 
 }  // namespace KVOLAP

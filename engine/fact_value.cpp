@@ -87,12 +87,28 @@ double RefFact::compute(const DPoint& point) {
 }
 
 double CalculatedFact::compute(const DPoint& point) {
-  context_.fact = number_;
-  Group& entry = context_.path[point.level + 1];
+  // A computation that needs another value of this fact (a formula fact
+  // reading its earlier members) gets a context of its own, so the running
+  // one keeps its point and path.
+  AlgorithmContext* context = &context_;
+  std::unique_ptr<AlgorithmContext> nested;
+  if (computing_) {
+    nested = std::make_unique<AlgorithmContext>();
+    nested->init(source_list_, number_);
+    context = nested.get();
+  }
+  struct computing_scope {
+    bool& computing;
+    const bool previous = computing;
+    ~computing_scope() { computing = previous; }
+  } scope{computing_};
+  computing_ = true;
+  context->fact = number_;
+  Group& entry = context->path[point.level + 1];
   entry = Group{point.permutation, point.level, point.group};
-  context_.point = &entry;
-  context_.path_first = context_.path_last = &entry;
-  const double v = algorithm_->calculate(context_);
+  context->point = &entry;
+  context->path_first = context->path_last = &entry;
+  const double v = algorithm_->calculate(*context);
   std::feclearexcept(FE_ALL_EXCEPT);
   return v;
 }

@@ -37,7 +37,7 @@ LevelFactData::~LevelFactData() {
   local.clear();
 }
 
-LevelFactData::factcache_t& LevelFactData::real_entry(unsigned k) {
+LevelFactData::factcache_t& LevelFactData::entry(unsigned k) {
   return (index[k].flags & kShared) ? (*shared)[k] : local[k];
 }
 
@@ -61,32 +61,32 @@ std::size_t LevelFactData::setup_cache(unsigned k, double* external, bool shared
 }
 
 double* LevelFactData::values(unsigned k) {
-  factcache_t& entry = real_entry(k);
-  if (!entry.values) {
+  factcache_t& line = entry(k);
+  if (!line.values) {
     const std::size_t n = static_cast<std::size_t>(std::max(group_count, 0)) + 1;
-    entry.values = new double[n];
-    std::fill_n(entry.values, n, not_computed_value());
+    line.values = new double[n];
+    std::fill_n(line.values, n, not_computed_value());
   }
-  index[k].values = entry.values;
-  return entry.values;
+  index[k].values = line.values;
+  return line.values;
 }
 
 int* LevelFactData::ranks(unsigned k) {
-  factcache_t& entry = real_entry(k);
-  if (!entry.ranks) {
+  factcache_t& line = entry(k);
+  if (!line.ranks) {
     const std::size_t n = static_cast<std::size_t>(std::max(group_count, 0));
-    entry.ranks = new int[n ? n : 1];
-    std::fill_n(entry.ranks, n, group_count == 1 ? 0 : -1);
+    line.ranks = new int[n ? n : 1];
+    std::fill_n(line.ranks, n, group_count == 1 ? 0 : -1);
   }
-  index[k].ranks = entry.ranks;
-  return entry.ranks;
+  index[k].ranks = line.ranks;
+  return line.ranks;
 }
 
 void LevelFactData::clear_cache(unsigned k) {
   if (!is_set_up(k)) return;
-  factcache_t& entry = real_entry(k);
-  entry.reset();
-  entry.flags = 0;
+  factcache_t& line = entry(k);
+  line.reset();
+  line.flags = 0;
   index[k].reset();
   index[k].flags = 0;
 }

@@ -74,15 +74,14 @@ class LevelFactData : public PTRefCountImp<PInterlockedCounter> {
   void clear_all();
 
   bool is_set_up(unsigned k) const { return k < index.size() && (index[k].flags & kSetUp); }
+  // The entry of line k itself (the index only mirrors it). REQUIRES: line k set up.
+  factcache_t& entry(unsigned k);
 
   int group_count;
   PTIndirectSmartPtr<cache_vector> shared;
   cache_vector local;
   cache_vector index;
   bool single_records = false;  // every group is one cube record
-
- private:
-  factcache_t& real_entry(unsigned k);
 };
 
 }  // namespace KVOLAP
