@@ -20,6 +20,7 @@
 namespace KVOLAP {
 
 void View::sort_by_fact(int a, int fact, const simple_vector<int>& coordinates) {
+  if (a != 0 && a != 1) throw olap_error<std::out_of_range>(0x4000a, "Axis index is out of range");
   ViewAxis& target = *axes_[1 - a];
   if (fact < 0) {
     if (target.sort_fact() >= 0) {
