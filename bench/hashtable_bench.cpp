@@ -22,8 +22,12 @@ std::vector<int> make_keys() {
   return keys;
 }
 
-void put(pvarn::hashtable<int, int>& table, int key) { table.insert(key, key); }
-void put(std::unordered_map<int, int>& table, int key) { table.emplace(key, key); }
+void put(pvarn::hashtable<int, int>& table, int key) {
+  table.insert(key, key);
+}
+void put(std::unordered_map<int, int>& table, int key) {
+  table.emplace(key, key);
+}
 
 template <class Table>
 void BM_InsertFind(benchmark::State& state) {

@@ -4,11 +4,11 @@
 // 250, 12 and 250, so the 2-dimension key packs into 12 bits and the
 // 3-dimension key into 20. The cube is built once, outside the timing.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "bench/random_codes_cube.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
 #include "engine/hyper_cube.h"
@@ -18,33 +18,8 @@ namespace {
 
 using namespace KVOLAP;
 
-constexpr unsigned kRecords = 3'000'000;
-const int kCardinalities[] = {250, 12, 250};
-
-const bool kKeepFreedMemory = [] {
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  return true;
-}();
-
-HyperCube* shared_cube() {
-  static PTDirectSmartPtr<HyperCube> cube = [] {
-    PTDirectSmartPtr<HyperCube> c(new HyperCube(kRecords, 3, 1));
-    std::uint32_t x = 12345;
-    for (unsigned d = 0; d < 3; ++d) {
-      int* codes = c->codes(d);
-      for (unsigned r = 0; r < kRecords; ++r) {
-        x = x * 1664525u + 1013904223u;
-        codes[r] = static_cast<int>((x >> 8) % static_cast<std::uint32_t>(kCardinalities[d]));
-      }
-      c->cardinalities[d] = kCardinalities[d];
-    }
-    double* fact = c->facts(0);
-    for (unsigned r = 0; r < kRecords; ++r) fact[r] = r % 100;
-    return c;
-  }();
-  return cube.get();
-}
+using bench::kRecords;
+using bench::shared_cube;
 
 simple_vector<int> chain(int dims) {
   simple_vector<int> v(static_cast<std::size_t>(dims));

@@ -19,10 +19,10 @@ void AxisSection::fetch_record(AxisSection& section) {
   const auto size = static_cast<std::size_t>(section.record_size);
   section.data = nullptr;
   if (size == 0) return;
-  if (!section.buffer || section.buffer->refcount() > 1) {
-    PTDirectSmartPtr<PBuffer::buf> fresh(PBuffer::buf::create(size));
-    if (section.buffer) std::memcpy(fresh->data(), section.buffer->data(), size);
-    section.buffer = fresh;
+  if (section.buffer.instances() != 1) {
+    PTDirectSmartPtr<PBuffer::buf> own(PBuffer::buf::create(size));
+    if (section.buffer) std::memcpy(own->data(), section.buffer->data(), size);
+    section.buffer = std::move(own);
   }
   section.data = section.buffer->data();
   section.record = ovt::CStructPtr(section.record.handle(), section.data);

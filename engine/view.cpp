@@ -31,15 +31,49 @@ View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), r
         0x4000b, pvarn::strprintf("Cell coordinates (%d, %d) is out of range", c, r));
   const auto [l1, g1] = columns.entry(c);
   const auto [l0, g0] = rows.entry(r);
-  const std::size_t n = v.slice()->cube()->dim_count();
-  int a[kMaxDims], b[kMaxDims];
-  DPoint(Group{columns.permutation(), l1, g1}).group_coordinates({a, n}, true);
-  DPoint(Group{rows.permutation(), l0, g0}).group_coordinates({b, n}, true);
-  simple_vector<int> merged(n);
-  for (std::size_t i = 0; i < n; ++i) merged[i] = std::max(a[i], b[i]);
   int matrix_row = l1 + 1, matrix_column = l0 + 1;
   if (v.swapped()) std::swap(matrix_row, matrix_column);
-  point = v.slice()->cell_permutation(matrix_row, matrix_column).point(merged, true);
+  Permutation& p = v.slice()->cell_permutation(matrix_row, matrix_column);
+
+  // Each dimension takes its code from the axis that fixes it (the other
+  // one holds -1 there).
+  const std::size_t n = v.slice()->cube()->dim_count();
+  int merged[kMaxDims], other[kMaxDims];
+  const Group column_group{columns.permutation(), l1, g1}, row_group{rows.permutation(), l0, g0};
+  auto merge = [&](const Group& g) {
+    DPoint(g).group_coordinates({other, n}, true);
+    for (std::size_t i = 0; i < n; ++i) merged[i] = std::max(merged[i], other[i]);
+  };
+  std::fill_n(merged, n, -1);
+
+  // An entry of an axis over p itself is a prefix of the cell's point in p:
+  // start there and look up only the codes of the other axis.
+  const Group* start = columns.permutation() == &p ? &column_group : nullptr;
+  if (rows.permutation() == &p && (!start || l0 > l1)) start = &row_group;
+  if (start) {
+    merge(start == &row_group ? column_group : row_group);
+    const std::vector<int>& chain = p.dimensions();
+    int level = start->level, group = start->group;
+    for (std::size_t i = static_cast<std::size_t>(level + 1); i < chain.size(); ++i) {
+      const int code = merged[chain[i]];
+      if (code < 0) break;
+      group = p.child_group(level, group, code);
+      if (group < 0) break;
+      level = static_cast<int>(i);
+    }
+    if (group >= 0) {
+      point = DPoint(Group{&p, level, group});
+      return;
+    }
+    merge(*start);
+  } else {
+    merge(column_group);
+    merge(row_group);
+  }
+  // No records at this place: a coordinate point.
+  simple_vector<int> codes(n);
+  std::copy_n(merged, n, codes.begin());
+  point = p.point(codes, true);
 }
 
 double View::Cell::value(int fact) const {

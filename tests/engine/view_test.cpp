@@ -267,6 +267,13 @@ void check_view(View& view, const Facts& facts, const std::function<bool(int)>& 
       const std::vector<double> expected = ref.cell(rows[r], columns[c]);
       const View::Cell cell(view, c, r);
       SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+      // The point fixes exactly the codes of both members.
+      std::vector<int> fixed(facts.cube->dim_count(), -1);
+      for (std::size_t i = 0; i < rows[r].size(); ++i) fixed[ref.rows[i]] = rows[r][i];
+      for (std::size_t i = 0; i < columns[c].size(); ++i) fixed[ref.columns[i]] = columns[c][i];
+      std::vector<int> codes(fixed.size());
+      cell.point.coordinates({codes.data(), codes.size()}, true);
+      ASSERT_EQ(codes, fixed);
       if (expected[2] == 0) {
         ASSERT_LT(cell.point.group, 0);
         ASSERT_EQ(calc_result_code(cell.value(facts.sum->number())), kCalcNotAvailable);

@@ -1,0 +1,41 @@
+// The 3M-record hypercube the permutation and view benchmarks group: three
+// dimensions whose codes are drawn from a fixed pseudo-random sequence with
+// cardinalities 250, 12 and 250, and one fact (record number % 100). Built on
+// first use and kept for the process.
+#pragma once
+
+#include <malloc.h>
+
+#include <cstdint>
+
+#include "engine/hyper_cube.h"
+#include "support/pvarn/smart_ptr.h"
+
+namespace KVOLAP::bench {
+
+constexpr unsigned kRecords = 3'000'000;
+inline const int kCardinalities[] = {250, 12, 250};
+
+inline HyperCube* shared_cube() {
+  static PTDirectSmartPtr<HyperCube> cube = [] {
+    // Freed memory stays in the process: iterations pay no page faults.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    PTDirectSmartPtr<HyperCube> c(new HyperCube(kRecords, 3, 1));
+    std::uint32_t x = 12345;
+    for (unsigned d = 0; d < 3; ++d) {
+      int* codes = c->codes(d);
+      for (unsigned r = 0; r < kRecords; ++r) {
+        x = x * 1664525u + 1013904223u;
+        codes[r] = static_cast<int>((x >> 8) % static_cast<std::uint32_t>(kCardinalities[d]));
+      }
+      c->cardinalities[d] = kCardinalities[d];
+    }
+    double* fact = c->facts(0);
+    for (unsigned r = 0; r < kRecords; ++r) fact[r] = r % 100;
+    return c;
+  }();
+  return cube.get();
+}
+
+}  // namespace KVOLAP::bench
