@@ -238,6 +238,10 @@ TEST_F(ViewSortTest, ArrangementDependentFactsAreReadWhereTheCellsReadThem) {
   for (int i = 0; i < columns.size(); ++i)
     if (columns.entry(i).first == 0) top.push_back(columns.entry(i).second);
   EXPECT_EQ(top, (std::vector<int>{4, 3, 2, 1, 0}));
+
+  view->swap_axes();  // the same sort asked from the other side
+  view->sort_by_fact(1, id(first), to_simple({2}));
+  expect_sorted(0, position(1, {2}), id(first));
 }
 
 }  // namespace
