@@ -7,8 +7,10 @@
 // slice, which copies the positions only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -37,9 +39,12 @@ class simple_vector {
   simple_vector() = default;
   // n default-initialised elements (left uninitialised for plain types).
   explicit simple_vector(std::size_t n) : data_(n ? new T[n] : nullptr), size_(n) {}
-  simple_vector(std::initializer_list<T> values) : simple_vector(values.size()) {
-    std::size_t i = 0;
-    for (const T& v : values) data_[i++] = v;
+  simple_vector(std::initializer_list<T> values) : simple_vector(values.begin(), values.end()) {}
+  // A copy of the elements of [first, last).
+  template <class Iterator>
+  simple_vector(Iterator first, Iterator last)
+      : simple_vector(static_cast<std::size_t>(std::distance(first, last))) {
+    std::copy(first, last, data_.get());
   }
   simple_vector(simple_vector&&) noexcept = default;
   simple_vector& operator=(simple_vector&&) noexcept = default;

@@ -17,28 +17,15 @@ namespace {
 
 using DimensionSet = std::bitset<127>;
 
-DimensionSet set_of(const std::vector<int>& dimensions) {
+template <class List>
+DimensionSet set_of(const List& dimensions) {
   DimensionSet set;
   for (int d : dimensions) set.set(static_cast<std::size_t>(d));
   return set;
 }
 
-DimensionSet set_of(const simple_vector<int>& dimensions) {
-  return set_of(std::vector<int>(dimensions.begin(), dimensions.end()));
-}
-
 bool contains(const DimensionSet& outer, const DimensionSet& inner) {
   return (inner & ~outer).none();
-}
-
-std::vector<int> to_vector(const simple_vector<int>& v) {
-  return {v.begin(), v.end()};
-}
-
-simple_vector<int> to_simple(const std::vector<int>& v) {
-  simple_vector<int> s(v.size());
-  std::copy(v.begin(), v.end(), s.begin());
-  return s;
 }
 
 }  // namespace
@@ -46,7 +33,9 @@ simple_vector<int> to_simple(const std::vector<int>& v) {
 Slice::Slice(PTDirectSmartPtr<FactSet> facts, const simple_vector<int>& order, unsigned horizontal,
              const simple_vector<int>& all_dimensions, axis_t root)
     : cube_(facts->registry()->cube().get()),
-      all_dimensions_(all_dimensions.size() != 0 ? to_vector(all_dimensions) : to_vector(order)) {
+      all_dimensions_(all_dimensions.size() != 0
+                          ? std::vector<int>(all_dimensions.begin(), all_dimensions.end())
+                          : std::vector<int>(order.begin(), order.end())) {
   cube_->check_permutation(all_dimensions_);
   // Attaching reports the facts in use, which counts the dependent ones.
   facts->attach_client(*this);
@@ -67,12 +56,13 @@ bool Slice::set_permutation(const simple_vector<int>& order, unsigned horizontal
   if (horizontal > order.size())
     throw olap_error<std::out_of_range>(0x40009,
                                         "The number of horizontal dimensions is out of range");
-  cube_->check_permutation(to_vector(order));
+  const std::vector<int> list(order.begin(), order.end());
+  cube_->check_permutation(list);
   const bool same = vertical_ &&
                     std::equal(order.begin(), order.end(), order_.begin(), order_.end()) &&
                     static_cast<int>(horizontal) == horizontal_;
   if (!same) {
-    rearrange(to_vector(order), static_cast<int>(horizontal), root);
+    rearrange(list, static_cast<int>(horizontal), root);
     return true;
   }
   if (root != ANY) root_ = root;
@@ -99,7 +89,7 @@ Slice::Chain Slice::select_chain(const std::vector<int>& list, int count) {
       }
     }
   }
-  return {to_simple(chain), static_cast<int>(d)};
+  return {simple_vector<int>(chain.begin(), chain.end()), static_cast<int>(d)};
 }
 
 Slice::PermutationPtr Slice::make_axis_permutation(const std::vector<int>& list,
@@ -108,7 +98,9 @@ Slice::PermutationPtr Slice::make_axis_permutation(const std::vector<int>& list,
   const auto limit = static_cast<unsigned>(list.size());
   PermutationPtr p =
       base ? new Permutation(*base, chain.dimensions, limit)
-           : new Permutation(factset(), chain.dimensions, to_simple(all_dimensions_), limit);
+           : new Permutation(factset(), chain.dimensions,
+                             simple_vector<int>(all_dimensions_.begin(), all_dimensions_.end()),
+                             limit);
   p->set_slice(this);
   return p;
 }
@@ -250,7 +242,8 @@ void Slice::facts_changed(bool added, FactSet::iterator first, FactSet::iterator
     }
     entry.set_deepest_level(std::min(static_cast<int>(entry.dimensions().size()), chain.depth) - 1);
   }
-  set_permutation(to_simple(order_), static_cast<unsigned>(horizontal_), ANY);
+  set_permutation(simple_vector<int>(order_.begin(), order_.end()),
+                  static_cast<unsigned>(horizontal_), ANY);
 }
 
 void Slice::notify(int code) {

@@ -124,9 +124,8 @@ bool View::sort_survives(int t, const std::vector<int>& old_other) const {
       !std::equal(old_other.begin(), old_other.begin() + static_cast<std::ptrdiff_t>(k),
                   other.dimensions().begin()))
     return false;
-  simple_vector<int> point(k);
-  std::copy(coordinates.begin(), coordinates.end(), point.begin());
-  if (other.point(point, false).group < 0) return false;
+  if (other.point(simple_vector<int>(coordinates.begin(), coordinates.end()), false).group < 0)
+    return false;
   const int other_index = shows_vertical(1 - t) ? 0 : 1;
   return facts.registry()->fact(fact)->kind_code() != kModRank ||
          other_index != slice_->root_axis();
@@ -146,9 +145,7 @@ void View::rebuild_axis(int t, const std::vector<int>& old_other, int code) {
   for (std::size_t k = 0; k < dims.size(); ++k)
     axis.set_entry_flags(static_cast<int>(k), dim_flags(dims[k]), true);
   if (keep_sort) {
-    simple_vector<int> coordinates(sort_point.size());
-    std::copy(sort_point.begin(), sort_point.end(), coordinates.begin());
-    apply_sort(1 - t, coordinates, sort_fact);
+    apply_sort(1 - t, simple_vector<int>(sort_point.begin(), sort_point.end()), sort_fact);
   }
 }
 

@@ -69,7 +69,8 @@ class View : public Slice::Client, public Rectangular {
   // Fact -1 cancels the other axis's sorting. Throws 0x2000c for
   // coordinates that name no member with records, 0x2000d for a rank fact
   // whose sort point lies on the slice's root axis, 0x40004 for a fact the
-  // slice's fact set does not serve. Repeating the current sort does nothing.
+  // slice's fact set does not serve, 0x4000a for an axis other than 0 and 1.
+  // Repeating the current sort does nothing.
   void sort_by_fact(int axis, int fact, const simple_vector<int>& coordinates);
 
   const PTDirectSmartPtr<Slice>& slice() const { return slice_; }

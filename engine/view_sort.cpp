@@ -19,21 +19,8 @@
 
 namespace KVOLAP {
 
-namespace {
-
-std::vector<int> to_vector(const simple_vector<int>& v) {
-  return {v.begin(), v.end()};
-}
-
-simple_vector<int> to_simple(const std::vector<int>& v) {
-  simple_vector<int> s(v.size());
-  std::copy(v.begin(), v.end(), s.begin());
-  return s;
-}
-
-}  // namespace
-
 void View::sort_by_fact(int a, int fact, const simple_vector<int>& coordinates) {
+  if (a != 0 && a != 1) throw olap_error<std::out_of_range>(0x4000a, "Axis index is out of range");
   ViewAxis& target = *axes_[1 - a];
   if (fact < 0) {
     if (target.sort_fact() >= 0) {
@@ -51,7 +38,10 @@ void View::sort_by_fact(int a, int fact, const simple_vector<int>& coordinates) 
   const int index = shows_vertical(a) ? 0 : 1;
   if (facts.registry()->fact(fact)->kind_code() == kModRank && index == slice_->root_axis())
     throw olap_error<std::domain_error>(0x2000d, "Attempt to sort by rank athwart the main axis");
-  if (target.sort_fact() == fact && target.sort_coordinates() == to_vector(coordinates)) return;
+  if (target.sort_fact() == fact &&
+      std::equal(coordinates.begin(), coordinates.end(), target.sort_coordinates().begin(),
+                 target.sort_coordinates().end()))
+    return;
   apply_sort(a, coordinates, fact);
 }
 
@@ -73,9 +63,9 @@ void View::apply_sort(int a, const simple_vector<int>& coordinates, int fact) {
   PTDirectSmartPtr<Permutation> owned;
   Permutation* p = closest;
   if (shared < list.size()) {
-    simple_vector<int> base(std::min(shared, k));
-    std::copy_n(coordinates.begin(), base.size(), base.begin());
-    owned = new Permutation(closest->point(base, false), to_simple(list), 127);
+    const simple_vector<int> base(coordinates.begin(), coordinates.begin() + std::min(shared, k));
+    owned = new Permutation(closest->point(base, false),
+                            simple_vector<int>(list.begin(), list.end()), 127);
     p = owned.get();
   }
 

@@ -160,6 +160,7 @@ TEST_F(ViewSortTest, RefusesBadSortPointsAndRankAthwartTheRootAxis) {
       {1, id(sum), {4, 2}, 0x2000c},     // a member without records
       {0, id(rank), {1}, 0x2000d},       // root HOR: a sort point on the vertical axis
       {1, id(unused), {1}, 0x40004},     // not served by the slice's fact set
+      {2, id(sum), {}, 0x4000a},         // no such axis
   };
   for (const auto& c : cases)
     EXPECT_EQ(code_of([&] { view->sort_by_fact(c.axis, c.fact, to_simple(c.coordinates)); }),
@@ -237,6 +238,10 @@ TEST_F(ViewSortTest, ArrangementDependentFactsAreReadWhereTheCellsReadThem) {
   for (int i = 0; i < columns.size(); ++i)
     if (columns.entry(i).first == 0) top.push_back(columns.entry(i).second);
   EXPECT_EQ(top, (std::vector<int>{4, 3, 2, 1, 0}));
+
+  view->swap_axes();  // the same sort asked from the other side
+  view->sort_by_fact(1, id(first), to_simple({2}));
+  expect_sorted(0, position(1, {2}), id(first));
 }
 
 }  // namespace
