@@ -21,7 +21,7 @@ inline HyperCube* shared_cube() {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     PTDirectSmartPtr<HyperCube> c =
-        ::bench::random_cube(kRecords, {kCardinalities[0], kCardinalities[1], kCardinalities[2]}, 1);
+        random_cube(kRecords, {kCardinalities[0], kCardinalities[1], kCardinalities[2]}, 1);
     double* fact = c->facts(0);
     for (unsigned r = 0; r < kRecords; ++r) fact[r] = r % 100;
     return c;

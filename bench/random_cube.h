@@ -8,13 +8,13 @@
 
 #include "engine/hyper_cube.h"
 
-namespace bench {
+namespace KVOLAP::bench {
 
-inline PTDirectSmartPtr<KVOLAP::HyperCube> random_cube(unsigned records,
+inline PTDirectSmartPtr<HyperCube> random_cube(unsigned records,
                                                        const std::vector<int>& cardinalities,
                                                        unsigned facts) {
   const auto dims = static_cast<unsigned>(cardinalities.size());
-  PTDirectSmartPtr<KVOLAP::HyperCube> cube(new KVOLAP::HyperCube(records, dims, facts));
+  PTDirectSmartPtr<HyperCube> cube(new HyperCube(records, dims, facts));
   std::uint32_t x = 12345;
   for (unsigned d = 0; d < dims; ++d) {
     int* codes = cube->codes(d);
@@ -27,4 +27,4 @@ inline PTDirectSmartPtr<KVOLAP::HyperCube> random_cube(unsigned records,
   return cube;
 }
 
-}  // namespace bench
+}  // namespace KVOLAP::bench
