@@ -279,6 +279,7 @@ void Permutation::count_groups(int f, const std::vector<int>& diffs) {
 
 void Permutation::build_levels(int f, const std::vector<int>& diffs) {
   sort_time_ = timer_.seconds();
+  level_codes_.clear();
   const int n = static_cast<int>(chain_.size());
   const bool rebuild = !(f >= n && levels_[static_cast<std::size_t>(f)].holds_records());
   if (rebuild) {
@@ -321,24 +322,25 @@ void Permutation::build_levels(int f, const std::vector<int>& diffs) {
 int Permutation::child_group(int level, int group, int code) const {
   const Dimension& parent = levels_[static_cast<std::size_t>(level + 1)];
   if (parent.groups->selected[0].link < 0) return -1 - code;
-  int lo = parent.entry(group).link - 1;
-  int hi = std::abs(parent.entry(group + 1).link) - 1;
-  const Dimension& child = levels_[static_cast<std::size_t>(level + 2)];
-  const int* column =
-      cube_->codes(static_cast<unsigned>(chain_[static_cast<std::size_t>(level + 1)]));
-  auto code_of = [&](int c) {
-    const int first = child.entry(c).first;
-    return column[child.holds_records() ? first : key_level_.entry(first).first];
-  };
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (code_of(mid) < code)
-      lo = mid + 1;
-    else
-      hi = mid;
+  const int* codes = level_codes(level + 1);
+  const int* lo = codes + parent.entry(group).link - 1;
+  const int* hi = codes + std::abs(parent.entry(group + 1).link) - 1;
+  const int* found = std::lower_bound(lo, hi, code);
+  return found < hi && *found == code ? static_cast<int>(found - codes) : -1 - code;
+}
+
+const int* Permutation::level_codes(int level) const {
+  const auto l = static_cast<std::size_t>(level);
+  if (level_codes_.size() <= l) level_codes_.resize(chain_.size());
+  std::vector<int>& codes = level_codes_[l];
+  const int groups = levels_[l + 1].group_count();
+  if (codes.empty() && groups > 0) {
+    const int* column = cube_->codes(static_cast<unsigned>(chain_[l]));
+    codes.resize(static_cast<std::size_t>(groups));
+    for (int g = 0; g < groups; ++g)
+      codes[static_cast<std::size_t>(g)] = column[representative_record(level, g)];
   }
-  const int end = std::abs(parent.entry(group + 1).link) - 1;
-  return lo < end && code_of(lo) == code ? lo : -1 - code;
+  return codes.data();
 }
 
 int Permutation::find_group(const simple_vector<int>& coordinates) const {

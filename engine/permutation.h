@@ -76,6 +76,9 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // The child of group `group` of level `level` whose code of the next chain
   // dimension is `code`, else -1 - code. REQUIRES: -1 <= level < chain size - 1.
   int child_group(int level, int group, int code) const;
+  // The code of the level's own chain dimension at each selected group of
+  // chain level `level`. REQUIRES: 0 <= level < chain size.
+  const int* level_codes(int level) const;
   // The point of the coordinates: codes in chain order, or (by_dimension)
   // indexed by cube dimension number with -1 for a dimension not fixed, read
   // along the chain up to the first chain dimension not fixed.
@@ -176,6 +179,9 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   Dimension record_level_;
   Dimension key_level_;
   std::vector<Dimension> levels_;
+  // level_codes() per chain level, made on first use; cleared whenever the
+  // levels are rebuilt.
+  mutable std::vector<std::vector<int>> level_codes_;
   std::vector<pvarn::bitarray> filters_;
   std::vector<int> hidden_order_;
   std::vector<pvarn::bitarray> present_;
