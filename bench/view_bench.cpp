@@ -3,8 +3,9 @@
 // slice, constructs the view and reads the sum at every cell. The re-pivot
 // changes the order of a built slice (Slice::set_permutation, alternating
 // the two row dimensions) and reads every cell of its view again. Codes are
-// drawn at random with cardinalities 250, 12 and 250; the cube is built once,
-// outside the timing.
+// drawn at random; the huge case has cardinalities 250, 12 and 250 (816k
+// cells), the typical one 20, 10 and 12 (2.9k cells). Each cube is built
+// once, outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -20,11 +21,9 @@ namespace {
 
 using namespace KVOLAP;
 
-using bench::shared_cube;
-
 // A fact set that uses the sum of the cube's fact column; answers the fact.
-PTDirectSmartPtr<FactSet> sum_facts(int& fact) {
-  PTDirectSmartPtr<FactsRegistry> registry(new FactsRegistry(shared_cube()));
+PTDirectSmartPtr<FactSet> sum_facts(HyperCube* cube, int& fact) {
+  PTDirectSmartPtr<FactsRegistry> registry(new FactsRegistry(cube));
   fact = registry->add_basic_fact(0, kAggSum)->number();
   PTDirectSmartPtr<FactSet> facts(new FactSet(registry));
   facts->use_fact(static_cast<unsigned>(fact), true);
@@ -47,9 +46,9 @@ void set_cells(benchmark::State& state, View& view) {
   state.counters["cells"] = static_cast<double>(view.axis(0).size()) * view.axis(1).size();
 }
 
-void BM_FullView(benchmark::State& state) {
+void BM_FullView(benchmark::State& state, HyperCube* (*cube)()) {
   int fact = 0;
-  const PTDirectSmartPtr<FactSet> facts = sum_facts(fact);
+  const PTDirectSmartPtr<FactSet> facts = sum_facts(cube(), fact);
   const simple_vector<int> order{0, 1, 2};
   for (auto _ : state) {
     PTDirectSmartPtr<Slice> slice(new Slice(facts, order, 1, simple_vector<int>(), Slice::HOR));
@@ -59,9 +58,9 @@ void BM_FullView(benchmark::State& state) {
   }
 }
 
-void BM_Repivot(benchmark::State& state) {
+void BM_Repivot(benchmark::State& state, HyperCube* (*cube)()) {
   int fact = 0;
-  const PTDirectSmartPtr<FactSet> facts = sum_facts(fact);
+  const PTDirectSmartPtr<FactSet> facts = sum_facts(cube(), fact);
   const simple_vector<int> orders[] = {{0, 1, 2}, {1, 0, 2}};
   PTDirectSmartPtr<Slice> slice(new Slice(facts, orders[0], 1, simple_vector<int>(), Slice::HOR));
   PTDirectSmartPtr<View> view(new View(slice, INT_MAX, INT_MAX));
@@ -75,7 +74,15 @@ void BM_Repivot(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_FullView)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Repivot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FullView, huge, bench::shared_cube)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_FullView, typical, bench::typical_cube)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Repivot, huge, bench::shared_cube)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Repivot, typical, bench::typical_cube)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

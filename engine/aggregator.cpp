@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/dimension.h"
+#include "engine/formula/calc_error_value.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"
 
@@ -16,7 +18,54 @@ constexpr aggregator_type kAggregators[] = {
     {kAggMax, aggregate_max},
 };
 
+// The routines' rules over read(0) .. read(n - 1).
+template <class Read>
+double run(std::uint8_t id, int n, Read read) {
+  if (n <= 0) return 0.0;
+  switch (id) {
+    case kAggSum: {
+      double s = 0.0;
+      for (int i = 0; i < n; ++i) s += read(i);
+      return s;
+    }
+    case kAggMin: {
+      double r = read(0);
+      for (int i = 1; i < n; ++i) {
+        const double v = read(i);
+        if (!(v >= r)) r = v;
+      }
+      return r;
+    }
+    case kAggMax: {
+      double r = read(0);
+      for (int i = 1; i < n; ++i) {
+        const double v = read(i);
+        if (v > r) r = v;
+      }
+      return r;
+    }
+    default:
+      return read(n - 1);
+  }
+}
+
 }  // namespace
+
+double aggregate(const aggregator_type& aggregator, fact_values_t& cursor, int n) {
+  if (cursor.records) {
+    const double* values = cursor.values;
+    const GroupHeader* records = cursor.records + cursor.group;
+    return run(aggregator.id, n, [=](int i) { return values[records[i].first]; });
+  }
+  if (cursor.cached) {
+    const double* values = cursor.values + cursor.group;
+    return run(aggregator.id, n, [&cursor, values](int i) {
+      const double v = values[i];
+      return is_not_computed(v) ? cursor.value_at(cursor, i) : v;
+    });
+  }
+  return aggregator.routine(cursor, n);
+}
 
 const aggregator_type& find_aggregator(std::uint8_t id) {
   for (const aggregator_type& a : kAggregators)

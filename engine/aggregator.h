@@ -28,4 +28,9 @@ double aggregate_min(fact_values_t& cursor, int n);
 double aggregate_max(fact_values_t& cursor, int n);
 double aggregate_last(fact_values_t& cursor, int n);
 
+// The aggregator's routine over n values from the cursor. Mapped and cached
+// cursors are read in a direct loop (a call only for a value not computed
+// yet); the cursor's position afterwards is unspecified.
+double aggregate(const aggregator_type& aggregator, fact_values_t& cursor, int n);
+
 }  // namespace KVOLAP

@@ -67,7 +67,7 @@ double BasicFact::compute(const DPoint& point) {
   const int first = Dimension::first_descendant(level, point.group, 0);
   const int n = Dimension::descendants_end(level, point.group, 0) - first;
   fact_values_t cursor = fact_cursor(*this, *point.permutation, point.level + 1, first);
-  return aggregator_entry(level[1].level).routine(cursor, n);
+  return aggregate(aggregator_entry(level[1].level), cursor, n);
 }
 
 double CountFact::compute(const DPoint& point) {

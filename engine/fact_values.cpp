@@ -53,12 +53,15 @@ fact_values_t fact_cursor(FactDescriptor& fact, Permutation& permutation, int le
   }
   Dimension::FactData& data = *permutation.levels()[static_cast<std::size_t>(level + 1)].facts;
   c.values = data.values(static_cast<unsigned>(fact.cache_line()));
+  const Dimension& l = permutation.levels()[static_cast<std::size_t>(level + 1)];
   if (data.single_records && !(fact.flags() & kFactGroupBound)) {
     c.value_at = mapped_at;
     c.current = mapped_current;
+    if (l.holds_records()) c.records = l.groups->selected.begin();
   } else {
     c.value_at = cached_at;
     c.current = cached_current;
+    c.cached = true;
   }
   return c;
 }

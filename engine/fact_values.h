@@ -4,14 +4,16 @@
 // Aggregators and statistics consume a cursor: they read through `current`
 // and advance `group` themselves. Whoever sets the cursor up chooses the two
 // functions once per run (cached column, mapped column, or computing), so the
-// inner loops make one indirect call per value. A plain value that borrows
-// everything it points to.
+// inner loops make one indirect call per value; for the mapped and cached
+// sources it also leaves what a direct loop needs (see aggregate()). A plain
+// value that borrows everything it points to.
 #pragma once
 
 namespace KVOLAP {
 
 class FactDescriptor;
 class Permutation;
+struct GroupHeader;
 
 struct fact_values_t {
   FactDescriptor* fact = nullptr;
@@ -21,6 +23,11 @@ struct fact_values_t {
   double* values = nullptr;  // the fact's cache column on the level, when cached
   double (*value_at)(fact_values_t& cursor, int offset) = nullptr;  // at group + offset
   double (*current)(fact_values_t& cursor) = nullptr;               // at group
+  // Mapped over a level of record numbers: the value at group g is
+  // values[records[g].first].
+  const GroupHeader* records = nullptr;
+  // Cached: the value at group g is values[g] unless that is not computed yet.
+  bool cached = false;
 };
 
 // A cursor over `fact` on `level` of the permutation standing at `group`:

@@ -92,7 +92,10 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
   // The safe path: re-sort the key groups inside each group of level p - 1
   // by the whole new chain. When level p - 1 is the key level itself, every
   // key is a group of its own there and the order stays valid.
-  if (p < n && !levels_[p].holds_records()) key_level_ = Dimension(parent, dimensions, p);
+  if (p < n && !levels_[p].holds_records()) {
+    key_level_ = Dimension(parent, dimensions, p);
+    lay_out_records();
+  }
   levels_[p].detach(Dimension::kDetachGroups);
   const std::vector<int> diffs = differences();
   count_groups(p, diffs);
@@ -123,6 +126,7 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   GroupHeader* keys = key_level_.groups->entries.begin();
   KeySorter(*cube_, chain_).sort(keys, keys + key_count_);
   close_key_level();
+  lay_out_records();
   const std::vector<int> diffs = differences();
   count_groups(0, diffs);
   build_levels(-1, diffs);
@@ -189,6 +193,36 @@ void Permutation::close_key_level() {
   key_level_.groups->selected[static_cast<std::size_t>(g)] = {-(g + 1), g};
 }
 
+void Permutation::lay_out_records() {
+  GroupHeader* keys = key_level_.groups->entries.begin();
+  const int entries = static_cast<int>(key_level_.groups->entries.size());
+  const int closing = key_level_.group_count();
+  const GroupHeader* old = record_level_.groups->entries.begin();
+  auto start = [&](int k) { return -keys[k].link - 1; };
+  auto run = [&](int k) { return -old[start(k)].link - 1; };
+  int records = 0;
+  int next = -1;  // where the next run must start to follow the previous one
+  bool in_order = true;
+  for (int k = 0; k < entries; ++k) {
+    if (k == closing) continue;
+    in_order = in_order && (next < 0 || start(k) == next);
+    next = start(k) + run(k);
+    records += run(k);
+  }
+  if (in_order) return;
+  Dimension level(*this, -2, records, true, true);
+  GroupHeader* out = level.groups->entries.begin();
+  int position = 0;
+  for (int k = 0; k < entries; ++k) {
+    if (k == closing) continue;
+    const int r = run(k);
+    std::copy_n(old + start(k), r, out + position);
+    keys[k].link = -(position + 1);
+    position += r;
+  }
+  record_level_ = level;
+}
+
 std::vector<int> Permutation::differences(const std::uint32_t* keys, const int* multipliers) const {
   const int n = static_cast<int>(chain_.size());
   const int groups = key_level_.group_count();
@@ -245,6 +279,7 @@ void Permutation::count_groups(int f, const std::vector<int>& diffs) {
 
 void Permutation::build_levels(int f, const std::vector<int>& diffs) {
   sort_time_ = timer_.seconds();
+  level_codes_.clear();
   const int n = static_cast<int>(chain_.size());
   const bool rebuild = !(f >= n && levels_[static_cast<std::size_t>(f)].holds_records());
   if (rebuild) {
@@ -287,24 +322,25 @@ void Permutation::build_levels(int f, const std::vector<int>& diffs) {
 int Permutation::child_group(int level, int group, int code) const {
   const Dimension& parent = levels_[static_cast<std::size_t>(level + 1)];
   if (parent.groups->selected[0].link < 0) return -1 - code;
-  int lo = parent.entry(group).link - 1;
-  int hi = std::abs(parent.entry(group + 1).link) - 1;
-  const Dimension& child = levels_[static_cast<std::size_t>(level + 2)];
-  const int* column =
-      cube_->codes(static_cast<unsigned>(chain_[static_cast<std::size_t>(level + 1)]));
-  auto code_of = [&](int c) {
-    const int first = child.entry(c).first;
-    return column[child.holds_records() ? first : key_level_.entry(first).first];
-  };
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (code_of(mid) < code)
-      lo = mid + 1;
-    else
-      hi = mid;
+  const int* codes = level_codes(level + 1);
+  const int* lo = codes + parent.entry(group).link - 1;
+  const int* hi = codes + std::abs(parent.entry(group + 1).link) - 1;
+  const int* found = std::lower_bound(lo, hi, code);
+  return found < hi && *found == code ? static_cast<int>(found - codes) : -1 - code;
+}
+
+const int* Permutation::level_codes(int level) const {
+  const auto l = static_cast<std::size_t>(level);
+  if (level_codes_.size() <= l) level_codes_.resize(chain_.size());
+  std::vector<int>& codes = level_codes_[l];
+  const int groups = levels_[l + 1].group_count();
+  if (codes.empty() && groups > 0) {
+    const int* column = cube_->codes(static_cast<unsigned>(chain_[l]));
+    codes.resize(static_cast<std::size_t>(groups));
+    for (int g = 0; g < groups; ++g)
+      codes[static_cast<std::size_t>(g)] = column[representative_record(level, g)];
   }
-  const int end = std::abs(parent.entry(group + 1).link) - 1;
-  return lo < end && code_of(lo) == code ? lo : -1 - code;
+  return codes.data();
 }
 
 int Permutation::find_group(const simple_vector<int>& coordinates) const {

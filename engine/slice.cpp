@@ -114,9 +114,12 @@ void Slice::rearrange(const std::vector<int>& order, int horizontal, axis_t root
   // The new permutations are made before anything is dropped, so a failure
   // leaves the slice as it was.
   PermutationPtr vertical = make_axis_permutation(order, closest_permutation(order));
-  PermutationPtr horizontal_perm = horizontal > 0 && v > 0
-                                       ? make_axis_permutation(second, closest_permutation(second))
-                                       : vertical;
+  // Without an earlier permutation the second axis regroups the first one's
+  // key groups instead of sorting the records again.
+  Permutation* base = closest_permutation(second);
+  PermutationPtr horizontal_perm =
+      horizontal > 0 && v > 0 ? make_axis_permutation(second, base ? base : vertical.get())
+                              : vertical;
   drop_levels();
   if (root != ANY) root_ = root;
   horizontal_ = horizontal;

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "engine/dimension.h"
+#include "engine/formula/calc_error_value.h"
 #include "support/olap_exception.h"
 #include "tests/engine/fact_test_util.h"
 
@@ -19,6 +22,33 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 double run(std::uint8_t id, std::vector<double> values) {
   VectorCursor c(std::move(values));
   return find_aggregator(id).routine(c, static_cast<int>(c.values.size()));
+}
+
+// The same values through aggregate()'s direct loops, the cursor standing
+// at group 1: mapped over record numbers (the column holds the values in
+// reverse), or cached with every other cell not computed yet (the cursor's
+// read path supplies those).
+double run_direct(std::uint8_t id, const std::vector<double>& values, bool mapped) {
+  const int n = static_cast<int>(values.size());
+  std::vector<double> shifted{-7};
+  shifted.insert(shifted.end(), values.begin(), values.end());
+  VectorCursor c(shifted);
+  c.group = 1;
+  std::vector<double> column(shifted.size(), not_computed_value());
+  std::vector<GroupHeader> records(shifted.size());
+  fact_values_t& base = c;
+  if (mapped) {
+    for (int i = 0; i < n; ++i) {
+      records[static_cast<std::size_t>(i) + 1] = {-1, n - 1 - i};
+      column[static_cast<std::size_t>(n - 1 - i)] = values[static_cast<std::size_t>(i)];
+    }
+    base.records = records.data();
+  } else {
+    for (std::size_t i = 1; i < shifted.size(); i += 2) column[i] = shifted[i];
+    base.cached = true;
+  }
+  base.values = column.data();
+  return aggregate(find_aggregator(id), c, n);
 }
 
 bool same(double a, double b) {
@@ -54,10 +84,15 @@ TEST(Aggregator, Values) {
       {{1, kNaN, 5}, kNaN, 5, 5, 5},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(same(run(kAggSum, c.values), c.sum));
-    EXPECT_TRUE(same(run(kAggMin, c.values), c.min));
-    EXPECT_TRUE(same(run(kAggMax, c.values), c.max));
-    EXPECT_TRUE(same(run(kAggLast, c.values), c.last));
+    const std::pair<std::uint8_t, double> expected[] = {
+        {kAggSum, c.sum}, {kAggMin, c.min}, {kAggMax, c.max}, {kAggLast, c.last}};
+    for (const auto& [id, result] : expected) {
+      SCOPED_TRACE(::testing::Message() << "aggregator " << int(id) << ", " << c.values.size()
+                                        << " values");
+      EXPECT_TRUE(same(run(id, c.values), result));
+      EXPECT_TRUE(same(run_direct(id, c.values, true), result)) << "mapped";
+      EXPECT_TRUE(same(run_direct(id, c.values, false), result)) << "cached";
+    }
   }
 }
 
