@@ -79,11 +79,23 @@ double BasicFact::compute(const DPoint& point) {
   // than one total over the level.
   double* values = data.values(line);
   const int groups = level->group_count();
+  // The reads are random in the cube's column: the record entries of a group
+  // some steps ahead and then its values are requested early.
+  constexpr int kAhead = 16;
+  const GroupHeader* records = cursor.records;
   for (int g = 0; g < groups; ++g) {
+    if (g + 2 * kAhead < groups)
+      __builtin_prefetch(&records[Dimension::first_descendant(level, g + 2 * kAhead, 0)]);
+    if (g + kAhead < groups) {
+      const int from = Dimension::first_descendant(level, g + kAhead, 0);
+      const int end = Dimension::descendants_end(level, g + kAhead, 0);
+      for (int r = from; r < end && r < from + 8; ++r)
+        __builtin_prefetch(&cursor.values[records[r].first]);
+    }
     if (!is_not_computed(values[g])) continue;
     cursor.group = Dimension::first_descendant(level, g, 0);
-    values[g] = aggregate(aggregator, cursor,
-                          Dimension::descendants_end(level, g, 0) - cursor.group);
+    values[g] =
+        aggregate(aggregator, cursor, Dimension::descendants_end(level, g, 0) - cursor.group);
   }
   return values[point.group];
 }

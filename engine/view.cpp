@@ -62,7 +62,8 @@ View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), r
       level = static_cast<int>(i);
     }
     if (group >= 0) {
-      point = DPoint(Group{&p, level, group});
+      // point is still a group point: setting its group spares a new one.
+      static_cast<Group&>(point) = Group{&p, level, group};
       return;
     }
     merge(*start);
