@@ -52,6 +52,11 @@ int Dimension::first_descendant(const Dimension* level, int entry, int depth) {
 }
 
 int Dimension::descendants_end(const Dimension* level, int entry, int depth) {
+  // A group without children (the root when every key group is hidden) has
+  // none at any depth; its last child would be index -1.
+  const int first_child = level->entry(entry).link;
+  if (first_child > 0 && level->entry(entry + 1).link == first_child)
+    return first_descendant(level, entry, depth);
   int e = entry;
   for (; depth > 0; --depth) {
     e = std::abs(level->entry(e + 1).link) - 2;

@@ -92,7 +92,10 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
   // The safe path: re-sort the key groups inside each group of level p - 1
   // by the whole new chain. When level p - 1 is the key level itself, every
   // key is a group of its own there and the order stays valid.
-  if (p < n && !levels_[p].holds_records()) key_level_ = Dimension(parent, dimensions, p);
+  if (p < n && !levels_[p].holds_records()) {
+    key_level_ = Dimension(parent, dimensions, p);
+    lay_out_records();
+  }
   levels_[p].detach(Dimension::kDetachGroups);
   const std::vector<int> diffs = differences();
   count_groups(p, diffs);
@@ -123,6 +126,7 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   GroupHeader* keys = key_level_.groups->entries.begin();
   KeySorter(*cube_, chain_).sort(keys, keys + key_count_);
   close_key_level();
+  lay_out_records();
   const std::vector<int> diffs = differences();
   count_groups(0, diffs);
   build_levels(-1, diffs);
@@ -187,6 +191,36 @@ std::vector<int> Permutation::split_records() {
 void Permutation::close_key_level() {
   const int g = key_level_.group_count();
   key_level_.groups->selected[static_cast<std::size_t>(g)] = {-(g + 1), g};
+}
+
+void Permutation::lay_out_records() {
+  GroupHeader* keys = key_level_.groups->entries.begin();
+  const int entries = static_cast<int>(key_level_.groups->entries.size());
+  const int closing = key_level_.group_count();
+  const GroupHeader* old = record_level_.groups->entries.begin();
+  auto start = [&](int k) { return -keys[k].link - 1; };
+  auto run = [&](int k) { return -old[start(k)].link - 1; };
+  int records = 0;
+  int next = -1;  // where the next run must start to follow the previous one
+  bool in_order = true;
+  for (int k = 0; k < entries; ++k) {
+    if (k == closing) continue;
+    in_order = in_order && (next < 0 || start(k) == next);
+    next = start(k) + run(k);
+    records += run(k);
+  }
+  if (in_order) return;
+  Dimension level(*this, -2, records, true, true);
+  GroupHeader* out = level.groups->entries.begin();
+  int position = 0;
+  for (int k = 0; k < entries; ++k) {
+    if (k == closing) continue;
+    const int r = run(k);
+    std::copy_n(old + start(k), r, out + position);
+    keys[k].link = -(position + 1);
+    position += r;
+  }
+  record_level_ = level;
 }
 
 std::vector<int> Permutation::differences(const std::uint32_t* keys, const int* multipliers) const {

@@ -5,7 +5,10 @@
 // the first k + 1 chain dimensions; above level 0 sits the root (level -1,
 // one group, the grand total); below the deepest chain level sit the key
 // level, one group per distinct combination of all grouping dimensions, and
-// the record level, the cube's records sorted by key. The levels vector holds
+// the record level, the records sorted by key: the runs of the key
+// groups follow one another in the key level's storage order (visible key
+// groups, then hidden ones), so the records beneath any group are one range
+// of record positions, in derived permutations too. The levels vector holds
 // them indexed by level + 1: root, chain levels, key level, record level.
 // When the chain alone separates every key, the deepest chain level is the
 // key level itself and the vector has n + 2 entries.
@@ -144,6 +147,11 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // The key level as the caller's level constructor left it: closing entry
   // {-(G + 1), G} for the G selected key groups.
   void close_key_level();
+  // Makes the record runs of the key groups (visible, then hidden) follow
+  // one another in the key level's storage order, so the records beneath
+  // any group are one range of record positions. Lays out a new record
+  // level when the current one does not; the key level must be private.
+  void lay_out_records();
 
   // Fact cache steps.
   void prepare_fact(int fact);

@@ -2,8 +2,9 @@
 //
 // Hidden key groups stay in the key level's storage behind its selected
 // entries, so a filter never re-sorts records: groups only move between the
-// view and the hidden region, with stable partitions, and the chain levels
-// are rebuilt from the visible key groups. The key level is made private
+// view and the hidden region, with stable partitions, the record runs are
+// laid out again in the new key order, and the chain levels are rebuilt
+// from the visible key groups. The key level is made private
 // before any change, so a permutation that shares it keeps its groups.
 #include <algorithm>
 #include <vector>
@@ -60,6 +61,7 @@ std::pair<int, int> Permutation::set_filter(int dimension, const pvarn::bitarray
   }
   if (removed != 0 || restored != 0) {
     rebuild_key_level(removed, restored);
+    lay_out_records();
     regroup();
   }
   if (restored != 0) {

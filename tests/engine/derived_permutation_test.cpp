@@ -1,5 +1,6 @@
 // Permutations derived from a parent or from a data point, checked against a
-// group-by of the records (what a fresh build of the new chain gives).
+// group-by of the records (what a fresh build of the new chain gives), both
+// their levels and the fact values read from them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 using namespace KVOLAP;
 using permutation_test::check_permutation;
 using permutation_test::codes_of;
+using permutation_test::FactCube;
 using permutation_test::random_cube;
 using permutation_test::to_simple;
 
@@ -119,6 +121,73 @@ TEST(DerivedPermutation, SubPermutationAtAPointGroupsTheKeyGroupsBeneathIt) {
     EXPECT_EQ(sub->key_count(), q->levels()[2].entry(g + 1).first - q->levels()[2].entry(g).first);
     const std::vector<int> want(coordinates.begin(), coordinates.end());
     check_permutation(*sub, [&](int r) { return codes_of(*cube, {0, 1}, 2, r) == want; });
+  }
+}
+
+TEST(DerivedPermutation, FactsOfEveryKindReadAsInAFreshBuild) {
+  const std::vector<int> parent_chain{0, 1, 2};
+  const std::vector<std::vector<int>> chains{
+      {0, 1, 2}, {0, 1}, {0, 2, 1}, {1, 2, 0}, {2, 1, 0}, {3, 0}, {1}, {0, 1, 2, 3},
+  };
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    FactCube c(random_cube(seed == 1 ? 60 : 500, {3, 4, 2, 3}, seed));
+    auto parent = c.build(parent_chain, {0, 1, 2, 3});
+    for (const std::vector<int>& chain : chains) {
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << seed << ", chain of " << chain.size() << " starting " << chain[0]);
+      auto derived = derive(*parent, chain);
+      auto fresh = c.build(chain, {0, 1, 2, 3});
+      c.check(*derived, fresh.get());
+      c.check(*derive(*derived, parent_chain), parent.get());
+    }
+  }
+}
+
+TEST(DerivedPermutation, FactsOfASubPermutationCountOnlyTheRecordsBeneathThePoint) {
+  FactCube c(random_cube(400, {3, 4, 5, 2}, 3));
+  auto q = c.build({0, 1}, {0, 1, 2, 3});
+  const std::vector<int> chain{2, 1};
+  c.check(*PTDirectSmartPtr<Permutation>(
+              new Permutation(q->point(simple_vector<int>{}, false), to_simple(chain), 127)),
+          nullptr);
+  for (int l = 0; l < 2; ++l) {
+    for (int g = 0; g < q->levels()[static_cast<std::size_t>(l + 1)].group_count(); ++g) {
+      simple_vector<int> coordinates(static_cast<std::size_t>(l + 1));
+      DPoint point(q.get(), coordinates, g);
+      point.group_coordinates(coordinates.slice(), false);
+      const std::vector<int> want(coordinates.begin(), coordinates.end());
+      PTDirectSmartPtr<Permutation> sub(new Permutation(point, to_simple(chain), 127));
+      SCOPED_TRACE(testing::Message() << "level " << l << " group " << g);
+      c.check(*sub, nullptr, [&](int r) {
+        return codes_of(*c.cube, {0, 1}, static_cast<std::size_t>(l + 1), r) == want;
+      });
+    }
+  }
+}
+
+TEST(DerivedPermutation, FactsOfFilteredPermutationsReadAsInAFreshBuild) {
+  FactCube c(random_cube(500, {3, 4, 2, 3}, 5));
+  pvarn::bitarray hide_one(4), hide_two(3);
+  hide_one.set(1);
+  hide_two.set(0);
+  hide_two.set(2);
+  auto visible = [&](int r, bool both) {
+    return c.cube->codes(1)[r] != 1 && (!both || c.cube->codes(3)[r] == 1);
+  };
+  auto parent = c.build({0, 1, 2}, {0, 1, 2, 3});
+  parent->set_filter(1, hide_one);
+  c.check(*parent, nullptr, [&](int r) { return visible(r, false); });
+  for (const std::vector<int>& chain : {std::vector<int>{2, 0, 1}, std::vector<int>{0, 3}}) {
+    auto derived = derive(*parent, chain);
+    auto fresh = c.build(chain, {0, 1, 2, 3});
+    fresh->set_filter(1, hide_one);
+    c.check(*derived, fresh.get(), [&](int r) { return visible(r, false); });
+    derived->set_filter(3, hide_two);
+    fresh->set_filter(3, hide_two);
+    c.check(*derived, fresh.get(), [&](int r) { return visible(r, true); });
+    derived->set_filter(1, pvarn::bitarray());
+    fresh->set_filter(1, pvarn::bitarray());
+    c.check(*derived, fresh.get(), [&](int r) { return c.cube->codes(3)[r] == 1; });
   }
 }
 

@@ -124,6 +124,25 @@ TEST(PermutationFilter, FilteringEverythingLeavesEmptyLevels) {
   EXPECT_EQ(p->set_filter(0, pvarn::bitarray(3)), std::make_pair(0, 0));
 }
 
+TEST(PermutationFilter, FilteringEverythingLeavesAGrandTotalWithoutRecords) {
+  permutation_test::FactCube c(random_cube(60, {3, 2, 4}, 4));
+  auto none = [](int) { return false; };
+  for (const std::vector<int>& chain :
+       {std::vector<int>{0}, std::vector<int>{1, 0}, std::vector<int>{0, 1, 2}}) {
+    SCOPED_TRACE(testing::Message() << "chain of " << chain.size());
+    auto p = c.build(chain, {0, 1, 2});
+    p->set_filter(1, pvarn::bitarray(2, true));
+    for (std::size_t l = 1; l < p->levels().size(); ++l)
+      EXPECT_EQ(p->levels()[l].group_count(), l + 1 < p->levels().size() ? 0 : 60);
+    c.check(*p, nullptr, none);
+    PTDirectSmartPtr<Permutation> derived(new Permutation(*p, to_simple({2, 1}), 127));
+    c.check(*derived, nullptr, none);
+    PTDirectSmartPtr<Permutation> sub(
+        new Permutation(p->point(simple_vector<int>{}, false), to_simple({2}), 127));
+    c.check(*sub, nullptr, none);
+  }
+}
+
 TEST(PermutationFilter, BadFiltersAndDimensionsAreRefused) {
   auto cube = random_cube(20, {3, 2}, 2);
   PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()),

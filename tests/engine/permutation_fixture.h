@@ -1,4 +1,5 @@
-// Random cubes and a brute-force check of a permutation's levels.
+// Random cubes and brute-force checks of a permutation's levels and of the
+// fact values read from them.
 //
 // check_permutation() walks every level of a permutation and compares it
 // with a group-by over the raw records that a predicate leaves visible: the
@@ -16,9 +17,12 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
+#include "engine/aggregator.h"
 #include "engine/dpoint.h"
+#include "engine/fact_modifier.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
 #include "engine/hyper_cube.h"
@@ -161,5 +165,86 @@ inline void check_permutation(
     }
   }
 }
+
+// A random cube with a fact set that uses every kind of fact over its one
+// fact column: basic facts, count facts of the four count levels and
+// modified facts reading each count level.
+struct FactCube {
+  PTDirectSmartPtr<HyperCube> cube;
+  PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
+  PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
+  std::vector<FactDescriptor*> facts;
+  FactDescriptor* sum = nullptr;
+  FactDescriptor* counts[4] = {};
+
+  explicit FactCube(PTDirectSmartPtr<HyperCube> records) : cube(std::move(records)) {
+    // The last value is left out: records of one key have no fixed order.
+    for (std::uint8_t a : {kAggSum, kAggMin, kAggMax})
+      facts.push_back(registry->add_basic_fact(0, a));
+    sum = facts[0];
+    const std::uint8_t levels[] = {kCountLeaves, kCountChildren, kCountKeyGroups, kCountRecords};
+    for (int c = 0; c < 4; ++c) {
+      counts[c] = registry->add_modified_fact(0, kModCount, levels[c]);
+      facts.push_back(counts[c]);
+      for (std::uint8_t code : {kModSum, kModMin, kModAvg, kModStdDev})
+        facts.push_back(registry->add_modified_fact(static_cast<unsigned>(sum->number()), code,
+                                                    levels[c] | (code & 1)));
+    }
+    for (FactDescriptor* f : facts) set->use_fact(static_cast<unsigned>(f->number()), true);
+  }
+  PTDirectSmartPtr<Permutation> build(const std::vector<int>& chain,
+                                      const std::vector<int>& grouping) {
+    return new Permutation(set, to_simple(chain), to_simple(grouping), 127);
+  }
+
+  // Every group of every level of `p`, record level included: the counts
+  // of the four count levels and the sum against the visible records with
+  // the group's coordinates; with `fresh` (the same chain built from the
+  // records), every fact at every chain level against the fresh build.
+  void check(
+      Permutation& p, Permutation* fresh,
+      const std::function<bool(int)>& visible = [](int) { return true; }) {
+    const std::vector<int>& chain = p.dimensions();
+    const std::vector<int>& grouping = p.grouping_dimensions();
+    const int n = static_cast<int>(chain.size());
+    const int record_level = static_cast<int>(p.levels().size()) - 2;
+    const int key_level = record_level - 1;
+    for (int l = -1; l <= record_level; ++l) {
+      for (int g = 0; g < p.levels()[static_cast<std::size_t>(l + 1)].group_count(); ++g) {
+        const int rep = p.representative_record(l, g);
+        const std::vector<int>& dims = l < n ? chain : grouping;
+        const std::size_t size = l < n ? static_cast<std::size_t>(l + 1) : dims.size();
+        std::vector<int> records{rep};
+        if (l < record_level) {
+          records.clear();
+          for (int r = 0; r < static_cast<int>(cube->rows()); ++r)
+            if (visible(r) && codes_of(*cube, dims, size, r) == codes_of(*cube, dims, size, rep))
+              records.push_back(r);
+        }
+        auto distinct = [&](const std::vector<int>& by, std::size_t k) {
+          std::set<std::vector<int>> tuples;
+          for (int r : records) tuples.insert(codes_of(*cube, by, k, r));
+          return static_cast<double>(tuples.size());
+        };
+        double total = 0;
+        for (int r : records) total += cube->facts(0)[r];
+        const double want[] = {l < n - 1 ? distinct(chain, chain.size()) : 1,
+                               l < n - 1 ? distinct(chain, static_cast<std::size_t>(l + 2)) : 1,
+                               l < key_level ? distinct(grouping, grouping.size()) : 1,
+                               l < record_level ? static_cast<double>(records.size()) : 1};
+        const DPoint point(Group{&p, l, g});
+        for (int c = 0; c < 4; ++c)
+          ASSERT_EQ(counts[c]->value(point), want[c])
+              << "count level " << c * 4 << ", level " << l << " group " << g;
+        ASSERT_EQ(sum->value(point), total) << "level " << l << " group " << g;
+        if (!fresh || l >= n) continue;
+        const DPoint same(Group{fresh, l, g});
+        for (FactDescriptor* f : facts)
+          ASSERT_DOUBLE_EQ(f->value(point), f->value(same))
+              << "fact " << f->number() << ", level " << l << " group " << g;
+      }
+    }
+  }
+};
 
 }  // namespace permutation_test

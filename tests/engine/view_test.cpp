@@ -29,11 +29,11 @@ using permutation_test::random_cube;
 using permutation_test::to_simple;
 using Tuple = std::vector<int>;
 
-// A cube, a registry with a sum and a maximum of fact column 0 and a count
-// of key groups, and a fact set that uses all three.
+// A cube, a registry with a sum and a maximum of fact column 0, a count of
+// key groups and a count of records, and a fact set that uses all four.
 struct Facts {
   explicit Facts(PTDirectSmartPtr<HyperCube> c) : cube(std::move(c)) {
-    for (const FactDescriptor* f : {sum, max, count})
+    for (const FactDescriptor* f : {sum, max, count, records})
       set->use_fact(static_cast<unsigned>(f->number()), true);
   }
   PTDirectSmartPtr<HyperCube> cube;
@@ -41,6 +41,7 @@ struct Facts {
   FactDescriptor* sum = registry->add_basic_fact(0, kAggSum);
   FactDescriptor* max = registry->add_basic_fact(0, kAggMax);
   FactDescriptor* count = registry->add_modified_fact(0, kModCount, kCountKeyGroups);
+  FactDescriptor* records = registry->add_modified_fact(0, kModCount, kCountRecords);
   PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
 
   PTDirectSmartPtr<Slice> slice(const std::vector<int>& order, unsigned horizontal,
@@ -221,10 +222,10 @@ struct Reference {
     if (!all.empty()) emit({});
     return out;
   }
-  // {sum, max, keys} over the visible records under both members. Records
+  // {sum, max, keys, records} over the visible records under both members. Records
   // of one key add up before the maximum is taken.
   std::vector<double> cell(const Tuple& row, const Tuple& column) const {
-    double sum = 0;
+    double sum = 0, records = 0;
     std::map<Tuple, double> by_key;
     for (int r = 0; r < static_cast<int>(cube.rows()); ++r) {
       if (!visible(r) || prefix(rows, row.size(), r) != row ||
@@ -232,11 +233,12 @@ struct Reference {
         continue;
       const double v = cube.facts(0)[r];
       sum += v;
+      ++records;
       by_key[prefix(keys, keys.size(), r)] += v;
     }
     double max = -INFINITY;
     for (const auto& [key, v] : by_key) max = std::max(max, v);
-    return {sum, max, static_cast<double>(by_key.size())};
+    return {sum, max, static_cast<double>(by_key.size()), records};
   }
 };
 
@@ -282,6 +284,7 @@ void check_view(View& view, const Facts& facts, const std::function<bool(int)>& 
       ASSERT_EQ(cell.value(facts.sum->number()), expected[0]);
       ASSERT_EQ(cell.value(facts.max->number()), expected[1]);
       ASSERT_EQ(cell.value(facts.count->number()), expected[2]);
+      ASSERT_EQ(cell.value(facts.records->number()), expected[3]);
     }
 }
 
