@@ -71,7 +71,7 @@ double BasicFact::compute(const DPoint& point) {
   Dimension::FactData& data = *level->facts;
   const auto line = static_cast<unsigned>(cache_line_);
   if (!cursor.records || (flags_ & (kFactCached | kFactError)) != kFactCached ||
-      data.single_records || !data.is_set_up(line))
+      data.single_records || !data.is_set_up(line) || point.group >= level->group_count())
     return aggregate(aggregator, cursor, n);
   // Groups over the cube's records: one pass fills every cell of the level
   // still not computed. Its reads are independent of each other, so they
