@@ -80,7 +80,9 @@ BENCHMARK_CAPTURE(BM_FullView, huge, bench::shared_cube)
 BENCHMARK_CAPTURE(BM_FullView, typical, bench::typical_cube)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Repivot, huge, bench::shared_cube)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Repivot, huge, bench::shared_cube)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Repivot, typical, bench::typical_cube)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -67,7 +67,37 @@ double BasicFact::compute(const DPoint& point) {
   const int first = Dimension::first_descendant(level, point.group, 0);
   const int n = Dimension::descendants_end(level, point.group, 0) - first;
   fact_values_t cursor = fact_cursor(*this, *point.permutation, point.level + 1, first);
-  return aggregate(aggregator_entry(level[1].level), cursor, n);
+  const aggregator_type& aggregator = aggregator_entry(level[1].level);
+  Dimension::FactData& data = *level->facts;
+  const auto line = static_cast<unsigned>(cache_line_);
+  if (!cursor.records || (flags_ & (kFactCached | kFactError)) != kFactCached ||
+      data.single_records || !data.is_set_up(line) || point.group >= level->group_count())
+    return aggregate(aggregator, cursor, n);
+  // Groups over the cube's records: one pass fills every cell of the level
+  // still not computed. Its reads are independent of each other, so they
+  // overlap, and every later read of the level is a cache hit; no more work
+  // than one total over the level.
+  double* values = data.values(line);
+  const int groups = level->group_count();
+  // The reads are random in the cube's column: the record entries of a group
+  // some steps ahead and then its values are requested early.
+  constexpr int kAhead = 16;
+  const GroupHeader* records = cursor.records;
+  for (int g = 0; g < groups; ++g) {
+    if (g + 2 * kAhead < groups)
+      __builtin_prefetch(&records[Dimension::first_descendant(level, g + 2 * kAhead, 0)]);
+    if (g + kAhead < groups) {
+      const int from = Dimension::first_descendant(level, g + kAhead, 0);
+      const int end = Dimension::descendants_end(level, g + kAhead, 0);
+      for (int r = from; r < end && r < from + 8; ++r)
+        __builtin_prefetch(&cursor.values[records[r].first]);
+    }
+    if (!is_not_computed(values[g])) continue;
+    cursor.group = Dimension::first_descendant(level, g, 0);
+    values[g] =
+        aggregate(aggregator, cursor, Dimension::descendants_end(level, g, 0) - cursor.group);
+  }
+  return values[point.group];
 }
 
 double CountFact::compute(const DPoint& point) {

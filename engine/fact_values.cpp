@@ -51,9 +51,9 @@ fact_values_t fact_cursor(FactDescriptor& fact, Permutation& permutation, int le
     c.current = read_current;
     return c;
   }
-  Dimension::FactData& data = *permutation.levels()[static_cast<std::size_t>(level + 1)].facts;
-  c.values = data.values(static_cast<unsigned>(fact.cache_line()));
   const Dimension& l = permutation.levels()[static_cast<std::size_t>(level + 1)];
+  Dimension::FactData& data = *l.facts;
+  c.values = data.values(static_cast<unsigned>(fact.cache_line()));
   if (data.single_records && !(fact.flags() & kFactGroupBound)) {
     c.value_at = mapped_at;
     c.current = mapped_current;

@@ -117,9 +117,9 @@ void Slice::rearrange(const std::vector<int>& order, int horizontal, axis_t root
   // Without an earlier permutation the second axis regroups the first one's
   // key groups instead of sorting the records again.
   Permutation* base = closest_permutation(second);
-  PermutationPtr horizontal_perm =
-      horizontal > 0 && v > 0 ? make_axis_permutation(second, base ? base : vertical.get())
-                              : vertical;
+  PermutationPtr horizontal_perm = horizontal > 0 && v > 0
+                                       ? make_axis_permutation(second, base ? base : vertical.get())
+                                       : vertical;
   drop_levels();
   if (root != ANY) root_ = root;
   horizontal_ = horizontal;

@@ -38,11 +38,11 @@ View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), r
   // Each dimension takes its code from the axis that fixes it (the other
   // one holds -1 there).
   const std::size_t n = v.slice()->cube()->dim_count();
-  int merged[kMaxDims], other[kMaxDims];
+  int merged[kMaxDims];
   const Group column_group{columns.permutation(), l1, g1}, row_group{rows.permutation(), l0, g0};
   auto merge = [&](const Group& g) {
-    DPoint(g).group_coordinates({other, n}, true);
-    for (std::size_t i = 0; i < n; ++i) merged[i] = std::max(merged[i], other[i]);
+    const int* codes = v.group_codes(&g == &row_group ? 0 : 1, g);
+    for (std::size_t i = 0; i < n; ++i) merged[i] = std::max(merged[i], codes[i]);
   };
   std::fill_n(merged, n, -1);
 
@@ -62,7 +62,8 @@ View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), r
       level = static_cast<int>(i);
     }
     if (group >= 0) {
-      point = DPoint(Group{&p, level, group});
+      // point is still a group point: setting its group spares a new one.
+      static_cast<Group&>(point) = Group{&p, level, group};
       return;
     }
     merge(*start);
@@ -105,7 +106,20 @@ Permutation* View::permutation_of(int i) const {
                            : slice_->horizontal_permutation().get();
 }
 
+const int* View::group_codes(int i, const Group& group) {
+  CodesCache& cache = codes_cache_[i];
+  const std::size_t n = slice_->cube()->dim_count();
+  if (cache.group.permutation != group.permutation || cache.group.level != group.level ||
+      cache.group.group != group.group || cache.codes.size() != n) {
+    cache.codes.resize(n);
+    DPoint(group).group_coordinates({cache.codes.data(), n}, true);
+    cache.group = group;
+  }
+  return cache.codes.data();
+}
+
 void View::slice_changed(Slice&, int code) {
+  codes_cache_[0] = codes_cache_[1] = CodesCache();
   const std::vector<int> old_lists[2] = {axes_[0]->dimensions(), axes_[1]->dimensions()};
   rebuild_axis(0, old_lists[1], code);
   rebuild_axis(1, old_lists[0], code);

@@ -93,11 +93,22 @@ class View : public Slice::Client, public Rectangular {
   bool sort_survives(int t, const std::vector<int>& old_other) const;
   // Sorts the axis other than `axis` (see sort_by_fact), without the checks.
   void apply_sort(int axis, const simple_vector<int>& coordinates, int fact);
+  // The codes of an entry group of axis i indexed by dimension number (-1
+  // where the group fixes none). The last group asked per axis is kept, so
+  // reading a row's cells finds the row's codes once.
+  const int* group_codes(int i, const Group& group);
+
+  // group_codes() per axis; cleared on every slice change.
+  struct CodesCache {
+    Group group{nullptr, -1, -1};
+    std::vector<int> codes;
+  };
 
   PTDirectSmartPtr<Slice> slice_;
   int vertical_limit_;
   int horizontal_limit_;
   std::unique_ptr<ViewAxis> axes_[2];
+  CodesCache codes_cache_[2];
   std::vector<int> dim_flags_;
   int flags_ = 0;
   int changes_ = 0;

@@ -87,8 +87,8 @@ TEST(Aggregator, Values) {
     const std::pair<std::uint8_t, double> expected[] = {
         {kAggSum, c.sum}, {kAggMin, c.min}, {kAggMax, c.max}, {kAggLast, c.last}};
     for (const auto& [id, result] : expected) {
-      SCOPED_TRACE(::testing::Message() << "aggregator " << int(id) << ", " << c.values.size()
-                                        << " values");
+      SCOPED_TRACE(::testing::Message()
+                   << "aggregator " << int(id) << ", " << c.values.size() << " values");
       EXPECT_TRUE(same(run(id, c.values), result));
       EXPECT_TRUE(same(run_direct(id, c.values, true), result)) << "mapped";
       EXPECT_TRUE(same(run_direct(id, c.values, false), result)) << "cached";

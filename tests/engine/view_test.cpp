@@ -316,6 +316,22 @@ TEST(View, RandomViewsMatchAGroupByWithTotals) {
   }
 }
 
+TEST(View, CellsReadAfterAFilterFindTheNewMembersOfTheirRows) {
+  // A row's group keeps its number while the filter moves another member
+  // there: the cell must not take the codes it read for the old one.
+  Facts facts(random_cube(400, {4, 3, 5}, 1));
+  PTDirectSmartPtr<Slice> slice = facts.slice({0, 1, 2}, 1);
+  PTDirectSmartPtr<View> view(new View(slice, INT_MAX, INT_MAX));
+  const Tuple first = member(view->axis(0), 0);
+  View::Cell(*view, 0, 0).value(facts.sum->number());
+  pvarn::bitarray hide(4);
+  hide.set(static_cast<std::size_t>(first[0]));
+  slice->set_filter(0, hide);
+  ASSERT_NE(member(view->axis(0), 0), first);
+  check_view(*view, facts,
+             [&](int r) { return !hide.test(static_cast<std::size_t>(facts.cube->codes(0)[r])); });
+}
+
 TEST(View, FiltersCollapsesAndReorderingsKeepValuesOfAFreshBuild) {
   for (unsigned seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
