@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/level_fact_data.h"
 #include "engine/simple_vector.h"
@@ -62,8 +63,10 @@ class Dimension {
   // derived from `source`, whose chain shares its first `prefix` dimensions
   // with `dims`. The source's key groups (visible and hidden) are copied and
   // the visible ones re-sorted by `dims` inside each group of the source's
-  // level prefix - 1.
-  Dimension(const Permutation& source, const simple_vector<int>& dims, int prefix);
+  // level prefix - 1. Fills `differences` as Permutation::differences()
+  // would for the new order when the keys pack; leaves it empty otherwise.
+  Dimension(const Permutation& source, const simple_vector<int>& dims, int prefix,
+            std::vector<int>& differences);
 
   // Copy-on-write: gives this level its own fact data when it is shared and,
   // with kDetachGroups, its own group table (record-numbers flag kept only

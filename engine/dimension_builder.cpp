@@ -1,4 +1,6 @@
 // The building constructor of a derived permutation's key level.
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/dimension.h"
@@ -8,7 +10,8 @@
 
 namespace KVOLAP {
 
-Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, int prefix)
+Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, int prefix,
+                     std::vector<int>& differences)
     : cube(source.cube()), level(-1) {
   const Dimension& key = source.key_level();
   groups = new GroupData(*key.groups, true);
@@ -18,13 +21,38 @@ Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, 
   const std::vector<int> key_dims(dims.begin() + prefix, dims.end());
   KeySorter sorter(*cube, key_dims);
   GroupHeader* e = groups->selected.begin();
+  const int keys = group_count();
+  differences.clear();
+  if (sorter.packed()) differences.resize(static_cast<std::size_t>(std::max(keys - 1, 0)));
+  // Sorts the key groups [from, to) and, on the packed path, sets the
+  // differences inside the range from the sorted keys.
+  auto sort = [&](int from, int to) {
+    sorter.sort(e + from, e + to);
+    const std::uint32_t* sorted = sorter.sorted_keys();
+    if (!sorted) return;
+    for (int g = from; g + 1 < to; ++g)
+      differences[static_cast<std::size_t>(g)] =
+          prefix + sorter.first_difference(sorted[g - from], sorted[g + 1 - from]);
+  };
   if (prefix == 0) {
-    sorter.sort(e, e + group_count());
+    sort(0, keys);
     return;
   }
   const Dimension& parent = source.levels()[static_cast<std::size_t>(prefix)];
-  for (int g = 0; g < parent.group_count(); ++g)
-    sorter.sort(e + parent.entry(g).first, e + parent.entry(g + 1).first);
+  std::vector<const int*> columns;
+  for (int i = 0; i < prefix; ++i) columns.push_back(cube->codes(static_cast<unsigned>(dims[i])));
+  for (int g = 0; g < parent.group_count(); ++g) {
+    const int from = parent.entry(g).first, to = parent.entry(g + 1).first;
+    sort(from, to);
+    // Adjacent groups of level prefix - 1 differ within the first `prefix` codes.
+    if (!sorter.packed() || from == 0) continue;
+    const int a = e[from - 1].first, b = e[from].first;
+    int j = 0;
+    while (j < prefix &&
+           columns[static_cast<std::size_t>(j)][a] == columns[static_cast<std::size_t>(j)][b])
+      ++j;
+    differences[static_cast<std::size_t>(from - 1)] = j;
+  }
 }
 
 }  // namespace KVOLAP

@@ -44,9 +44,14 @@ KeySorter::KeySorter(const HyperCube& cube, const std::vector<int>& key_dims) {
   multipliers_.resize(key_dims.size());
   packed_ =
       packed_key_grouping() && radix_multipliers(cards.data(), multipliers_.data(), cards.size());
-  if (packed_ && !cards.empty())
+  if (!packed_) return;
+  if (!cards.empty())
     max_key_ =
         static_cast<std::uint32_t>(multipliers_[0]) * static_cast<std::uint32_t>(cards[0]) - 1;
+  for (int multiplier : multipliers_) {
+    const auto m = static_cast<std::uint64_t>(multiplier);
+    reciprocals_.push_back(m > 1 ? ~std::uint64_t{0} / m + 1 : 0);
+  }
 }
 
 bool KeySorter::equal(int a, int b) const {
@@ -88,32 +93,58 @@ void KeySorter::packed_sort(GroupHeader* first, GroupHeader* last) {
     keys[i] = key;
   }
   if (n < 2) return;
-  if (n >= kSmallRange && max_key_ < kCountingRange)
-    counting_sort(first, n);
-  else
-    radix_sort(first, n);
+  GroupHeader* copy = headers_.reserve(n);
+  std::copy_n(first, n, copy);
+  sort_keys(n, [first, copy](std::size_t at, std::size_t i) { first[at] = copy[i]; });
 }
 
-// One histogram over the whole key range; the entries are scattered with their keys.
-void KeySorter::counting_sort(GroupHeader* first, std::size_t n) {
-  std::uint32_t* keys = keys_.get();
+void KeySorter::sort_records(GroupHeader* first, std::size_t n) {
+  if (!packed_) {
+    for (std::size_t i = 0; i < n; ++i) first[i].first = static_cast<int>(i);
+    return sort(first, first + n);
+  }
+  // The records are in cube order: the keys are built a column at a time.
+  std::uint32_t* keys = keys_.reserve(n);
+  std::fill_n(keys, n, 0u);
+  for (std::size_t d = 0; d < columns_.size(); ++d) {
+    const int* column = columns_[d];
+    const auto m = static_cast<std::uint32_t>(multipliers_[d]);
+    for (std::size_t i = 0; i < n; ++i) keys[i] += static_cast<std::uint32_t>(column[i]) * m;
+  }
+  if (n == 1) first[0].first = 0;
+  if (n < 2) return;
+  sort_keys(n, [first](std::size_t at, std::size_t i) { first[at].first = static_cast<int>(i); });
+}
+
+template <class Place>
+void KeySorter::sort_keys(std::size_t n, Place place) {
+  if (n >= kSmallRange && max_key_ < kCountingRange)
+    counting_sort(n, place);
+  else
+    radix_sort(n, place);
+}
+
+// One histogram over the whole key range.
+template <class Place>
+void KeySorter::counting_sort(std::size_t n, Place place) {
+  const std::uint32_t* keys = keys_.get();
   counts_.assign(static_cast<std::size_t>(max_key_) + 2, 0);
   for (std::size_t i = 0; i < n; ++i) ++counts_[std::min(keys[i], max_key_ + 1)];
   std::uint32_t sum = 0;
   for (std::uint32_t& c : counts_) sum += std::exchange(c, sum);
-  GroupHeader* out = headers_.reserve(n);
   std::uint32_t* sorted = sorted_keys_.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t at = counts_[std::min(keys[i], max_key_ + 1)]++;
-    out[at] = first[i];
+    place(at, i);
     sorted[at] = keys[i];
   }
-  std::copy_n(out, n, first);
-  std::copy_n(sorted, n, keys);
+  std::swap(keys_, sorted_keys_);
 }
 
-// Least significant digit first over (key, index) pairs, then a gather.
-void KeySorter::radix_sort(GroupHeader* first, std::size_t n) {
+// Least significant digit first over (key, index) pairs; the histograms of
+// every digit come from one pass over the keys.
+template <class Place>
+void KeySorter::radix_sort(std::size_t n, Place place) {
   std::uint32_t* keys = keys_.get();
   std::uint64_t* from = pairs_.reserve(n);
   for (std::size_t i = 0; i < n; ++i) from[i] = std::uint64_t{keys[i]} << 32 | i;
@@ -123,22 +154,27 @@ void KeySorter::radix_sort(GroupHeader* first, std::size_t n) {
     const int bits = std::max(1, static_cast<int>(std::bit_width(max_key_)));
     const int passes = (bits + 10) / 11;
     const int digit = (bits + passes - 1) / passes;
-    const std::uint64_t mask = (std::uint64_t{1} << digit) - 1;
+    const std::uint32_t mask = (std::uint32_t{1} << digit) - 1;
+    const std::size_t width = std::size_t{mask} + 1;
+    counts_.assign(width * static_cast<std::size_t>(passes), 0);
+    for (std::size_t i = 0; i < n; ++i)
+      for (int p = 0; p < passes; ++p)
+        ++counts_[width * static_cast<std::size_t>(p) + (keys[i] >> (p * digit) & mask)];
+    for (int p = 0; p < passes; ++p) {
+      std::uint32_t sum = 0;
+      for (std::size_t c = 0; c < width; ++c)
+        sum += std::exchange(counts_[width * static_cast<std::size_t>(p) + c], sum);
+    }
     std::uint64_t* to = scratch_.reserve(n);
     for (int p = 0; p < passes; ++p) {
       const int shift = 32 + p * digit;
-      counts_.assign(static_cast<std::size_t>(mask) + 1, 0);
-      for (std::size_t i = 0; i < n; ++i) ++counts_[(from[i] >> shift) & mask];
-      std::uint32_t sum = 0;
-      for (std::uint32_t& c : counts_) sum += std::exchange(c, sum);
-      for (std::size_t i = 0; i < n; ++i) to[counts_[(from[i] >> shift) & mask]++] = from[i];
+      std::uint32_t* count = counts_.data() + width * static_cast<std::size_t>(p);
+      for (std::size_t i = 0; i < n; ++i) to[count[(from[i] >> shift) & mask]++] = from[i];
       std::swap(from, to);
     }
   }
-  GroupHeader* copy = headers_.reserve(n);
-  std::copy_n(first, n, copy);
   for (std::size_t i = 0; i < n; ++i) {
-    first[i] = copy[static_cast<std::uint32_t>(from[i])];
+    place(i, static_cast<std::uint32_t>(from[i]));
     keys[i] = static_cast<std::uint32_t>(from[i] >> 32);
   }
 }

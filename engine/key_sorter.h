@@ -36,13 +36,22 @@ class KeySorter {
   bool packed() const { return packed_; }
   // Sorts [first, last) by key.
   void sort(GroupHeader* first, GroupHeader* last);
+  // Sorts all the cube's records 0 .. n - 1 by key: sets first[i].first to
+  // the i-th record in key order and leaves the links as they were.
+  void sort_records(GroupHeader* first, std::size_t n);
   // Whether records a and b have equal codes in every key dimension.
   bool equal(int a, int b) const;
   // After sort() on the packed path: the packed key of each sorted entry;
   // null on the comparison path.
   const std::uint32_t* sorted_keys() const { return packed_ ? keys_.get() : nullptr; }
-  // The place value of each key dimension in a packed key.
-  const std::vector<int>& multipliers() const { return multipliers_; }
+  // On the packed path: the index of the first key dimension whose codes
+  // differ in packed keys a and b; the key dimension count if none.
+  int first_difference(std::uint32_t a, std::uint32_t b) const {
+    const int n = static_cast<int>(reciprocals_.size());
+    int j = 0;
+    while (j < n && prefix(a, j) == prefix(b, j)) ++j;
+    return j;
+  }
 
  private:
   // A scratch array of at least n elements, uninitialised.
@@ -54,12 +63,29 @@ class KeySorter {
     std::size_t capacity = 0;
   };
 
+  // The digits of key x before key dimension j + 1, without a division:
+  // for a place value 1 < m < 2^32 and r = ceil(2^64 / m), floor(x * r / 2^64)
+  // is floor(x / m) for every 32-bit x (the excess x * (r - 2^64 / m) / 2^64
+  // stays below 2^-32 < 1 / m, too little to reach the next integer).
+  std::uint64_t prefix(std::uint32_t x, int j) const {
+    __extension__ using wide = unsigned __int128;
+    const std::uint64_t r = reciprocals_[static_cast<std::size_t>(j)];
+    return r == 0 ? x : static_cast<std::uint64_t>((wide{x} * r) >> 64);
+  }
   void packed_sort(GroupHeader* first, GroupHeader* last);
-  void counting_sort(GroupHeader* first, std::size_t n);
-  void radix_sort(GroupHeader* first, std::size_t n);
+  // Sorts keys_[0 .. n), by counting or radix sort as the key range suits,
+  // calling place(at, i) once for each index i with the position `at` the
+  // key of index i takes.
+  template <class Place>
+  void sort_keys(std::size_t n, Place place);
+  template <class Place>
+  void counting_sort(std::size_t n, Place place);
+  template <class Place>
+  void radix_sort(std::size_t n, Place place);
 
   std::vector<const int*> columns_;
   std::vector<int> multipliers_;
+  std::vector<std::uint64_t> reciprocals_;  // r above per place value, 0 for 1
   std::uint32_t max_key_ = 0;
   bool packed_ = false;
   buffer<std::uint32_t> keys_, sorted_keys_;

@@ -92,12 +92,13 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
   // The safe path: re-sort the key groups inside each group of level p - 1
   // by the whole new chain. When level p - 1 is the key level itself, every
   // key is a group of its own there and the order stays valid.
+  std::vector<int> diffs;
   if (p < n && !levels_[p].holds_records()) {
-    key_level_ = Dimension(parent, dimensions, p);
+    key_level_ = Dimension(parent, dimensions, p, diffs);
     lay_out_records();
   }
   levels_[p].detach(Dimension::kDetachGroups);
-  const std::vector<int> diffs = differences();
+  if (diffs.empty()) diffs = differences();
   count_groups(p, diffs);
   build_levels(p, diffs);
 }
@@ -124,10 +125,17 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   std::copy(&q.key_level_.entry(from), &q.key_level_.entry(from) + key_count_,
             key_level_.groups->entries.begin());
   GroupHeader* keys = key_level_.groups->entries.begin();
-  KeySorter(*cube_, chain_).sort(keys, keys + key_count_);
+  KeySorter sorter(*cube_, chain_);
+  sorter.sort(keys, keys + key_count_);
   close_key_level();
   lay_out_records();
-  const std::vector<int> diffs = differences();
+  std::vector<int> diffs;
+  if (const std::uint32_t* sorted = sorter.sorted_keys()) {
+    for (int g = 0; g + 1 < key_count_; ++g)
+      diffs.push_back(sorter.first_difference(sorted[g], sorted[g + 1]));
+  } else {
+    diffs = differences();
+  }
   count_groups(0, diffs);
   build_levels(-1, diffs);
   if (q.factset()) q.factset()->attach_client(*this);
@@ -160,20 +168,26 @@ std::vector<int> Permutation::split_records() {
   const int records = static_cast<int>(cube_->rows());
   GroupHeader* e = record_level_.groups->entries.begin();
   KeySorter sorter(*cube_, grouping_);
-  sorter.sort(e, e + records);
+  sorter.sort_records(e, static_cast<std::size_t>(records));
 
-  // Runs of equal keys: starts[i] is the record position of key group i.
-  std::vector<int> starts;
+  // One pass over the sorted records finds the runs of equal keys (starts[i]
+  // is the record position of key group i) and, from the packed keys, the
+  // differences of adjacent key groups.
+  std::vector<int> starts, diffs;
   const std::uint32_t* keys = sorter.sorted_keys();
+  const int n = static_cast<int>(chain_.size());
   for (int i = 0; i < records; ++i) {
     const bool same =
         i > 0 && (keys ? keys[i] == keys[i - 1] : sorter.equal(e[starts.back()].first, e[i].first));
     if (same) {
       e[i].link = -1;
-    } else {
-      if (!starts.empty()) e[starts.back()].link = -(i - starts.back() + 1);
-      starts.push_back(i);
+      continue;
     }
+    if (!starts.empty()) {
+      e[starts.back()].link = -(i - starts.back() + 1);
+      if (keys) diffs.push_back(std::min(sorter.first_difference(keys[i - 1], keys[i]), n));
+    }
+    starts.push_back(i);
   }
   if (!starts.empty()) e[starts.back()].link = -(records - starts.back() + 1);
 
@@ -182,10 +196,7 @@ std::vector<int> Permutation::split_records() {
   GroupHeader* k = key_level_.groups->entries.begin();
   for (int g = 0; g < key_count_; ++g) k[g] = {-(starts[g] + 1), e[starts[g]].first};
   close_key_level();
-  if (!keys) return differences();
-  std::vector<std::uint32_t> run_keys(starts.size());
-  for (std::size_t g = 0; g < starts.size(); ++g) run_keys[g] = keys[starts[g]];
-  return differences(run_keys.data(), sorter.multipliers().data());
+  return keys ? diffs : differences();
 }
 
 void Permutation::close_key_level() {
@@ -223,21 +234,10 @@ void Permutation::lay_out_records() {
   record_level_ = level;
 }
 
-std::vector<int> Permutation::differences(const std::uint32_t* keys, const int* multipliers) const {
+std::vector<int> Permutation::differences() const {
   const int n = static_cast<int>(chain_.size());
   const int groups = key_level_.group_count();
   std::vector<int> out(static_cast<std::size_t>(std::max(groups - 1, 0)));
-  if (keys) {
-    // key / multiplier[j] is the number made of the first j + 1 digits.
-    for (std::size_t g = 0; g < out.size(); ++g) {
-      int j = 0;
-      while (j < n && keys[g] / static_cast<std::uint32_t>(multipliers[j]) ==
-                          keys[g + 1] / static_cast<std::uint32_t>(multipliers[j]))
-        ++j;
-      out[g] = j;
-    }
-    return out;
-  }
   std::vector<const int*> columns;
   for (int d : chain_) columns.push_back(cube_->codes(static_cast<unsigned>(d)));
   for (std::size_t g = 0; g < out.size(); ++g) {

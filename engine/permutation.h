@@ -134,11 +134,8 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // answers differences() of the new key level.
   std::vector<int> split_records();
   // For each pair of adjacent key groups, the first chain index at which
-  // their codes differ (chain size if none). `keys`, when given, are the key
-  // groups' packed keys over dimensions that start with the chain, with
-  // these place values.
-  std::vector<int> differences(const std::uint32_t* keys = nullptr,
-                               const int* multipliers = nullptr) const;
+  // their codes differ (chain size if none).
+  std::vector<int> differences() const;
   // Counts the groups of the chain levels from level f and settles the
   // levels vector's shape.
   void count_groups(int f, const std::vector<int>& differences);

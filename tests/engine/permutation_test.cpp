@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,38 @@ TEST(Permutation, LargeCardinalitiesUseTheComparisonPathAndGroupAlike) {
   check_permutation(*build(cube.get(), {2}, {2}));
   cube->cardinalities[2] = 0;
   check_permutation(*build(cube.get(), {2, 1}, {1, 2}));
+}
+
+TEST(Permutation, PackedKeysNearTheTopOfTheRangeGroupExactly) {
+  // Place values up to 2^30, powers of two among them, and codes at both
+  // ends of each dimension: keys that are exact multiples of a place value
+  // and the largest keys must still split at the right digit.
+  const std::vector<std::vector<int>> cases{{2, 32768, 32767}, {4, 16384, 16384}, {46340, 46340}};
+  for (const std::vector<int>& cards : cases) {
+    const int n = static_cast<int>(cards.size());
+    auto cube = random_cube(600, cards, 5);
+    for (int d = 0; d < n; ++d) {
+      int* codes = cube->codes(static_cast<unsigned>(d));
+      const int picks[] = {0, 1, cards[d] - 2, cards[d] - 1};
+      for (int r = 0; r < 600; ++r) codes[r] = picks[codes[r] % 4];
+    }
+    std::vector<int> chain(cards.size()), reversed;
+    for (int d = 0; d < n; ++d) chain[d] = d;
+    reversed.assign(chain.rbegin(), chain.rend());
+    std::vector<int> last_swapped = chain;
+    std::swap(last_swapped[n - 2], last_swapped[n - 1]);
+    ASSERT_TRUE(KeySorter(*cube, chain).packed());
+    auto p = build(cube.get(), chain, chain);
+    SCOPED_TRACE(testing::Message() << n << " dimensions, first cardinality " << cards[0]);
+    check_permutation(*p);
+    check_permutation(
+        *PTDirectSmartPtr<Permutation>(new Permutation(*p, to_simple(reversed), 127)));
+    check_permutation(
+        *PTDirectSmartPtr<Permutation>(new Permutation(*p, to_simple(last_swapped), 127)));
+    const DPoint root = p->point(simple_vector<int>{}, false);
+    check_permutation(
+        *PTDirectSmartPtr<Permutation>(new Permutation(root, to_simple(reversed), 127)));
+  }
 }
 
 TEST(Permutation, AChainThatSeparatesEveryKeyEndsInTheKeyLevel) {
