@@ -142,40 +142,56 @@ void KeySorter::counting_sort(std::size_t n, Place place) {
 }
 
 // Least significant digit first over (key, index) pairs; the histograms of
-// every digit come from one pass over the keys.
+// every digit come from one pass over the keys. The first pass reads the
+// keys themselves and the last one places the entries and writes the sorted
+// keys back, so the pairs need one buffer when there are two passes.
 template <class Place>
 void KeySorter::radix_sort(std::size_t n, Place place) {
   std::uint32_t* keys = keys_.get();
-  std::uint64_t* from = pairs_.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) from[i] = std::uint64_t{keys[i]} << 32 | i;
   if (n < kSmallRange) {
-    std::sort(from, from + n);
-  } else {
-    const int bits = std::max(1, static_cast<int>(std::bit_width(max_key_)));
-    const int passes = (bits + 10) / 11;
-    const int digit = (bits + passes - 1) / passes;
-    const std::uint32_t mask = (std::uint32_t{1} << digit) - 1;
-    const std::size_t width = std::size_t{mask} + 1;
-    counts_.assign(width * static_cast<std::size_t>(passes), 0);
-    for (std::size_t i = 0; i < n; ++i)
-      for (int p = 0; p < passes; ++p)
-        ++counts_[width * static_cast<std::size_t>(p) + (keys[i] >> (p * digit) & mask)];
-    for (int p = 0; p < passes; ++p) {
-      std::uint32_t sum = 0;
-      for (std::size_t c = 0; c < width; ++c)
-        sum += std::exchange(counts_[width * static_cast<std::size_t>(p) + c], sum);
+    std::uint64_t* pairs = pairs_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) pairs[i] = std::uint64_t{keys[i]} << 32 | i;
+    std::sort(pairs, pairs + n);
+    for (std::size_t i = 0; i < n; ++i) {
+      place(i, static_cast<std::uint32_t>(pairs[i]));
+      keys[i] = static_cast<std::uint32_t>(pairs[i] >> 32);
     }
-    std::uint64_t* to = scratch_.reserve(n);
-    for (int p = 0; p < passes; ++p) {
-      const int shift = 32 + p * digit;
-      std::uint32_t* count = counts_.data() + width * static_cast<std::size_t>(p);
-      for (std::size_t i = 0; i < n; ++i) to[count[(from[i] >> shift) & mask]++] = from[i];
-      std::swap(from, to);
-    }
+    return;
   }
+  // Key ranges past the counting sort's take two passes at least.
+  static_assert(kCountingRange > 1u << 11);
+  const int bits = static_cast<int>(std::bit_width(max_key_));
+  const int passes = (bits + 10) / 11;
+  const int digit = (bits + passes - 1) / passes;
+  const std::uint32_t mask = (std::uint32_t{1} << digit) - 1;
+  const std::size_t width = std::size_t{mask} + 1;
+  counts_.assign(width * static_cast<std::size_t>(passes), 0);
+  for (std::size_t i = 0; i < n; ++i)
+    for (int p = 0; p < passes; ++p)
+      ++counts_[width * static_cast<std::size_t>(p) + (keys[i] >> (p * digit) & mask)];
+  for (int p = 0; p < passes; ++p) {
+    std::uint32_t sum = 0;
+    for (std::size_t c = 0; c < width; ++c)
+      sum += std::exchange(counts_[width * static_cast<std::size_t>(p) + c], sum);
+  }
+  auto count = [&](int p) { return counts_.data() + width * static_cast<std::size_t>(p); };
+  std::uint64_t* from = scratch_.reserve(n);
+  std::uint32_t* first = count(0);
+  for (std::size_t i = 0; i < n; ++i)
+    from[first[keys[i] & mask]++] = std::uint64_t{keys[i]} << 32 | i;
+  std::uint64_t* to = passes > 2 ? pairs_.reserve(n) : nullptr;
+  for (int p = 1; p + 1 < passes; ++p) {
+    const int shift = 32 + p * digit;
+    std::uint32_t* c = count(p);
+    for (std::size_t i = 0; i < n; ++i) to[c[(from[i] >> shift) & mask]++] = from[i];
+    std::swap(from, to);
+  }
+  const int shift = 32 + (passes - 1) * digit;
+  std::uint32_t* last = count(passes - 1);
   for (std::size_t i = 0; i < n; ++i) {
-    place(i, static_cast<std::uint32_t>(from[i]));
-    keys[i] = static_cast<std::uint32_t>(from[i] >> 32);
+    const std::uint32_t at = last[(from[i] >> shift) & mask]++;
+    place(at, static_cast<std::uint32_t>(from[i]));
+    keys[at] = static_cast<std::uint32_t>(from[i] >> 32);
   }
 }
 
