@@ -17,6 +17,8 @@ constexpr std::size_t kSmallRange = 64;
 // Key ranges up to this size are sorted with one counting pass; its
 // histogram stays in the cache.
 constexpr std::uint32_t kCountingRange = 1u << 16;
+// How many entries ahead the packed sort fetches the codes of.
+constexpr std::size_t kPrefetchAhead = 16;
 
 }  // namespace
 
@@ -84,7 +86,12 @@ void KeySorter::packed_sort(GroupHeader* first, GroupHeader* last) {
   std::uint32_t* keys = keys_.reserve(n);
   // Unsigned arithmetic: a code past its cardinality gives a wrong key, never
   // an overflow.
+  // The records are scattered over the columns: their codes are fetched
+  // ahead so that the misses overlap.
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kPrefetchAhead < n)
+      for (const int* column : columns_)
+        __builtin_prefetch(column + first[i + kPrefetchAhead].first);
     const int record = first[i].first;
     std::uint32_t key = 0;
     for (std::size_t d = 0; d < columns_.size(); ++d)
