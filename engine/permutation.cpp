@@ -226,8 +226,10 @@ void Permutation::lay_out_records() {
   int position = 0;
   for (int k = 0; k < entries; ++k) {
     if (k == closing) continue;
+    // Runs are a few records long: a loop, not a library copy call per run.
+    const GroupHeader* from = old + start(k);
     const int r = run(k);
-    std::copy_n(old + start(k), r, out + position);
+    for (int i = 0; i < r; ++i) out[position + i] = from[i];
     keys[k].link = -(position + 1);
     position += r;
   }
