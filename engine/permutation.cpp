@@ -20,6 +20,9 @@ std::vector<int> to_vector(const simple_vector<int>& v) {
   return {v.begin(), v.end()};
 }
 
+// Record runs up to this long are laid out without a library copy call.
+constexpr int kShortRun = 8;
+
 int clamp_levels(std::size_t n, unsigned levels) {
   return static_cast<int>(std::min<std::size_t>(n, levels)) - 1;
 }
@@ -226,10 +229,14 @@ void Permutation::lay_out_records() {
   int position = 0;
   for (int k = 0; k < entries; ++k) {
     if (k == closing) continue;
-    // Runs are a few records long: a loop, not a library copy call per run.
+    // Short runs (the common case on big cubes) take a loop: a library copy
+    // call per run would cost more than the copy.
     const GroupHeader* from = old + start(k);
     const int r = run(k);
-    for (int i = 0; i < r; ++i) out[position + i] = from[i];
+    if (r <= kShortRun)
+      for (int i = 0; i < r; ++i) out[position + i] = from[i];
+    else
+      std::copy_n(from, r, out + position);
     keys[k].link = -(position + 1);
     position += r;
   }
