@@ -1,7 +1,10 @@
 #include "components/export/view_printer.h"
 
+#include "components/export/cube_statistics.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <sstream>
@@ -13,6 +16,7 @@
 #include "engine/formula/calc_error_value.h"
 #include "engine/hyper_cube.h"
 #include "engine/slice.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -41,10 +45,13 @@ struct RegionYears : testing::Test {
   FactDescriptor* sum = registry->add_basic_fact(0, kAggSum);
   PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
 
-  std::string dump(bool use_sum) {
+  PTDirectSmartPtr<View> make_view(bool use_sum) {
     if (use_sum) set->use_fact(static_cast<unsigned>(sum->number()), true);
     PTDirectSmartPtr<Slice> slice(new Slice(set, to_simple({0, 1}), 1, to_simple({}), Slice::HOR));
-    PTDirectSmartPtr<View> view(new View(slice, INT_MAX, INT_MAX));
+    return new View(slice, INT_MAX, INT_MAX);
+  }
+  std::string dump(bool use_sum) {
+    PTDirectSmartPtr<View> view = make_view(use_sum);
     std::ostringstream out;
     print_view(out, *view);
     return out.str();
@@ -72,6 +79,33 @@ TEST_F(RegionYears, WithoutFactsCellsAndHeadersHaveNoWidth) {
             "            0#\n"
             "            1#...\n"
             "          ****\n");
+}
+
+TEST_F(RegionYears, DiagnosticTextListsLibrariesThenTheViewAndSlice) {
+  const std::string versions = statistic_text(nullptr);
+  EXPECT_EQ(versions.rfind("ZervaCube VCL 2.0.2.11\nLibrary versions:\n  kvolap 1.4.29 (0x1041d00) OLAP Cube Engine\n  pvarn ",
+                           0),
+            0u);
+  EXPECT_EQ(std::count(versions.begin(), versions.end(), '\n'), 6);
+  PTDirectSmartPtr<View> view = make_view(true);
+  std::ostringstream slice;
+  slice << *view->slice();
+  EXPECT_EQ(std::string(statistic_text(view.get())),
+            versions + "\nView: \n<View: 3x3 VDims=1 HDims=1>\n\nSlice: \n" + slice.str());
+}
+
+TEST_F(RegionYears, OutViewFileHoldsTheDumpAndReplacesAnOldOne) {
+  export_test::TempFolder folder;
+  const std::string file = folder.file("_view_out.lst");
+  export_test::write_file(file, "old");
+  PTDirectSmartPtr<View> view = make_view(true);
+  write_view_dump(file, view.get());
+  std::ostringstream dump;
+  print_view(dump, *view);
+  EXPECT_EQ(export_test::read_file(file), dump.str());
+  write_view_dump(file, nullptr);
+  EXPECT_EQ(export_test::read_file(file), "");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"_view_out.lst"});
 }
 
 TEST(ViewPrinter, ValueTexts) {
