@@ -139,8 +139,8 @@ class csv_exporter_impl {
 }  // namespace
 
 bool TZervaCSVReport::export_data(const exp_data_t& data) {
+  TStream& out = checked_stream(data);
   if (data.table->count() == 0) return true;
-  TStream& out = *stream();
   out.SetSize(0);
   csv_exporter_impl(out, data, oem, separator).run();
   out.Seek(int64_t{0}, soBeginning);

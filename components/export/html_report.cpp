@@ -2,6 +2,7 @@
 
 #include "components/export/export_text_provider.h"
 #include "components/export/rtf_to_html.h"
+#include "platform/classes/memory_stream.h"
 
 namespace {
 
@@ -101,13 +102,14 @@ void TZervaHTMLReport::write_line(TStream* stream, const AnsiString& text) {
 }
 
 bool TZervaHTMLReport::export_data(const exp_data_t& data) {
+  TStream* out = &checked_stream(data);
+  if (css_stream_ == nullptr) set_css_stream(std::make_unique<TMemoryStream>());
   at_line_start = false;
   indent = 0;
   write_css(*data.styles);
   flush();
   at_line_start = false;
   indent = 0;
-  TStream* out = stream();
   DoStartHTML(out, css_stream_);
   write_tag(out, "TABLE", "border=1 CELLPADDING=2 CELLSPACING=0", wt_open);
   cell_data_t cell{nullptr, data.grid, data.styles};

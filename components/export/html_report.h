@@ -5,8 +5,8 @@
 // Its virtual operations are the frame of the spreadsheet reporter. The page
 // head and the file come from TFileHTMLReport (file_report.h). Every text and
 // attribute value taken from the model or the grid is escaped. Output is
-// buffered and written to the streams in large pieces. css_stream must be
-// set before export_data runs.
+// buffered and written to the streams in large pieces. Without a CSS stream
+// of its own the reporter writes the classes into a memory stream it owns.
 #pragma once
 
 #include <cstdint>

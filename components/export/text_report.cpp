@@ -330,7 +330,7 @@ class text_exporter_impl {
 }  // namespace
 
 bool TZervaTextReport::export_data(const exp_data_t& data) {
-  TStream& out = *stream();
+  TStream& out = checked_stream(data);
   out.SetSize(0);
   if (data.table->count() == 0) return true;
   text_exporter_impl(borders, oem, out, data).run();

@@ -57,6 +57,7 @@ void TZervaXLSReport::add_pair(uint8_t style, TOLAPFieldType type) {
 }
 
 bool TZervaXLSReport::export_data(const exp_data_t& data) {
+  checked_stream(data);
   additional_styles_.clear();
   seen_.reset();
   for (const uint8_t style : {5, 4, 3, 2, 1, 0}) add_pair(style, oft_String);

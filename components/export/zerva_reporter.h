@@ -44,6 +44,11 @@ class TZervaStreamReport : public TZervaOLAPReporter {
     stream_ = stream;
   }
 
+ protected:
+  // The stream to write data to. EOLAPValueError ERR_ARG_NULL when no stream
+  // is set or the model lacks its table or styles.
+  TStream& checked_stream(const exp_data_t& data) const;
+
  private:
   TStream* stream_ = nullptr;
   std::unique_ptr<TStream> owned_stream_;

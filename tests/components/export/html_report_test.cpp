@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "components/export/csv_report.h"
 #include "components/export/file_report.h"
+#include "components/export/text_report.h"
+#include "components/export/xls_report.h"
+#include "components/foundation/zerva_exceptions.h"
 #include "fake_grid.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/exception.h"
@@ -206,6 +210,25 @@ TEST(HtmlReport, WithoutCssTheHeadLinksTheStyleSheetFile) {
   report.css_file_name = "a\"b.css";
   EXPECT_TRUE(report.head().ends_with(
       "http-equiv=Content-Type>\r\n<link rel=stylesheet type=text/css href=\"a&quot;b.css\">\r\n</head>\r\n"));
+}
+
+TEST(StreamReports, WithoutAStreamOrAModelTheyRaiseInsteadOfWriting) {
+  FakeGrid grid;
+  const style_list_t list = styles();
+  const data_table_t t = table({{cell(ck_title, 0, 0)}});
+  TZervaHTMLReport html;
+  TZervaXLSReport xls;
+  TZervaTextReport text;
+  TZervaCSVReport csv;
+  for (TZervaStreamReport* report : std::initializer_list<TZervaStreamReport*>{&html, &xls, &text, &csv}) {
+    EXPECT_THROW(report->export_data({&t, &list, &grid}), EOLAPValueError);
+    TMemoryStream out;
+    report->set_stream(&out);
+    EXPECT_THROW(report->export_data({nullptr, &list, &grid}), EOLAPValueError);
+    EXPECT_TRUE(report->export_data({&t, &list, &grid}));
+    EXPECT_GT(out.Size(), 0);
+    report->set_stream(nullptr);
+  }
 }
 
 // A provider whose data cells fail, as a dead grid's would.
