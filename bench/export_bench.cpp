@@ -1,8 +1,9 @@
-// Exports a hand-built grid picture of 1000 data rows by 100 data columns
-// (a title row, a row of fact headings and a vertical member column as an
-// export of a pivot grid has them) to each file format; items per second
-// count the 100,000 data cells. The data values are read through the text
-// provider and formatted with a two-decimal number format, as a grid's are.
+// Exports a grid of 1000 data rows by 100 data columns to each file format:
+// the export layout builds the model from a grid picture (one vertical and
+// one horizontal level, one fact, a title), then the file reporter writes
+// it; items per second count the 100,000 data cells. The data values are
+// read through the grid interface and formatted with a two-decimal number
+// format, as a grid's are.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,7 +11,8 @@
 #include <string>
 
 #include "components/export/csv_report.h"
-#include "components/export/export_text_provider.h"
+#include "components/export/export_cube.h"
+#include "components/export/export_grid.h"
 #include "components/export/file_report.h"
 #include "components/export/text_report.h"
 #include "components/export/xls_report.h"
@@ -20,7 +22,7 @@ namespace {
 constexpr int kRows = 1000;
 constexpr int kColumns = 100;
 
-class BenchGrid : public export_text_provider_t {
+class BenchGrid : public export_grid_t {
  public:
   exp_cell_value_t data_value(int column, int row) const override {
     return {column * 1000.25 + row * 0.5, 0};
@@ -34,39 +36,30 @@ class BenchGrid : public export_text_provider_t {
   AnsiString title_text() const override { return "Sales by member"; }
   AnsiString header_text() const override { return ""; }
   AnsiString footer_text() const override { return ""; }
-};
 
-struct Model {
-  Model() : table(kRows + 2) {
-    for (int k = 0; k < 7; ++k) styles.add(style_item_t{});
+  style_item_t element_style(int) const override { return {}; }
+  bool title_visible() const override { return true; }
+  bool use_on_export(bool) const override { return false; }
+  int band_height(bool) const override { return -1; }
+  bool header_above_title() const override { return false; }
+  bool facts_heading_always_visible() const override { return false; }
+  int visible_fact_count() const override { return 1; }
+  int axis_width(TDimAxis) const override { return 1; }
+  int axis_length(TDimAxis axis) const override { return axis == da_vertical ? kRows : kColumns; }
+  int drill_down_level(TDimAxis) const override { return 0; }
+  int section_level(TDimAxis, int) const override { return 0; }
+  bool section_collapsed(TDimAxis, int) const override { return false; }
+  int coincidence(TDimAxis, int a, int b) const override { return a == b ? 1 : 0; }
+  TOLAPFieldType level_type(TDimAxis axis, int) const override {
+    return axis == da_vertical ? oft_Integer : oft_String;
+  }
+  bool cell_valid(int, int) const override { return true; }
+  style_item_t cell_style(int, int) const override {
     style_item_t numbers;
     numbers.format = "#,##0.00";
     numbers.alignment = 1;
-    styles.add(numbers);
-    const auto make = [](uint8_t kind, int col, int row, int span, uint8_t style, TOLAPFieldType type) {
-      cell_desc_t c;
-      c.col = static_cast<uint16_t>(col);
-      c.row = static_cast<uint16_t>(row);
-      c.col_span = static_cast<uint16_t>(span);
-      c.row_span = 1;
-      c.style = style;
-      c.kind = kind;
-      c.value_type = type;
-      return c;
-    };
-    table.row(0).append(make(ck_title, 0, 0, kColumns + 1, 4, oft_String));
-    table.row(1).append(make(ck_dim_title, da_vertical, 0, 1, 1, oft_String));
-    for (int c = 0; c < kColumns; ++c) table.row(1).append(make(ck_fact_heading, c, 0, 1, 3, oft_String));
-    for (int r = 0; r < kRows; ++r) {
-      data_row_t& row = table.row(r + 2);
-      row.append(make(ck_vertical_value, 0, r, 1, 2, oft_Integer));
-      for (int c = 0; c < kColumns; ++c) row.append(make(ck_data, c, r, 1, 7, oft_Float));
-    }
+    return numbers;
   }
-  data_table_t table;
-  style_list_t styles;
-  BenchGrid grid;
-  exp_data_t data() const { return {&table, &styles, &grid}; }
 };
 
 std::string bench_file(const char* name) {
@@ -75,11 +68,12 @@ std::string bench_file(const char* name) {
 
 template <class Make>
 void run(benchmark::State& state, const char* file, Make make) {
-  const Model model;
+  const BenchGrid grid;
   const std::string path = bench_file(file);
   for (auto _ : state) {
     auto reporter = make(path);
-    benchmark::DoNotOptimize(reporter->export_data(model.data()));
+    export_cube_t cube(reporter.get());
+    benchmark::DoNotOptimize(cube.Export(grid));
   }
   std::filesystem::remove(path);
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
