@@ -16,13 +16,11 @@ constexpr uint8_t kBar = kLine | kUp | kDown;
 
 constexpr size_t kFlushSize = 1 << 16;
 
+// A cell spanning several columns, kept until the column widths are settled.
 struct text_cell_descr {
-  int required;  // length of the text
-  int row;
+  int required;  // length of its text
   int first_col;
-  int index;  // within its row
   int span;
-  AnsiString text;
 };
 
 class text_exporter_impl {
@@ -68,12 +66,6 @@ class text_exporter_impl {
     return n;
   }
 
-  static AnsiString joined(const std::vector<AnsiString>& parts) {
-    AnsiString out;
-    for (size_t k = 0; k < parts.size(); ++k) out += (k ? "|" : "") + parts[k];
-    return out;
-  }
-
   // The columns of a cell placed at col: its span, cut at the column count.
   int span_at(const cell_desc_t& cell, int col) const {
     return std::min(std::max<int>(cell.col_span, 1), columns_ - col);
@@ -102,9 +94,9 @@ class text_exporter_impl {
                                                    : text_length(plain(cell));
           width_[static_cast<size_t>(col)] = std::max(width_[static_cast<size_t>(col)], w);
         } else {
-          AnsiString text = cell.kind == ck_container ? joined(nested_texts(row, i, end)) : plain(cell);
-          const int required = text_length(text);
-          pending_.push_back({required, r, col, i, span, std::move(text)});
+          const int required = cell.kind == ck_container ? container_width(nested_texts(row, i, end))
+                                                          : text_length(plain(cell));
+          pending_.push_back({required, col, span});
         }
         for (int k = col; k < col + span; ++k) covered_[static_cast<size_t>(k)] = cell.row_span;
         col += span;
