@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "components/export/csv_report.h"
+#include "components/export/text_report.h"
 #include "components/foundation/zerva_exceptions.h"
+#include "platform/classes/memory_stream.h"
 #include "fake_grid.h"
 
 namespace {
@@ -329,6 +332,44 @@ TEST(ExportLayout, ColumnAndRowCountsMustFitSixteenBits) {
   EXPECT_EQ(error_of(1, 1, 65533, 1), "");
   EXPECT_EQ(error_of(1, 1, 65534, 1),
             "Value '65536' of parameter 'Row Count' in method export_cube is out of range.");
+}
+
+// The layout's model through the text and CSV reporters: the corner, the
+// nested titles, merged members and subtotals come out as one table.
+TEST(ExportLayout, ItsModelsReadWellAsTextAndCsv) {
+  LayoutGrid g = two_level_columns();
+  g.title_on = true;
+  const auto run = [&g](TZervaStreamReport&& report) {
+    report.set_stream(std::make_unique<TMemoryStream>());
+    export_cube_t(&report).Export(g);
+    std::string out(static_cast<size_t>(report.stream()->Size()), '\0');
+    report.stream()->ReadBuffer(out.data(), static_cast<int64_t>(out.size()));
+    return out;
+  };
+  EXPECT_EQ(run(TZervaTextReport(true)),
+            "+-------------------+\r\n"
+            "|The title          |\r\n"
+            "+-+-+-+-------------+\r\n"
+            "| |D|D|             |\r\n"
+            "| +-+-+----+-----+--+\r\n"
+            "| |m       |m    |T |\r\n"
+            "+-+--+--+--+--+--+  |\r\n"
+            "|D|m |m |T |m |T |  |\r\n"
+            "+-+--+--+--+--+--+--+\r\n"
+            "|m|f0|f0|f0|f0|f0|f0|\r\n"
+            "+-+--+--+--+--+--+--+\r\n"
+            "|m|f0|f0|f0|f0|f0|f0|\r\n"
+            "+-+--+--+--+--+--+--+\r\n"
+            "|T|f0|f0|f0|f0|f0|f0|\r\n"
+            "+-+--+--+--+--+--+--+\r\n");
+  EXPECT_EQ(run(TZervaCSVReport()),
+            "The title\r\n"
+            ";D;D\r\n"
+            ";m;;;m;;T\r\n"
+            "D;m;m;T;m;T\r\n"
+            "m;f0;f0;f0;f0;f0;f0\r\n"
+            "m;f0;f0;f0;f0;f0;f0\r\n"
+            "T;f0;f0;f0;f0;f0;f0\r\n");
 }
 
 TEST(ExportLayout, NoReporterBuildsNothing) {
