@@ -7,7 +7,9 @@ void WritePersistentProperties(TWriter* writer, TPersistent* object) {
     writer->WriteProperties(object);
 }
 
-TComponent* ReadNestedComponent(TReader* reader, TComponent* component, const TReader::TClassCheck& check) {
-  if (auto* own = dynamic_cast<TNestedComponentReader*>(reader)) return own->ReadNestedComponent(component, check);
+TComponent* ReadNestedComponent(TReader* reader, TComponent* component,
+                                const TReader::TClassCheck& check) {
+  if (auto* own = dynamic_cast<TNestedComponentReader*>(reader))
+    return own->ReadNestedComponent(component, check);
   return reader->ReadComponent(component, check);
 }

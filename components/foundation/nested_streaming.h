@@ -24,8 +24,10 @@ class TNestedComponentReader {
   // Reads the next component of the stream under the reader's owner and
   // parent; check vets its class before it is created. Null when the
   // component is skipped.
-  virtual TComponent* ReadNestedComponent(TComponent* component, const TReader::TClassCheck& check) = 0;
+  virtual TComponent* ReadNestedComponent(TComponent* component,
+                                          const TReader::TClassCheck& check) = 0;
 };
 
 void WritePersistentProperties(TWriter* writer, TPersistent* object);
-TComponent* ReadNestedComponent(TReader* reader, TComponent* component, const TReader::TClassCheck& check = nullptr);
+TComponent* ReadNestedComponent(TReader* reader, TComponent* component,
+                                const TReader::TClassCheck& check = nullptr);

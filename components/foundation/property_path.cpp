@@ -12,7 +12,8 @@ const TPropInfo* ResolvePropertyPath(TPersistent*& object, AnsiString& name, boo
   for (size_t dot; (dot = name.find('.')) != AnsiString::npos;) {
     const TPropInfo* prop = GetPropInfo(object, name.substr(0, dot));
     if (!prop) return nullptr;
-    if (prop->PropType->Kind != tkClass) throw EPropertyError("Invalid property path '%s', 's' is not object.", {path});
+    if (prop->PropType->Kind != tkClass)
+      throw EPropertyError("Invalid property path '%s', 's' is not object.", {path});
     auto* next = dynamic_cast<TPersistent*>(GetObjectProp(object, prop));
     if (!next) {
       if (crossed_empty) *crossed_empty = true;

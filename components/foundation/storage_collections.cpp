@@ -38,7 +38,8 @@ void skip_properties(TReader* reader, int depth) {
 void skip_collection(TReader* reader, int depth) {
   while (!reader->EndOfList()) {
     const TValueType next = reader->NextValue();
-    if (next == vaInt8 || next == vaInt16 || next == vaInt32) reader->ReadInteger();  // the item's order index
+    if (next == vaInt8 || next == vaInt16 || next == vaInt32)
+      reader->ReadInteger();  // the item's order index
     reader->ReadListBegin();
     skip_properties(reader, depth);
   }
@@ -119,10 +120,18 @@ void read_collection(TReader* reader, TComponent* owner, TComponent* parent, TMe
 
 }  // namespace
 
-void TStorageHelper::SkipPropertyValue(TReader* reader) { skip_value(reader, 0); }
-void TStorageHelper::SkipList(TReader* reader) { skip_list(reader, 0); }
-void TStorageHelper::SkipCollection(TReader* reader) { skip_collection(reader, 0); }
-void TStorageHelper::SkipProperties(TReader* reader) { skip_properties(reader, 0); }
+void TStorageHelper::SkipPropertyValue(TReader* reader) {
+  skip_value(reader, 0);
+}
+void TStorageHelper::SkipList(TReader* reader) {
+  skip_list(reader, 0);
+}
+void TStorageHelper::SkipCollection(TReader* reader) {
+  skip_collection(reader, 0);
+}
+void TStorageHelper::SkipProperties(TReader* reader) {
+  skip_properties(reader, 0);
+}
 
 void TStorageHelper::WriteCollection(TCollection* collection, TWriter* writer) {
   if (!collection) RaiseNullArgument();

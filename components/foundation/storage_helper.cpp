@@ -18,16 +18,22 @@ namespace {
 
 // Colour names that the colour type's own converter may not know.
 const TIdentMapEntry extra_colors[] = {
-    {0x0000001E, "clHotLight"},     {0x0000001F, "clGradientActiveCaption"},
+    {0x0000001E, "clHotLight"},
+    {0x0000001F, "clGradientActiveCaption"},
     {0x0000001C, "clGradientInactiveCaption"},
-    {0x0000001D, "clMenuHighlight"}, {static_cast<int>(0x8000001Eu), "clMenuBar"},
-    {0x00C0DCC0, "clMoneyGreen"},   {0x00F0CAA6, "clSkyBlue"},
-    {0x00F0FBFF, "clCream"},        {0x00A4A0A0, "clMedGray"},
+    {0x0000001D, "clMenuHighlight"},
+    {static_cast<int>(0x8000001Eu), "clMenuBar"},
+    {0x00C0DCC0, "clMoneyGreen"},
+    {0x00F0CAA6, "clSkyBlue"},
+    {0x00F0FBFF, "clCream"},
+    {0x00A4A0A0, "clMedGray"},
     {0x20000000, "clDefault"},
 };
 
 // The colour type is the font's "Color" type, which the platform names TColor.
-bool is_color_type(const TTypeInfo* type) { return type && type->Kind == tkInteger && type->Name == "TColor"; }
+bool is_color_type(const TTypeInfo* type) {
+  return type && type->Kind == tkInteger && type->Name == "TColor";
+}
 
 // A stored name matches an old name when it equals it, ignoring case, or
 // continues it with ".".
@@ -80,15 +86,21 @@ void TStorageHelper::SetPropName(TFiler* filer, const AnsiString& name) {
     writer->SetPropPath(name);
 }
 
-AnsiString TStorageHelper::ReadStringValue(TReader* reader) { return ::ReadStringValue(reader); }
+AnsiString TStorageHelper::ReadStringValue(TReader* reader) {
+  return ::ReadStringValue(reader);
+}
 
-void TStorageHelper::PropertyValueError() { throw EReadError(SInvalidPropertyValue); }
+void TStorageHelper::PropertyValueError() {
+  throw EReadError(SInvalidPropertyValue);
+}
 
 int TStorageHelper::ReadIdentValue(const TTypeInfo* type, TReader* reader) {
   const AnsiString ident = reader->ReadIdent();
   int value = 0;
-  if (const TIdentToInt convert = FindIdentToInt(type); convert && convert(ident, value)) return value;
-  if (is_color_type(type) && IdentToInt(ident, value, extra_colors, std::size(extra_colors))) return value;
+  if (const TIdentToInt convert = FindIdentToInt(type); convert && convert(ident, value))
+    return value;
+  if (is_color_type(type) && IdentToInt(ident, value, extra_colors, std::size(extra_colors)))
+    return value;
   PropertyValueError();
 }
 
@@ -119,7 +131,8 @@ void TStorageHelper::DefineProperties(TPersistent* object, TFiler* filer) {
 
 // ---- defined properties ----
 
-TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, int& v, bool has_data) {
+TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, int& v,
+                                            bool has_data) {
   state_ = ssNone;
   prop_info_ = nullptr;
   filer->DefineProperty(
@@ -136,7 +149,8 @@ TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, int
   return state_;
 }
 
-TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, AnsiString& v, bool has_data) {
+TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, AnsiString& v,
+                                            bool has_data) {
   state_ = ssNone;
   prop_info_ = nullptr;
   filer->DefineProperty(
@@ -153,7 +167,8 @@ TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, Ans
   return state_;
 }
 
-TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, bool& v, bool has_data) {
+TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, bool& v,
+                                            bool has_data) {
   state_ = ssNone;
   prop_info_ = nullptr;
   filer->DefineProperty(
@@ -206,8 +221,9 @@ bool TStorageHelper::IgnoreProperty(TFiler* filer, const char* name) {
 
 // ---- renamed properties ----
 
-void TStorageHelper::ReadRenamedProperty(TFiler* filer, TPersistent* object, const TRenamePropMap* map) {
-  if (!map || !dynamic_cast<TReader*>(filer)) return;
+void TStorageHelper::ReadRenamedProperty(TFiler* filer, TPersistent* object,
+                                         const TRenamePropMap* map) {
+  if (!map || !object || !dynamic_cast<TReader*>(filer)) return;
   const AnsiString name = GetPropName(filer);
   for (; map->old_name; ++map) {
     if (name_matches(name, map->old_name)) {
@@ -219,11 +235,13 @@ void TStorageHelper::ReadRenamedProperty(TFiler* filer, TPersistent* object, con
 
 bool TStorageHelper::ReadRenamedProperty(TFiler* filer, TPersistent* object, const char* old_name,
                                          const char* new_name) {
-  if (!dynamic_cast<TReader*>(filer) || !name_matches(GetPropName(filer), old_name)) return false;
+  if (!object || !dynamic_cast<TReader*>(filer) || !name_matches(GetPropName(filer), old_name))
+    return false;
   return read_renamed(filer, object, old_name, new_name);
 }
 
-bool TStorageHelper::read_renamed(TFiler* filer, TPersistent* object, const char* old_name, const char* new_name) {
+bool TStorageHelper::read_renamed(TFiler* filer, TPersistent* object, const char* old_name,
+                                  const char* new_name) {
   const AnsiString current = GetPropName(filer);
   if (!new_name || !*new_name) return IgnoreProperty(filer, current.c_str());
   state_ = ssNone;
@@ -262,16 +280,19 @@ bool TStorageHelper::read_renamed(TFiler* filer, TPersistent* object, const char
 // ---- nested objects ----
 
 bool TStorageHelper::ReadObject(TFiler* filer, TPersistent* object, const AnsiString& prefix) {
-  if (!dynamic_cast<TReader*>(filer)) return false;
+  if (!object || !dynamic_cast<TReader*>(filer)) return false;
   const AnsiString name = GetPropName(filer);
   if (!name_matches(name, prefix.c_str())) return false;
-  const AnsiString rest = name.size() > prefix.size() ? name.substr(prefix.size() + 1, 255) : AnsiString();
+  const AnsiString rest =
+      name.size() > prefix.size() ? name.substr(prefix.size() + 1, 255) : AnsiString();
   const AnsiString renamed = "renamed_" + rest;
   SetPropName(filer, renamed);
   return ReadRenamedProperty(filer, object, renamed.c_str(), rest.c_str());
 }
 
-void TStorageHelper::write_object_data(TPersistent* object, TWriter* writer) { WritePersistentProperties(writer, object); }
+void TStorageHelper::write_object_data(TPersistent* object, TWriter* writer) {
+  WritePersistentProperties(writer, object);
+}
 
 void TStorageHelper::WriteObject(TFiler* filer, TPersistent* object, const AnsiString& prefix) {
   auto* writer = dynamic_cast<TWriter*>(filer);
@@ -293,6 +314,7 @@ void TStorageHelper::WriteObject(TFiler* filer, TPersistent* object, const AnsiS
   writer->SetPropPath(saved_path);
 }
 
-bool TStorageHelper::CollectionsEqual(TCollection* a, TComponent* owner_a, TCollection* b, TComponent* owner_b) {
+bool TStorageHelper::CollectionsEqual(TCollection* a, TComponent* owner_a, TCollection* b,
+                                      TComponent* owner_b) {
   return ::CollectionsEqual(a, b, owner_a, owner_b);
 }

@@ -101,7 +101,8 @@ class TStorageHelper {
                                       const TComponentProc& callback);
   // Writes the components next returns, until it returns null.
   static void WriteComponentCollection(TWriter* writer, const TNextComponent& next);
-  static bool CollectionsEqual(TCollection* a, TComponent* owner_a, TCollection* b, TComponent* owner_b);
+  static bool CollectionsEqual(TCollection* a, TComponent* owner_a, TCollection* b,
+                               TComponent* owner_b);
 
   // ---- on a helper object, inside one DefineProperties call ----
   // "CVer" / "RVer", always written. After writing or reading, the variable
@@ -127,7 +128,8 @@ class TStorageHelper {
   // remains is read by the last object's published or defined property.
   // Exception "Error renaming property '%s' to '%s'." when the path crosses
   // an empty object property or nothing consumes the value. Readers only.
-  bool ReadRenamedProperty(TFiler* filer, TPersistent* object, const char* old_name, const char* new_name);
+  bool ReadRenamedProperty(TFiler* filer, TPersistent* object, const char* old_name,
+                           const char* new_name);
   // Reads a property written by WriteObject: "<prefix>.<name>" into
   // object's name (a path is followed as above). A property named exactly
   // prefix is skipped; "<prefix>x" does not match.

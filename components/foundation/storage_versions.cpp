@@ -31,13 +31,14 @@ unsigned TStorageHelper::convert(const AnsiString& text) {
     for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<uint32_t>(*p - '0');
     parts[i] = negative ? 0u - value : value;
   }
-  return (parts[0] & 0xFF) << 24 | (parts[1] & 0xFF) << 16 | (parts[2] & 0xFF) << 8 | (parts[3] & 0xFF);
+  return (parts[0] & 0xFF) << 24 | (parts[1] & 0xFF) << 16 | (parts[2] & 0xFF) << 8 |
+         (parts[3] & 0xFF);
 }
 
 AnsiString TStorageHelper::convert(unsigned packed) {
   char text[24];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%02u", packed >> 24, packed >> 16 & 0xFF, packed >> 8 & 0xFF,
-                packed & 0xFF);
+  std::snprintf(text, sizeof text, "%u.%u.%u.%02u", packed >> 24, packed >> 16 & 0xFF,
+                packed >> 8 & 0xFF, packed & 0xFF);
   return text;
 }
 
@@ -51,9 +52,13 @@ void TStorageHelper::InitVersions(AnsiString& comp_version, unsigned& res_versio
   res_version = GetCurrentResourceVersion();
 }
 
-void TStorageHelper::ResetCompVersion(AnsiString& comp_version) { comp_version = NoVersion; }
+void TStorageHelper::ResetCompVersion(AnsiString& comp_version) {
+  comp_version = NoVersion;
+}
 
-void TStorageHelper::ResetResVersion(unsigned& res_version) { res_version = no_resource_version(); }
+void TStorageHelper::ResetResVersion(unsigned& res_version) {
+  res_version = no_resource_version();
+}
 
 void TStorageHelper::DefineComponentVersion(TFiler* filer, AnsiString& comp_version) {
   AnsiString text = ComponentVersion;

@@ -42,7 +42,8 @@ class PropertyCopier {
     if (!to->Writable()) return;
     const TTypeInfo* type = to->PropType;
     const TTypeInfo* source_type = from->PropType;
-    if (type->Kind != tkClass && (type->Kind != source_type->Kind || type->Name != source_type->Name)) {
+    if (type->Kind != tkClass &&
+        (type->Kind != source_type->Kind || type->Name != source_type->Name)) {
       const TVarRec args[] = {to->Name};
       throw EOLAPMetadata(ERR_METADATA_ASSIGN, args, 0);
     }
@@ -66,7 +67,9 @@ class PropertyCopier {
         // References to components are not copied; a persistent is copied
         // into the object the destination already holds.
         TMetaClass* declared = source_type->ClassType;
-        if (source_type->Kind != tkClass || !declared || declared->InheritsFrom(TComponent::StaticClass())) break;
+        if (source_type->Kind != tkClass || !declared ||
+            declared->InheritsFrom(TComponent::StaticClass()))
+          break;
         TObject* from_value = GetObjectProp(source, from);
         TObject* to_value = GetObjectProp(dest, to);
         if (from_value && to_value) copy_object(to_value, from_value);

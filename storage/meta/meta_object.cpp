@@ -1,6 +1,7 @@
 #include "storage/meta/meta_object.h"
 
 #include <cstdint>
+#include <string>
 
 #include "components/foundation/node_component.h"
 #include "components/foundation/zerva_exceptions.h"
@@ -19,7 +20,8 @@ namespace {
 bool is_version_name(const AnsiString& path) {
   if (path.size() != 4) return false;
   const char first = path[0];
-  return (first == 'C' || first == 'c' || first == 'R' || first == 'r') && SameText(path.substr(1), "Ver");
+  return (first == 'C' || first == 'c' || first == 'R' || first == 'r') &&
+         SameText(path.substr(1), "Ver");
 }
 
 }  // namespace
@@ -44,7 +46,9 @@ void TZervaMetaObject::Loaded() {
   if (auto* component = dynamic_cast<TComponent*>(object)) component->Loaded();
 }
 
-void TZervaMetaObject::assign(TObject* source) { AssignSimpleProps(source, get_stored_prop_names()); }
+void TZervaMetaObject::assign(TObject* source) {
+  AssignSimpleProps(source, get_stored_prop_names());
+}
 
 // Dotted paths come from nested objects' defined properties; the version
 // stamps are always stored; otherwise the stored-property list decides.
@@ -58,9 +62,13 @@ bool TZervaMetaObject::StoreProperty(const AnsiString& path) {
   return false;
 }
 
-TStoredPropNames TZervaMetaObject::get_stored_prop_names() { return nullptr; }
+TStoredPropNames TZervaMetaObject::get_stored_prop_names() {
+  return nullptr;
+}
 
-TMetaObjectPtr TZervaMetaObject::GetMetaObject(const AnsiString&) { return nullptr; }
+TMetaObjectPtr TZervaMetaObject::GetMetaObject(const AnsiString&) {
+  return nullptr;
+}
 
 int TZervaMetaObject::enum_children(const TEnumChildProc& callback) {
   const int count = get_child_count();
@@ -73,9 +81,13 @@ int TZervaMetaObject::enum_children(const TEnumChildProc& callback) {
   return count;
 }
 
-AnsiString TZervaMetaObject::get_object_name() const { return {}; }
+AnsiString TZervaMetaObject::get_object_name() const {
+  return {};
+}
 
-TObject* TZervaMetaObject::get_child(int index) const { throw ERangeError("List index %d is out of range.", {index}); }
+TObject* TZervaMetaObject::get_child(int index) const {
+  throw ERangeError("List index %d is out of range.", {index});
+}
 
 // ---- naming ----
 
@@ -88,7 +100,8 @@ AnsiString TZervaMetaObject::GetObjectName(TObject* object) {
   auto* component = dynamic_cast<TComponent*>(object);
   if (!component) return {};
   if (!component->Name().empty()) return component->Name();
-  const AnsiString made = component->ClassName().substr(1) + IntToStr(static_cast<int64_t>(reinterpret_cast<uintptr_t>(component)));
+  const AnsiString made =
+      component->ClassName().substr(1) + std::to_string(reinterpret_cast<uintptr_t>(component));
   return set_component_name(component, made);
 }
 

@@ -30,7 +30,8 @@ using TMetaObjectPtr = std::unique_ptr<TZervaMetaObject>;
 // Makes a meta object for class_name or object (null when asked by name
 // alone); null when it does not handle them. The result may be unbound (its
 // object null): the registry binds it. The caller owns the result.
-using MetaObjectCreator = TZervaMetaObject* (*)(int version, const AnsiString& class_name, TObject* object);
+using MetaObjectCreator = TZervaMetaObject* (*)(int version, const AnsiString& class_name,
+                                                TObject* object);
 
 // A stored-property list: names ended by an empty string. Null means "no
 // list": every stored published property is stored.

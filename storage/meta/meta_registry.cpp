@@ -32,9 +32,13 @@ void TZervaMetaObject::RegisterMetaObject(const AnsiString& name, MetaObjectCrea
   }
 }
 
-void TZervaMetaObject::UnRegisterMetaObject(const AnsiString& name) { registry().erase(name); }
+void TZervaMetaObject::UnRegisterMetaObject(const AnsiString& name) {
+  registry().erase(name);
+}
 
-void TZervaMetaObject::FinalizeMetaObjects() { registry().clear(); }
+void TZervaMetaObject::FinalizeMetaObjects() {
+  registry().clear();
+}
 
 TMetaObjectPtr TZervaMetaObject::GetMetaObject(int version, TObject* object) {
   if (!object) return nullptr;
@@ -66,7 +70,8 @@ TMetaObjectPtr TZervaMetaObject::GetMetaObject(int version, const AnsiString& cl
 
 void TZervaMetaObject::Assign(TObject* dest, TObject* source) {
   if (!dest || !source) RaiseNullArgument();
-  TMetaObjectPtr meta = GetMetaObject(static_cast<int>(TStorageHelper::GetCurrentResourceVersion()), dest);
+  TMetaObjectPtr meta =
+      GetMetaObject(static_cast<int>(TStorageHelper::GetCurrentResourceVersion()), dest);
   if (!meta) {
     const TVarRec args[] = {dest->ClassName()};
     throw EOLAPMetadata(ERR_METADATA_UNKNOWN_OBJ, args, 0);

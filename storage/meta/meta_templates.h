@@ -35,11 +35,14 @@ class MetaObjectT : public TMetaPersistent {
     if constexpr (std::is_constructible_v<T, TComponent*>) {
       return new T(owner);
     } else {
-      static_assert(std::is_default_constructible_v<T>, "a meta object needs a way to make its class");
+      static_assert(std::is_default_constructible_v<T>,
+                    "a meta object needs a way to make its class");
       return new T();
     }
   }
-  bool check_object(TObject* candidate) override { return candidate && candidate->InheritsFrom(T::StaticClass()); }
+  bool check_object(TObject* candidate) override {
+    return candidate && candidate->InheritsFrom(T::StaticClass());
+  }
 
  protected:
   // The bound object; EOLAPValueError 21 while unbound.
@@ -81,7 +84,9 @@ class TMetaNodeComponent : public TMetaComponent<T> {
     return true;
   }
   int get_child_count() const override { return this->typed_object()->get_children()->Count(); }
-  TObject* get_child(int index) const override { return this->typed_object()->get_child_node(index); }
+  TObject* get_child(int index) const override {
+    return this->typed_object()->get_child_node(index);
+  }
 };
 
 }  // namespace Zervautils

@@ -13,6 +13,7 @@
 #include "platform/classes/class_registry.h"
 #include "platform/classes/integer_consts.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/classes/object_text.h"
 #include "platform/classes/string_list.h"
 
 namespace {
@@ -64,10 +65,14 @@ const TTypeInfo* LevelType() {
   return type;
 }
 
-const TRenamePropMap host_renames[] = {
-    {"SingleFact", "View.SourceFactName"}, {"OldTitle", "View.Title"}, {"OldView", "View"},
-    {"Gone", ""},                          {"Orphan", "View.Nothing"}, {"Lost", "Empty.Name"},
-    {"Bad", "Count.X"},                    {nullptr, nullptr}};
+const TRenamePropMap host_renames[] = {{"SingleFact", "View.SourceFactName"},
+                                       {"OldTitle", "View.Title"},
+                                       {"OldView", "View"},
+                                       {"Gone", ""},
+                                       {"Orphan", "View.Nothing"},
+                                       {"Lost", "Empty.Name"},
+                                       {"Bad", "Count.X"},
+                                       {nullptr, nullptr}};
 
 class THost : public TComponent {
   ZERVA_CLASS(THost, TComponent)
@@ -118,7 +123,8 @@ class TItem : public TComponent {
   explicit TItem(TComponent* owner) : TComponent(owner) {}
   int Size = 0;
   void DefineProperties(TFiler* filer) override {
-    filer->DefineProperty("__ItemEnd__", [](TReader* r) { r->CheckValue(vaInt8); }, nullptr, false);
+    filer->DefineProperty(
+        "__ItemEnd__", [](TReader* r) { r->CheckValue(vaInt8); }, nullptr, false);
   }
 };
 ZERVA_PUBLISHED(TItem, Property("Size", &TItem::Size))
@@ -134,7 +140,8 @@ class TStranger : public TComponent {
   ZERVA_CLASS(TStranger, TComponent)
   explicit TStranger(TComponent* owner) : TComponent(owner) {}
   void DefineProperties(TFiler* filer) override {
-    filer->DefineProperty("__ItemEnd__", [](TReader* r) { r->CheckValue(vaInt8); }, nullptr, false);
+    filer->DefineProperty(
+        "__ItemEnd__", [](TReader* r) { r->CheckValue(vaInt8); }, nullptr, false);
   }
 };
 ZERVA_PUBLISHED(TStranger)
@@ -164,8 +171,8 @@ ZERVA_PUBLISHED(TBag)
 class StorageHelperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterClasses({THost::StaticClass(), TItem::StaticClass(), TBigItem::StaticClass(), TStranger::StaticClass(),
-                     TBag::StaticClass()});
+    RegisterClasses({THost::StaticClass(), TItem::StaticClass(), TBigItem::StaticClass(),
+                     TStranger::StaticClass(), TBag::StaticClass()});
   }
 
   // A form of one THost whose properties props writes.
@@ -192,7 +199,8 @@ class StorageHelperTest : public ::testing::Test {
     read_into(stream, &host);
   }
   static std::string bytes_of(TMemoryStream& stream) {
-    return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    return std::string(static_cast<const char*>(stream.Memory()),
+                       static_cast<size_t>(stream.Size()));
   }
   template <class F>
   static std::string message_of(F f) {
@@ -255,7 +263,8 @@ TEST_F(StorageHelperTest, ReadPropertyTakesIntegersAndTheTypesIdentifiers) {
   };
   EXPECT_EQ(level_from([](TWriter& w) { w.WriteIdent("lvHigh"); }), 5);
   EXPECT_EQ(level_from([](TWriter& w) { w.WriteInteger(3); }), 3);
-  EXPECT_EQ(message_of([&] { level_from([](TWriter& w) { w.WriteIdent("lvNope"); }); }), "Invalid property value");
+  EXPECT_EQ(message_of([&] { level_from([](TWriter& w) { w.WriteIdent("lvNope"); }); }),
+            "Invalid property value");
 }
 
 TEST_F(StorageHelperTest, IgnoredAndDroppedPropertiesAreSkipped) {
@@ -281,10 +290,10 @@ TEST_F(StorageHelperTest, RenamedPropertiesReachTheirNewPlace) {
     const char* expected_fact;
     const char* expected_title;
   } cases[] = {
-      {"SingleFact", "Sales", ""},                  // into a published property along a path
-      {"singlefact", "Sales", ""},                  // old names ignore case
-      {"OldTitle", "", "Sales"},                    // into the target's defined property
-      {"OldView.SourceFactName", "Sales", ""},      // the rest of a stored path follows the new name
+      {"SingleFact", "Sales", ""},              // into a published property along a path
+      {"singlefact", "Sales", ""},              // old names ignore case
+      {"OldTitle", "", "Sales"},                // into the target's defined property
+      {"OldView.SourceFactName", "Sales", ""},  // the rest of a stored path follows the new name
       {"OldView.Title", "", "Sales"},
   };
   for (const Case& c : cases) {
@@ -307,7 +316,8 @@ TEST_F(StorageHelperTest, RenamesThatCannotBeReadRaise) {
   };
   for (const Case& c : cases) {
     THost host(nullptr);
-    EXPECT_EQ(message_of([&] { read_string_property(host, c.stored, "v"); }), c.message) << c.stored;
+    EXPECT_EQ(message_of([&] { read_string_property(host, c.stored, "v"); }), c.message)
+        << c.stored;
   }
   THost host(nullptr);
   EXPECT_THROW(read_string_property(host, "Bad", "v"), EPropertyError);
@@ -323,9 +333,15 @@ TEST_F(StorageHelperTest, NestedObjectsRoundTripUnderTheirPrefix) {
   TMemoryStream stream;
   stream.WriteComponent(&original);
   const std::string bytes = bytes_of(stream);
-  EXPECT_NE(bytes.find("\x14" "Extra.SourceFactName"), std::string::npos);
-  EXPECT_NE(bytes.find("\x0B" "Extra.Title"), std::string::npos);
-  EXPECT_NE(bytes.find("\x0B" "Marker.Size"), std::string::npos);
+  EXPECT_NE(bytes.find("\x14"
+                       "Extra.SourceFactName"),
+            std::string::npos);
+  EXPECT_NE(bytes.find("\x0B"
+                       "Extra.Title"),
+            std::string::npos);
+  EXPECT_NE(bytes.find("\x0B"
+                       "Marker.Size"),
+            std::string::npos);
   EXPECT_TRUE(marker.saw_writing);
   EXPECT_FALSE(marker.ComponentState().Contains(csWriting));
 
@@ -341,14 +357,16 @@ TEST_F(StorageHelperTest, NestedObjectsRoundTripUnderTheirPrefix) {
   // prefix with a letter is not the object's.
   THost host(nullptr);
   read_string_property(host, "Extra", "v");
-  EXPECT_EQ(message_of([&] { read_string_property(host, "Extrax", "v"); }), "Property Extrax does not exist");
+  EXPECT_EQ(message_of([&] { read_string_property(host, "Extrax", "v"); }),
+            "Property Extrax does not exist");
 }
 
 TEST_F(StorageHelperTest, ComponentCollectionsAreFramedItemByItem) {
   TMemoryStream empty;
   {
     TWriter writer(&empty, 64);
-    TStorageHelper::WriteComponentCollection(&writer, [] { return static_cast<TComponent*>(nullptr); });
+    TStorageHelper::WriteComponentCollection(&writer,
+                                             [] { return static_cast<TComponent*>(nullptr); });
   }
   EXPECT_EQ(bytes_of(empty), bytes("\x0E\x00"));
 
@@ -359,11 +377,13 @@ TEST_F(StorageHelperTest, ComponentCollectionsAreFramedItemByItem) {
     TWriter writer(&one, 64);
     writer.SetPropPath("Outer.");
     bool given = false;
-    TStorageHelper::WriteComponentCollection(&writer, [&]() -> TComponent* { return std::exchange(given, true) ? nullptr : &item; });
+    TStorageHelper::WriteComponentCollection(
+        &writer, [&]() -> TComponent* { return std::exchange(given, true) ? nullptr : &item; });
     EXPECT_EQ(writer.PropPath(), "Outer.");
   }
-  const std::string expected = bytes("\x0E\x01\x0C__ItemData__\x06\x05TItem\x05TItem\x00"
-                                     "\x04Size\x02\x03\x0B__ItemEnd__\x02\x00\x00\x00");
+  const std::string expected = bytes(
+      "\x0E\x01\x0C__ItemData__\x06\x05TItem\x05TItem\x00"
+      "\x04Size\x02\x03\x0B__ItemEnd__\x02\x00\x00\x00");
   EXPECT_EQ(bytes_of(one), expected);
 }
 
@@ -386,12 +406,36 @@ TEST_F(StorageHelperTest, ComponentCollectionsReadBackUnderTheirOwner) {
   EXPECT_EQ(copy.items[1]->Owner(), &copy);
 }
 
+TEST_F(StorageHelperTest, ComponentCollectionsSurviveTheTextForm) {
+  TBag original(nullptr);
+  TItem first(nullptr);
+  first.Size = 5;
+  original.items = {&first};
+  TMemoryStream binary;
+  binary.WriteComponent(&original);
+  binary.SetPosition(0);
+  TMemoryStream text;
+  ObjectBinaryToText(&binary, &text);
+  const std::string form = bytes_of(text);
+  EXPECT_NE(form.find("__ItemEnd__ = 0"), std::string::npos) << form;
+
+  text.SetPosition(0);
+  TMemoryStream again;
+  ObjectTextToBinary(&text, &again);
+  EXPECT_EQ(bytes_of(again), bytes_of(binary));
+  TBag copy(nullptr);
+  read_into(again, &copy);
+  ASSERT_EQ(copy.items.size(), 1u);
+  EXPECT_EQ(static_cast<TItem*>(copy.items[0])->Size, 5);
+}
+
 TEST_F(StorageHelperTest, ComponentCollectionsRefuseWrongItems) {
   auto collection_of = [](TComponent* item) {
     TMemoryStream stream;
     TWriter writer(&stream, 64);
     bool given = false;
-    TStorageHelper::WriteComponentCollection(&writer, [&]() -> TComponent* { return std::exchange(given, true) ? nullptr : item; });
+    TStorageHelper::WriteComponentCollection(
+        &writer, [&]() -> TComponent* { return std::exchange(given, true) ? nullptr : item; });
     writer.FlushBuffer();
     return bytes_of(stream);
   };
@@ -461,7 +505,8 @@ TEST_F(StorageHelperTest, SkippingUnderstandsNestedCollectionsAndEveryString) {
     // A component collection, read by a skipper that knows nothing of frames.
     TBigItem item(nullptr);
     bool given = false;
-    TStorageHelper::WriteComponentCollection(&w, [&]() -> TComponent* { return std::exchange(given, true) ? nullptr : &item; });
+    TStorageHelper::WriteComponentCollection(
+        &w, [&]() -> TComponent* { return std::exchange(given, true) ? nullptr : &item; });
     w.WriteListBegin();
     w.WriteWideString("in a list");
     w.WriteListEnd();

@@ -63,7 +63,8 @@ class TCubeish : public TZervaComponent {
 ZERVA_PUBLISHED(TCubeish, Property("Count", &TCubeish::Count), Property("Kind", &TCubeish::Kind),
                 Property("Ratio", &TCubeish::Ratio), Property("Caption", &TCubeish::Caption),
                 Property("Big", &TCubeish::Big), Property("Extra", &TCubeish::Extra),
-                Property("Hidden", &TCubeish::Hidden).Stored(false), Property("Buddy", &TCubeish::Buddy),
+                Property("Hidden", &TCubeish::Hidden).Stored(false),
+                Property("Buddy", &TCubeish::Buddy),
                 Property("Font", &TCubeish::GetFont, &TCubeish::SetFont),
                 Property("Lines", &TCubeish::GetLines, &TCubeish::SetLines),
                 Property("Notes", &TCubeish::GetNotes, &TCubeish::SetNotes))
@@ -111,12 +112,17 @@ class TMetaAny : public MetaObjectT<TPersistent> {
 };
 
 TZervaMetaObject* cubeish_creator(int, const AnsiString& class_name, TObject* object) {
-  if (object ? !object->InheritsFrom(TCubeish::StaticClass()) : class_name != "TCubeish") return nullptr;
+  if (object ? !object->InheritsFrom(TCubeish::StaticClass()) : class_name != "TCubeish")
+    return nullptr;
   return new TMetaCubeish;
 }
-TZervaMetaObject* other_cubeish_creator(int, const AnsiString&, TObject*) { return new TMetaCubeish("Other"); }
+TZervaMetaObject* other_cubeish_creator(int, const AnsiString&, TObject*) {
+  return new TMetaCubeish("Other");
+}
 // Answers for every object with a meta object for cubes only.
-TZervaMetaObject* eager_creator(int, const AnsiString&, TObject*) { return new TMetaCubeish("Eager"); }
+TZervaMetaObject* eager_creator(int, const AnsiString&, TObject*) {
+  return new TMetaCubeish("Eager");
+}
 // Answers already bound, so the registry does not check the object.
 TZervaMetaObject* bound_creator(int, const AnsiString&, TObject* object) {
   auto* meta = new TMetaCubeish("Bound");
@@ -142,7 +148,7 @@ class MetaObjectTest : public ::testing::Test {
 TEST_F(MetaObjectTest, RegistrationKeepsTheFirstCreator) {
   TZervaMetaObject::RegisterMetaObject("TCubeish", cubeish_creator);
   TZervaMetaObject::RegisterMetaObject("TCubeish", cubeish_creator);  // the same again: accepted
-  TZervaMetaObject::RegisterMetaObject("TNull", nullptr);            // ignored
+  TZervaMetaObject::RegisterMetaObject("TNull", nullptr);             // ignored
   try {
     TZervaMetaObject::RegisterMetaObject("TCubeish", other_cubeish_creator);
     FAIL();
@@ -271,8 +277,9 @@ TEST_F(MetaObjectTest, StorePropertyFollowsTheStoredList) {
     bool listed;
     bool unlisted;
   } cases[] = {
-      {"CVer", true, true},   {"rver", true, true},  {"cVER", true, true},     {"XVer", false, true},
-      {"Count", true, true},  {"count", true, true}, {"Ratio", false, true},   {"Font.Size", true, true},
+      {"CVer", true, true},   {"rver", true, true},      {"cVER", true, true},
+      {"XVer", false, true},  {"Count", true, true},     {"count", true, true},
+      {"Ratio", false, true}, {"Font.Size", true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(listed.StoreProperty(c.path), c.listed) << c.path;
@@ -294,7 +301,8 @@ TEST_F(MetaObjectTest, ComponentStateIsTheUnionOfBothSets) {
   TOldCubeish old(nullptr);
   TMetaAny any;
   any.object = &old;
-  EXPECT_EQ(message_of([&] { any.get_object_state(); }), "Error get/set ComponentState to meta object 'Any'.");
+  EXPECT_EQ(message_of([&] { any.get_object_state(); }),
+            "Error get/set ComponentState to meta object 'Any'.");
   EXPECT_THROW(any.set_object_state(TComponentState()), EOLAPMetadata);
 }
 
@@ -371,9 +379,9 @@ TEST_F(MetaAssignTest, AWholeObjectCopyTakesStoredValuesIntoExistingObjects) {
   EXPECT_EQ(dest.Caption, "c");
   EXPECT_EQ(dest.Big, int64_t{1} << 40);
   EXPECT_EQ(dest.Extra.AsString(), "v");
-  EXPECT_EQ(dest.Hidden, 0);         // stored on neither side
-  EXPECT_EQ(dest.Buddy, nullptr);    // component references are not copied
-  EXPECT_EQ(dest.GetFont(), font);   // copied into, never replaced
+  EXPECT_EQ(dest.Hidden, 0);        // stored on neither side
+  EXPECT_EQ(dest.Buddy, nullptr);   // component references are not copied
+  EXPECT_EQ(dest.GetFont(), font);  // copied into, never replaced
   EXPECT_EQ(font->Size, 14);
   EXPECT_EQ(font->Face, "Serif");
   EXPECT_EQ(dest.GetLines(), lines);
@@ -401,7 +409,8 @@ TEST_F(MetaAssignTest, CopiesRefuseOtherTypesAndOtherObjects) {
   EXPECT_EQ(message_of([&] { meta.AssignSimpleProps(&old, nullptr); }),
             "Cannot assign property 'Kind' with different type.");
   old.SetName("Old");
-  EXPECT_EQ(message_of([&] { meta.Assign(&old); }), "Invalid object 'Old' for meta object 'Cubeish'.");
+  EXPECT_EQ(message_of([&] { meta.Assign(&old); }),
+            "Invalid object 'Old' for meta object 'Cubeish'.");
   EXPECT_THROW(meta.Assign(nullptr), EOLAPValueError);
 
   TFontish font;
