@@ -29,9 +29,13 @@ class BenchGrid : public export_grid_t {
   }
   AnsiString status_text(int, int, int) const override { return "#N/A"; }
   AnsiString fact_label(int fact) const override { return "Fact " + std::to_string(fact); }
-  AnsiString member_text(TDimAxis, int section, int) const override { return "Member " + std::to_string(section); }
+  AnsiString member_text(TDimAxis, int section, int) const override {
+    return "Member " + std::to_string(section);
+  }
   Variant member_value(TDimAxis, int section, int) const override { return Variant(section); }
-  AnsiString dim_title(TDimAxis, int level) const override { return "Dimension " + std::to_string(level); }
+  AnsiString dim_title(TDimAxis, int level) const override {
+    return "Dimension " + std::to_string(level);
+  }
   AnsiString totals_text() const override { return "Totals"; }
   AnsiString title_text() const override { return "Sales by member"; }
   AnsiString header_text() const override { return ""; }
@@ -63,7 +67,8 @@ class BenchGrid : public export_grid_t {
 };
 
 std::string bench_file(const char* name) {
-  return (std::filesystem::temp_directory_path() / (std::string("zerva_export_bench_") + name)).string();
+  return (std::filesystem::temp_directory_path() / (std::string("zerva_export_bench_") + name))
+      .string();
 }
 
 template <class Make>
@@ -90,10 +95,12 @@ void BM_ExportSpreadsheetHtml(benchmark::State& state) {
   });
 }
 void BM_ExportText(benchmark::State& state) {
-  run(state, "grid.txt", [](const std::string& p) { return std::make_unique<TZervaTextFileReport>(p, true); });
+  run(state, "grid.txt",
+      [](const std::string& p) { return std::make_unique<TZervaTextFileReport>(p, true); });
 }
 void BM_ExportCsv(benchmark::State& state) {
-  run(state, "grid.csv", [](const std::string& p) { return std::make_unique<TZervaCSVFileReport>(p); });
+  run(state, "grid.csv",
+      [](const std::string& p) { return std::make_unique<TZervaCSVFileReport>(p); });
 }
 
 BENCHMARK(BM_ExportHtml)->Unit(benchmark::kMillisecond);

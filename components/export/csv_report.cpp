@@ -13,8 +13,13 @@ constexpr size_t kFlushSize = 1 << 16;
 class csv_exporter_impl {
  public:
   csv_exporter_impl(TStream& out, const exp_data_t& data, bool oem, char separator)
-      : table_(*data.table), styles_(*data.styles), out_(out), grid_(data.grid), rows_(table_.count()),
-        oem_(oem), separator_(separator) {}
+      : table_(*data.table),
+        styles_(*data.styles),
+        out_(out),
+        grid_(data.grid),
+        rows_(table_.count()),
+        oem_(oem),
+        separator_(separator) {}
 
   void run() {
     covered_.assign(static_cast<size_t>(count_columns()), 0);

@@ -11,7 +11,8 @@
 
 class TZervaCSVReport : public TZervaStreamReport {
  public:
-  explicit TZervaCSVReport(bool oem = false, char separator = ';') : oem(oem), separator(separator) {}
+  explicit TZervaCSVReport(bool oem = false, char separator = ';')
+      : oem(oem), separator(separator) {}
 
   // Writes the table into the stream (emptied first) and rewinds it; true.
   // A model without rows leaves the stream untouched. The model's and the

@@ -10,8 +10,8 @@ namespace {
 
 // "  <name> <version> (0x<packed version in lower-case hexadecimal>) <title>".
 AnsiString version_line(const pvarn::library_record_t& r) {
-  return AnsiString("  ") + r.name + " " + r.version_text + " (0x" + LowerCase(IntToHex(r.version, 1)) + ") " +
-         r.title + "\n";
+  return AnsiString("  ") + r.name + " " + r.version_text + " (0x" +
+         LowerCase(IntToHex(r.version, 1)) + ") " + r.title + "\n";
 }
 
 }  // namespace

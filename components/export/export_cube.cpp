@@ -10,8 +10,9 @@
 namespace {
 
 constexpr int64_t kMaxTableSize = 65535;
-const char* const kElementNames[] = {"body",  "dimension title", "dimention axis values", "fact heading",
-                                     "title", "header",          "footer"};
+const char* const kElementNames[] = {"body",         "dimension title", "dimention axis values",
+                                     "fact heading", "title",           "header",
+                                     "footer"};
 
 cell_desc_t make_cell(int col, int row, int col_span, int row_span, int style, uint8_t kind,
                       TOLAPFieldType type = oft_String, int nesting = 0) {
@@ -59,7 +60,8 @@ void export_cube_t::add_element_styles(const export_grid_t& grid, const measures
     item.format.clear();
     styles_.add(item);
   }
-  for (int i = 0; i < styles_.count; ++i) style_index_.emplace(styles_.items[static_cast<size_t>(i)], i);
+  for (int i = 0; i < styles_.count; ++i)
+    style_index_.emplace(styles_.items[static_cast<size_t>(i)], i);
 }
 
 bool export_cube_t::build_and_export(const export_grid_t& grid) {
@@ -75,8 +77,10 @@ bool export_cube_t::build_and_export(const export_grid_t& grid) {
   m.B = m.Lh > 0 || horizontal_dims;
   m.C = m.Lh + (m.B ? 1 : 0) + (m.F ? 1 : 0);
   m.title = grid.title_visible();
-  m.header = grid.use_on_export(false) && (!grid.header_text().empty() || grid.band_height(false) > 0);
-  m.footer = grid.use_on_export(true) && (!grid.footer_text().empty() || grid.band_height(true) > 0);
+  m.header =
+      grid.use_on_export(false) && (!grid.header_text().empty() || grid.band_height(false) > 0);
+  m.footer =
+      grid.use_on_export(true) && (!grid.footer_text().empty() || grid.band_height(true) > 0);
   add_element_styles(grid, m);
 
   const int64_t rows = int64_t{m.C} + m.title + m.header + m.footer + m.Nv;
@@ -139,7 +143,8 @@ bool export_cube_t::build_and_export(const export_grid_t& grid) {
 
 void export_cube_t::add_dim_titles(std::vector<cell_desc_t>& out, TDimAxis axis, int levels,
                                    uint8_t nesting) const {
-  for (int i = 0; i < levels; ++i) out.push_back(make_cell(axis, i, 1, 1, 1, ck_dim_title, oft_String, nesting));
+  for (int i = 0; i < levels; ++i)
+    out.push_back(make_cell(axis, i, 1, 1, 1, ck_dim_title, oft_String, nesting));
 }
 
 void export_cube_t::add_horizontal_level(data_row_t& row, int a) {
@@ -149,9 +154,10 @@ void export_cube_t::add_horizontal_level(data_row_t& row, int a) {
   int previous = -1;
   const auto flush = [&] {
     if (span == 0) return;
-    const bool reaches_down =
-        g.section_collapsed(da_horizontal, previous) && g.section_level(da_horizontal, previous) == a;
-    row.append(make_cell(previous, a, span * m_.Nf, reaches_down ? m_.Lh - a : 1, 2, ck_horizontal_value, type));
+    const bool reaches_down = g.section_collapsed(da_horizontal, previous) &&
+                              g.section_level(da_horizontal, previous) == a;
+    row.append(make_cell(previous, a, span * m_.Nf, reaches_down ? m_.Lh - a : 1, 2,
+                         ck_horizontal_value, type));
   };
   for (int s = 0; s < m_.Nh; ++s) {
     const int level = g.section_level(da_horizontal, s);

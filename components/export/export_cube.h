@@ -21,8 +21,9 @@ class export_cube_t {
   export_cube_t(const export_cube_t&) = delete;
   export_cube_t& operator=(const export_cube_t&) = delete;
 
-  // Without a reporter: false, nothing built. Otherwise builds the model of grid, sets the reporter's title to the grid's and
-  // answers the reporter's export_data. EOLAPOutOfRange ERR_ARG_RANGE
+  // Without a reporter: false, nothing built. Otherwise builds the model of grid, sets the
+  // reporter's title to the grid's and answers the reporter's export_data. EOLAPOutOfRange
+  // ERR_ARG_RANGE
   // ("Column Count" or "Row Count" of "export_cube") when the table would
   // need more than 65535 columns or rows; ERR_STYLE_NDX_RANGE when the data
   // cells need more than 249 styles; the reporter is then not called. The
@@ -40,7 +41,8 @@ class export_cube_t {
 
   bool build_and_export(const export_grid_t& grid);
   void add_element_styles(const export_grid_t& grid, const measures_t& m);
-  void add_dim_titles(std::vector<cell_desc_t>& out, TDimAxis axis, int levels, uint8_t nesting) const;
+  void add_dim_titles(std::vector<cell_desc_t>& out, TDimAxis axis, int levels,
+                      uint8_t nesting) const;
   void add_horizontal_level(data_row_t& row, int level);
   int add_row_sections(int level, int& section, int& row);
   void add_data_row(data_row_t& row, int data_row);

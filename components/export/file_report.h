@@ -71,10 +71,12 @@ class TFileHTMLReport : public TZervaFileReport<T> {
     if (!picture.empty()) {
       this->write_line(stream, "<br><br>");
       const AnsiString source = "SRC=\"" + html_escape(picture) + "\"";
-      this->write_tag(stream, "img", source.c_str(), TZervaHTMLReport::wt_open | TZervaHTMLReport::wt_inline);
+      this->write_tag(stream, "img", source.c_str(),
+                      TZervaHTMLReport::wt_open | TZervaHTMLReport::wt_inline);
       this->write_line(stream, "");
     }
     this->write_tag(stream, "body", nullptr, TZervaHTMLReport::wt_close);
-    this->write_tag(stream, "html", nullptr, TZervaHTMLReport::wt_close | TZervaHTMLReport::wt_inline);
+    this->write_tag(stream, "html", nullptr,
+                    TZervaHTMLReport::wt_close | TZervaHTMLReport::wt_inline);
   }
 };

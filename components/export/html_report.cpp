@@ -15,7 +15,8 @@ const char* alignment_name(uint8_t alignment) {
 // A CSS comment cannot hold "*/".
 AnsiString comment_safe(const AnsiString& text) {
   AnsiString out = text;
-  for (size_t at = out.find("*/"); at != std::string::npos; at = out.find("*/", at)) out.insert(at + 1, " ");
+  for (size_t at = out.find("*/"); at != std::string::npos; at = out.find("*/", at))
+    out.insert(at + 1, " ");
   return out;
 }
 
@@ -28,21 +29,38 @@ AnsiString html_escape(const AnsiString& text) {
   for (size_t i = 0; i < n; ++i) {
     const char c = text[i];
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
       case ' ':
         if (i == 0 || i + 1 == n) {
           out += "&nbsp;";
           break;
         }
         [[fallthrough]];
-      default: out += c;
+      default:
+        out += c;
     }
   }
   if (out.empty()) out = "&nbsp;";
@@ -71,7 +89,8 @@ void TZervaHTMLReport::write_indent(TStream* stream) {
   if (left > 0) put(stream, std::string_view(tabs, static_cast<size_t>(left)));
 }
 
-void TZervaHTMLReport::write_tag(TStream* stream, const char* tag, const char* params, uint8_t flags) {
+void TZervaHTMLReport::write_tag(TStream* stream, const char* tag, const char* params,
+                                 uint8_t flags) {
   if (tag == nullptr || *tag == '\0') flags &= static_cast<uint8_t>(~(wt_open | wt_close));
   const bool tagged = (flags & (wt_open | wt_close)) != 0;
   if (tagged && !(flags & wt_inline)) {
@@ -169,7 +188,8 @@ void TZervaHTMLReport::write_html_header(TStream* stream, TStream* css) {
     write_line(stream, "-->");
     write_tag(stream, "STYLE", nullptr, wt_close | wt_inline);
   } else if (!css_file_name.empty()) {
-    write_line(stream, "<link rel=stylesheet type=text/css href=\"" + html_escape(css_file_name) + "\">");
+    write_line(stream,
+               "<link rel=stylesheet type=text/css href=\"" + html_escape(css_file_name) + "\">");
   }
   write_tag(stream, "head", nullptr, wt_close | wt_inline);
 }
@@ -200,7 +220,8 @@ AnsiString TZervaHTMLReport::get_cell_contents(const cell_data_t& cell) {
   return html_escape(cell.cell->GetText(cell.grid, *cell.styles));
 }
 
-void TZervaHTMLReport::get_cell_data(const cell_data_t& cell, AnsiString& attributes, AnsiString& contents) {
+void TZervaHTMLReport::get_cell_data(const cell_data_t& cell, AnsiString& attributes,
+                                     AnsiString& contents) {
   attributes = get_cell_descriptor(cell);
   const cell_desc_t& c = *cell.cell;
   if (c.kind == ck_container) {
@@ -251,6 +272,7 @@ void TZervaHTMLReport::write_style(uint8_t style, const style_item_t& item) {
 }
 
 void TZervaHTMLReport::write_css(const style_list_t& styles) {
-  for (int i = 0; i < styles.count; ++i) write_style(static_cast<uint8_t>(i), styles.items[static_cast<size_t>(i)]);
+  for (int i = 0; i < styles.count; ++i)
+    write_style(static_cast<uint8_t>(i), styles.items[static_cast<size_t>(i)]);
   write_line(css_stream_, "");
 }

@@ -61,7 +61,8 @@ class TZervaHTMLReport : public TZervaStreamReport {
   virtual AnsiString get_style_name(uint8_t style, TOLAPFieldType type);
   virtual void write_meta_data(TStream* stream);
   virtual void write_cell(const cell_data_t& cell);
-  virtual void write_style(TStream* stream, const AnsiString& name, uint8_t style, const style_item_t& item);
+  virtual void write_style(TStream* stream, const AnsiString& name, uint8_t style,
+                           const style_item_t& item);
   virtual void write_css(const style_list_t& styles);
 
   // Writes a tag, a line or raw text (flags above) with the indentation of

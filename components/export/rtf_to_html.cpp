@@ -42,11 +42,20 @@ AnsiString attribute_escape(const AnsiString& text) {
   AnsiString out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -151,7 +160,8 @@ class Converter {
   static AnsiString hex2(int n) {
     static const char digits[] = "0123456789ABCDEF";
     AnsiString out;
-    for (uint32_t v = static_cast<uint32_t>(n); v != 0; v >>= 4) out.insert(out.begin(), digits[v & 15]);
+    for (uint32_t v = static_cast<uint32_t>(n); v != 0; v >>= 4)
+      out.insert(out.begin(), digits[v & 15]);
     while (out.size() < 2) out.insert(out.begin(), '0');
     return out;
   }
@@ -164,7 +174,8 @@ class Converter {
     return it == fonts_.end() ? AnsiString() : it->second;
   }
   AnsiString ColorName(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < colors_.size() ? colors_[index] : AnsiString();
+    return index >= 0 && static_cast<size_t>(index) < colors_.size() ? colors_[index]
+                                                                     : AnsiString();
   }
 
   static void StyleTag(int& state, char letter, bool closing, AnsiString& out) {
@@ -209,15 +220,24 @@ class Converter {
         alignment_ = 0;
         s = kParaNone;
         break;
-      case kListStart: out_ += "\r\n<UL>"; break;
-      case kListItem: out_ += "\r\n<LI>"; break;
-      case kListItemEnd: out_ += "</LI>"; break;
+      case kListStart:
+        out_ += "\r\n<UL>";
+        break;
+      case kListItem:
+        out_ += "\r\n<LI>";
+        break;
+      case kListItemEnd:
+        out_ += "</LI>";
+        break;
       case kListEnd:
         out_ += "\r\n</UL>";
         if (alignment_ == 0) out_ += "<BR>";
         break;
-      case kLineBreak: out_ += "<BR>\r\n\u00A0 \u00A0 \u00A0"; break;
-      default: break;
+      case kLineBreak:
+        out_ += "<BR>\r\n\u00A0 \u00A0 \u00A0";
+        break;
+      default:
+        break;
     }
     if (s == kListEnd || s == kLineBreak) {
       s = kParaNone;
@@ -258,11 +278,20 @@ class Converter {
   void EmitChar(unsigned c, bool escaped = false) {
     PendingTags();
     switch (c) {
-      case 0: break;
-      case 9: out_ += "&#9;"; break;
-      case '&': out_ += "&amp;"; break;
-      case '<': out_ += "&lt;"; break;
-      case '>': out_ += "&gt;"; break;
+      case 0:
+        break;
+      case 9:
+        out_ += "&#9;";
+        break;
+      case '&':
+        out_ += "&amp;";
+        break;
+      case '<':
+        out_ += "&lt;";
+        break;
+      case '>':
+        out_ += "&gt;";
+        break;
       default:
         if (escaped && c >= 0x80) {
           // "\'xx" names a byte of the document's single-byte code page.
@@ -311,7 +340,8 @@ class Converter {
     while (k < n_ && !ends_word(static_cast<unsigned char>(text_[k]))) ++k;
     const std::string_view word(text_.data() + i, k - i);
     const size_t param_start = k;
-    while (k < n_ && ((text_[k] >= '0' && text_[k] <= '9') || (text_[k] >= 'a' && text_[k] <= 'z'))) ++k;
+    while (k < n_ && ((text_[k] >= '0' && text_[k] <= '9') || (text_[k] >= 'a' && text_[k] <= 'z')))
+      ++k;
     const std::string_view param(text_.data() + param_start, k - param_start);
     const size_t after_param = k;
     const size_t delimiters = CountDelimiters(k);
@@ -434,7 +464,9 @@ class Converter {
 
 }  // namespace
 
-AnsiString RtfToHtml(const AnsiString& rtf) { return Converter(rtf).run(); }
+AnsiString RtfToHtml(const AnsiString& rtf) {
+  return Converter(rtf).run();
+}
 
 bool is_rtf_text(const AnsiString& text) {
   if (text.size() < 7 || text.compare(0, 5, "{\\rtf") != 0) return false;

@@ -18,14 +18,17 @@ namespace {
 
 constexpr const char* kCannotWrite = "Cannot write file \"%s\". %s";
 
-AnsiString reason(int error) { return AnsiString(std::strerror(error)); }
+AnsiString reason(int error) {
+  return AnsiString(std::strerror(error));
+}
 
 // The process's file-creation mask, read without changing it.
 mode_t current_umask() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
   return 022;
 }
 
@@ -34,7 +37,8 @@ mode_t current_umask() {
 TSafeFileStream::TSafeFileStream(const AnsiString& target) : target_(target) {
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? std::string(target) : target.substr(slash + 1);
+  const std::string base =
+      slash == std::string::npos ? std::string(target) : target.substr(slash + 1);
   std::string pattern = folder + "." + base + ".XXXXXX";
   handle_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (handle_ < 0) {

@@ -26,8 +26,13 @@ struct text_cell_descr {
 class text_exporter_impl {
  public:
   text_exporter_impl(bool borders, bool oem, TStream& out, const exp_data_t& data)
-      : borders_(borders), oem_(oem), out_(out), table_(*data.table), styles_(*data.styles),
-        grid_(data.grid), rows_(table_.count()) {}
+      : borders_(borders),
+        oem_(oem),
+        out_(out),
+        table_(*data.table),
+        styles_(*data.styles),
+        grid_(data.grid),
+        rows_(table_.count()) {}
 
   void run() {
     const exp_row_t& first = table_.item(0);
@@ -91,11 +96,12 @@ class text_exporter_impl {
         const int span = span_at(cell, col);
         if (span == 1) {
           const int w = cell.kind == ck_container ? container_width(nested_texts(row, i, end))
-                                                   : text_length(plain(cell));
+                                                  : text_length(plain(cell));
           width_[static_cast<size_t>(col)] = std::max(width_[static_cast<size_t>(col)], w);
         } else {
-          const int required = cell.kind == ck_container ? container_width(nested_texts(row, i, end))
-                                                          : text_length(plain(cell));
+          const int required = cell.kind == ck_container
+                                   ? container_width(nested_texts(row, i, end))
+                                   : text_length(plain(cell));
           pending_.push_back({required, col, span});
         }
         for (int k = col; k < col + span; ++k) covered_[static_cast<size_t>(k)] = cell.row_span;
@@ -116,13 +122,17 @@ class text_exporter_impl {
 
   void widen_spans() {
     for (;;) {
-      std::erase_if(pending_, [&](const text_cell_descr& p) { return spanned_width(p) >= p.required; });
+      std::erase_if(pending_,
+                    [&](const text_cell_descr& p) { return spanned_width(p) >= p.required; });
       if (pending_.empty()) return;
       std::stable_sort(pending_.begin(), pending_.end(),
-                       [](const text_cell_descr& a, const text_cell_descr& b) { return a.first_col < b.first_col; });
+                       [](const text_cell_descr& a, const text_cell_descr& b) {
+                         return a.first_col < b.first_col;
+                       });
       const text_cell_descr& p = pending_.front();
       const int deficit = p.required - spanned_width(p);
-      for (int k = p.first_col; k < p.first_col + p.span; ++k) width_[static_cast<size_t>(k)] += deficit / p.span;
+      for (int k = p.first_col; k < p.first_col + p.span; ++k)
+        width_[static_cast<size_t>(k)] += deficit / p.span;
       width_[static_cast<size_t>(p.first_col)] += deficit % p.span;
       pending_.erase(pending_.begin());
     }
@@ -131,18 +141,30 @@ class text_exporter_impl {
   char border_char(uint8_t code) const {
     if (!borders_) return ' ';
     switch (code) {
-      case 19: return oem_ ? '\xC4' : '-';
-      case 21: return oem_ ? '\xD9' : '+';
-      case 22: return oem_ ? '\xC0' : '+';
-      case 23: return oem_ ? '\xC1' : '+';
-      case 25: return oem_ ? '\xBF' : '+';
-      case 26: return oem_ ? '\xDA' : '+';
-      case 27: return oem_ ? '\xC2' : '+';
-      case 28: return oem_ ? '\xB3' : '|';
-      case 29: return oem_ ? '\xB4' : '+';
-      case 30: return oem_ ? '\xC3' : '+';
-      case 31: return oem_ ? '\xC5' : '+';
-      default: throw Exception(".\\zervaexporttext border number is out of bounds\n");
+      case 19:
+        return oem_ ? '\xC4' : '-';
+      case 21:
+        return oem_ ? '\xD9' : '+';
+      case 22:
+        return oem_ ? '\xC0' : '+';
+      case 23:
+        return oem_ ? '\xC1' : '+';
+      case 25:
+        return oem_ ? '\xBF' : '+';
+      case 26:
+        return oem_ ? '\xDA' : '+';
+      case 27:
+        return oem_ ? '\xC2' : '+';
+      case 28:
+        return oem_ ? '\xB3' : '|';
+      case 29:
+        return oem_ ? '\xB4' : '+';
+      case 30:
+        return oem_ ? '\xC3' : '+';
+      case 31:
+        return oem_ ? '\xC5' : '+';
+      default:
+        throw Exception(".\\zervaexporttext border number is out of bounds\n");
     }
   }
 
@@ -197,10 +219,13 @@ class text_exporter_impl {
     }
     if (length > available) throw Exception("Content does not fit into column!");
 
-    const uint8_t alignment =
-        cell.style != 0 && cell.style < styles_.count ? styles_.items[cell.style].alignment : uint8_t{exp_taLeftJustify};
+    const uint8_t alignment = cell.style != 0 && cell.style < styles_.count
+                                  ? styles_.items[cell.style].alignment
+                                  : uint8_t{exp_taLeftJustify};
     const int fill = available - length;
-    const int before = alignment == exp_taRightJustify ? fill : alignment == exp_taCenter ? fill - fill / 2 : 0;
+    const int before = alignment == exp_taRightJustify ? fill
+                       : alignment == exp_taCenter     ? fill - fill / 2
+                                                       : 0;
     put_spaces(before);
     for (size_t k = 0; k < parts.size(); ++k) {
       if (k > 0) put_bar();
@@ -264,7 +289,8 @@ class text_exporter_impl {
         const bool continues = covered_[static_cast<size_t>(j)] != 0;
         const size_t s = static_cast<size_t>(start[static_cast<size_t>(j)]);
         const size_t b = s + static_cast<size_t>(width_[static_cast<size_t>(j)]);
-        std::fill(lower.begin() + static_cast<std::ptrdiff_t>(s), lower.begin() + static_cast<std::ptrdiff_t>(b),
+        std::fill(lower.begin() + static_cast<std::ptrdiff_t>(s),
+                  lower.begin() + static_cast<std::ptrdiff_t>(b),
                   continues ? 0 : (kLine | kLeft | kRight));
         if (j + 1 == columns_) {
           lower[b] = continues ? (kLine | kUp) : (kLine | kLeft | kUp);
@@ -273,7 +299,8 @@ class text_exporter_impl {
         const bool next = covered_[static_cast<size_t>(j + 1)] != 0;
         const bool bar = bar_[b] != 0;
         uint8_t code = 0;
-        if (!continues && !next) code = bar ? (kLine | kLeft | kRight | kUp) : (kLine | kLeft | kRight);
+        if (!continues && !next)
+          code = bar ? (kLine | kLeft | kRight | kUp) : (kLine | kLeft | kRight);
         if (!continues && next) code = bar ? (kLine | kLeft | kUp | kDown) : (kLine | kLeft);
         if (continues && !next) code = bar ? (kLine | kRight | kUp) : (kLine | kRight);
         if (continues && next) code = bar ? kBar : 0;

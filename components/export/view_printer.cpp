@@ -39,7 +39,8 @@ std::string ViewPrinter::value_text(double value) {
   if (code < 0) {
     if (code == -3 || value == 0) value = 0;
     char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
     return std::string(buffer, r.ptr);
   }
   if (code < 2000000000) return "#ABRT" + std::to_string(code);
@@ -89,7 +90,9 @@ void ViewPrinter::print_cell(std::ostream& out, int column, int row) {
   }
   const int stars = slice_dims_ - cell.point.level - 1;
   for (const int fact : facts_)
-    out << std::setw(kFactWidth) << std::string(static_cast<size_t>(stars > 0 ? stars : 0), '*') + value_text(cell.value(fact));
+    out << std::setw(kFactWidth)
+        << std::string(static_cast<size_t>(stars > 0 ? stars : 0), '*') +
+               value_text(cell.value(fact));
 }
 
 void ViewPrinter::print(std::ostream& out) {

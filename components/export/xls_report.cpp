@@ -9,13 +9,20 @@ const char* suffix_of(TOLAPFieldType type) {
   switch (type) {
     case oft_Word:
     case oft_Smallint:
-    case oft_Integer: return "int";
-    case oft_Float: return "dbl";
-    case oft_Currency: return "cur";
-    case oft_DateTime: return "dt";
-    case oft_Date: return "date";
-    case oft_Time: return "time";
-    default: return nullptr;
+    case oft_Integer:
+      return "int";
+    case oft_Float:
+      return "dbl";
+    case oft_Currency:
+      return "cur";
+    case oft_DateTime:
+      return "dt";
+    case oft_Date:
+      return "date";
+    case oft_Time:
+      return "time";
+    default:
+      return nullptr;
   }
 }
 
@@ -26,7 +33,8 @@ bool has_value_attribute(uint8_t kind) {
 // "%f": six decimals and "." whatever the locale.
 AnsiString fixed6(double value) {
   char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
   return AnsiString(buffer, result.ptr);
 }
 
@@ -36,16 +44,24 @@ AnsiString mso_number_format(TOLAPFieldType type) {
   switch (type) {
     case oft_None:
     case oft_String:
-    case oft_Boolean: return "\"\\@\"";
+    case oft_Boolean:
+      return "\"\\@\"";
     case oft_Word:
     case oft_Smallint:
-    case oft_Integer: return "General";
-    case oft_Float: return "Standard";
-    case oft_Currency: return "Currency";
-    case oft_DateTime: return "\"d\\/m\\/yyyy\\\\ h\\:mm\"";
-    case oft_Date: return "\"Short Date\"";
-    case oft_Time: return "\"Short Time\"";
-    default: return "";
+    case oft_Integer:
+      return "General";
+    case oft_Float:
+      return "Standard";
+    case oft_Currency:
+      return "Currency";
+    case oft_DateTime:
+      return "\"d\\/m\\/yyyy\\\\ h\\:mm\"";
+    case oft_Date:
+      return "\"Short Date\"";
+    case oft_Time:
+      return "\"Short Time\"";
+    default:
+      return "";
   }
 }
 
@@ -89,7 +105,8 @@ void TZervaXLSReport::write_css(const style_list_t& styles) {
     const AnsiString name = get_style_name(pair.style, pair.value_type);
     write_style(css_stream(), name, pair.style, styles.items[pair.style]);
     const AnsiString format = mso_number_format(pair.value_type);
-    if (!format.empty()) write_line(css_stream(), "." + name + " { mso-number-format: " + format + "; }");
+    if (!format.empty())
+      write_line(css_stream(), "." + name + " { mso-number-format: " + format + "; }");
   }
   write_line(css_stream(), "");
 }
@@ -118,7 +135,8 @@ AnsiString TZervaXLSReport::get_cell_descriptor(const cell_data_t& cell) {
       if (std::isfinite(value)) out += "x:num=" + fixed6(value) + " ";
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return out;
 }

@@ -31,8 +31,9 @@ std::string chromium_path() {
 // Runs chromium headless (without its sandbox: the suite runs as root in
 // CI) and answers what it prints.
 std::string chromium(const std::string& arguments, const std::string& profile) {
-  const std::string command = chromium_path() + " --headless --no-sandbox --disable-gpu --user-data-dir=" +
-                              profile + " " + arguments + " 2>/dev/null";
+  const std::string command = chromium_path() +
+                              " --headless --no-sandbox --disable-gpu --user-data-dir=" + profile +
+                              " " + arguments + " 2>/dev/null";
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -70,7 +71,9 @@ struct PivotGrid : FakeGrid {
       static const char* products[] = {"a", "b", "", "a", "b"};
       return level == 0 ? regions[s] : products[s];
     };
-    value_of = [](int c, int r) { return exp_cell_value_t{r * 100 + c + 0.5, r == 4 && c == 1 ? 7 : 0}; };
+    value_of = [](int c, int r) {
+      return exp_cell_value_t{r * 100 + c + 0.5, r == 4 && c == 1 ? 7 : 0};
+    };
   }
   AnsiString dim_title(TDimAxis axis, int level) const override {
     return axis == da_horizontal ? "Year" : level == 0 ? "Region" : "Product";
@@ -86,7 +89,9 @@ data_table_t pivot_table() {
     }
     return lead;
   };
-  const auto vertical = [](int level, int s, int rows) { return cell(ck_vertical_value, level, s, 1, rows, 2); };
+  const auto vertical = [](int level, int s, int rows) {
+    return cell(ck_vertical_value, level, s, 1, rows, 2);
+  };
   return table({
       {cell(ck_header, 0, 0, 5, 1, 5)},
       {cell(ck_title, 0, 0, 5, 1, 4)},
@@ -119,7 +124,8 @@ style_list_t pivot_styles() {
 class BrowserRender : public testing::Test {
  protected:
   void SetUp() override {
-    if (chromium_path().empty()) GTEST_SKIP() << "chromium is not installed: the browser check is skipped";
+    if (chromium_path().empty())
+      GTEST_SKIP() << "chromium is not installed: the browser check is skipped";
   }
   void shoot(const std::string& page) {
     const char* shots = std::getenv("ZERVA_EXPORT_SHOTS");
@@ -127,8 +133,9 @@ class BrowserRender : public testing::Test {
     const std::filesystem::path to = shots;
     const std::string name = std::filesystem::path(page).filename();
     std::filesystem::copy_file(page, to / name, std::filesystem::copy_options::overwrite_existing);
-    chromium("--window-size=900,560 --screenshot=" + (to / (name + ".png")).string() + " file://" + page,
-             folder.file("profile"));
+    chromium(
+        "--window-size=900,560 --screenshot=" + (to / (name + ".png")).string() + " file://" + page,
+        folder.file("profile"));
   }
   TempFolder folder;
   PivotGrid grid;
@@ -143,14 +150,50 @@ TEST_F(BrowserRender, HtmlPageShowsEveryCellTextInItsPlace) {
   ASSERT_TRUE(report.export_data({&model, &list, &grid}));
   const std::string dom = chromium("--dump-dom file://" + page, folder.file("profile"));
   ASSERT_FALSE(dom.empty()) << "chromium printed nothing";
-  EXPECT_NE(dom.find("<title>Sales &lt;2026&gt; \u2014 Region &amp; Year</title>"), std::string::npos);
+  EXPECT_NE(dom.find("<title>Sales &lt;2026&gt; \u2014 Region &amp; Year</title>"),
+            std::string::npos);
 
-  const std::vector<std::string> expected = {
-      "Quarterly report", "Sales <2026> \u2014 Region & Year", "", "", "Year", "Region", "Product", "2025",
-      "2026", "Totals", "North", "a", "0.50", "1.50", "2.50", "b", "100.50", "101.50", "102.50", "Totals",
-      "200.50", "201.50", "202.50", "South", "a", "300.50", "301.50", "302.50", "b", "400.50", "#S7",
-      "402.50", "Totals", "500.50", "501.50", "502.50", "Totals", "600.50", "601.50", "602.50",
-      "Made by \"export\""};
+  const std::vector<std::string> expected = {"Quarterly report",
+                                             "Sales <2026> \u2014 Region & Year",
+                                             "",
+                                             "",
+                                             "Year",
+                                             "Region",
+                                             "Product",
+                                             "2025",
+                                             "2026",
+                                             "Totals",
+                                             "North",
+                                             "a",
+                                             "0.50",
+                                             "1.50",
+                                             "2.50",
+                                             "b",
+                                             "100.50",
+                                             "101.50",
+                                             "102.50",
+                                             "Totals",
+                                             "200.50",
+                                             "201.50",
+                                             "202.50",
+                                             "South",
+                                             "a",
+                                             "300.50",
+                                             "301.50",
+                                             "302.50",
+                                             "b",
+                                             "400.50",
+                                             "#S7",
+                                             "402.50",
+                                             "Totals",
+                                             "500.50",
+                                             "501.50",
+                                             "502.50",
+                                             "Totals",
+                                             "600.50",
+                                             "601.50",
+                                             "602.50",
+                                             "Made by \"export\""};
   const std::vector<Td> cells = cells_of(dom);
   ASSERT_EQ(cells.size(), expected.size());
   for (size_t k = 0; k < cells.size(); ++k) EXPECT_EQ(cells[k].text, expected[k]) << "cell " << k;

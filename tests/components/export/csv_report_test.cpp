@@ -15,7 +15,9 @@ using namespace export_test;
 struct TextGrid : FakeGrid {
   std::vector<std::string> texts;
   TextGrid() {
-    member_of = [this](TDimAxis, int s, int) { return AnsiString(texts.at(static_cast<size_t>(s))); };
+    member_of = [this](TDimAxis, int s, int) {
+      return AnsiString(texts.at(static_cast<size_t>(s)));
+    };
   }
 };
 
@@ -23,7 +25,8 @@ cell_desc_t member(int n, int col_span = 1, int row_span = 1, int nesting = 0) {
   return cell(ck_horizontal_value, n, 0, col_span, row_span, 2, nesting);
 }
 
-std::string csv_of(const data_table_t& t, const FakeGrid& grid, bool oem = false, char separator = ';') {
+std::string csv_of(const data_table_t& t, const FakeGrid& grid, bool oem = false,
+                   char separator = ';') {
   const style_list_t list = styles();
   TZervaCSVReport report(oem, separator);
   report.set_stream(std::make_unique<TMemoryStream>());
@@ -50,8 +53,8 @@ TEST(CsvReport, FieldsSpansAndCoveredColumns) {
 TEST(CsvReport, AContainerWritesItsNestedCellsAsFields) {
   TextGrid grid;
   grid.texts = {"", "H1", "H2", "H3", "v"};
-  EXPECT_EQ(csv_of(table({{member(4), cell(ck_container, 0, 0, 2, 1, 1), member(1, 1, 1, 1), member(2, 1, 1, 1),
-                           member(3, 1, 1, 1)},
+  EXPECT_EQ(csv_of(table({{member(4), cell(ck_container, 0, 0, 2, 1, 1), member(1, 1, 1, 1),
+                           member(2, 1, 1, 1), member(3, 1, 1, 1)},
                           {member(4), member(4), member(4), member(4)}}),
                    grid),
             "v;H1;H2;H3\r\nv;v;v;v\r\n");

@@ -9,8 +9,8 @@
 #include "components/export/csv_report.h"
 #include "components/export/text_report.h"
 #include "components/foundation/zerva_exceptions.h"
-#include "platform/classes/memory_stream.h"
 #include "fake_grid.h"
+#include "platform/classes/memory_stream.h"
 
 namespace {
 
@@ -69,18 +69,23 @@ struct LayoutGrid : export_grid_t {
   int axis_length(TDimAxis a) const override { return static_cast<int>(axes[a].size()); }
   int drill_down_level(TDimAxis a) const override {
     int deepest = -1;
-    for (const Section& s : axes[a]) deepest = std::max(deepest, static_cast<int>(s.members.size()) - 1);
+    for (const Section& s : axes[a])
+      deepest = std::max(deepest, static_cast<int>(s.members.size()) - 1);
     return deepest;
   }
   int section_level(TDimAxis a, int s) const override {
     return static_cast<int>(axes[a][static_cast<size_t>(s)].members.size()) - 1;
   }
-  bool section_collapsed(TDimAxis a, int s) const override { return axes[a][static_cast<size_t>(s)].collapsed; }
+  bool section_collapsed(TDimAxis a, int s) const override {
+    return axes[a][static_cast<size_t>(s)].collapsed;
+  }
   int coincidence(TDimAxis a, int x, int y) const override {
     const auto& p = axes[a][static_cast<size_t>(x)].members;
     const auto& q = axes[a][static_cast<size_t>(y)].members;
     int n = 0;
-    while (n < static_cast<int>(std::min(p.size(), q.size())) && p[static_cast<size_t>(n)] == q[static_cast<size_t>(n)]) ++n;
+    while (n < static_cast<int>(std::min(p.size(), q.size())) &&
+           p[static_cast<size_t>(n)] == q[static_cast<size_t>(n)])
+      ++n;
     return n;
   }
   TOLAPFieldType level_type(TDimAxis a, int level) const override {
@@ -93,10 +98,12 @@ struct LayoutGrid : export_grid_t {
 // The model as text, one line per row: kind letter, col,row, spans when not
 // 1x1, style, "^" for nested cells, value type when not a string.
 std::string picture(const exp_data_t& data) {
-  static const std::map<int, char> letters = {{ck_data, 'D'},   {ck_container, 'C'}, {ck_fact_heading, 'F'},
-                                              {ck_horizontal_value, 'H'}, {ck_vertical_value, 'V'},
-                                              {ck_totals, 'S'}, {ck_header, 'h'},    {ck_footer, 'f'},
-                                              {ck_title, 't'},  {ck_dim_title, 'd'}, {ck_empty, 'e'}};
+  static const std::map<int, char> letters = {{ck_data, 'D'},           {ck_container, 'C'},
+                                              {ck_fact_heading, 'F'},   {ck_horizontal_value, 'H'},
+                                              {ck_vertical_value, 'V'}, {ck_totals, 'S'},
+                                              {ck_header, 'h'},         {ck_footer, 'f'},
+                                              {ck_title, 't'},          {ck_dim_title, 'd'},
+                                              {ck_empty, 'e'}};
   std::string out;
   for (int r = 0; r < data.table->count(); ++r) {
     const exp_row_t& row = data.table->item(r);
@@ -105,7 +112,8 @@ std::string picture(const exp_data_t& data) {
       out += i ? " " : "";
       out += letters.at(c.kind);
       if (c.kind != ck_totals) out += std::to_string(c.col) + "," + std::to_string(c.row);
-      if (c.col_span != 1 || c.row_span != 1) out += "[" + std::to_string(c.col_span) + "x" + std::to_string(c.row_span) + "]";
+      if (c.col_span != 1 || c.row_span != 1)
+        out += "[" + std::to_string(c.col_span) + "x" + std::to_string(c.row_span) + "]";
       out += "s" + std::to_string(c.style);
       if (c.nesting) out += "^";
       if (c.value_type == oft_Float) out += "/f";
@@ -214,7 +222,8 @@ TEST(ExportLayout, RowGroupsSpanTheirRowsAndSubtotalsSpanTheDeeperLevels) {
   LayoutGrid g;
   g.widths[da_vertical] = 3;
   g.axes[da_horizontal] = {{{}}};
-  g.axes[da_vertical] = {{{0, 0, 0}}, {{0, 0, 1}}, {{0, 0}}, {{0, 1}, true}, {{0}}, {{1, 0, 0}}, {{}}};
+  g.axes[da_vertical] = {{{0, 0, 0}}, {{0, 0, 1}}, {{0, 0}}, {{0, 1}, true},
+                         {{0}},       {{1, 0, 0}}, {{}}};
   g.valid_at = [](int, int r) { return r != 1; };
   EXPECT_EQ(layout(g),
             "d0,0s1 d0,1s1 d0,2s1 F0,0s3\n"
@@ -310,7 +319,8 @@ TEST(ExportLayout, ColumnAndRowCountsMustFitSixteenBits) {
     g.widths[da_vertical] = levels;
     g.facts = facts;
     g.axes[da_horizontal].assign(static_cast<size_t>(sections), Section{{0}});
-    g.axes[da_vertical].assign(static_cast<size_t>(rows), Section{levels ? std::vector<int>{0} : std::vector<int>{}});
+    g.axes[da_vertical].assign(static_cast<size_t>(rows),
+                               Section{levels ? std::vector<int>{0} : std::vector<int>{}});
     g.valid_at = [](int, int) { return false; };
     Recorder recorder;
     try {

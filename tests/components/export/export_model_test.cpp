@@ -36,11 +36,13 @@ TEST(StyleList, IdentityAndHashIgnoreOnlyTheName) {
   EXPECT_TRUE(same_style(a, b));
   EXPECT_EQ(style_hash(a), style_hash(b));
 
-  const std::function<void(style_item_t&)> changes[] = {
-      [](style_item_t& s) { s.bk_color = 0x123456; },  [](style_item_t& s) { s.font_name = "Arian"; },
-      [](style_item_t& s) { s.font_size = 11; },        [](style_item_t& s) { s.font_style = exp_fsBold; },
-      [](style_item_t& s) { s.font_color = 0xFF; },     [](style_item_t& s) { s.alignment = 2; },
-      [](style_item_t& s) { s.format = "0.0"; }};
+  const std::function<void(style_item_t&)> changes[] = {[](style_item_t& s) { s.bk_color = 0x123456; },
+                                                        [](style_item_t& s) { s.font_name = "Arian"; },
+                                                        [](style_item_t& s) { s.font_size = 11; },
+                                                        [](style_item_t& s) { s.font_style = exp_fsBold; },
+                                                        [](style_item_t& s) { s.font_color = 0xFF; },
+                                                        [](style_item_t& s) { s.alignment = 2; },
+                                                        [](style_item_t& s) { s.format = "0.0"; }};
   for (const auto& change : changes) {
     style_item_t c = a;
     change(c);
@@ -58,7 +60,9 @@ class CellText : public testing::Test {
 
 TEST_F(CellText, DataCellsUseTheStyleFormatOrTheStatusText) {
   list.items[8].format = "";
-  grid.value_of = [](int c, int) { return c == 2 ? exp_cell_value_t{0, 3} : exp_cell_value_t{2.5, 0}; };
+  grid.value_of = [](int c, int) {
+    return c == 2 ? exp_cell_value_t{0, 3} : exp_cell_value_t{2.5, 0};
+  };
   EXPECT_EQ(text(data(0, 0, 7)), "2.50");
   EXPECT_EQ(text(data(0, 0, 8)), "2.5");
   EXPECT_EQ(data(0, 0, 7).GetValue(&grid, list).AsDouble(), 2.5);

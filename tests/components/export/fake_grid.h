@@ -21,7 +21,8 @@ class FakeGrid : public export_text_provider_t {
   };
   // Member texts "h<section>.<level>" / "v<section>.<level>" unless set.
   std::function<AnsiString(TDimAxis, int, int)> member_of = [](TDimAxis a, int s, int l) {
-    return AnsiString((a == da_horizontal ? "h" : "v") + std::to_string(s) + "." + std::to_string(l));
+    return AnsiString((a == da_horizontal ? "h" : "v") + std::to_string(s) + "." +
+                      std::to_string(l));
   };
   std::function<Variant(TDimAxis, int, int)> member_value_of = [this](TDimAxis a, int s, int l) {
     return Variant(member_of(a, s, l));
@@ -32,7 +33,9 @@ class FakeGrid : public export_text_provider_t {
   AnsiString totals = "Totals";
 
   exp_cell_value_t data_value(int column, int row) const override { return value_of(column, row); }
-  AnsiString status_text(int, int, int status) const override { return "#S" + std::to_string(status); }
+  AnsiString status_text(int, int, int status) const override {
+    return "#S" + std::to_string(status);
+  }
   AnsiString fact_label(int fact) const override { return "F" + std::to_string(fact); }
   AnsiString member_text(TDimAxis axis, int section, int level) const override {
     return member_of(axis, section, level);
@@ -49,8 +52,8 @@ class FakeGrid : public export_text_provider_t {
   AnsiString footer_text() const override { return footer; }
 };
 
-inline cell_desc_t cell(uint8_t kind, int col, int row, int col_span = 1, int row_span = 1, int style = 2,
-                        int nesting = 0, TOLAPFieldType type = oft_String) {
+inline cell_desc_t cell(uint8_t kind, int col, int row, int col_span = 1, int row_span = 1,
+                        int style = 2, int nesting = 0, TOLAPFieldType type = oft_String) {
   cell_desc_t c;
   c.col = static_cast<uint16_t>(col);
   c.row = static_cast<uint16_t>(row);
@@ -80,8 +83,9 @@ inline data_table_t table(std::initializer_list<std::vector<cell_desc_t>> rows) 
 
 // Seven element styles (named as an export names them) and n data styles.
 inline style_list_t styles(int data_styles = 1) {
-  static const char* names[] = {"body", "dimension title", "dimention axis values", "fact heading",
-                                "title", "header", "footer"};
+  static const char* names[] = {"body",         "dimension title", "dimention axis values",
+                                "fact heading", "title",           "header",
+                                "footer"};
   style_list_t list;
   for (const char* name : names) {
     style_item_t item;

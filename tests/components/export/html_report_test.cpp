@@ -157,7 +157,8 @@ TEST(HtmlReport, HeadersHeldAsRtfAreWrittenAsTheirHtml) {
   grid.header = "{\\rtf1 {\\b A<}}";
   EXPECT_EQ(td_of(cell(ck_header, 0, 0, 1, 1, 5), grid), "<TD class=\"kvcs5\"><B>A&lt;</TD>");
   grid.footer = "{rtf <i>}";
-  EXPECT_EQ(td_of(cell(ck_footer, 0, 0, 1, 1, 6), grid), "<TD class=\"kvcs6\" NOWRAP>{rtf &lt;i&gt;}</TD>");
+  EXPECT_EQ(td_of(cell(ck_footer, 0, 0, 1, 1, 6), grid),
+            "<TD class=\"kvcs6\" NOWRAP>{rtf &lt;i&gt;}</TD>");
 }
 
 TEST(HtmlReport, CssClassesCarryColoursBoldAndDoubledSize) {
@@ -174,10 +175,12 @@ TEST(HtmlReport, CssClassesCarryColoursBoldAndDoubledSize) {
   {
     const std::string css = MemoryHtml(t, list, grid).css;
     EXPECT_EQ(css.substr(0, 2), "\r\n");
-    EXPECT_NE(css.find(".kvcs1 { background: #FF0000; }\r\n.kvcs1 { color: #00FF00; }"), std::string::npos);
-    EXPECT_NE(css.find(".kvcs3 { text-align: center; }\r\n.kvcs3 { vertical-align: top; }\r\n"
-                       ".kvcs3 { font-weight: bold; }\r\n.kvcs3 { font-size: 24; }\r\n\r\n/* kvcs4"),
+    EXPECT_NE(css.find(".kvcs1 { background: #FF0000; }\r\n.kvcs1 { color: #00FF00; }"),
               std::string::npos);
+    EXPECT_NE(
+        css.find(".kvcs3 { text-align: center; }\r\n.kvcs3 { vertical-align: top; }\r\n"
+                 ".kvcs3 { font-weight: bold; }\r\n.kvcs3 { font-size: 24; }\r\n\r\n/* kvcs4"),
+        std::string::npos);
     EXPECT_NE(css.find("/* kvcs4 - x * / y */"), std::string::npos);
     EXPECT_EQ(css.find("italic"), std::string::npos);
     EXPECT_TRUE(css.ends_with("\r\n.kvcs7 { font-size: 20; }\r\n"));
@@ -189,7 +192,8 @@ TEST(HtmlReport, CssClassesCarryColoursBoldAndDoubledSize) {
   report.export_data({&t, &list, &grid});
   const std::string css = content(report.css_stream());
   EXPECT_NE(css.find(".kvcs1 { background: #FF0000; }"), std::string::npos);
-  EXPECT_NE(css.find(".kvcs0 { background: #FFFFFF; }\r\n.kvcs0 { color: #000000; }"), std::string::npos);
+  EXPECT_NE(css.find(".kvcs0 { background: #FFFFFF; }\r\n.kvcs0 { color: #000000; }"),
+            std::string::npos);
   EXPECT_NE(css.find(".kvcs1 { color: #00FF00; }"), std::string::npos);
   EXPECT_NE(css.find(".kvcs2 { color: #000000; }"), std::string::npos);
 }
@@ -208,8 +212,9 @@ struct LinkingReport : TZervaHTMLReport {
 TEST(HtmlReport, WithoutCssTheHeadLinksTheStyleSheetFile) {
   LinkingReport report;
   report.css_file_name = "a\"b.css";
-  EXPECT_TRUE(report.head().ends_with(
-      "http-equiv=Content-Type>\r\n<link rel=stylesheet type=text/css href=\"a&quot;b.css\">\r\n</head>\r\n"));
+  EXPECT_TRUE(
+      report.head().ends_with("http-equiv=Content-Type>\r\n<link rel=stylesheet type=text/css "
+                              "href=\"a&quot;b.css\">\r\n</head>\r\n"));
 }
 
 TEST(StreamReports, WithoutAStreamOrAModelTheyRaiseInsteadOfWriting) {
@@ -220,7 +225,8 @@ TEST(StreamReports, WithoutAStreamOrAModelTheyRaiseInsteadOfWriting) {
   TZervaXLSReport xls;
   TZervaTextReport text;
   TZervaCSVReport csv;
-  for (TZervaStreamReport* report : std::initializer_list<TZervaStreamReport*>{&html, &xls, &text, &csv}) {
+  for (TZervaStreamReport* report :
+       std::initializer_list<TZervaStreamReport*>{&html, &xls, &text, &csv}) {
     EXPECT_THROW(report->export_data({&t, &list, &grid}), EOLAPValueError);
     TMemoryStream out;
     report->set_stream(&out);

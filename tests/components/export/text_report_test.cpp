@@ -17,7 +17,9 @@ using namespace export_test;
 struct TextGrid : FakeGrid {
   std::vector<std::string> texts;
   TextGrid() {
-    member_of = [this](TDimAxis, int s, int) { return AnsiString(texts.at(static_cast<size_t>(s))); };
+    member_of = [this](TDimAxis, int s, int) {
+      return AnsiString(texts.at(static_cast<size_t>(s)));
+    };
   }
 };
 
@@ -57,9 +59,13 @@ TEST(TextReport, BordersDrawPlainOrCodePageBoxes) {
             "+-+-+\r\n");
   EXPECT_EQ(text_of(t, grid, true, true),
             "\xDA\xC4\xC2\xC4\xBF\r\n"
-            "\xB3" "a\xB3" "b\xB3\r\n"
+            "\xB3"
+            "a\xB3"
+            "b\xB3\r\n"
             "\xC3\xC4\xC5\xC4\xB4\r\n"
-            "\xB3" "c\xB3" "d\xB3\r\n"
+            "\xB3"
+            "c\xB3"
+            "d\xB3\r\n"
             "\xC0\xC4\xC1\xC4\xD9\r\n");
 }
 
@@ -98,7 +104,8 @@ TEST(TextReport, AlignmentComesFromTheCellStyleWithCentringLeaningRight) {
   list.items[7].alignment = exp_taRightJustify;
   list.items[0].alignment = exp_taRightJustify;  // style 0 always left
   const auto one = [&](int style) {
-    return text_of(table({{member(0)}, {member(1, 1, 1, style)}}), grid, false, false, list).substr(9);
+    return text_of(table({{member(0)}, {member(1, 1, 1, style)}}), grid, false, false, list)
+        .substr(9);
   };
   EXPECT_EQ(one(2), "   ab  \r\n");
   EXPECT_EQ(one(7), "    ab \r\n");
@@ -109,8 +116,9 @@ TEST(TextReport, AlignmentComesFromTheCellStyleWithCentringLeaningRight) {
 TEST(TextReport, AContainerShowsItsNestedTextsBetweenBars) {
   TextGrid grid;
   grid.texts = {"", "x", "y", "a", "b"};
-  const data_table_t t = table({{cell(ck_container, 0, 0, 2, 1, 1), member(1, 1, 1, 1, 1), member(2, 1, 1, 1, 1)},
-                                {member(3), member(4)}});
+  const data_table_t t =
+      table({{cell(ck_container, 0, 0, 2, 1, 1), member(1, 1, 1, 1, 1), member(2, 1, 1, 1, 1)},
+             {member(3), member(4)}});
   EXPECT_EQ(text_of(t, grid, true),
             "+-+-+\r\n"
             "|x|y|\r\n"

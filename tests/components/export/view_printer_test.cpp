@@ -83,7 +83,8 @@ TEST_F(RegionYears, WithoutFactsCellsAndHeadersHaveNoWidth) {
 
 TEST_F(RegionYears, DiagnosticTextListsLibrariesThenTheViewAndSlice) {
   const std::string versions = statistic_text(nullptr);
-  EXPECT_EQ(versions.rfind("ZervaCube VCL 2.0.2.11\nLibrary versions:\n  kvolap 1.4.29 (0x1041d00) OLAP Cube Engine\n  pvarn ",
+  EXPECT_EQ(versions.rfind("ZervaCube VCL 2.0.2.11\nLibrary versions:\n  kvolap 1.4.29 (0x1041d00) "
+                           "OLAP Cube Engine\n  pvarn ",
                            0),
             0u);
   EXPECT_EQ(std::count(versions.begin(), versions.end(), '\n'), 6);

@@ -18,7 +18,8 @@ namespace {
 using namespace export_test;
 
 // A spreadsheet page written to a file and read back.
-std::string page_of(const data_table_t& t, const FakeGrid& grid, const style_list_t& list = styles()) {
+std::string page_of(const data_table_t& t, const FakeGrid& grid,
+                    const style_list_t& list = styles()) {
   TempFolder folder;
   TFileHTMLReport<TZervaXLSReport> report(folder.file("sheet.xls"), "");
   EXPECT_TRUE(report.export_data({&t, &list, &grid}));
@@ -44,16 +45,18 @@ TEST(XlsReport, ElementClassesComeFirstThenPairsInOrderOfUse) {
   FakeGrid grid;
   grid.member_value_of = [](TDimAxis, int, int) { return Variant(5); };
   const std::string page =
-      page_of(table({{cell(ck_vertical_value, 0, 0, 1, 1, 2, 0, oft_Integer), data(0, 0, 8), data(1, 0, 7),
-                      data(2, 0, 8), cell(ck_empty, 3, 0, 1, 1, 0, 0, oft_Float)}}),
+      page_of(table({{cell(ck_vertical_value, 0, 0, 1, 1, 2, 0, oft_Integer), data(0, 0, 8),
+                      data(1, 0, 7), data(2, 0, 8), cell(ck_empty, 3, 0, 1, 1, 0, 0, oft_Float)}}),
               grid, styles(2));
-  EXPECT_EQ(classes_of(page), (std::vector<std::string>{"kvcs5", "kvcs4", "kvcs3", "kvcs2", "kvcs1", "kvcs0",
-                                                        "kvcs2_int", "kvcs8_dbl", "kvcs7_dbl", "kvcs0_dbl"}));
+  EXPECT_EQ(classes_of(page),
+            (std::vector<std::string>{"kvcs5", "kvcs4", "kvcs3", "kvcs2", "kvcs1", "kvcs0",
+                                      "kvcs2_int", "kvcs8_dbl", "kvcs7_dbl", "kvcs0_dbl"}));
   EXPECT_NE(page.find(".kvcs5 { font-size: 20; }\r\n.kvcs5 { mso-number-format: \"\\@\"; }\r\n"),
             std::string::npos);
   EXPECT_NE(page.find(".kvcs2_int { mso-number-format: General; }"), std::string::npos);
   EXPECT_NE(page.find(".kvcs7_dbl { mso-number-format: Standard; }"), std::string::npos);
-  EXPECT_NE(page.find("<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\r\n"), std::string::npos);
+  EXPECT_NE(page.find("<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\r\n"),
+            std::string::npos);
   EXPECT_NE(page.find("<TD class=\"kvcs0_dbl\" NOWRAP></TD>"), std::string::npos);
 }
 
@@ -68,7 +71,8 @@ TEST(XlsReport, NumbersTravelInTheAttributeWithAPointInEveryLocale) {
   FormatSettings().DecimalSeparator = '.';
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(td_line(page), "<TD class=\"kvcs7_dbl\" x:num=2.500000></TD>");
-  if (!german) GTEST_SKIP() << "de_DE.UTF-8 is not installed; only the format settings used a comma";
+  if (!german)
+    GTEST_SKIP() << "de_DE.UTF-8 is not installed; only the format settings used a comma";
 }
 
 TEST(XlsReport, ValueAttributeAndContentsFollowTheValueType) {
@@ -85,9 +89,11 @@ TEST(XlsReport, ValueAttributeAndContentsFollowTheValueType) {
   };
   const Case cases[] = {
       {cell(ck_data, 0, 0, 1, 1, 7, 0, oft_String), "<TD class=\"kvcs7\">#S4</TD>"},
-      {cell(ck_vertical_value, 0, 0, 1, 1, 2, 0, oft_Integer), "<TD class=\"kvcs2_int\" x:num=1234></TD>"},
+      {cell(ck_vertical_value, 0, 0, 1, 1, 2, 0, oft_Integer),
+       "<TD class=\"kvcs2_int\" x:num=1234></TD>"},
       {cell(ck_vertical_value, 0, 0, 1, 1, 2, 0, oft_String), "<TD class=\"kvcs2\">v0.0</TD>"},
-      {cell(ck_vertical_value, 0, 1, 1, 1, 2, 0, oft_Date), "<TD class=\"kvcs2_date\" x:num=45000></TD>"},
+      {cell(ck_vertical_value, 0, 1, 1, 1, 2, 0, oft_Date),
+       "<TD class=\"kvcs2_date\" x:num=45000></TD>"},
       {cell(ck_header, 0, 0, 2, 1, 5), "<TD COLSPAN=2 class=\"kvcs5\">x</TD>"},
   };
   for (const Case& c : cases) EXPECT_EQ(td_line(page_of(table({{c.cell}}), grid)), c.td) << c.td;
