@@ -44,7 +44,7 @@ std::vector<unsigned char> inflate_values(const std::vector<unsigned char>& comp
         zs.next_out = &probe;
         zs.avail_out = 1;
         rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc == Z_OK && zs.avail_out == 0) rc = Z_BUF_ERROR;
+        if (zs.avail_out == 0) rc = Z_BUF_ERROR;
         break;
       }
       const std::size_t grow = std::min<std::size_t>(expected - done, std::max<std::size_t>(done, 1u << 16));
