@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/barber.h"
@@ -83,27 +84,39 @@ void MicroCube::decode_braids(MicroStorage& storage) {
 void MicroCube::load_facts(MicroStorage& storage) {
   const MicroStorageInfo& info = storage.info();
   const unsigned n = rows();
-  std::vector<unsigned char> planes;
+  // The eight planes of a fact are inflated side by side, a piece of records
+  // at a time, so that the pieces stay in the cache while they are woven.
+  constexpr unsigned kPiece = 1u << 15;
+  const unsigned piece = n < kPiece ? n : kPiece;
+  std::vector<unsigned char> planes(std::size_t{piece} * 8);
   for (unsigned f = 0; f < info.facts(); ++f) {
     fact_names[f] = info.cube->fact_names[f];
     const MicroStorage::fact_data_t& data = storage.fact(f);
     const file_view parked(data.file);
-    if (planes.empty()) planes.resize(std::size_t{n} * 8);
-    for (int k = 0; k < 8; ++k) {
-      GzipReader gzip(parked.data() + data.offsets[k], data.offsets[k + 1] - data.offsets[k]);
-      const int end = gzip.read_exactly(&planes[std::size_t{n} * static_cast<unsigned>(k)], n);
-      if (end < 0)
-        throw storage_error(kUnexpectedEnd, pvarn::strprintf("Error inflating fact #%u: unexpected end of file",
-                                                             static_cast<int>(f)));
-      if (end > 0) check_inflated_size(std::uint64_t{n} + 1, n);
-    }
-    // Byte k of record r's double is byte r of plane k.
-    const unsigned char* p = planes.data();
+    std::vector<std::unique_ptr<GzipReader>> readers;
+    for (int k = 0; k < 8; ++k)
+      readers.push_back(std::make_unique<GzipReader>(parked.data() + data.offsets[k],
+                                                     data.offsets[k + 1] - data.offsets[k]));
+    const auto short_plane = [f] {
+      return storage_error(kUnexpectedEnd, pvarn::strprintf("Error inflating fact #%u: unexpected end of file",
+                                                            static_cast<int>(f)));
+    };
     double* out = facts(f);
-    for (unsigned r = 0; r < n; ++r) {
-      std::uint64_t v = 0;
-      for (unsigned k = 0; k < 8; ++k) v |= std::uint64_t{p[std::size_t{k} * n + r]} << (8 * k);
-      std::memcpy(&out[r], &v, sizeof v);
+    for (unsigned start = 0; start < n; start += piece) {
+      const unsigned m = n - start < piece ? n - start : piece;
+      for (unsigned k = 0; k < 8; ++k)
+        if (readers[k]->read(&planes[std::size_t{k} * piece], m) != m) throw short_plane();
+      // Byte k of record r's double is byte r of plane k.
+      for (unsigned r = 0; r < m; ++r) {
+        std::uint64_t v = 0;
+        for (unsigned k = 0; k < 8; ++k) v |= std::uint64_t{planes[std::size_t{k} * piece + r]} << (8 * k);
+        std::memcpy(&out[start + r], &v, sizeof v);
+      }
+    }
+    for (const auto& reader : readers) {
+      const int end = reader->finish();
+      if (end < 0) throw short_plane();
+      if (end > 0) check_inflated_size(std::uint64_t{n} + 1, n);
     }
   }
 }

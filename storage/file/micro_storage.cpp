@@ -223,8 +223,7 @@ void MicroStorage::read_braids(pvarn::raw_istream& in) {
       done += got;
       if (got != step) break;
     }
-    unsigned char probe;
-    if (done == expected && gzip.read(&probe, 1) != 0) check_inflated_size(expected + 1, expected);
+    if (done == expected && gzip.finish() > 0) check_inflated_size(expected + 1, expected);
     if (gzip.truncated()) throw make_zlib_error(-5);
     check_inflated_size(done, expected);
   }

@@ -158,14 +158,7 @@ std::size_t GzipReader::read(unsigned char* out, std::size_t capacity) {
   return produced;
 }
 
-int GzipReader::read_exactly(unsigned char* out, std::uint64_t n) {
-  std::uint64_t done = 0;
-  while (done < n) {
-    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, kPiece));
-    const std::size_t got = read(out + done, piece);
-    done += got;
-    if (got < piece) return -1;
-  }
+int GzipReader::finish() {
   unsigned char probe;
   if (read(&probe, 1) != 0) return 1;
   return ended_ ? 0 : -1;

@@ -64,9 +64,9 @@ class GzipReader {
   std::size_t read(unsigned char* out, std::size_t capacity);
   bool ended() const { return ended_; }
   bool truncated() const { return truncated_; }
-  // Reads `n` bytes and then makes sure that the stream ends right there:
-  // 0 when it does, -1 when it ended or ran out early, 1 when more follows.
-  int read_exactly(unsigned char* out, std::uint64_t n);
+  // After the expected content: 0 when the stream ends right here, 1 when more
+  // content follows, -1 when its data ran out before its end.
+  int finish();
 
  private:
   struct state;
