@@ -223,6 +223,68 @@ TEST(StorageErrors, AFailingStreamIsAReadErrorNotAnEnd) {
   }
 }
 
+TEST(StorageErrors, AStreamCutInsideTheLastPlaneLoadsItsStorageButNotItsCube) {
+  std::string bytes = save(*small_cube());
+  bytes.resize(bytes.size() - 5);
+  PTDirectSmartPtr<MicroStorage> storage = read_storage(bytes);
+  try {
+    MicroCube cube(*storage);
+    ADD_FAILURE() << "built";
+  } catch (const storage_error& e) {
+    EXPECT_EQ(e.code(), 0x80006);
+    EXPECT_STREQ(e.what(), "Error inflating fact #0: unexpected end of file");
+  }
+}
+
+// A sink that takes `room` bytes and then fails; counts the writes tried after.
+class FullSink : public pvarn::raw_ostream {
+ public:
+  explicit FullSink(std::size_t room) : room_(room) {}
+  std::size_t taken = 0;
+  int late_writes = 0;
+
+ protected:
+  std::size_t write_data(const void*, std::size_t n) override {
+    if (taken == room_) ++late_writes;
+    const std::size_t k = std::min(n, room_ - taken);
+    taken += k;
+    return k;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+TEST(StorageErrors, WriterStopsAtAFailingStream) {
+  PTDirectSmartPtr<HyperCube> cube = small_cube();
+  const std::size_t size = save(*cube).size();
+  for (std::size_t room : {std::size_t{2}, kValues + 10, size - 30}) {
+    FullSink out(room);
+    try {
+      MicroWriter(*cube, 0).save(out, nullptr);
+      ADD_FAILURE() << room;
+    } catch (const storage_error& e) {
+      EXPECT_EQ(typeid(e), typeid(storage_error));
+      EXPECT_EQ(e.code(), 0x80005);
+      EXPECT_STREQ(e.what(), "Error in the output stream while writing a microcube!");
+    }
+    EXPECT_EQ(out.late_writes, 0) << room;
+  }
+}
+
+TEST(StorageErrors, WriterRefusesACubeWithoutAStoredForm) {
+  PTDirectSmartPtr<HyperCube> cube = small_cube();
+  for (int cardinality : {0, 4}) {
+    cube->cardinalities[0] = cardinality;
+    try {
+      MicroWriter writer(*cube, 0);
+      ADD_FAILURE() << cardinality;
+    } catch (const bad_header& e) {
+      EXPECT_STREQ(e.what(), "The number of unique values in dimension A is out of range");
+    }
+  }
+}
+
 TEST(StorageErrors, ChecksOfStreamStates) {
   FailingStream ended("", 0);
   ended.clear(pvarn::raw_ios::eofbit);

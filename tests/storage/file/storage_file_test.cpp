@@ -75,6 +75,7 @@ TEST_F(StorageFiles, TemporaryFilesAreExclusiveForTheOwnerAndRemoved) {
 TEST_F(StorageFiles, NoTemporaryFileOutlivesASaveALoadOrAFailedLoad) {
   PTDirectSmartPtr<HyperCube> cube = make_cube({{ovt::id_int32, 0, 5}, {ovt::id_string_ptr, 0, 3}}, 50, 2, 4);
   const std::string bytes = save(*cube);
+  EXPECT_EQ(files_in(dir / "tmp"), 0u) << "after the save";
   PTDirectSmartPtr<MicroStorage> storage = read_storage(bytes);
   EXPECT_EQ(files_in(dir / "tmp"), 3u) << "braids and one file per fact while the storage lives";
   PTDirectSmartPtr<HyperCube> loaded(new MicroCube(*storage));
