@@ -26,13 +26,29 @@ constexpr std::size_t kCopyBuffer = 1u << 20;
 
 bool clean(const pvarn::raw_ios& out) { return out.state() == pvarn::raw_ios::goodbit; }
 
-// The cube's real cardinalities; refuses a dimension that the file cannot hold.
+// The cube's real cardinalities. Refuses a cube whose file could not be read
+// back: a dimension without values or with more values than records, a
+// FixedString wider than a reader takes, names equal in their stored part.
 std::vector<int> checked_cardinalities(HyperCube& cube) {
   std::vector<int> result(cube.cardinalities.begin(), cube.cardinalities.begin() + cube.real_dim_count);
-  for (unsigned d = 0; d < result.size(); ++d)
+  std::vector<std::string> names;
+  for (unsigned d = 0; d < result.size(); ++d) {
+    const ovt::SFieldRep& field = static_cast<int>(d) < cube.record_type->field_count()
+                                      ? cube.record_type->field(static_cast<int>(d))
+                                      : ovt::null_field();
     if (result[d] < 1 || static_cast<unsigned>(result[d]) > cube.rows())
-      throw_bad_header("The number of unique values in dimension %s is out of range",
-                       cube.record_type->field(static_cast<int>(d)).name);
+      throw_bad_header("The number of unique values in dimension %s is out of range", field.name);
+    if (field.type.desc()->scalar_id() == ovt::id_char &&
+        static_cast<unsigned>(field.type.count()) > kMaxFixedStringWidth)
+      throw_bad_header("The FixedString dimension %s is wider than %u characters", field.name,
+                       static_cast<int>(kMaxFixedStringWidth));
+    std::string name(field.name, strnlen(field.name, StorageDimensionHeader::kNameSize - 1));
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  const auto same = std::adjacent_find(names.begin(), names.end());
+  if (same != names.end())
+    throw_bad_header("Two dimensions are stored under the same name %s", same->c_str());
   return result;
 }
 

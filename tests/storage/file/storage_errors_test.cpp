@@ -283,6 +283,14 @@ TEST(StorageErrors, WriterRefusesACubeWithoutAStoredForm) {
       EXPECT_STREQ(e.what(), "The number of unique values in dimension A is out of range");
     }
   }
+  // Names are stored with at most 63 characters; a file with two equal names
+  // would not load.
+  PTDirectSmartPtr<HyperCube> named = make_cube({{ovt::id_int32, 0, 2}, {ovt::id_int32, 0, 2}}, 3, 0, 1);
+  ovt::SLayout layout;
+  layout.items.emplace_back(ovt::id_int32, 0, 0u, std::string(63, 'n') + "1");
+  layout.items.emplace_back(ovt::id_int32, 0, 0u, std::string(63, 'n') + "2");
+  named->record_type = ovt::SType(std::string(), layout);
+  EXPECT_THROW(MicroWriter(*named, 0), bad_header);
 }
 
 TEST(StorageErrors, ChecksOfStreamStates) {
