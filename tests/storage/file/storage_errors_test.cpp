@@ -126,6 +126,17 @@ TEST(StorageErrors, EveryRejectionHasItsClassCodeAndText) {
       {"EndInLastPlane", [](std::string& s) { s.resize(s.size() - 3); }, kStorage, 0x80006,
        "Error inflating fact #0: unexpected end of file"},
       {"LastPlaneDamaged", [](std::string& s) { s[s.size() - 12] ^= 0x40; }, kZlib, -3, "data error"},
+      // Huge sizes allocate only what the stream delivers.
+      {"HugeValuesBlock", [](std::string& s) { put_u32(s, kValues + 8, 0xFFFFFFF0); }, kStorage, 0x80006,
+       "Unexpected end of source stream"},
+      {"HugeInflatedValues", [](std::string& s) { put_u32(s, kValues + 12, 0xFFFFFFF0); }, kStorage, 0x80007,
+       "Error inflating data: the specified and the real uncompressed sizes differ"},
+      {"HugeRecordCount", [](std::string& s) { put_u32(s, kCube + 12, 0xFFFFFFFF); }, kStorage, 0x80007,
+       "Error inflating data: the specified and the real uncompressed sizes differ"},
+      {"HugeBraid", [](std::string& s) { put_u32(s, braid_at(s), 0xFFFFFFFF); }, kStorage, 0x80006,
+       "Unexpected end of source stream"},
+      {"HugeMetadata", [](std::string& s) { put_u32(s, kMeta + 4, 0xFFFFFFFF); }, kBad, 0x80003,
+       "Illegal header: KVOLAP::StorageModeHeader"},  // the cube magic read as a huge mode header
       // Invariants that only a damaged or hostile file breaks.
       {"PositionOutOfRange", [](std::string& s) { put_u32(s, kDim + 84, 1); }, kBad, 0x80003,
        "Bad storage header: dimension position 1 is out of range or repeated"},
