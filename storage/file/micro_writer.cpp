@@ -27,9 +27,11 @@ constexpr std::size_t kCopyBuffer = 1u << 20;
 bool clean(const pvarn::raw_ios& out) { return out.state() == pvarn::raw_ios::goodbit; }
 
 // The cube's real cardinalities. Refuses a cube whose file could not be read
-// back: a dimension without values or with more values than records, a
+// back: no dimension, a dimension without values or with more values than records, a
 // FixedString wider than a reader takes, names equal in their stored part.
 std::vector<int> checked_cardinalities(HyperCube& cube) {
+  if (cube.real_dim_count == 0 || cube.real_dim_count > 127)
+    throw bad_header("Bad storage header: the number of dimensions is out of range");
   std::vector<int> result(cube.cardinalities.begin(), cube.cardinalities.begin() + cube.real_dim_count);
   std::vector<std::string> names;
   for (unsigned d = 0; d < result.size(); ++d) {

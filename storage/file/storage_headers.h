@@ -64,7 +64,6 @@ inline void store_u32(unsigned char* p, std::uint32_t v) {
 class RawHeaderBase {
  public:
   std::uint32_t length() const { return static_cast<std::uint32_t>(bytes_.size()); }
-  const unsigned char* data() const { return bytes_.data(); }
 
   std::uint8_t u8(std::size_t at) const { return bytes_[at]; }
   std::uint16_t u16(std::size_t at) const {
