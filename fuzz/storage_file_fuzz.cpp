@@ -1,7 +1,7 @@
 // libFuzzer target: loads arbitrary bytes as a cube storage file. A load must
 // either succeed or raise a storage error; anything else (another exception,
 // a sanitizer report, a hang) is a fault. Built with -DZERVA_FUZZ=ON under
-// clang; see bench/README.md.
+// clang; see "Building by hand" in README.md.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -19,7 +19,8 @@ static_assert(std::endian::native == std::endian::little, "planes hold little-en
 __extension__ typedef unsigned __int128 uint128;
 
 // Division and remainder of 32-bit numbers by a fixed divisor through one
-// multiplication each (Lemire's method); a divisor of 1 is handled apart.
+// multiplication each (a precomputed 64-bit reciprocal); a divisor of 1 is
+// handled apart.
 struct divisor_t {
   explicit divisor_t(std::uint32_t d) : d(d), m(d > 1 ? ~std::uint64_t{0} / d + 1 : 0) {}
   std::uint32_t div(std::uint32_t n) const {
