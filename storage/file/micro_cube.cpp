@@ -74,7 +74,8 @@ void MicroCube::decode_braids(MicroStorage& storage) {
   const auto* words = reinterpret_cast<const std::uint32_t*>(braids.data());
   const unsigned n = rows();
   for (unsigned d = 0; d < info.dims(); ++d) {
-    const std::uint32_t* w = words + std::size_t{n} * static_cast<unsigned>(barber->word_of(static_cast<int>(d)));
+    const std::uint32_t* w =
+        words + std::size_t{n} * static_cast<unsigned>(barber->word_of(static_cast<int>(d)));
     const auto [lower, upper] = barber->divisors(static_cast<int>(d));
     const divisor_t by_upper(upper), by_lower(lower);
     int* c = codes(d);
@@ -99,8 +100,9 @@ void MicroCube::load_facts(MicroStorage& storage) {
       readers.push_back(std::make_unique<GzipReader>(parked.data() + data.offsets[k],
                                                      data.offsets[k + 1] - data.offsets[k]));
     const auto short_plane = [f] {
-      return storage_error(kUnexpectedEnd, pvarn::strprintf("Error inflating fact #%u: unexpected end of file",
-                                                            static_cast<int>(f)));
+      return storage_error(kUnexpectedEnd,
+                           pvarn::strprintf("Error inflating fact #%u: unexpected end of file",
+                                            static_cast<int>(f)));
     };
     double* out = facts(f);
     for (unsigned start = 0; start < n; start += piece) {
@@ -110,7 +112,8 @@ void MicroCube::load_facts(MicroStorage& storage) {
       // Byte k of record r's double is byte r of plane k.
       for (unsigned r = 0; r < m; ++r) {
         std::uint64_t v = 0;
-        for (unsigned k = 0; k < 8; ++k) v |= std::uint64_t{planes[std::size_t{k} * piece + r]} << (8 * k);
+        for (unsigned k = 0; k < 8; ++k)
+          v |= std::uint64_t{planes[std::size_t{k} * piece + r]} << (8 * k);
         std::memcpy(&out[start + r], &v, sizeof v);
       }
     }

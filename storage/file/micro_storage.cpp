@@ -99,9 +99,10 @@ ovt::SType build_record_type(const MicroStorageHeader& h) {
     ovt::SLayout::Item& item = layout.items[d.u32(StorageDimensionHeader::position)];
     static_cast<ovt::SValueType&>(item) = type_of_storage(code, arraydim);
     if (code == kStorageFixedString && (arraydim == 0 || arraydim > kMaxFixedStringWidth))
-      throw_bad_header("The array dimension of FixedString dimension %s is out of range: %u",
-                       d.text(StorageDimensionHeader::name, StorageDimensionHeader::kNameSize).c_str(),
-                       static_cast<int>(arraydim));
+      throw_bad_header(
+          "The array dimension of FixedString dimension %s is out of range: %u",
+          d.text(StorageDimensionHeader::name, StorageDimensionHeader::kNameSize).c_str(),
+          static_cast<int>(arraydim));
     item.name = d.text(StorageDimensionHeader::name, StorageDimensionHeader::kNameSize);
   }
   try {
@@ -125,8 +126,9 @@ MicroStorageHeader::MicroStorageHeader(pvarn::raw_istream& in)
     const std::uint32_t values = h.u32(StorageDimensionHeader::values);
     // Codes are ints: a dimension has at most INT_MAX values.
     if (values == 0 || values > records() || values > INT_MAX)
-      throw_bad_header("The number of unique values in dimension %s is out of range",
-                       h.text(StorageDimensionHeader::name, StorageDimensionHeader::kNameSize).c_str());
+      throw_bad_header(
+          "The number of unique values in dimension %s is out of range",
+          h.text(StorageDimensionHeader::name, StorageDimensionHeader::kNameSize).c_str());
     largest_values = std::max(largest_values, values);
   }
   fact_headers.reserve(facts());
@@ -194,12 +196,15 @@ MicroStorage::~MicroStorage() = default;
 void MicroStorage::read_braids(pvarn::raw_istream& in) {
   const std::uint64_t expected = std::uint64_t{info_->records()} * 4;
   PTempFile staged;
-  std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(expected, kStep)));
+  std::vector<unsigned char> buffer(
+      static_cast<std::size_t>(std::min<std::uint64_t>(expected, kStep)));
   unsigned total = 0;
   for (unsigned b = 0; b < info_->braids(); ++b) {
     const auto [size, count] = read_prefix(in);
     if (count == 0 || count > info_->dims() - total)
-      throw bad_header("Bad storage header: the braid dimension counts do not add up to the number of dimensions");
+      throw bad_header(
+          "Bad storage header: the braid dimension counts do not add up to the number of "
+          "dimensions");
     total += count;
     braid_sizes_.push_back(static_cast<int>(count));
 
@@ -217,7 +222,8 @@ void MicroStorage::read_braids(pvarn::raw_istream& in) {
     GzipReader gzip(bytes, size);
     std::uint64_t done = 0;
     while (done < expected) {
-      const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(expected - done, buffer.size()));
+      const std::size_t step =
+          static_cast<std::size_t>(std::min<std::uint64_t>(expected - done, buffer.size()));
       const std::size_t got = gzip.read(buffer.data(), step);
       braid_file_.append(buffer.data(), got);
       done += got;
@@ -228,7 +234,8 @@ void MicroStorage::read_braids(pvarn::raw_istream& in) {
     check_inflated_size(done, expected);
   }
   if (total != info_->dims())
-    throw bad_header("Bad storage header: the braid dimension counts do not add up to the number of dimensions");
+    throw bad_header(
+        "Bad storage header: the braid dimension counts do not add up to the number of dimensions");
 }
 
 void MicroStorage::read_fact_planes(pvarn::raw_istream& in) {

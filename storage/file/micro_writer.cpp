@@ -24,7 +24,9 @@ namespace {
 constexpr unsigned kChunk = 1u << 16;
 constexpr std::size_t kCopyBuffer = 1u << 20;
 
-bool clean(const pvarn::raw_ios& out) { return out.state() == pvarn::raw_ios::goodbit; }
+bool clean(const pvarn::raw_ios& out) {
+  return out.state() == pvarn::raw_ios::goodbit;
+}
 
 // The cube's real cardinalities. Refuses a cube whose file could not be read
 // back: no dimension, a dimension without values or with more values than records, a
@@ -32,7 +34,8 @@ bool clean(const pvarn::raw_ios& out) { return out.state() == pvarn::raw_ios::go
 std::vector<int> checked_cardinalities(HyperCube& cube) {
   if (cube.real_dim_count == 0 || cube.real_dim_count > 127)
     throw bad_header("Bad storage header: the number of dimensions is out of range");
-  std::vector<int> result(cube.cardinalities.begin(), cube.cardinalities.begin() + cube.real_dim_count);
+  std::vector<int> result(cube.cardinalities.begin(),
+                          cube.cardinalities.begin() + cube.real_dim_count);
   std::vector<std::string> names;
   for (unsigned d = 0; d < result.size(); ++d) {
     const ovt::SFieldRep& field = static_cast<int>(d) < cube.record_type->field_count()
@@ -70,7 +73,9 @@ MicroWriter::MicroWriter(HyperCube& cube, std::uint32_t mode)
 
 MicroWriter::~MicroWriter() = default;
 
-std::string MicroWriter::comment(int) { return std::string(); }
+std::string MicroWriter::comment(int) {
+  return std::string();
+}
 
 pvarn::raw_ostream& MicroWriter::save(pvarn::raw_ostream& out, MicroAttrWriter* attrs) {
   write_preamble(out, attrs);
@@ -91,14 +96,15 @@ void MicroWriter::write_preamble(pvarn::raw_ostream& out, MicroAttrWriter* attrs
   if (fields[1] != 0) throw_bad_header("Unknown hash algorithm: %hx", fields[1]);
   if (fields[2] != 0) throw_bad_header("Unknown crypto algorithm: %hx", fields[2]);
   if (fields[3] != 0) throw_bad_header("Unknown public key signature algorithm: %hx", fields[3]);
-  for (int i = 0; i < 4; ++i) mode.set_u8(StorageModeHeader::compression + i, static_cast<std::uint8_t>(fields[i]));
+  for (int i = 0; i < 4; ++i)
+    mode.set_u8(StorageModeHeader::compression + i, static_cast<std::uint8_t>(fields[i]));
 
   std::ostringstream block;
   if (attrs) {
     std::unique_ptr<pvarn::raw_ostream> stream;
     if (fields[0] == 1) {
-      auto* holder =
-          new zlib::basic_streamwrap(new zlib::ostdstream_zstreambuf<std::ostream>(block, true), "w");
+      auto* holder = new zlib::basic_streamwrap(
+          new zlib::ostdstream_zstreambuf<std::ostream>(block, true), "w");
       stream = std::make_unique<pvarn::raw_basic_zstream<pvarn::raw_ostream>>(holder, true);
     } else {
       stream = std::make_unique<pvarn::raw_basic_ostream<char>>(&block, false);
@@ -145,8 +151,8 @@ void MicroWriter::write_headers(pvarn::raw_ostream& out) {
 
   for (int d : barber_.order()) {
     RawHeader<StorageDimensionHeader> h = commented_header(comment(d + 1));
-    const ovt::SFieldRep& field = d < cube_.record_type->field_count() ? cube_.record_type->field(d)
-                                                                      : ovt::null_field();
+    const ovt::SFieldRep& field =
+        d < cube_.record_type->field_count() ? cube_.record_type->field(d) : ovt::null_field();
     const int code = storage_type_of(field.type.desc()->scalar_id(), field.type.count());
     h.set_u8(StorageDimensionHeader::type, static_cast<std::uint8_t>(code));
     // Only a FixedString carries an array dimension: any other type's count of
@@ -162,7 +168,8 @@ void MicroWriter::write_headers(pvarn::raw_ostream& out) {
   for (unsigned f = 0; f < cube_.fact_count(); ++f) {
     RawHeader<StorageDimensionHeader> h = commented_header(comment(-1 - static_cast<int>(f)));
     h.set_u8(StorageDimensionHeader::type, kStorageDouble);
-    h.set_text(StorageDimensionHeader::name, cube_.fact_names[f], StorageDimensionHeader::kNameSize - 1);
+    h.set_text(StorageDimensionHeader::name, cube_.fact_names[f],
+               StorageDimensionHeader::kNameSize - 1);
     h.write(out);
     check_output(out);
   }
@@ -172,15 +179,17 @@ void MicroWriter::write_dimension_values(pvarn::raw_ostream& out) {
   for (int d : barber_.order()) {
     const ovt::SFieldRep& field = cube_.record_type->field(d);
     const int code = storage_type_of(field.type.desc()->scalar_id(), field.type.count());
-    const std::vector<unsigned char> values =
-        serialize_values(cube_, static_cast<unsigned>(d), code, static_cast<std::uint32_t>(field.type.count()),
-                         static_cast<std::uint32_t>(cube_.cardinalities[d]));
+    const std::vector<unsigned char> values = serialize_values(
+        cube_, static_cast<unsigned>(d), code, static_cast<std::uint32_t>(field.type.count()),
+        static_cast<std::uint32_t>(cube_.cardinalities[d]));
     if (values.size() > 0xFFFFFFFFu)
       throw storage_error(kWriteError, "The values of a dimension take more than 4 GB");
     const std::vector<unsigned char> compressed = compress_values(values.data(), values.size());
     RawHeader<StorageDimensionValuesHeader> h;
-    h.set_u32(StorageDimensionValuesHeader::compressed, static_cast<std::uint32_t>(compressed.size()));
-    h.set_u32(StorageDimensionValuesHeader::uncompressed, static_cast<std::uint32_t>(values.size()));
+    h.set_u32(StorageDimensionValuesHeader::compressed,
+              static_cast<std::uint32_t>(compressed.size()));
+    h.set_u32(StorageDimensionValuesHeader::uncompressed,
+              static_cast<std::uint32_t>(values.size()));
     h.write(out);
     check_output(out);
     out.write(compressed.data(), compressed.size());
@@ -234,7 +243,8 @@ void MicroWriter::write_facts(pvarn::raw_ostream& out) {
         const unsigned n = std::min(kChunk, records - start);
         const auto* bytes = reinterpret_cast<const unsigned char*>(values + start);
         // Byte k of each little-endian double.
-        for (unsigned r = 0; r < n; ++r) plane[r] = bytes[std::size_t{r} * 8 + static_cast<unsigned>(k)];
+        for (unsigned r = 0; r < n; ++r)
+          plane[r] = bytes[std::size_t{r} * 8 + static_cast<unsigned>(k)];
         gzip.add(plane.data(), n);
       }
       gzip.finish();
@@ -244,7 +254,8 @@ void MicroWriter::write_facts(pvarn::raw_ostream& out) {
   }
 }
 
-void MicroWriter::write_staged(pvarn::raw_ostream& out, const PTempFile& staged, std::uint32_t word) {
+void MicroWriter::write_staged(pvarn::raw_ostream& out, const PTempFile& staged,
+                               std::uint32_t word) {
   const std::uint64_t size = staged.size();
   if (size > 0xFFFFFFFFu)
     throw storage_error(kWriteError, "A compressed column of the cube takes more than 4 GB");
@@ -253,7 +264,8 @@ void MicroWriter::write_staged(pvarn::raw_ostream& out, const PTempFile& staged,
   store_u32(prefix + 4, word);
   out.write(prefix, 8);
   check_output(out);
-  std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kCopyBuffer)));
+  std::vector<unsigned char> buffer(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kCopyBuffer)));
   for (std::uint64_t at = 0; at < size && clean(out);) {
     const std::size_t n = staged.read_at(buffer.data(), buffer.size(), at);
     if (n == 0) throw storage_error(kWriteError, "A temporary file of the cube ended early");

@@ -33,7 +33,9 @@ std::string zlib_error_text(int code) {
   }
 }
 
-storage_zlib_error make_zlib_error(int code) { return storage_zlib_error(code, zlib_error_text(code)); }
+storage_zlib_error make_zlib_error(int code) {
+  return storage_zlib_error(code, zlib_error_text(code));
+}
 
 void throw_bad_header(const char* format, ...) {
   va_list args;
@@ -45,7 +47,8 @@ void throw_bad_header(const char* format, ...) {
 
 pvarn::raw_istream& check_input(pvarn::raw_istream& in, bool end_is_error) {
   const int state = in.state();
-  if (state == pvarn::raw_ios::closed) throw storage_error(kReadError, "Error reading source stream");
+  if (state == pvarn::raw_ios::closed)
+    throw storage_error(kReadError, "Error reading source stream");
   if ((state & (pvarn::raw_ios::badbit | pvarn::raw_ios::failbit)) == 0) return in;
   // A read error may also leave the end-of-file bit (a short read sets it).
   if ((state & pvarn::raw_ios::eofbit) != 0 && (state & pvarn::raw_ios::badbit) == 0) {
@@ -67,15 +70,17 @@ pvarn::raw_istream& check_magic(pvarn::raw_istream& in, const char* magic, int c
   char bytes[4];
   check_input(in.read(bytes, 4), true);
   if (std::memcmp(bytes, magic, 4) != 0)
-    throw storage_error(code, code == kNotAStorage ? "The stream isn't a microcube storage!"
-                                                   : "The storage doesn't contain a valid microcube!");
+    throw storage_error(code, code == kNotAStorage
+                                  ? "The stream isn't a microcube storage!"
+                                  : "The storage doesn't contain a valid microcube!");
   return in;
 }
 
 void check_inflated_size(std::uint64_t real, std::uint64_t expected) {
   if (real != expected)
-    throw storage_error(kInflatedSizeDiffers,
-                        "Error inflating data: the specified and the real uncompressed sizes differ");
+    throw storage_error(
+        kInflatedSizeDiffers,
+        "Error inflating data: the specified and the real uncompressed sizes differ");
 }
 
 }  // namespace KVOLAP

@@ -16,12 +16,12 @@
 namespace KVOLAP {
 
 enum : int {
-  kNotAStorage = 0x80001,       // "The stream isn't a microcube storage!"
-  kNoMicroCube = 0x80002,       // "The storage doesn't contain a valid microcube!"
-  kBadHeader = 0x80003,         // bad_header
-  kReadError = 0x80004,         // "Error reading source stream"
-  kWriteError = 0x80005,        // "Error in the output stream while writing a microcube!"
-  kUnexpectedEnd = 0x80006,     // "Unexpected end of source stream"
+  kNotAStorage = 0x80001,    // "The stream isn't a microcube storage!"
+  kNoMicroCube = 0x80002,    // "The storage doesn't contain a valid microcube!"
+  kBadHeader = 0x80003,      // bad_header
+  kReadError = 0x80004,      // "Error reading source stream"
+  kWriteError = 0x80005,     // "Error in the output stream while writing a microcube!"
+  kUnexpectedEnd = 0x80006,  // "Unexpected end of source stream"
   kInflatedSizeDiffers = 0x80007,
 };
 

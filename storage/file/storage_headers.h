@@ -40,7 +40,13 @@ struct StorageDimensionHeader {
   static constexpr const char* kName = "KVOLAP::StorageDimensionHeader";
   static constexpr std::size_t kNameSize = 64;
   enum : std::size_t {
-    flags = 4, name = 8, type = 72, arraydim = 76, values = 80, position = 84, comment = 96
+    flags = 4,
+    name = 8,
+    type = 72,
+    arraydim = 76,
+    values = 80,
+    position = 84,
+    comment = 96
   };
 };
 

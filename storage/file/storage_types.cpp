@@ -10,16 +10,20 @@ namespace {
 // Storage code of each type id 0 to 17; 0 where a type has none.
 constexpr std::uint8_t kCodeOfId[] = {0, 1, 5, 9, 6, 10, 7, 11, 8, 12, 13, 14, 0, 0, 19, 18, 17, 3};
 // Type id of each storage code 0 to 19; 0 where a code is not defined.
-constexpr std::uint8_t kIdOfCode[] = {0, 1, 1, 17, 0, 2, 4, 6, 8, 3, 5, 7, 9, 10, 11, 0, 0, 16, 15, 14};
+constexpr std::uint8_t kIdOfCode[] = {0, 1, 1, 17, 0,  2, 4, 6,  8,  3,
+                                      5, 7, 9, 10, 11, 0, 0, 16, 15, 14};
 
-[[noreturn]] void throw_internal(const std::string& text) { throw internal_error(0x100001, text); }
+[[noreturn]] void throw_internal(const std::string& text) {
+  throw internal_error(0x100001, text);
+}
 
 }  // namespace
 
 int storage_type_of(int type_id, int count) {
   const std::string name = ovt::SScalarDescSet::type_name(static_cast<unsigned char>(type_id));
   if (type_id == ovt::id_char) {
-    if (count < 0) throw_internal(pvarn::strprintf("Illegal OVT type: %s (%x)", name.c_str(), type_id));
+    if (count < 0)
+      throw_internal(pvarn::strprintf("Illegal OVT type: %s (%x)", name.c_str(), type_id));
     return count == 0 ? kStorageChar : kStorageFixedString;
   }
   if (count >= 2) throw_internal("Arrays of type " + name + " are not allowed");

@@ -11,7 +11,8 @@ namespace KVOLAP {
 namespace {
 
 [[noreturn]] void throw_bad_block(std::uint32_t values) {
-  throw_bad_header("The values block does not hold %u values of its type", static_cast<int>(values));
+  throw_bad_header("The values block does not hold %u values of its type",
+                   static_cast<int>(values));
 }
 
 }  // namespace

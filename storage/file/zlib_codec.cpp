@@ -21,7 +21,8 @@ constexpr int kGzipWindow = 15 + 16;
 std::vector<unsigned char> compress_values(const void* bytes, std::size_t n) {
   uLongf size = compressBound(static_cast<uLong>(n));
   std::vector<unsigned char> out(size);
-  const int rc = compress2(out.data(), &size, static_cast<const Bytef*>(bytes), static_cast<uLong>(n), 9);
+  const int rc =
+      compress2(out.data(), &size, static_cast<const Bytef*>(bytes), static_cast<uLong>(n), 9);
   if (rc != Z_OK) throw make_zlib_error(rc);
   out.resize(size);
   return out;
@@ -47,7 +48,8 @@ std::vector<unsigned char> inflate_values(const std::vector<unsigned char>& comp
         if (zs.avail_out == 0) rc = Z_BUF_ERROR;
         break;
       }
-      const std::size_t grow = std::min<std::size_t>(expected - done, std::max<std::size_t>(done, 1u << 16));
+      const std::size_t grow =
+          std::min<std::size_t>(expected - done, std::max<std::size_t>(done, 1u << 16));
       out.resize(done + grow);
       zs.next_out = out.data() + done;
       zs.avail_out = static_cast<uInt>(grow);
@@ -128,7 +130,9 @@ GzipReader::GzipReader(const unsigned char* bytes, std::uint64_t n)
   if (rc != Z_OK) throw make_zlib_error(rc);
 }
 
-GzipReader::~GzipReader() { inflateEnd(&s_->zs); }
+GzipReader::~GzipReader() {
+  inflateEnd(&s_->zs);
+}
 
 std::size_t GzipReader::read(unsigned char* out, std::size_t capacity) {
   z_stream& zs = s_->zs;
@@ -148,8 +152,8 @@ std::size_t GzipReader::read(unsigned char* out, std::size_t capacity) {
     produced += room - zs.avail_out;
     if (rc == Z_STREAM_END) {
       ended_ = true;
-    } else if (rc == Z_BUF_ERROR || (rc == Z_OK && zs.avail_in == 0 && remaining_ == 0 &&
-                                     zs.avail_out != 0)) {
+    } else if (rc == Z_BUF_ERROR ||
+               (rc == Z_OK && zs.avail_in == 0 && remaining_ == 0 && zs.avail_out != 0)) {
       if (zs.avail_in == 0 && remaining_ == 0) truncated_ = true;
     } else if (rc != Z_OK) {
       throw make_zlib_error(rc == Z_NEED_DICT ? Z_DATA_ERROR : rc);

@@ -28,13 +28,17 @@ PTDirectSmartPtr<HyperCube> small_cube() {
 // Offsets in a storage of small_cube() without metadata.
 constexpr std::size_t kMeta = 4, kCube = 24, kDim = 60, kFact = 160, kValues = 260;
 
-void put_u32(std::string& s, std::size_t at, std::uint32_t v) { std::memcpy(&s[at], &v, 4); }
+void put_u32(std::string& s, std::size_t at, std::uint32_t v) {
+  std::memcpy(&s[at], &v, 4);
+}
 std::uint32_t get_u32(const std::string& s, std::size_t at) {
   std::uint32_t v;
   std::memcpy(&v, &s[at], 4);
   return v;
 }
-std::size_t braid_at(const std::string& s) { return kValues + 32 + get_u32(s, kValues + 8); }
+std::size_t braid_at(const std::string& s) {
+  return kValues + 32 + get_u32(s, kValues + 8);
+}
 
 // Replaces the values block of the first dimension by a zlib stream of `content`.
 void replace_values(std::string& s, const std::string& content) {
@@ -72,9 +76,11 @@ void expect_refused(const std::string& bytes, const Case& c) {
 
 TEST(StorageErrors, EveryRejectionHasItsClassCodeAndText) {
   const std::string good = save(*small_cube());
-  const std::string not_supported = "The non-zero array dimension is not supported for any storage types except FixedString";
+  const std::string not_supported =
+      "The non-zero array dimension is not supported for any storage types except FixedString";
   const std::vector<Case> cases = {
-      {"NoPreamble", [](std::string& s) { s[1] = 'X'; }, kStorage, 0x80001, "The stream isn't a microcube storage!"},
+      {"NoPreamble", [](std::string& s) { s[1] = 'X'; }, kStorage, 0x80001,
+       "The stream isn't a microcube storage!"},
       {"ShortMetaHeader", [](std::string& s) { put_u32(s, kMeta, 15); }, kBad, 0x80003,
        "Illegal header: KVOLAP::StorageMetaHeader"},
       {"StreamEndsInMetaHeader", [](std::string& s) { s.resize(12); }, kBad, 0x80003,
@@ -91,48 +97,54 @@ TEST(StorageErrors, EveryRejectionHasItsClassCodeAndText) {
        "The storage doesn't contain a valid microcube!"},
       {"NoDimensions", [](std::string& s) { s[kCube + 16] = 0; }, kBad, 0x80003,
        "Bad storage header: the number of dimensions is out of range"},
-      {"TooManyDimensions", [](std::string& s) { s[kCube + 16] = static_cast<char>(128); }, kBad, 0x80003,
-       "Bad storage header: the number of dimensions is out of range"},
+      {"TooManyDimensions", [](std::string& s) { s[kCube + 16] = static_cast<char>(128); }, kBad,
+       0x80003, "Bad storage header: the number of dimensions is out of range"},
       {"NoRecords", [](std::string& s) { put_u32(s, kCube + 12, 0); }, kBad, 0x80003,
        "Storage header specifies zero number of records"},
       {"NoValues", [](std::string& s) { put_u32(s, kDim + 80, 0); }, kBad, 0x80003,
        "The number of unique values in dimension A is out of range"},
       {"MoreValuesThanRecords", [](std::string& s) { put_u32(s, kDim + 80, 4); }, kBad, 0x80003,
        "The number of unique values in dimension A is out of range"},
-      {"FactNotDouble", [](std::string& s) { s[kFact + 72] = 13; }, kBad, 0x80003, "Illegal fact datatype: 13"},
+      {"FactNotDouble", [](std::string& s) { s[kFact + 72] = 13; }, kBad, 0x80003,
+       "Illegal fact datatype: 13"},
       {"FactWithValues", [](std::string& s) { put_u32(s, kFact + 80, 1); }, kBad, 0x80003,
        "The 'unique values' field of a fact header must be 0"},
       {"UndefinedType", [](std::string& s) { s[kDim + 72] = 4; }, kBad, 0x80003,
        "Illegal microcube storage data type: 4"},
-      {"ArrayOfInt", [](std::string& s) { put_u32(s, kDim + 76, 1); }, kBad, 0x80003, not_supported},
+      {"ArrayOfInt", [](std::string& s) { put_u32(s, kDim + 76, 1); }, kBad, 0x80003,
+       not_supported},
       {"ValuesInflateShort", [](std::string& s) { put_u32(s, kValues + 12, 9); }, kStorage, 0x80007,
        "Error inflating data: the specified and the real uncompressed sizes differ"},
-      {"ValuesInflateLong", [](std::string& s) { put_u32(s, kValues + 12, 7); }, kZlib, -5, "buffer error"},
+      {"ValuesInflateLong", [](std::string& s) { put_u32(s, kValues + 12, 7); }, kZlib, -5,
+       "buffer error"},
       {"ValuesDamaged", [](std::string& s) { s[kValues + 32] ^= 0x55; }, kZlib, -3, "data error"},
       {"BraidInflatesShort", [](std::string& s) { put_u32(s, kCube + 12, 4); }, kStorage, 0x80007,
        "Error inflating data: the specified and the real uncompressed sizes differ"},
       {"BraidDamaged", [](std::string& s) { s[braid_at(s) + 8] ^= 0x1F; }, kZlib, -3, "data error"},
-      {"BraidCut", [](std::string& s) { put_u32(s, braid_at(s), get_u32(s, braid_at(s)) - 6); }, kZlib, -5,
-       "buffer error"},
-      {"EndInPreamble", [](std::string& s) { s.resize(3); }, kStorage, 0x80006, "Unexpected end of source stream"},
+      {"BraidCut", [](std::string& s) { put_u32(s, braid_at(s), get_u32(s, braid_at(s)) - 6); },
+       kZlib, -5, "buffer error"},
+      {"EndInPreamble", [](std::string& s) { s.resize(3); }, kStorage, 0x80006,
+       "Unexpected end of source stream"},
       {"EndInLengthWord", [](std::string& s) { s.resize(kDim + 2); }, kStorage, 0x80006,
        "Unexpected end of source stream"},
       {"EndInValuesBlock", [](std::string& s) { s.resize(kValues + 34); }, kStorage, 0x80006,
        "Unexpected end of source stream"},
       {"EndInBraidPrefix", [](std::string& s) { s.resize(braid_at(s) + 5); }, kStorage, 0x80006,
        "Unexpected end of source stream"},
-      {"EndInFirstPlane", [](std::string& s) { s.resize(braid_at(s) + 8 + get_u32(s, braid_at(s)) + 10); },
-       kStorage, 0x80006, "Unexpected end of source stream"},
+      {"EndInFirstPlane",
+       [](std::string& s) { s.resize(braid_at(s) + 8 + get_u32(s, braid_at(s)) + 10); }, kStorage,
+       0x80006, "Unexpected end of source stream"},
       {"EndInLastPlane", [](std::string& s) { s.resize(s.size() - 3); }, kStorage, 0x80006,
        "Error inflating fact #0: unexpected end of file"},
-      {"LastPlaneDamaged", [](std::string& s) { s[s.size() - 12] ^= 0x40; }, kZlib, -3, "data error"},
+      {"LastPlaneDamaged", [](std::string& s) { s[s.size() - 12] ^= 0x40; }, kZlib, -3,
+       "data error"},
       // Huge sizes allocate only what the stream delivers.
-      {"HugeValuesBlock", [](std::string& s) { put_u32(s, kValues + 8, 0xFFFFFFF0); }, kStorage, 0x80006,
-       "Unexpected end of source stream"},
-      {"HugeInflatedValues", [](std::string& s) { put_u32(s, kValues + 12, 0xFFFFFFF0); }, kStorage, 0x80007,
-       "Error inflating data: the specified and the real uncompressed sizes differ"},
-      {"HugeRecordCount", [](std::string& s) { put_u32(s, kCube + 12, 0xFFFFFFFF); }, kStorage, 0x80007,
-       "Error inflating data: the specified and the real uncompressed sizes differ"},
+      {"HugeValuesBlock", [](std::string& s) { put_u32(s, kValues + 8, 0xFFFFFFF0); }, kStorage,
+       0x80006, "Unexpected end of source stream"},
+      {"HugeInflatedValues", [](std::string& s) { put_u32(s, kValues + 12, 0xFFFFFFF0); }, kStorage,
+       0x80007, "Error inflating data: the specified and the real uncompressed sizes differ"},
+      {"HugeRecordCount", [](std::string& s) { put_u32(s, kCube + 12, 0xFFFFFFFF); }, kStorage,
+       0x80007, "Error inflating data: the specified and the real uncompressed sizes differ"},
       {"HugeBraid", [](std::string& s) { put_u32(s, braid_at(s), 0xFFFFFFFF); }, kStorage, 0x80006,
        "Unexpected end of source stream"},
       {"HugeMetadata", [](std::string& s) { put_u32(s, kMeta + 4, 0xFFFFFFFF); }, kBad, 0x80003,
@@ -142,12 +154,14 @@ TEST(StorageErrors, EveryRejectionHasItsClassCodeAndText) {
        "Bad storage header: dimension position 1 is out of range or repeated"},
       {"NoBraids", [](std::string& s) { s[kCube + 18] = 0; }, kBad, 0x80003,
        "Bad storage header: the number of braids is out of range"},
-      {"BraidWithTwoDimensionsOfOne", [](std::string& s) { put_u32(s, braid_at(s) + 4, 2); }, kBad, 0x80003,
+      {"BraidWithTwoDimensionsOfOne", [](std::string& s) { put_u32(s, braid_at(s) + 4, 2); }, kBad,
+       0x80003,
        "Bad storage header: the braid dimension counts do not add up to the number of dimensions"},
-      {"BraidWithoutDimensions", [](std::string& s) { put_u32(s, braid_at(s) + 4, 0); }, kBad, 0x80003,
+      {"BraidWithoutDimensions", [](std::string& s) { put_u32(s, braid_at(s) + 4, 0); }, kBad,
+       0x80003,
        "Bad storage header: the braid dimension counts do not add up to the number of dimensions"},
-      {"FixedSizeBlockTooShort", [](std::string& s) { replace_values(s, std::string(7, '\1')); }, kBad, 0x80003,
-       "The values block does not hold 2 values of its type"},
+      {"FixedSizeBlockTooShort", [](std::string& s) { replace_values(s, std::string(7, '\1')); },
+       kBad, 0x80003, "The values block does not hold 2 values of its type"},
       {"FixedStringWithoutWidth",
        [](std::string& s) {
          s[kDim + 72] = 2;
@@ -188,13 +202,16 @@ TEST(StorageErrors, ModeAndVersionOfAMetadataBlock) {
   const std::string good = save(*small_cube(), &writer, 0);
   std::string version = good;
   version[13] = 3;
-  expect_refused(version, {"Version", nullptr, kBad, 0x80003, "The metadata version '300' is not supported"});
+  expect_refused(
+      version, {"Version", nullptr, kBad, 0x80003, "The metadata version '300' is not supported"});
   std::string compression = good;
   compression[24] = 2;
-  expect_refused(compression, {"Compression", nullptr, kBad, 0x80003, "Unknown compression algorithm: 2"});
+  expect_refused(compression,
+                 {"Compression", nullptr, kBad, 0x80003, "Unknown compression algorithm: 2"});
   std::string mode = good;
   put_u32(mode, 20, 23);
-  expect_refused(mode, {"ShortMode", nullptr, kBad, 0x80003, "Illegal header: KVOLAP::StorageModeHeader"});
+  expect_refused(
+      mode, {"ShortMode", nullptr, kBad, 0x80003, "Illegal header: KVOLAP::StorageModeHeader"});
 }
 
 // A byte source that fails after `good` bytes.
@@ -296,7 +313,8 @@ TEST(StorageErrors, WriterRefusesACubeWithoutAStoredForm) {
   }
   // Names are stored with at most 63 characters; a file with two equal names
   // would not load.
-  PTDirectSmartPtr<HyperCube> named = make_cube({{ovt::id_int32, 0, 2}, {ovt::id_int32, 0, 2}}, 3, 0, 1);
+  PTDirectSmartPtr<HyperCube> named =
+      make_cube({{ovt::id_int32, 0, 2}, {ovt::id_int32, 0, 2}}, 3, 0, 1);
   ovt::SLayout layout;
   layout.items.emplace_back(ovt::id_int32, 0, 0u, std::string(63, 'n') + "1");
   layout.items.emplace_back(ovt::id_int32, 0, 0u, std::string(63, 'n') + "2");

@@ -39,7 +39,8 @@ class StorageFiles : public testing::Test {
     fs::remove_all(dir);
   }
   std::size_t files_in(const fs::path& folder) const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
   static std::string contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -73,7 +74,8 @@ TEST_F(StorageFiles, TemporaryFilesAreExclusiveForTheOwnerAndRemoved) {
 }
 
 TEST_F(StorageFiles, NoTemporaryFileOutlivesASaveALoadOrAFailedLoad) {
-  PTDirectSmartPtr<HyperCube> cube = make_cube({{ovt::id_int32, 0, 5}, {ovt::id_string_ptr, 0, 3}}, 50, 2, 4);
+  PTDirectSmartPtr<HyperCube> cube =
+      make_cube({{ovt::id_int32, 0, 5}, {ovt::id_string_ptr, 0, 3}}, 50, 2, 4);
   const std::string bytes = save(*cube);
   EXPECT_EQ(files_in(dir / "tmp"), 0u) << "after the save";
   PTDirectSmartPtr<MicroStorage> storage = read_storage(bytes);
@@ -94,7 +96,8 @@ TEST_F(StorageFiles, NoTemporaryFileOutlivesASaveALoadOrAFailedLoad) {
 }
 
 TEST_F(StorageFiles, SavesAndLoadsAPath) {
-  PTDirectSmartPtr<HyperCube> cube = make_cube({{ovt::id_char, 3, 6}, {ovt::id_double, 0, 4}}, 40, 1, 5);
+  PTDirectSmartPtr<HyperCube> cube =
+      make_cube({{ovt::id_char, 3, 6}, {ovt::id_double, 0, 4}}, 40, 1, 5);
   const fs::path path = dir / "cube.zcs";
   save_storage_file(path.string(), *cube, 0x10000000, nullptr);
   EXPECT_EQ(contents(path), save(*cube));

@@ -13,7 +13,9 @@ namespace {
 using namespace storage_test;
 using Bytes = std::vector<unsigned char>;
 
-Bytes zeros(std::size_t n) { return Bytes(n, 0); }
+Bytes zeros(std::size_t n) {
+  return Bytes(n, 0);
+}
 Bytes u32(std::uint32_t v) {
   return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
           static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
@@ -22,7 +24,9 @@ Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 // The content of a zlib (window 15) or gzip (window 31) stream.
 Bytes inflate_all(const unsigned char* p, std::size_t n, int window) {
@@ -47,7 +51,9 @@ struct Cursor {
 
   void expect(const Bytes& want, const char* what) {
     ASSERT_LE(at + want.size(), bytes.size()) << what;
-    EXPECT_EQ(Bytes(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + want.size())), want)
+    EXPECT_EQ(Bytes(bytes.begin() + static_cast<long>(at),
+                    bytes.begin() + static_cast<long>(at + want.size())),
+              want)
         << what;
     at += want.size();
   }
@@ -58,7 +64,8 @@ struct Cursor {
     return v;
   }
   Bytes compressed(std::size_t n, int window) {
-    Bytes content = inflate_all(reinterpret_cast<const unsigned char*>(bytes.data()) + at, n, window);
+    Bytes content =
+        inflate_all(reinterpret_cast<const unsigned char*>(bytes.data()) + at, n, window);
     at += n;
     return content;
   }
@@ -88,11 +95,14 @@ TEST(StorageFormat, WorkedExampleByteForByte) {
   c.expect(text("YM\r\n"), "preamble");
   c.expect(u32(16) + u32(0) + Bytes{0x00, 0x02} + zeros(6), "meta header");
   c.expect(text("MY\r\n"), "cube magic");
-  c.expect(u32(36) + u32(0) + Bytes{0xE8, 0x03, 0, 0} + u32(3) + Bytes{1, 1, 1} + zeros(17), "cube header");
+  c.expect(u32(36) + u32(0) + Bytes{0xE8, 0x03, 0, 0} + u32(3) + Bytes{1, 1, 1} + zeros(17),
+           "cube header");
   const Bytes name_a = text("A") + zeros(63);
-  c.expect(u32(100) + u32(0) + name_a + Bytes{0x0B} + zeros(3) + u32(0) + u32(2) + u32(0) + zeros(12),
-           "dimension header");
-  c.expect(u32(100) + u32(0) + text("F") + zeros(63) + Bytes{0x0E} + zeros(3) + u32(0) + u32(0) + u32(0) + zeros(12),
+  c.expect(
+      u32(100) + u32(0) + name_a + Bytes{0x0B} + zeros(3) + u32(0) + u32(2) + u32(0) + zeros(12),
+      "dimension header");
+  c.expect(u32(100) + u32(0) + text("F") + zeros(63) + Bytes{0x0E} + zeros(3) + u32(0) + u32(0) +
+               u32(0) + zeros(12),
            "fact header");
   c.expect(u32(32) + u32(0), "values header");
   const std::uint32_t n = c.word();
@@ -101,7 +111,8 @@ TEST(StorageFormat, WorkedExampleByteForByte) {
   const std::uint32_t braid = c.word();
   c.expect(u32(1), "braid prefix");
   EXPECT_EQ(c.compressed(braid, 31), (Bytes{0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
-  const Bytes planes[] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0xF0, 0, 0x08}, {0x3F, 0x40, 0x40}};
+  const Bytes planes[] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0},       {0, 0, 0},
+                          {0, 0, 0}, {0, 0, 0}, {0xF0, 0, 0x08}, {0x3F, 0x40, 0x40}};
   for (const Bytes& plane : planes) {
     const std::uint32_t size = c.word();
     c.expect(u32(0), "plane prefix");
@@ -140,7 +151,8 @@ TEST(StorageFormat, HeadersGrowWithTheirCommentAndNamesAreCut) {
 }
 
 TEST(StorageFormat, FieldWithArrayCountOneIsStoredWithoutArrayDimension) {
-  PTDirectSmartPtr<HyperCube> cube = make_cube({{ovt::id_int32, 1, 3}, {ovt::id_char, 1, 2}}, 5, 0, 2);
+  PTDirectSmartPtr<HyperCube> cube =
+      make_cube({{ovt::id_int32, 1, 3}, {ovt::id_char, 1, 2}}, 5, 0, 2);
   const std::string bytes = save(*cube);
   const std::size_t first = 4 + 16 + 4 + 36;
   // Storage order is by descending cardinality: the int32[1] first.
@@ -149,7 +161,8 @@ TEST(StorageFormat, FieldWithArrayCountOneIsStoredWithoutArrayDimension) {
   std::memcpy(&arraydim[1], bytes.data() + first + 100 + 76, 4);
   EXPECT_EQ(static_cast<unsigned char>(bytes[first + 72]), 11u);
   EXPECT_EQ(arraydim[0], 0u);
-  EXPECT_EQ(static_cast<unsigned char>(bytes[first + 100 + 72]), 2u) << "a char array is a FixedString";
+  EXPECT_EQ(static_cast<unsigned char>(bytes[first + 100 + 72]), 2u)
+      << "a char array is a FixedString";
   EXPECT_EQ(arraydim[1], 1u);
   expect_same_cube(*cube, *load(bytes));
 }
@@ -180,7 +193,8 @@ TEST(StorageFormat, MetadataIsStoredAsTheModeWordSays) {
     std::uint32_t mode;
     unsigned char compression;
   };
-  for (const Case& c : {Case{0, 0}, Case{0x0000FFFF, 0}, Case{0x10000000, 1}, Case{0x1000ABCD, 1}}) {
+  for (const Case& c :
+       {Case{0, 0}, Case{0x0000FFFF, 0}, Case{0x10000000, 1}, Case{0x1000ABCD, 1}}) {
     const std::string bytes = save(*cube, &writer, c.mode);
     std::uint32_t attrsize, uncompressed;
     std::memcpy(&attrsize, bytes.data() + 8, 4);

@@ -30,9 +30,11 @@ std::vector<std::string> seeds() {
   using namespace ovt;
   Metadata meta;
   std::vector<std::string> out;
-  out.push_back(save(*make_cube({{id_int32, 0, 3}, {id_string_ptr, 0, 4}, {id_char, 3, 3}}, 12, 2, 1), &meta));
+  out.push_back(save(
+      *make_cube({{id_int32, 0, 3}, {id_string_ptr, 0, 4}, {id_char, 3, 3}}, 12, 2, 1), &meta));
   out.push_back(save(*make_cube({{id_double, 0, 2}, {id_char, 0, 2}}, 5, 0, 2), &meta, 0));
-  out.push_back(save(*make_cube({{id_int32, 0, 2000}, {id_int32, 0, 2000}, {id_int16, 0, 1100}}, 2000, 1, 3)));
+  out.push_back(save(
+      *make_cube({{id_int32, 0, 2000}, {id_int32, 0, 2000}, {id_int16, 0, 1100}}, 2000, 1, 3)));
   return out;
 }
 
@@ -49,10 +51,18 @@ void mutate(std::string& s, std::mt19937& rng) {
       s[at] = static_cast<char>(rng());
       break;
     case 2: {
-      const std::uint32_t extremes[] = {0, 1, 2, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF0,
-                                        static_cast<std::uint32_t>(s.size()), static_cast<std::uint32_t>(rng())};
+      const std::uint32_t extremes[] = {0,
+                                        1,
+                                        2,
+                                        0x7FFFFFFF,
+                                        0x80000000,
+                                        0xFFFFFFFF,
+                                        0xFFFFFFF0,
+                                        static_cast<std::uint32_t>(s.size()),
+                                        static_cast<std::uint32_t>(rng())};
       const std::uint32_t v = extremes[rng() % 9];
-      for (std::size_t i = 0; i < 4 && at + i < s.size(); ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+      for (std::size_t i = 0; i < 4 && at + i < s.size(); ++i)
+        s[at + i] = static_cast<char>(v >> (8 * i));
       break;
     }
     case 3:
@@ -92,7 +102,8 @@ TEST(StorageFuzz, DamagedStoragesRaiseStorageErrors) {
       PTDirectSmartPtr<HyperCube> cube = load(bytes, &reader);
       for (unsigned d = 0; d < cube->dim_count(); ++d)
         for (unsigned r = 0; r < cube->rows(); ++r)
-          ASSERT_LT(static_cast<unsigned>(cube->codes(d)[r]), static_cast<unsigned>(cube->cardinalities[d]));
+          ASSERT_LT(static_cast<unsigned>(cube->codes(d)[r]),
+                    static_cast<unsigned>(cube->cardinalities[d]));
     } catch (const storage_error&) {
       ++refused;
     } catch (const std::exception& e) {

@@ -42,26 +42,40 @@ INSTANTIATE_TEST_SUITE_P(
     EveryFieldKind, RoundTrip,
     testing::Values(
         RoundTripCase{"Int", {{id_int32, 0, 17}}, 50, 1},
-        RoundTripCase{"FloatDoubleDate", {{id_float, 0, 9}, {id_double, 0, 30}, {id_date, 0, 12}}, 200, 2},
+        RoundTripCase{
+            "FloatDoubleDate", {{id_float, 0, 9}, {id_double, 0, 30}, {id_date, 0, 12}}, 200, 2},
         RoundTripCase{"FixedString", {{id_char, 4, 25}, {id_char, 1, 2}, {id_char, 0, 20}}, 100, 1},
         RoundTripCase{"String", {{id_string_ptr, 0, 40}, {id_string_ptr, 0, 1}}, 300, 0},
         RoundTripCase{"EveryScalar",
-                      {{id_byte, 0, 5}, {id_int8, 0, 6}, {id_uint16, 0, 7}, {id_int16, 0, 8},
-                       {id_uint32, 0, 9}, {id_int64, 0, 10}, {id_uint64, 0, 11}, {id_time, 0, 12},
-                       {id_timestamp, 0, 13}, {id_int32, 1, 4}},
-                      120, 3},
+                      {{id_byte, 0, 5},
+                       {id_int8, 0, 6},
+                       {id_uint16, 0, 7},
+                       {id_int16, 0, 8},
+                       {id_uint32, 0, 9},
+                       {id_int64, 0, 10},
+                       {id_uint64, 0, 11},
+                       {id_time, 0, 12},
+                       {id_timestamp, 0, 13},
+                       {id_int32, 1, 4}},
+                      120,
+                      3},
         RoundTripCase{"NoFacts", {{id_int32, 0, 3}, {id_char, 3, 5}}, 10, 0},
         RoundTripCase{"OneRecord", {{id_double, 0, 1}, {id_string_ptr, 0, 1}}, 1, 1},
         RoundTripCase{"SeveralBraids",
-                      {{id_int32, 0, 1000}, {id_int32, 0, 999}, {id_int32, 0, 998}, {id_int32, 0, 997},
+                      {{id_int32, 0, 1000},
+                       {id_int32, 0, 999},
+                       {id_int32, 0, 998},
+                       {id_int32, 0, 997},
                        {id_int16, 0, 2}},
-                      2000, 1}),
+                      2000,
+                      1}),
     [](const testing::TestParamInfo<RoundTripCase>& p) { return p.param.name; });
 
 // Cardinalities 65537 and 65535 fill one braid whose product is 2^32 - 1: the
 // decoding of the highest words must not overflow.
 TEST(RoundTripEdge, BraidWhoseProductIsTheLargest32BitNumber) {
-  PTDirectSmartPtr<HyperCube> cube = make_cube({{id_int32, 0, 65537}, {id_int32, 0, 65535}}, 65537, 0, 7);
+  PTDirectSmartPtr<HyperCube> cube =
+      make_cube({{id_int32, 0, 65537}, {id_int32, 0, 65535}}, 65537, 0, 7);
   int* a = cube->codes(0);
   int* b = cube->codes(1);
   a[0] = 65536;
@@ -76,7 +90,8 @@ TEST(RoundTripEdge, ViewsOverBothCubesAreEqual) {
   PTDirectSmartPtr<HyperCube> cube =
       make_cube({{id_string_ptr, 0, 7}, {id_char, 3, 5}, {id_int32, 0, 4}}, 400, 2, 3);
   for (unsigned f = 0; f < 2; ++f)
-    for (unsigned r = 0; r < cube->rows(); ++r) cube->facts(f)[r] = static_cast<double>((r * 7 + f) % 13);
+    for (unsigned r = 0; r < cube->rows(); ++r)
+      cube->facts(f)[r] = static_cast<double>((r * 7 + f) % 13);
   PTDirectSmartPtr<HyperCube> loaded = load(save(*cube));
 
   auto table = [](PTDirectSmartPtr<HyperCube> c) {

@@ -47,7 +47,8 @@ inline std::vector<std::string> distinct_values(const dim_spec& s, std::mt19937&
       // Any length up to the whole width; the rest of the element is NUL.
       const int n = s.count > 0 ? static_cast<int>(rng() % (width + 1)) : 1;
       v.assign(static_cast<std::size_t>(width), '\0');
-      for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = static_cast<char>('A' + rng() % 40);
+      for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = static_cast<char>('A' + rng() % 40);
     } else {
       for (int i = 0; i < width; ++i) v += static_cast<char>(rng());
     }
@@ -62,7 +63,8 @@ inline std::vector<std::string> distinct_values(const dim_spec& s, std::mt19937&
 inline PTDirectSmartPtr<HyperCube> make_cube(const std::vector<dim_spec>& dims, unsigned records,
                                              unsigned facts, unsigned seed) {
   std::mt19937 rng(seed);
-  PTDirectSmartPtr<HyperCube> cube(new HyperCube(records, static_cast<unsigned>(dims.size()), facts));
+  PTDirectSmartPtr<HyperCube> cube(
+      new HyperCube(records, static_cast<unsigned>(dims.size()), facts));
   ovt::SLayout layout;
   for (std::size_t d = 0; d < dims.size(); ++d)
     layout.items.emplace_back(dims[d].id, dims[d].count, 0u, "Dim" + std::to_string(d));
@@ -77,7 +79,8 @@ inline PTDirectSmartPtr<HyperCube> make_cube(const std::vector<dim_spec>& dims, 
       std::size_t chars = 0;
       for (const auto& v : values) chars += v.size() + 1;
       array.element_size = sizeof(const char*);
-      array.area_size = static_cast<std::uint32_t>((values.size() * sizeof(const char*) + 15) / 16 * 16);
+      array.area_size =
+          static_cast<std::uint32_t>((values.size() * sizeof(const char*) + 15) / 16 * 16);
       array.allocate(array.area_size + chars);
       char* text = reinterpret_cast<char*>(array.data() + array.area_size);
       for (std::size_t i = 0; i < values.size(); ++i) {
@@ -90,9 +93,11 @@ inline PTDirectSmartPtr<HyperCube> make_cube(const std::vector<dim_spec>& dims, 
       array.element_size = static_cast<std::uint32_t>(w);
       array.area_size = static_cast<std::uint32_t>(w * values.size());
       array.allocate(array.area_size);
-      for (std::size_t i = 0; i < values.size(); ++i) std::memcpy(array.data() + i * w, values[i].data(), w);
+      for (std::size_t i = 0; i < values.size(); ++i)
+        std::memcpy(array.data() + i * w, values[i].data(), w);
     }
-    cube->dim_data_cache[d] = new ArrayDimData(cube.get(), static_cast<unsigned>(d), std::move(array));
+    cube->dim_data_cache[d] =
+        new ArrayDimData(cube.get(), static_cast<unsigned>(d), std::move(array));
     cube->cardinalities[d] = s.cardinality;
     int* codes = cube->codes(static_cast<unsigned>(d));
     for (unsigned r = 0; r < records; ++r)
@@ -115,19 +120,22 @@ inline PTDirectSmartPtr<HyperCube> make_cube(const std::vector<dim_spec>& dims, 
 }
 
 // The storage bytes of a cube.
-inline std::string save(HyperCube& cube, MicroAttrWriter* attrs = nullptr, std::uint32_t mode = 0x10000000) {
+inline std::string save(HyperCube& cube, MicroAttrWriter* attrs = nullptr,
+                        std::uint32_t mode = 0x10000000) {
   std::ostringstream bytes;
   pvarn::raw_basic_ostream<char> out(&bytes, false);
   MicroWriter(cube, mode).save(out, attrs);
   return bytes.str();
 }
 
-inline PTDirectSmartPtr<MicroStorage> read_storage(const std::string& bytes, MicroAttrReader* reader = nullptr) {
+inline PTDirectSmartPtr<MicroStorage> read_storage(const std::string& bytes,
+                                                   MicroAttrReader* reader = nullptr) {
   pvarn::raw_basic_istream<char> in(new std::istringstream(bytes), true);
   return PTDirectSmartPtr<MicroStorage>(new MicroStorage(in, reader));
 }
 
-inline PTDirectSmartPtr<HyperCube> load(const std::string& bytes, MicroAttrReader* reader = nullptr) {
+inline PTDirectSmartPtr<HyperCube> load(const std::string& bytes,
+                                        MicroAttrReader* reader = nullptr) {
   PTDirectSmartPtr<MicroStorage> storage = read_storage(bytes, reader);
   return PTDirectSmartPtr<HyperCube>(new MicroCube(*storage));
 }
@@ -141,7 +149,8 @@ inline std::string value_bytes(HyperCube& cube, unsigned d, unsigned c) {
     std::memcpy(&text, p, sizeof text);
     return text;
   }
-  const int width = f.type.desc()->scalar_id() == ovt::id_char ? f.type.values() : f.type.desc()->size();
+  const int width =
+      f.type.desc()->scalar_id() == ovt::id_char ? f.type.values() : f.type.desc()->size();
   return std::string(static_cast<const char*>(p), static_cast<std::size_t>(width));
 }
 
@@ -160,7 +169,8 @@ inline void expect_same_cube(HyperCube& a, HyperCube& b) {
               std::vector<int>(b.codes(d), b.codes(d) + b.rows()))
         << fa.name;
     for (int c = 0; c < a.cardinalities[d]; ++c)
-      ASSERT_EQ(value_bytes(a, d, static_cast<unsigned>(c)), value_bytes(b, d, static_cast<unsigned>(c)))
+      ASSERT_EQ(value_bytes(a, d, static_cast<unsigned>(c)),
+                value_bytes(b, d, static_cast<unsigned>(c)))
           << fa.name << " code " << c;
   }
   for (unsigned f = 0; f < a.fact_count(); ++f) {

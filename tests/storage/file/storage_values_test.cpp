@@ -47,9 +47,11 @@ TEST(StorageTypes, MapsCodesBackToFieldTypes) {
   EXPECT_EQ(type_of_storage(2, 9).count(), 9);
   EXPECT_EQ(type_of_storage(18, 0).desc()->scalar_id(), id_date);
   for (int code = 0; code < 256; ++code) {
-    const bool defined = code == 1 || code == 2 || code == 3 || (code >= 5 && code <= 14) || (code >= 17 && code <= 19);
+    const bool defined = code == 1 || code == 2 || code == 3 || (code >= 5 && code <= 14) ||
+                         (code >= 17 && code <= 19);
     if (defined) {
-      EXPECT_EQ(storage_type_of(type_of_storage(code, 0).desc()->scalar_id(), code == 2 ? 1 : 0), code);
+      EXPECT_EQ(storage_type_of(type_of_storage(code, 0).desc()->scalar_id(), code == 2 ? 1 : 0),
+                code);
       continue;
     }
     try {
@@ -89,7 +91,8 @@ TEST(StorageValues, FixedStringsTakeTheirTextAndANulUnlessTheyFillTheWidth) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("ab\0abc\0abcd", 11));
   const DataArray back = make_values_array(bytes, 2, 4, 3);
   EXPECT_EQ(back.element_size, 4u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.data()), 12), std::string("ab\0\0abc\0abcd", 12));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.data()), 12),
+            std::string("ab\0\0abc\0abcd", 12));
 }
 
 TEST(StorageValues, StringPointersTakeTheirTextAndANul) {
@@ -103,7 +106,8 @@ TEST(StorageValues, StringPointersTakeTheirTextAndANul) {
   std::memcpy(texts, back.data(), sizeof texts);
   EXPECT_STREQ(texts[0], "");
   EXPECT_STREQ(texts[1], "x");
-  EXPECT_EQ(texts[0], reinterpret_cast<const char*>(back.data()) + 16) << "the texts live in the same block";
+  EXPECT_EQ(texts[0], reinterpret_cast<const char*>(back.data()) + 16)
+      << "the texts live in the same block";
 }
 
 }  // namespace
