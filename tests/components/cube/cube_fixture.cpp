@@ -1,0 +1,7 @@
+#include "cube_fixture.h"
+
+namespace cube_test {
+
+ZERVA_PUBLISHED(TTestCube, Property("Dims", &TTestCube::get_dims), Property("BaseFacts", &TTestCube::get_facts))
+
+}  // namespace cube_test
