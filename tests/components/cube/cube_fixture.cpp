@@ -2,6 +2,7 @@
 
 namespace cube_test {
 
-ZERVA_PUBLISHED(TTestCube, Property("Dims", &TTestCube::get_dims), Property("BaseFacts", &TTestCube::get_facts))
+ZERVA_PUBLISHED(TTestCube, Property("Dims", &TTestCube::get_dims), Property("BaseFacts", &TTestCube::get_facts),
+                Property("Aggrs", &TTestCube::get_aggrs))
 
 }  // namespace cube_test

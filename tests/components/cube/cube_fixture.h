@@ -10,6 +10,7 @@
 
 #include "components/cube/cube_base_fact.h"
 #include "components/cube/cube_dim.h"
+#include "components/cube/dim_aggr.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "engine/hyper_cube.h"
 #include "platform/classes/class_registry.h"
@@ -37,6 +38,7 @@ class TTestCube : public TCubeSite {
     // Collections go first: their items still ask for the owner's state.
     delete dims_;
     delete facts_;
+    delete aggrs_;
   }
 
   bool get_active() const override { return engine_.get() != nullptr; }
@@ -47,6 +49,8 @@ class TTestCube : public TCubeSite {
 
   TCubeDims* get_dims() const { return dims_; }
   TCubeBaseFacts* get_facts() const { return facts_; }
+  // Stands for the aggregators of one cube fact.
+  TDimAggrs* get_aggrs() const { return aggrs_; }
 
   // Installs an engine cube (null: inactive).
   void set_engine(KVOLAP::HyperCube* cube) { engine_ = cube; }
@@ -67,6 +71,7 @@ class TTestCube : public TCubeSite {
 
   TCubeDims* dims_ = new TCubeDims(this, TFieldsChangeEvent(this, &TTestCube::on_change));
   TCubeBaseFacts* facts_ = new TCubeBaseFacts(this, TFieldsChangeEvent(this, &TTestCube::on_change));
+  TDimAggrs* aggrs_ = new TDimAggrs(this, TFieldsChangeEvent(this, &TTestCube::on_change));
   PTDirectSmartPtr<KVOLAP::HyperCube> engine_;
 };
 
