@@ -63,6 +63,11 @@ TEST_F(ValueMappingTest, MonthAndWeekdayNamesFromTheLocale) {
   EXPECT_EQ(error_of([&] { month->get_mapping()->clear(); }), ERR_MAPPING_READONLY);
   EXPECT_EQ(month->GetMapped(Variant(13)), UNKNOWN_VALUE);
 
+  // A standard mapping follows the modifier.
+  weekday->set_mapping_type(dmt_standard);
+  weekday->set_modifier(mt_m_split);
+  EXPECT_EQ(weekday->GetMapped(Variant(7)), "July");
+
   // With no mapping, or the identity of other dimensions, values show plainly.
   month->set_mapping_type(dmt_none);
   EXPECT_EQ(month->get_mapping(), nullptr);
