@@ -138,7 +138,7 @@ void TControl::set_bounds(int left, int top, int width, int height, bool from_la
 
 void TControl::request_align() {
   if (parent_ && (align_ != alNone || !anchors_.Contains(akLeft) || !anchors_.Contains(akTop)))
-    parent_->Realign();
+    parent_->align_children(this);
 }
 
 void TControl::UpdateAnchorRules() {
@@ -167,7 +167,7 @@ void TControl::SetAlign(TAlign value) {
   TAlign old = align_;
   align_ = value;
   anchors_ = TAnchors{akLeft, akTop};
-  if (parent_ && (value != alNone || old != alNone)) parent_->Realign();
+  if (parent_ && (value != alNone || old != alNone)) parent_->align_children(this);
 }
 
 void TControl::SetAnchors(TAnchors value) {

@@ -45,8 +45,8 @@ TDrag& drag() {
   return *state;
 }
 
-LRESULT send_drag(TControl* target, TDragMessage msg, TPoint screen) {
-  TDragRec rec{screen, drag().object, target};
+LRESULT send_drag(TControl* target, TDragMessage msg, TPoint screen, TDragObject* object) {
+  TDragRec rec{screen, object, target};
   return target->Perform(CM_DRAG, msg, reinterpret_cast<LPARAM>(&rec));
 }
 
@@ -72,11 +72,11 @@ void move_to(TPoint screen) {
   d.object->DragPos = screen;
   TControl* target = FindDragTarget(screen, false);
   if (target != d.target) {
-    if (d.target) send_drag(d.target, dmDragLeave, screen);
+    if (d.target) send_drag(d.target, dmDragLeave, screen, d.object);
     d.target = target;
-    d.accepted = target && send_drag(target, dmDragEnter, screen) != 0;
+    d.accepted = target && send_drag(target, dmDragEnter, screen, d.object) != 0;
   } else if (target) {
-    d.accepted = send_drag(target, dmDragMove, screen) != 0;
+    d.accepted = send_drag(target, dmDragMove, screen, d.object) != 0;
   }
   if (!drag().object) return;
   TPoint local = d.target ? d.target->ScreenToClient(screen) : screen;
@@ -102,9 +102,9 @@ void finish(bool drop) {
   if (target) {
     d.target = target;  // lets forget() clear it while the handlers run
     if (accepted)
-      send_drag(target, dmDragDrop, screen);
+      send_drag(target, dmDragDrop, screen, object);
     else
-      send_drag(target, dmDragLeave, screen);
+      send_drag(target, dmDragLeave, screen, object);
     target = d.target;
     d.target = nullptr;
   }

@@ -190,7 +190,7 @@ void TWinControl::align_children(TControl* control) {
   aligning_ = false;
 }
 
-void TWinControl::AlignControls(TControl*, TRect& rect) {
+void TWinControl::AlignControls(TControl* control, TRect& rect) {
   const int cw = ClientWidth();
   const int ch = ClientHeight();
   std::vector<TControl*> children(graphic_);
@@ -217,14 +217,18 @@ void TWinControl::AlignControls(TControl*, TRect& rect) {
     std::vector<TControl*> row;
     for (TControl* c : children)
       if (c->Align() == align && c->Visible()) row.push_back(c);
-    std::stable_sort(row.begin(), row.end(), [align](const TControl* a, const TControl* b) {
+    // By position from the side inwards; the control being placed wins a tie.
+    auto key = [align](const TControl* c) {
       switch (align) {
-        case alTop: return a->Top() < b->Top();
-        case alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
-        case alLeft: return a->Left() < b->Left();
-        case alRight: return a->Left() + a->Width() > b->Left() + b->Width();
-        default: return false;
+        case alTop: return c->Top();
+        case alBottom: return -(c->Top() + c->Height());
+        case alLeft: return c->Left();
+        case alRight: return -(c->Left() + c->Width());
+        default: return 0;
       }
+    };
+    std::stable_sort(row.begin(), row.end(), [&](const TControl* a, const TControl* b) {
+      return key(a) < key(b) || (key(a) == key(b) && a == control && b != control);
     });
     for (TControl* c : row) {
       int w = std::max(rect.Width(), 0), h = std::max(rect.Height(), 0);
