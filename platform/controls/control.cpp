@@ -149,17 +149,17 @@ void TControl::UpdateAnchorRules() {
 TPoint TControl::ClientOrigin() const {
   if (!parent_) return {left_, top_};
   TPoint p = parent_->ClientOrigin();
-  return {p.X + left_, p.Y + top_};
+  return {p.x + left_, p.y + top_};
 }
 
 TPoint TControl::ClientToScreen(TPoint p) const {
   TPoint o = ClientOrigin();
-  return {p.X + o.X, p.Y + o.Y};
+  return {p.x + o.x, p.y + o.y};
 }
 
 TPoint TControl::ScreenToClient(TPoint p) const {
   TPoint o = ClientOrigin();
-  return {p.X - o.X, p.Y - o.Y};
+  return {p.x - o.x, p.y - o.y};
 }
 
 void TControl::SetAlign(TAlign value) {
@@ -316,7 +316,7 @@ void TControl::Dispatch(TMessage& m) {
       if (control_style_.Contains(csCaptureMouse)) SetMouseCapture(false);
       if (control_state_.Contains(csClicked)) {
         control_state_ >> csClicked;
-        if (PtInRect(ClientRect(), TWMMouse{m}.Pos())) Click();
+        if (ClientRect().Contains(TWMMouse{m}.Pos())) Click();
       }
       mouse_up(m, mbLeft);
       return;
@@ -337,7 +337,7 @@ void TControl::Dispatch(TMessage& m) {
     }
     case WM_CONTEXTMENU: {
       TPoint p = PointFromLParam(m.LParam);
-      if (p.X != -1 || p.Y != -1) p = ScreenToClient(p);
+      if (p.x != -1 || p.y != -1) p = ScreenToClient(p);
       bool handled = false;
       DoContextPopup(p, handled);
       if (handled) {
@@ -459,12 +459,12 @@ void TControl::drag_message(TMessage& m) {
     case dmDragMove: {
       TDragState state = m.WParam == dmDragEnter ? dsDragEnter : m.WParam == dmDragLeave ? dsDragLeave : dsDragMove;
       bool accept = true;
-      DragOver(source, p.X, p.Y, state, accept);
+      DragOver(source, p.x, p.y, state, accept);
       m.Result = accept ? 1 : 0;
       return;
     }
     case dmDragDrop:
-      DragDrop(source, p.X, p.Y);
+      DragDrop(source, p.x, p.y);
       return;
     case dmFindTarget:
       m.Result = reinterpret_cast<LRESULT>(this);

@@ -82,7 +82,7 @@ void move_to(TPoint screen) {
   TPoint local = d.target ? d.target->ScreenToClient(screen) : screen;
   d.object->DragTarget = d.target;
   d.object->DragTargetPos = local;
-  SetCurrentCursor(d.object->GetDragCursor(d.accepted && d.target, local.X, local.Y));
+  SetCurrentCursor(d.object->GetDragCursor(d.accepted && d.target, local.x, local.y));
 }
 
 void finish(bool drop) {
@@ -108,7 +108,7 @@ void finish(bool drop) {
     target = d.target;
     d.target = nullptr;
   }
-  object->Finished(accepted ? target : nullptr, local.X, local.Y, accepted && target);
+  object->Finished(accepted ? target : nullptr, local.x, local.y, accepted && target);
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ bool mouse_move(TPoint screen) {
   TDrag& d = drag();
   if (!d.source) return false;
   if (!d.started) {
-    if (std::abs(screen.X - d.start.X) < d.threshold && std::abs(screen.Y - d.start.Y) < d.threshold) return false;
+    if (std::abs(screen.x - d.start.x) < d.threshold && std::abs(screen.y - d.start.y) < d.threshold) return false;
     start();
     if (!drag().object) return true;
   }

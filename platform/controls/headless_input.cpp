@@ -72,7 +72,7 @@ void set_cursor(TWinControl* window, TPoint screen, UINT msg) {
 
 // Delivers a client-area mouse message to the window under the point.
 void route(UINT msg, TPoint screen) {
-  SetCursorPos(screen.X, screen.Y);
+  SetCursorPos(screen.x, screen.y);
   window_system::stamp_message_time();
   TWinControl* window = mouse_target(screen);
   if (!GetCapture()) update_hover(window, screen);
@@ -90,8 +90,8 @@ bool is_double_click(HWND hwnd, UINT down_msg, TPoint screen) {
   TWinControl* window = FindControl(hwnd);
   bool dbl = window && last.hwnd == hwnd && last.msg == down_msg &&
              GetMessageTime() - last.time <= GetDoubleClickTime() &&
-             std::abs(screen.X - last.pos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-             std::abs(screen.Y - last.pos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
+             std::abs(screen.x - last.pos.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+             std::abs(screen.y - last.pos.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
              window->ControlStyle().Contains(csDoubleClicks);
   if (dbl)
     last = TLastPress{};  // a third press starts over
@@ -147,13 +147,13 @@ namespace headless {
 TPoint screen_point(const TControl* control, int x, int y) { return control->ClientToScreen({x, y}); }
 
 void mouse_move(TPoint screen) {
-  SetCursorPos(screen.X, screen.Y);
+  SetCursorPos(screen.x, screen.y);
   if (DragManager::mouse_move(screen)) return;
   route(WM_MOUSEMOVE, screen);
 }
 
 void mouse_down(TPoint screen, TMouseButton button) {
-  SetCursorPos(screen.X, screen.Y);
+  SetCursorPos(screen.x, screen.y);
   window_system::stamp_message_time();
   if (DragManager::mouse_down(screen, button)) return;
   window_system::set_key(button_key(button), true);
@@ -165,7 +165,7 @@ void mouse_down(TPoint screen, TMouseButton button) {
 }
 
 void mouse_up(TPoint screen, TMouseButton button) {
-  SetCursorPos(screen.X, screen.Y);
+  SetCursorPos(screen.x, screen.y);
   window_system::stamp_message_time();
   window_system::set_key(button_key(button), false);
   if (DragManager::mouse_up(screen, button)) return;
@@ -261,7 +261,7 @@ TWinControl* window_at(TPoint screen, bool allow_disabled) {
   for (HWND top : window_system::top_level_windows()) {
     TWinControl* window = FindControl(top);
     if (!window || !window->Showing()) continue;
-    if (!PtInRect(Bounds(window->Left(), window->Top(), window->Width(), window->Height()), screen)) continue;
+    if (!window->BoundsRect().Contains(screen)) continue;
     if (!allow_disabled && !window->Enabled()) return nullptr;  // a disabled window swallows the mouse
     for (;;) {
       TControl* child = window->ControlAtPos(window->ScreenToClient(screen), allow_disabled, true);

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "platform/controls/window_handle.h"
-#include "platform/rtl/geometry.h"
+#include "platform/graphics/geometry.h"
 
 using UINT = uint32_t;
 using WPARAM = uintptr_t;
@@ -37,7 +37,7 @@ constexpr uint16_t HIWORD(uintptr_t value) { return static_cast<uint16_t>((value
 constexpr TPoint PointFromLParam(LPARAM l) {
   return {static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(l))), static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(l)))};
 }
-constexpr LPARAM PointToLParam(TPoint p) { return MAKELPARAM(p.X, p.Y); }
+constexpr LPARAM PointToLParam(TPoint p) { return MAKELPARAM(p.x, p.y); }
 
 // ---- Win32 window messages
 inline constexpr UINT WM_NULL = 0x0000;
@@ -206,8 +206,8 @@ struct TWMMouse {
   TMessage& M;
   WPARAM Keys() const { return M.WParam; }
   TPoint Pos() const { return PointFromLParam(M.LParam); }
-  int32_t XPos() const { return Pos().X; }
-  int32_t YPos() const { return Pos().Y; }
+  int32_t XPos() const { return Pos().x; }
+  int32_t YPos() const { return Pos().y; }
   LRESULT& Result() { return M.Result; }
 };
 

@@ -19,8 +19,8 @@ std::vector<std::unique_ptr<TMonitor>>& monitors() {
 
 // Distance from p to the rectangle, 0 inside (Manhattan: enough to rank).
 int64_t distance(const TRect& r, TPoint p) {
-  int64_t dx = p.X < r.Left ? r.Left - p.X : p.X >= r.Right ? p.X - r.Right + 1 : 0;
-  int64_t dy = p.Y < r.Top ? r.Top - p.Y : p.Y >= r.Bottom ? p.Y - r.Bottom + 1 : 0;
+  int64_t dx = p.x < r.Left ? r.Left - p.x : p.x >= r.Right ? p.x - r.Right + 1 : 0;
+  int64_t dy = p.y < r.Top ? r.Top - p.y : p.y >= r.Bottom ? p.y - r.Bottom + 1 : 0;
   return dx + dy;
 }
 

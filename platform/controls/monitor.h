@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/classes/tobject.h"
-#include "platform/rtl/geometry.h"
+#include "platform/graphics/geometry.h"
 
 ZERVA_ENUM(TMonitorDefaultTo, uint8_t, mdNearest, mdNull, mdPrimary);
 

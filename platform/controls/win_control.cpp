@@ -137,7 +137,7 @@ void TWinControl::free_controls() {
 
 TControl* TWinControl::ControlAtPos(TPoint p, bool allow_disabled, bool allow_windowed) const {
   auto hit = [&](const TControl* c) {
-    return c->Visible() && (allow_disabled || c->Enabled()) && PtInRect(c->BoundsRect(), p);
+    return c->Visible() && (allow_disabled || c->Enabled()) && c->BoundsRect().Contains(p);
   };
   if (allow_windowed)
     for (auto it = windowed_.rbegin(); it != windowed_.rend(); ++it)
@@ -201,15 +201,15 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
     int left = c->Left(), top = c->Top(), width = c->Width(), height = c->Height();
     if (a.Contains(akRight)) {
       if (a.Contains(akLeft))
-        width = cw - left - c->anchor_margin_.X;
+        width = cw - left - c->anchor_margin_.x;
       else
-        left = cw - width - c->anchor_margin_.X;
+        left = cw - width - c->anchor_margin_.x;
     }
     if (a.Contains(akBottom)) {
       if (a.Contains(akTop))
-        height = ch - top - c->anchor_margin_.Y;
+        height = ch - top - c->anchor_margin_.y;
       else
-        top = ch - height - c->anchor_margin_.Y;
+        top = ch - height - c->anchor_margin_.y;
     }
     c->SetBoundsFromLayout(left, top, width, height);
   }
@@ -375,8 +375,8 @@ void TWinControl::PaintControls(const TPaintDC& dc, TControl* first) {
     TControl* c = *it;
     if (!c->Visible()) continue;
     TRect clip = IntersectRect(dc.ClipRect, c->BoundsRect());
-    if (IsRectEmpty(clip)) continue;
-    TPaintDC child{dc.Window, OffsetRect(clip, -c->Left(), -c->Top()), {dc.Origin.X + c->Left(), dc.Origin.Y + c->Top()}};
+    if (clip.IsEmpty()) continue;
+    TPaintDC child{dc.Window, OffsetRect(clip, -c->Left(), -c->Top()), {dc.Origin.x + c->Left(), dc.Origin.y + c->Top()}};
     c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(&child));
   }
 }
@@ -399,7 +399,7 @@ bool TWinControl::forward_mouse(TMessage& m) {
   }
   if (!target) return false;
   TMessage child = m;
-  child.LParam = PointToLParam({p.X - target->Left(), p.Y - target->Top()});
+  child.LParam = PointToLParam({p.x - target->Left(), p.y - target->Top()});
   bool dbl = m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK || m.Msg == WM_MBUTTONDBLCLK;
   if (dbl && !target->ControlStyle().Contains(csDoubleClicks)) child.Msg = m.Msg - 2;
   target->WindowProc()(child);
@@ -483,7 +483,7 @@ void TWinControl::Dispatch(TMessage& m) {
     }
     case WM_CONTEXTMENU: {
       TPoint screen = PointFromLParam(m.LParam);
-      if ((screen.X != -1 || screen.Y != -1) && !GetCaptureControl())
+      if ((screen.x != -1 || screen.y != -1) && !GetCaptureControl())
         if (TControl* child = ControlAtPos(ScreenToClient(screen), false)) {
           m.Result = child->Perform(WM_CONTEXTMENU, m.WParam, m.LParam);
           if (m.Result) return;

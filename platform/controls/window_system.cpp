@@ -231,7 +231,7 @@ BOOL InvalidateRect(HWND hwnd, const TRect* rect, BOOL erase) {
   if (!r || !r->control) return false;
   TRect client = r->control->ClientRect();
   TRect area = rect ? IntersectRect(*rect, client) : client;
-  if (IsRectEmpty(area)) return true;
+  if (area.IsEmpty()) return true;
   r->update = UnionRect(r->update, area);
   r->erase = r->erase || erase;
   if (!r->dirty) {
