@@ -5,6 +5,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/controls/dialog_hooks.h"
 #include "platform/controls/drag_manager.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/win_const.h"
@@ -267,8 +268,9 @@ BOOL UpdateWindow(HWND hwnd) {
   return true;
 }
 
-void PaintInvalidWindows() {
+bool PaintInvalidWindows() {
   auto& dirty = ws().dirty;
+  bool any = !dirty.empty();
   while (!dirty.empty()) {
     std::vector<HWND> batch;
     batch.swap(dirty);
@@ -280,6 +282,7 @@ void PaintInvalidWindows() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : order) paint_window(entry.second);
   }
+  return any;
 }
 
 // ---- focus and capture
@@ -479,6 +482,7 @@ void reset() {
   s.double_click_time = 500;
   s.beeps = 0;
   headless_input::reset();
+  reset_dialogs();
 }
 
 size_t beeps() { return ws().beeps; }

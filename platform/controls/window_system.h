@@ -70,8 +70,9 @@ BOOL ValidateRect(HWND hwnd, const TRect* rect);
 BOOL GetUpdateRect(HWND hwnd, TRect* rect, BOOL erase);
 // Paints the window now if it has an update region.
 BOOL UpdateWindow(HWND hwnd);
-// Paints every window with an update region, parents before children.
-void PaintInvalidWindows();
+// Paints every window with an update region, parents before children;
+// false when there was none.
+bool PaintInvalidWindows();
 
 // ---- focus and capture
 HWND GetFocus();
@@ -124,8 +125,8 @@ DWORD clock();
 // falls due on the way: posted messages are delivered first, then the
 // timer fires, so a 60 ms timer fires twice in 130 ms.
 void advance_clock(DWORD ms);
-// The windows, timers, key states, capture and focus all cleared;
-// for the end of a test.
+// Posted messages, timers, key states, capture, focus and the dialog
+// scripts (dialog_hooks.h) all cleared; for the end of a test.
 void reset();
 size_t beeps();
 // Live top-level windows, topmost first.
