@@ -121,10 +121,25 @@ void TWinControl::insert_control(TControl* control) {
   }
 }
 
+namespace {
+
+// Children usually leave last first (a parent frees them so): search from
+// the end, so that freeing many children stays linear.
+template <class T>
+void erase_from_back(std::vector<T*>& list, const TControl* control) {
+  for (size_t i = list.size(); i-- > 0;)
+    if (list[i] == control) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+}  // namespace
+
 void TWinControl::remove_control(TControl* control) {
-  std::erase(graphic_, control);
-  std::erase(windowed_, control);
-  std::erase(tab_list_, control);
+  erase_from_back(graphic_, control);
+  erase_from_back(windowed_, control);
+  erase_from_back(tab_list_, control);
   control->parent_ = nullptr;
 }
 
