@@ -18,6 +18,12 @@ constexpr int kIdleWaitMs = 20;
 
 }  // namespace
 
+bool IsWindowedApplication() {
+  if (!IsConsole) return true;
+  TWinControl* main = Application ? Application->MainForm() : nullptr;
+  return main && main->HandleAllocated();
+}
+
 TApplication::TApplication(TComponent* owner)
     : TComponent(owner), handle_(AllocateHWnd(TWndMethod(this, &TApplication::wnd_proc))) {}
 

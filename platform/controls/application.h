@@ -28,6 +28,10 @@ using TIdleEvent = TClosure<void(TObject* Sender, bool& Done)>;
 // clears it when it shows windows).
 extern bool IsConsole;
 
+// Whether the application has a message loop to report to: true unless it
+// is a console program without a main form whose window exists.
+bool IsWindowedApplication();
+
 class TApplication : public TComponent {
   ZERVA_CLASS(TApplication, TComponent)
 

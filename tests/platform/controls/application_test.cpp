@@ -97,12 +97,22 @@ TEST_F(ApplicationTest, AnExceptionFromAMessageGoesToOnExceptionElseToAMessageBo
   EXPECT_EQ(headless::message_boxes().size(), 2u);
 }
 
-TEST_F(ApplicationTest, TheMainFormIsForgottenWhenFreed) {
+TEST_F(ApplicationTest, AConsoleProgramIsWindowedOnlyWithAMainFormWhoseWindowExists) {
+  TApplication* keep = std::exchange(Application, &app);
   auto* main = new TWinControl(nullptr);
+  EXPECT_FALSE(IsWindowedApplication());
   app.SetMainForm(main);
   EXPECT_EQ(app.MainForm(), main);
+  EXPECT_FALSE(IsWindowedApplication());
+  main->HandleNeeded();
+  EXPECT_TRUE(IsWindowedApplication());
   main->Free();
-  EXPECT_EQ(app.MainForm(), nullptr);
+  EXPECT_EQ(app.MainForm(), nullptr);  // forgotten when freed
+  EXPECT_FALSE(IsWindowedApplication());
+  IsConsole = false;
+  EXPECT_TRUE(IsWindowedApplication());
+  IsConsole = true;
+  Application = keep;
 }
 
 TEST_F(ApplicationTest, ATimerComponentTicksWhileEnabledWithAHandler) {
