@@ -20,6 +20,10 @@ ZERVA_PUBLISHED(TControl,
                 Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
                 Property("Font", &TControl::Font, &TControl::SetFont),
                 Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
+                Property("Constraints", &TControl::Constraints, &TControl::SetConstraints),
+                Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false),
+                Property("Hint", &TControl::Hint, &TControl::SetHint),
+                Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false),
                 Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault),
                 Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Default(crDrag),
                 Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual),
@@ -49,6 +53,7 @@ TShiftState KeysToShiftState(WPARAM keys) {
 
 TControl::TControl(TComponent* owner) : TComponent(owner), window_proc_(this, &TControl::WndProc) {
   font_.OnChange = TNotifyEvent(this, &TControl::font_changed);
+  constraints_.OnChange = TNotifyEvent(this, &TControl::constraints_changed);
 }
 
 TControl::~TControl() {
@@ -119,7 +124,8 @@ void TControl::set_bounds(int left, int top, int width, int height, bool from_la
     width = width_;
     height = height_;
   }
-  int min_w = min_width_, min_h = min_height_, max_w = max_width_, max_h = max_height_;
+  int min_w = constraints_.MinWidth(), min_h = constraints_.MinHeight();
+  int max_w = constraints_.MaxWidth(), max_h = constraints_.MaxHeight();
   ConstrainedResize(min_w, min_h, max_w, max_h);
   if (max_w > 0) width = std::min(width, max_w);
   if (max_h > 0) height = std::min(height, max_h);
@@ -182,12 +188,18 @@ void TControl::SetAnchors(TAnchors value) {
   UpdateAnchorRules();
 }
 
-void TControl::SetConstraints(int min_width, int min_height, int max_width, int max_height) {
-  min_width_ = std::max(min_width, 0);
-  min_height_ = std::max(min_height, 0);
-  max_width_ = std::max(max_width, 0);
-  max_height_ = std::max(max_height, 0);
-  SetBounds(left_, top_, width_, height_);
+void TControl::constraints_changed(TObject*) { SetBounds(left_, top_, width_, height_); }
+
+void TControl::SetAutoSize(bool value) {
+  if (value == auto_size_) return;
+  auto_size_ = value;
+  if (value) AdjustSize();
+}
+
+void TControl::AdjustSize() {
+  if (!auto_size_) return;
+  int w = width_, h = height_;
+  if (CanAutoSize(w, h)) SetBounds(left_, top_, w, h);
 }
 
 bool TControl::CanResize(int& new_width, int& new_height) {

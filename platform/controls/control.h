@@ -20,6 +20,7 @@
 #include "platform/classes/component.h"
 #include "platform/controls/cursor.h"
 #include "platform/controls/messages.h"
+#include "platform/controls/size_constraints.h"
 #include "platform/graphics/font.h"
 
 class TWinControl;
@@ -118,12 +119,18 @@ class TControl : public TComponent {
   void SetAlign(TAlign value);
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors value);
-  int MinWidth() const { return min_width_; }
-  int MinHeight() const { return min_height_; }
-  int MaxWidth() const { return max_width_; }
-  int MaxHeight() const { return max_height_; }
-  // The constraints (0: none); the current size is brought inside them.
-  void SetConstraints(int min_width, int min_height, int max_width, int max_height);
+  // The size limits; a change brings the current size inside them.
+  TSizeConstraints* Constraints() { return &constraints_; }
+  void SetConstraints(TSizeConstraints* value) { constraints_.Assign(value); }
+  // AutoSize: the control takes the size CanAutoSize proposes whenever
+  // AdjustSize is called (and when AutoSize is turned on).
+  bool AutoSize() const { return auto_size_; }
+  void SetAutoSize(bool value);
+  virtual void AdjustSize();
+  const AnsiString& Hint() const { return hint_; }
+  void SetHint(const AnsiString& value) { hint_ = value; }
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool value) { show_hint_ = value; }
 
   // ---- state
   bool Visible() const { return visible_; }
@@ -252,6 +259,7 @@ class TControl : public TComponent {
   void drag_message(TMessage& m);
   void request_align();
   void font_changed(TObject* sender);
+  void constraints_changed(TObject* sender);
   void take_parent_look();
 
   TWinControl* parent_ = nullptr;
@@ -259,10 +267,10 @@ class TControl : public TComponent {
   int top_ = 0;
   int width_ = 0;
   int height_ = 0;
-  int min_width_ = 0;
-  int min_height_ = 0;
-  int max_width_ = 0;
-  int max_height_ = 0;
+  TSizeConstraints constraints_;
+  bool auto_size_ = false;
+  AnsiString hint_;
+  bool show_hint_ = false;
   TPoint anchor_margin_;  // distance of the right and bottom edges from the parent's
   TAlign align_ = alNone;
   TAnchors anchors_{akLeft, akTop};

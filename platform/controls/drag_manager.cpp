@@ -54,6 +54,8 @@ void start() {
   TDrag& d = drag();
   d.started = true;
   SetCaptureControl(nullptr);
+  // The press that armed the drag makes no click.
+  d.source->SetControlState(d.source->ControlState() - TControlState{csClicked, csLButtonDown});
   TDragObject* object = nullptr;
   TControl* source = d.source;
   source->DoStartDrag(object);

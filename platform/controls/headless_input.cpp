@@ -75,9 +75,10 @@ void route(UINT msg, TPoint screen) {
   SetCursorPos(screen.x, screen.y);
   window_system::stamp_message_time();
   TWinControl* window = mouse_target(screen);
+  HWND hwnd = window ? window->Handle() : nullptr;
   if (!GetCapture()) update_hover(window, screen);
+  window = FindControl(hwnd);  // the hover handlers may have freed it
   if (!window) return;
-  HWND hwnd = window->Handle();
   if (!GetCapture()) {
     set_cursor(window, screen, msg);
     if (!IsWindow(hwnd)) return;
