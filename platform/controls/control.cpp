@@ -15,10 +15,10 @@ ZERVA_PUBLISHED(TControl,
                 Property("Width", &TControl::Width, &TControl::SetWidth),
                 Property("Height", &TControl::Height, &TControl::SetHeight),
                 Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-                Property("Anchors", &TControl::Anchors, &TControl::SetAnchors),
-                Property("Color", &TControl::Color, &TControl::SetColor).Default(clWindow),
+                Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::anchors_stored),
+                Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::color_stored),
                 Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
-                Property("Font", &TControl::Font, &TControl::SetFont),
+                Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::font_stored),
                 Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
                 Property("Constraints", &TControl::Constraints, &TControl::SetConstraints),
                 Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false),
@@ -312,6 +312,12 @@ void TControl::Invalidate() { InvalidateControl(visible_, control_style_.Contain
 
 void TControl::Update() {
   if (parent_) parent_->Update();
+}
+
+void TControl::Loaded() {
+  TComponent::Loaded();
+  UpdateAnchorRules();
+  request_align();
 }
 
 // ---- messages

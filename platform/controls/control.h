@@ -80,7 +80,8 @@ class TControl : public TComponent {
   // its kind (null: no parent). EInvalidOperation when parent is this
   // control or lies inside it; nothing changes then.
   virtual void SetParent(TWinControl* parent);
-  bool HasParent() const override { return parent_ != nullptr; }
+  // Controls stream inside their parent (win_control.h GetChildren).
+  bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* parent) override;
   // Moves the control to the top (painted last, hit first) or bottom of its
@@ -179,6 +180,9 @@ class TControl : public TComponent {
   // ---- messages
   // Sends a message to WindowProc and answers its Result.
   LRESULT Perform(UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
+  // After reading: the anchors take the parent's size as read, and the
+  // parent lays its children out.
+  void Loaded() override;
   const TWndMethod& WindowProc() const { return window_proc_; }
   // Replaces the entry point of every message; an empty closure restores
   // WndProc.
@@ -259,6 +263,9 @@ class TControl : public TComponent {
   void drag_message(TMessage& m);
   void request_align();
   void font_changed(TObject* sender);
+  bool anchors_stored() const { return anchors_ != TAnchors{akLeft, akTop}; }
+  bool color_stored() const { return !parent_color_; }
+  bool font_stored() const { return !parent_font_; }
   void constraints_changed(TObject* sender);
   void take_parent_look();
 

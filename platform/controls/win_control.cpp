@@ -12,7 +12,7 @@
 
 ZERVA_PUBLISHED(TWinControl,
                 Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false),
-                Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder),
+                Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1),
                 Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true),
                 Property("OnEnter", &TWinControl::OnEnter),
                 Property("OnExit", &TWinControl::OnExit),
@@ -183,6 +183,32 @@ void TWinControl::SetZOrder(bool top) {
   else
     std::rotate(list.begin(), it, it + 1);
   InvalidateControl(Visible(), false);
+}
+
+void TWinControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (c->Owner() == root) proc(c);
+  }
+}
+
+void TWinControl::SetChildOrder(TComponent* child, int order) {
+  auto* control = dynamic_cast<TControl*>(child);
+  if (!control || control->Parent() != this) return;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+    std::erase(windowed_, w);
+    size_t at = order < 0 ? 0 : std::min(static_cast<size_t>(order), windowed_.size());
+    windowed_.insert(windowed_.begin() + static_cast<std::ptrdiff_t>(at), w);
+  } else {
+    std::erase(graphic_, control);
+    size_t at = order < 0 ? 0 : std::min(static_cast<size_t>(order), graphic_.size());
+    graphic_.insert(graphic_.begin() + static_cast<std::ptrdiff_t>(at), control);
+  }
+}
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  Realign();
 }
 
 // ---- layout

@@ -71,6 +71,9 @@ class TWinControl : public TControl {
   TControl* ControlAtPos(TPoint p, bool allow_disabled, bool allow_windowed = false) const;
   bool ContainsControl(const TControl* control) const;
   void SetZOrder(bool top) override;
+  // The controls owned by root, in Controls order: what a stream holds.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+  void Loaded() override;
   void DisableAlign() { ++align_disabled_; }
   // Re-aligns when the last DisableAlign is undone.
   void EnableAlign();
@@ -128,6 +131,8 @@ class TWinControl : public TControl {
   // client area (AdjustClientRect) and shrinks as they take their sides.
   virtual void AlignControls(TControl* control, TRect& rect);
   virtual void AdjustClientRect(TRect& rect) { (void)rect; }
+  // Moves child to position order among its kind (clamped).
+  void SetChildOrder(TComponent* child, int order) override;
   virtual void DoEnter();
   virtual void DoExit();
   virtual void KeyDown(uint16_t& key, TShiftState shift);
