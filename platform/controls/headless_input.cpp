@@ -88,12 +88,10 @@ void route(UINT msg, TPoint screen) {
 
 bool is_double_click(HWND hwnd, UINT down_msg, TPoint screen) {
   TLastPress& last = state().last;
-  TWinControl* window = FindControl(hwnd);
-  bool dbl = window && last.hwnd == hwnd && last.msg == down_msg &&
+  bool dbl = (GetClassLong(hwnd, GCL_STYLE) & CS_DBLCLKS) && last.hwnd == hwnd && last.msg == down_msg &&
              GetMessageTime() - last.time <= GetDoubleClickTime() &&
              std::abs(screen.x - last.pos.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-             std::abs(screen.y - last.pos.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
-             window->ControlStyle().Contains(csDoubleClicks);
+             std::abs(screen.y - last.pos.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
   if (dbl)
     last = TLastPress{};  // a third press starts over
   else
@@ -162,6 +160,11 @@ void mouse_down(TPoint screen, TMouseButton button) {
   TWinControl* window = mouse_target(screen);
   UINT msg = down;
   if (window && is_double_click(window->Handle(), down, screen)) msg = down + 2;
+  if (window && !GetCapture()) {  // a press brings its top-level window to the front
+    TWinControl* top = window;
+    while (top->Parent()) top = top->Parent();
+    window_system::raise_window(top->Handle());
+  }
   route(msg, screen);
 }
 

@@ -76,6 +76,7 @@ void TWinControl::CreateWnd() {
   window_system::register_window(handle_, this);
   SetWindowLong(handle_, GWL_STYLE, static_cast<LONG>(params.Style));
   SetWindowLong(handle_, GWL_EXSTYLE, static_cast<LONG>(params.ExStyle));
+  SetClassLong(handle_, GCL_STYLE, static_cast<LONG>(params.WindowClass.style));
   InvalidateRect(handle_, nullptr, true);
 }
 

@@ -19,6 +19,7 @@ struct TWindowRecord {
   TWndMethod proc;                 // a utility window's message closure
   LONG style = 0;
   LONG ex_style = 0;
+  LONG class_style = 0;
   TRect update;                    // bounding box of the update region
   bool erase = false;
   bool dirty = false;
@@ -166,6 +167,19 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
   if (!field) return 0;
   LONG old = *field;
   *field = value;
+  return old;
+}
+
+DWORD GetClassLong(HWND hwnd, int index) {
+  TWindowRecord* r = record(hwnd);
+  return r && index == GCL_STYLE ? static_cast<DWORD>(r->class_style) : 0;
+}
+
+DWORD SetClassLong(HWND hwnd, int index, LONG value) {
+  TWindowRecord* r = record(hwnd);
+  if (!r || index != GCL_STYLE) return 0;
+  DWORD old = static_cast<DWORD>(r->class_style);
+  r->class_style = value;
   return old;
 }
 
@@ -506,9 +520,10 @@ void unregister_window(HWND hwnd) {
   if (!s.windows.erase(hwnd)) return;
   std::erase(s.top_levels, hwnd);
   window_dc::window_destroyed(hwnd);
-  std::erase_if(s.posted, [&](const TPosted& p) { return p.hwnd == hwnd; });
+  // Its posted messages and paint entry stay queued and are dropped when
+  // they come up (the handle names no window any more): destroying a tree
+  // of windows stays linear.
   std::erase_if(s.timers, [&](const TTimer& t) { return t.hwnd == hwnd; });
-  std::erase(s.dirty, hwnd);
   if (s.focus == hwnd) s.focus = nullptr;
   if (s.capture == hwnd) {
     s.capture = nullptr;

@@ -37,6 +37,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);
 // GWL_STYLE and GWL_EXSTYLE are kept per window; other indexes answer 0.
 LONG GetWindowLong(HWND hwnd, int index);
 LONG SetWindowLong(HWND hwnd, int index, LONG value);
+// GCL_STYLE: the class style the window was made with (CS_DBLCLKS ...).
+DWORD GetClassLong(HWND hwnd, int index);
+DWORD SetClassLong(HWND hwnd, int index, LONG value);
 // Moves, sizes, shows or hides the window's control as the SWP_ flags say.
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
 // Accepted; the stand-in's scroll bars are the controls' own state.
@@ -138,8 +141,8 @@ size_t top_level_count();
 namespace window_system {
 
 void register_window(HWND hwnd, TWinControl* control);
-// Drops the window's posted messages, timers, focus, capture and update
-// region.
+// The window's timers, focus and capture go with it; its posted messages
+// are dropped when they come up.
 void unregister_window(HWND hwnd);
 // A top-level window moves to the top of the window stack.
 void raise_window(HWND hwnd);

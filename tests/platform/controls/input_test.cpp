@@ -234,6 +234,44 @@ TEST_F(InputTest, ARightClickAsksForTheContextPopupInClientCoordinates) {
   EXPECT_TRUE(form_asked);
 }
 
+TEST_F(InputTest, TheTopmostWindowGetsTheMouseAndAPressRaisesItsWindow) {
+  auto* over = new TProbe(nullptr, journal, "Over");
+  over->SetBounds(300, 200, 300, 300);  // made last: on top of the form
+  over->HandleNeeded();
+  headless::click(at(form, 350, 250));
+  EXPECT_EQ(journal.front(), "Over down 150,150");
+  journal.clear();
+  headless::advance_clock(1000);
+  headless::click(at(form, 10, 10));  // raises the form
+  headless::click(at(form, 350, 250));
+  EXPECT_EQ(journal.back(), "Form up 350,250");
+  over->Free();
+}
+
+TEST_F(InputTest, AWindowWithoutDoubleClicksInItsClassGetsTwoPresses) {
+  class TSingleClicks : public TWinControl {
+   public:
+    using TWinControl::TWinControl;
+
+   protected:
+    void CreateParams(TCreateParams& params) override {
+      TWinControl::CreateParams(params);
+      params.WindowClass.style &= ~CS_DBLCLKS;
+    }
+  };
+  auto* child = new TSingleClicks(form);
+  child->SetParent(form);
+  child->SetBounds(0, 0, 50, 50);
+  std::vector<UINT> presses;
+  TWndMethod own = child->WindowProc();
+  child->SetWindowProc([&](TMessage& m) {
+    if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) presses.push_back(m.Msg);
+    own(m);
+  });
+  headless::double_click(at(child, 5, 5));
+  EXPECT_EQ(presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+}
+
 TEST_F(InputTest, ACapturedWindowGetsTheMouseEvenOutsideIt) {
   auto* other = new TProbe(nullptr, journal, "Other");
   other->SetBounds(600, 100, 100, 100);
