@@ -24,6 +24,10 @@ bool IsWindowedApplication() {
   return main && main->HandleAllocated();
 }
 
+LRESULT SendAppMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  return Application ? SendMessage(Application->Handle(), msg, wparam, lparam) : 0;
+}
+
 TApplication::TApplication(TComponent* owner)
     : TComponent(owner), handle_(AllocateHWnd(TWndMethod(this, &TApplication::wnd_proc))) {}
 

@@ -11,6 +11,7 @@
 #include "platform/classes/component.h"
 #include "platform/controls/cursor.h"
 #include "platform/controls/monitor.h"
+#include "platform/controls/window_system.h"
 
 class TWinControl;
 
@@ -21,6 +22,8 @@ class TScreen : public TComponent {
 
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor) { cursor_ = cursor; }
+  // The handle of a cursor id, for ::SetCursor.
+  HCURSOR Cursors(TCursor cursor) const { return CursorHandle(cursor); }
 
   // The primary monitor's size.
   int Width() const { return PrimaryMonitorBounds().Width(); }

@@ -419,6 +419,33 @@ BOOL SetCursorPos(int x, int y) {
 TCursor GetCurrentCursor() { return ws().cursor; }
 void SetCurrentCursor(TCursor cursor) { ws().cursor = cursor; }
 
+namespace {
+constexpr intptr_t kCursorBase = 0x10000;  // keeps every cursor's handle non-null
+}  // namespace
+
+HCURSOR CursorHandle(TCursor cursor) { return reinterpret_cast<HCURSOR>(kCursorBase + cursor); }
+
+TCursor CursorOfHandle(HCURSOR handle) {
+  intptr_t v = reinterpret_cast<intptr_t>(handle) - kCursorBase;
+  return v >= INT16_MIN && v <= INT16_MAX && handle ? static_cast<TCursor>(v) : crDefault;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR old = CursorHandle(ws().cursor);
+  ws().cursor = CursorOfHandle(cursor);
+  return old;
+}
+
+HCURSOR GetCursor() { return CursorHandle(ws().cursor); }
+
+BOOL GetCursorInfo(CURSORINFO* info) {
+  if (!info || info->cbSize != sizeof(CURSORINFO)) return false;
+  info->flags = ws().cursor_count >= 0 ? CURSOR_SHOWING : 0;
+  info->hCursor = GetCursor();
+  info->ptScreenPos = ws().cursor_pos;
+  return true;
+}
+
 int ShowCursor(BOOL show) { return show ? ++ws().cursor_count : --ws().cursor_count; }
 
 UINT GetDoubleClickTime() { return ws().double_click_time; }

@@ -106,8 +106,26 @@ BOOL SetCursorPos(int x, int y);
 // The cursor last set on screen (WM_SETCURSOR's answer).
 TCursor GetCurrentCursor();
 void SetCurrentCursor(TCursor cursor);
+// Cursor handles name the cursor ids (TScreen::Cursors gives them out).
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+HCURSOR CursorHandle(TCursor cursor);
+// crDefault for a handle that names no cursor.
+TCursor CursorOfHandle(HCURSOR handle);
+// Shows the cursor; answers the previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 // The display counter of ShowCursor (shown while >= 0).
 int ShowCursor(BOOL show);
+inline constexpr DWORD CURSOR_SHOWING = 0x00000001;
+struct CURSORINFO {
+  DWORD cbSize = sizeof(CURSORINFO);
+  DWORD flags = 0;
+  HCURSOR hCursor = nullptr;
+  TPoint ptScreenPos;
+};
+// False without info or with a cbSize that is not the structure's.
+BOOL GetCursorInfo(CURSORINFO* info);
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);
 // Recorded (headless::beeps); nothing sounds.

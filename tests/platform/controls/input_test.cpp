@@ -206,7 +206,17 @@ TEST_F(InputTest, TheMouseEntersAndLeavesControlsAndPicksTheirCursor) {
   screen.SetCursor(crHourGlass);  // the screen's cursor wins everywhere
   headless::mouse_move(at(form, 211, 15));
   EXPECT_EQ(GetCurrentCursor(), crHourGlass);
+  HCURSOR before = SetCursor(screen.Cursors(crVSplit));  // what a control's WM_SETCURSOR does
+  EXPECT_EQ(CursorOfHandle(before), crHourGlass);
+  EXPECT_EQ(GetCurrentCursor(), crVSplit);
   Screen = nullptr;
+  CURSORINFO info;
+  ASSERT_TRUE(GetCursorInfo(&info));
+  EXPECT_EQ(info.flags, CURSOR_SHOWING);
+  ShowCursor(false);
+  GetCursorInfo(&info);
+  EXPECT_EQ(info.flags, 0u);
+  ShowCursor(true);
   headless::mouse_move(at(form, 20, 20));
   EXPECT_EQ(hover, (TJournal{"enter Form", "leave Form", "enter Splitter", "leave Splitter", "enter Link",
                              "leave Link", "enter Form"}));
