@@ -54,11 +54,13 @@ TControl::TControl(TComponent* owner) : TComponent(owner), window_proc_(this, &T
 }
 
 TControl::~TControl() {
+  *alive_ = false;
   window_system::control_destroyed(this);
   leave_parent();
 }
 
 void TControl::BeforeDestruction() {
+  *alive_ = false;
   Destroying();
   window_system::control_destroyed(this);
   leave_parent();
@@ -342,7 +344,8 @@ void TControl::Loaded() {
 
 LRESULT TControl::Perform(UINT msg, WPARAM wparam, LPARAM lparam) {
   TMessage m{msg, wparam, lparam, 0};
-  window_proc_(m);
+  TWndMethod proc = window_proc_;  // the control may go while it runs
+  proc(m);
   return m.Result;
 }
 
@@ -370,10 +373,11 @@ void TControl::WndProc(TMessage& m) {
 }
 
 void TControl::Dispatch(TMessage& m) {
+  const std::shared_ptr<bool> alive = alive_;
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
       mouse_down(m, mbLeft, {});
-      if (drag_mode_ == dmAutomatic) BeginDrag(false);
+      if (*alive && drag_mode_ == dmAutomatic) BeginDrag(false);
       return;
     case WM_RBUTTONDOWN:
       mouse_down(m, mbRight, {});
@@ -383,7 +387,7 @@ void TControl::Dispatch(TMessage& m) {
       return;
     case WM_LBUTTONDBLCLK:
       if (control_style_.Contains(csDoubleClicks)) DblClick();
-      mouse_down(m, mbLeft, {ssDouble});
+      if (*alive) mouse_down(m, mbLeft, {ssDouble});
       return;
     case WM_RBUTTONDBLCLK:
       mouse_down(m, mbRight, {ssDouble});
@@ -402,7 +406,7 @@ void TControl::Dispatch(TMessage& m) {
         control_state_ >> csClicked;
         if (ClientRect().Contains(TWMMouse{m}.Pos())) Click();
       }
-      mouse_up(m, mbLeft);
+      if (*alive) mouse_up(m, mbLeft);
       return;
     }
     case WM_RBUTTONUP:
@@ -417,6 +421,7 @@ void TControl::Dispatch(TMessage& m) {
         m.Result = 1;
         return;
       }
+      if (!*alive) return;
       break;
     }
     case WM_CONTEXTMENU: {
@@ -424,7 +429,7 @@ void TControl::Dispatch(TMessage& m) {
       if (p.x != -1 || p.y != -1) p = ScreenToClient(p);
       bool handled = false;
       DoContextPopup(p, handled);
-      if (handled) {
+      if (handled || !*alive) {
         m.Result = 1;
         return;
       }

@@ -460,7 +460,8 @@ bool TWinControl::forward_mouse(TMessage& m) {
   child.LParam = PointToLParam({p.x - target->Left(), p.y - target->Top()});
   bool dbl = m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK || m.Msg == WM_MBUTTONDBLCLK;
   if (dbl && !target->ControlStyle().Contains(csDoubleClicks)) child.Msg = m.Msg - 2;
-  target->WindowProc()(child);
+  TWndMethod proc = target->WindowProc();  // the target may go while it runs
+  proc(child);
   m.Result = child.Result;
   return true;
 }
@@ -585,25 +586,28 @@ void TWinControl::Dispatch(TMessage& m) {
 void TWinControl::key_down(TMessage& m) {
   TWMKey k{m};
   uint16_t key = k.CharCode();
+  const std::shared_ptr<bool> alive = alive_;
   KeyDown(key, KeyDataToShiftState(k.KeyData()));
   k.SetCharCode(key);
-  if (key) DefaultHandler(m);
+  if (key && *alive) DefaultHandler(m);
 }
 
 void TWinControl::key_up(TMessage& m) {
   TWMKey k{m};
   uint16_t key = k.CharCode();
+  const std::shared_ptr<bool> alive = alive_;
   KeyUp(key, KeyDataToShiftState(k.KeyData()));
   k.SetCharCode(key);
-  if (key) DefaultHandler(m);
+  if (key && *alive) DefaultHandler(m);
 }
 
 void TWinControl::key_char(TMessage& m) {
   TWMKey k{m};
   char c = static_cast<char>(k.CharCode());
+  const std::shared_ptr<bool> alive = alive_;
   KeyPress(c);
   k.SetCharCode(static_cast<unsigned char>(c));
-  if (c) DefaultHandler(m);
+  if (c && *alive) DefaultHandler(m);
 }
 
 // A key the control does not want (Tab, arrows, Enter, Escape) goes to the

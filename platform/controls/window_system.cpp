@@ -78,7 +78,8 @@ void deliver(HWND hwnd, TMessage& m) {
   TWindowRecord* r = record(hwnd);
   if (!r) return;
   if (r->control) {
-    r->control->WindowProc()(m);
+    TWndMethod proc = r->control->WindowProc();  // the control may go while it runs
+    proc(m);
   } else if (r->proc) {
     TWndMethod proc = r->proc;  // the window may go while it runs
     proc(m);

@@ -299,6 +299,31 @@ TEST_F(InputTest, AWindowWithoutDoubleClicksInItsClassGetsTwoPresses) {
   EXPECT_EQ(presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
 }
 
+TEST_F(InputTest, AControlMayFreeItselfFromItsOwnHandlers) {
+  auto* closer = new TGraphicProbe(form, journal, "Closer");
+  closer->SetParent(form);
+  closer->SetBounds(0, 0, 20, 20);
+  closer->OnClick = [&](TObject*) { closer->Free(); };
+  headless::click(at(form, 5, 5));
+  EXPECT_EQ(journal, (TJournal{"Closer down 5,5", "Closer click"}));
+  EXPECT_EQ(form->ControlCount(), 0);
+
+  auto* twice = new TProbe(form, journal, "Twice");
+  twice->SetParent(form);
+  twice->SetBounds(0, 0, 20, 20);
+  twice->OnDblClick = [&](TObject*) { twice->Free(); };
+  headless::advance_clock(1000);
+  headless::double_click(at(form, 5, 5));
+  EXPECT_EQ(form->ControlCount(), 0);
+
+  auto* edit = new TWinControl(form);
+  edit->SetParent(form);
+  edit->SetFocus();
+  edit->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { edit->Free(); };
+  headless::press_key('A');
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
 TEST_F(InputTest, ACapturedWindowGetsTheMouseEvenOutsideIt) {
   auto* other = new TProbe(nullptr, journal, "Other");
   other->SetBounds(600, 100, 100, 100);
