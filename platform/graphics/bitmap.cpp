@@ -25,6 +25,7 @@ TBitmap::TBitmap() : pixels_(std::make_shared<TPixelBuffer>()) {}
 
 TBitmap::~TBitmap() {
   if (handle_) DeleteObject(handle_);
+  if (mask_) DeleteObject(mask_);
 }
 
 void TBitmap::Assign(TPersistent* source) {
@@ -63,6 +64,17 @@ TCanvas* TBitmap::Canvas() {
 HBITMAP TBitmap::Handle() {
   if (!handle_) handle_ = CreateBitmapOver(pixels_);
   return handle_;
+}
+
+HBITMAP TBitmap::MaskHandle() {
+  if (mask_) DeleteObject(mask_);
+  auto mask = std::make_shared<TPixelBuffer>(Width(), Height(), 0);
+  uint32_t key = PixelOf(ColorToRGB(TransparentColor()) & 0xFFFFFF);
+  for (int y = 0; y < Height(); ++y)
+    for (int x = 0; x < Width(); ++x)
+      if (pixels_->At(x, y) == key) mask->Row(y)[x] = 0xFFFFFF;
+  mask_ = CreateBitmapOver(std::move(mask));
+  return mask_;
 }
 
 void TBitmap::LoadFromStream(TStream* stream) {

@@ -1,9 +1,10 @@
 #include "platform/graphics/brush.h"
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/color_ident.h"
 
 ZERVA_PUBLISHED(TBrush,
-  Property("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite),
+  Property("Color", &TBrush::Color, &TBrush::SetColor).Type(TColorTypeInfo()).Default(clWhite),
   Property("Style", &TBrush::Style, &TBrush::SetStyle).Default(bsSolid))
 
 void TBrush::Assign(TPersistent* source) {

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "platform/graphics/color_ident.h"
+
 ZERVA_PUBLISHED(TFont,
   Property("Charset", &TFont::Charset, &TFont::SetCharset),
-  Property("Color", &TFont::Color, &TFont::SetColor),
+  Property("Color", &TFont::Color, &TFont::SetColor).Type(TColorTypeInfo()),
   Property("Height", &TFont::Height, &TFont::SetHeight),
   Property("Name", &TFont::Name, &TFont::SetName),
   Property("Pitch", &TFont::Pitch, &TFont::SetPitch).Default(fpDefault),

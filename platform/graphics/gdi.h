@@ -63,6 +63,11 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx,
 BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
                     int sheight, UINT transparent);
 
+// Copies (stretching) the source pixels whose pixel in the monochrome mask
+// context (from (mx, my)) is black; white mask pixels stay transparent.
+BOOL TransparentStretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
+                           int sheight, HDC mask, int mx, int my);
+
 BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
 // ETO_OPAQUE fills r with the background colour; ETO_CLIPPED clips to r.
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const char* text, int count, const int* dx);

@@ -421,23 +421,34 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
 }
 
 namespace {
-// Copies (and stretches) a source area onto the destination through rop;
-// with a key, source pixels of that value are skipped.
-bool transfer(HDC dc, const TRect& dest, HDC src, const TRect& from, uint8_t rop, const uint32_t* key) {
+// The pixels of area r of a context's buffer, 0xFF000000 where r leaves the
+// buffer (a snapshot, so overlapping copies within one buffer read the old
+// pixels).
+std::vector<uint32_t> snapshot(HDC dc, const TRect& r) {
+  const TPixelBuffer& buf = *dc->Surface();
+  std::vector<uint32_t> pixels(static_cast<size_t>(r.Width()) * r.Height(), 0xFF000000);
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) {
+      int px = r.Left + x, py = r.Top + y;
+      if (px >= 0 && py >= 0 && px < buf.Width() && py < buf.Height())
+        pixels[static_cast<size_t>(y) * r.Width() + x] = buf.At(px, py);
+    }
+  return pixels;
+}
+
+// Copies (and stretches) a source area onto the destination through rop.
+// Source pixels are skipped when they equal key, or when the pixel of mask
+// (a monochrome context, its area starting at mask_at) is white.
+bool transfer(HDC dc, const TRect& dest, HDC src, const TRect& from, uint8_t rop, const uint32_t* key,
+              HDC mask = nullptr, TPoint mask_at = {}) {
   if (!dc || !src || !src->Surface() || !dc->Surface()) return false;
   if (dest.IsEmpty() || from.IsEmpty()) return true;
   TRect d = to_device(dc, dest);
   TRect s = to_device(src, from);
-  // The source pixels that are actually there (a snapshot, so overlapping
-  // copies within one buffer read the old pixels).
-  const TPixelBuffer& sbuf = *src->Surface();
-  std::vector<uint32_t> pixels(static_cast<size_t>(s.Width()) * s.Height(), 0xFF000000);
-  for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width(); ++x) {
-      int px = s.Left + x, py = s.Top + y;
-      if (px >= 0 && py >= 0 && px < sbuf.Width() && py < sbuf.Height())
-        pixels[static_cast<size_t>(y) * s.Width() + x] = sbuf.At(px, py);
-    }
+  std::vector<uint32_t> pixels = snapshot(src, s);
+  std::vector<uint32_t> holes;
+  if (mask && mask->Surface())
+    holes = snapshot(mask, to_device(mask, {mask_at.x, mask_at.y, mask_at.x + from.Width(), mask_at.y + from.Height()}));
   std::optional<TPaint> pattern = needs_pattern(rop) ? dc->BrushPaint(rop) : std::nullopt;
   for (const TRect& c : dc->ClipRects()) {
     TRect i = IntersectRect(d, c);
@@ -446,8 +457,9 @@ bool transfer(HDC dc, const TRect& dest, HDC src, const TRect& from, uint8_t rop
       uint32_t* row = dc->Surface()->Row(y);
       for (int x = i.Left; x < i.Right; ++x) {
         int sx = static_cast<int>(static_cast<int64_t>(x - d.Left) * s.Width() / d.Width());
-        uint32_t sp = pixels[static_cast<size_t>(sy) * s.Width() + sx];
-        if (sp == 0xFF000000 || (key && sp == *key)) continue;
+        size_t at = static_cast<size_t>(sy) * s.Width() + sx;
+        uint32_t sp = pixels[at];
+        if (sp == 0xFF000000 || (key && sp == *key) || (!holes.empty() && holes[at] != 0)) continue;
         uint32_t p = 0;
         if (pattern) {
           p = pattern->Color;
@@ -489,6 +501,15 @@ BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int
   if (width < 0 || height < 0 || swidth < 0 || sheight < 0) return false;
   uint32_t key = PixelOf(transparent & 0xFFFFFF);
   bool ok = transfer(dc, {x, y, x + width, y + height}, source, {sx, sy, sx + swidth, sy + sheight}, 0xCC, &key);
+  if (ok) record(dc, TDrawOpKind::BitBlt, {x, y, x + width, y + height}, SRCCOPY);
+  return ok;
+}
+
+BOOL TransparentStretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
+                           int sheight, HDC mask, int mx, int my) {
+  if (width < 0 || height < 0 || swidth < 0 || sheight < 0) return false;
+  bool ok = transfer(dc, {x, y, x + width, y + height}, source, {sx, sy, sx + swidth, sy + sheight}, 0xCC, nullptr,
+                     mask, {mx, my});
   if (ok) record(dc, TDrawOpKind::BitBlt, {x, y, x + width, y + height}, SRCCOPY);
   return ok;
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/graphics/color_ident.h"
+
 ZERVA_PUBLISHED(TPen,
-  Property("Color", &TPen::Color, &TPen::SetColor).Default(clBlack),
+  Property("Color", &TPen::Color, &TPen::SetColor).Type(TColorTypeInfo()).Default(clBlack),
   Property("Mode", &TPen::Mode, &TPen::SetMode).Default(pmCopy),
   Property("Style", &TPen::Style, &TPen::SetStyle).Default(psSolid),
   Property("Width", &TPen::Width, &TPen::SetWidth).Default(1))
