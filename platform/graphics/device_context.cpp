@@ -122,11 +122,12 @@ bool TDeviceContext::Restore(int depth) {
 }
 
 TFontInstance& TDeviceContext::FontInstance() {
-  if (!font_instance_ || !(font_instance_for_ == state_.font)) {
+  if (!font_instance_ || !(font_instance_for_ == state_.font) || font_generation_ != FontEngineGeneration()) {
     const LOGFONT& f = state_.font;
     font_instance_ = &ResolveFont({f.lfFaceName, f.lfHeight, f.lfWeight, f.lfItalic != 0,
                                    static_cast<uint8_t>(f.lfPitchAndFamily & 3)});
     font_instance_for_ = f;
+    font_generation_ = FontEngineGeneration();
   }
   return *font_instance_;
 }

@@ -130,6 +130,7 @@ class TDeviceContext {
   TRect clip_surface_;  // surface bounds the cache was built for
   TFontInstance* font_instance_ = nullptr;
   LOGFONT font_instance_for_;
+  int font_generation_ = 0;
 };
 
 // Applies a ternary raster operation (its code byte) to pattern, source and

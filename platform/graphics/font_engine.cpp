@@ -161,7 +161,16 @@ TFontInstance& ResolveFont(const TFontRequest& request) {
   return engine().Instance({FontFileFor(request), request.Height, symbol_face_of(request.Name)});
 }
 
-void FontEngineShutdown() { engine().Shutdown(); }
+namespace {
+int generation = 0;
+}
+
+void FontEngineShutdown() {
+  engine().Shutdown();
+  ++generation;
+}
+
+int FontEngineGeneration() { return generation; }
 
 TFontInstance::TFontInstance(const std::string& file, const std::vector<uint8_t>& data, int height, int symbol_face)
     : file_(file), face_(std::make_unique<Face>()), symbol_face_(symbol_face), low_(256), low_loaded_(256, false) {

@@ -88,4 +88,7 @@ std::string FontFileFor(const TFontRequest& request);
 // True for the faces whose text is read as single-byte symbol codes.
 bool IsSymbolFace(const AnsiString& name);
 // Frees every instance and the FreeType library (library shut-down).
+// Instances resolved before are invalid afterwards; FontEngineGeneration
+// tells holders of cached instances that this happened.
 void FontEngineShutdown();
+int FontEngineGeneration();

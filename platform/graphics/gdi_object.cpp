@@ -43,6 +43,12 @@ class Table {
     if (!it->second.stock) entries_.erase(it);
     return true;
   }
+  // An object that lives for the process like the stock ones.
+  uintptr_t AddPermanent(Object o) {
+    uintptr_t id = next_++;
+    entries_.emplace(id, Entry{std::move(o), true});
+    return id;
+  }
   static HGDIOBJ StockHandle(int index) { return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(kStockBase + index)); }
 
  private:
@@ -106,7 +112,8 @@ HBRUSH GetSysColorBrush(int index) {
   static std::map<int, HBRUSH> brushes;
   auto it = brushes.find(index);
   if (it != brushes.end()) return it->second;
-  return brushes[index] = CreateSolidBrush(GetSysColor(index));
+  auto brush = handle<HBRUSH>(table().AddPermanent(TLogBrush{BS_SOLID, GetSysColor(index), 0, nullptr, false}));
+  return brushes[index] = brush;
 }
 
 HFONT CreateFontIndirect(const LOGFONT* font) { return font ? handle<HFONT>(table().Add(*font)) : nullptr; }

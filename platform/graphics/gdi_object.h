@@ -76,6 +76,7 @@ HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 // Takes a copy of the bitmap's pixels as the tile.
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
+// A brush of a system colour; like stock objects it ignores DeleteObject.
 HBRUSH GetSysColorBrush(int index);
 HFONT CreateFontIndirect(const LOGFONT* font);
 // bits_per_pixel 1 (rows padded to 16 bits, 1 = white) or 32 (0x00RRGGBB);

@@ -19,7 +19,7 @@ std::string text_of(const char* text, int count) {
 // index underline_at (-1: none) besides the font's own decorations.
 void draw_line(HDC dc, int x, int y, const std::string& text, const TRect* limit, int underline_at = -1) {
   TFontInstance& font = dc->FontInstance();
-  std::vector<char32_t> codes;
+  thread_local std::vector<char32_t> codes;  // reused, so drawing a text allocates nothing
   font.Decode(text, codes);
   int width = 0;
   for (char32_t c : codes) width += font.Advance(c);
@@ -170,9 +170,9 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const char* 
 
 int DrawText(HDC dc, const char* text, int count, TRect* r, UINT format) {
   if (!dc || !r) return 0;
-  std::string s = text_of(text, count);
+  const std::string given = text_of(text, count);
+  std::string s = (format & DT_EXPANDTABS) ? expand_tabs(given) : given;
   TFontInstance& font = dc->FontInstance();
-  if (format & DT_EXPANDTABS) s = expand_tabs(s);
   int width = r->Width();
   bool single = (format & DT_SINGLELINE) != 0;
 
@@ -229,7 +229,7 @@ int DrawText(HDC dc, const char* text, int count, TRect* r, UINT format) {
     draw_line(dc, x, top + static_cast<int>(i) * line_height, lines[i].text, (format & DT_NOCLIP) ? nullptr : &limit,
               lines[i].mark);
   }
-  record_text(dc, *r, s, format);
+  record_text(dc, *r, given, format);
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top - r->Top + total;
   return total;
 }

@@ -200,6 +200,19 @@ TEST_F(CanvasTest, PngDecodesToTheSizeAndColours) {
   EXPECT_EQ(px(63, 47), RGB(10, 20, 30));
 }
 
+TEST_F(CanvasTest, SecondCanvasOnTheSameContextDrawsIntoTheSamePixels) {
+  {
+    TCanvas temp;
+    temp.SetHandle(c->Handle());
+    temp.Brush()->SetColor(clRed);
+    temp.FillRect(Rect(0, 0, 4, 4));
+  }  // the borrowed context survives the second canvas
+  EXPECT_EQ(at(1, 1), RGB(255, 0, 0));
+  c->Brush()->SetColor(clBlue);
+  c->FillRect(Rect(0, 0, 2, 2));
+  EXPECT_EQ(at(1, 1), RGB(0, 0, 255));
+}
+
 TEST(CanvasWithoutContext, DrawingRaises) {
   TCanvas canvas;
   EXPECT_THROW(canvas.FillRect(Rect(0, 0, 1, 1)), Exception);

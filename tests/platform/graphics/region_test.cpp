@@ -23,6 +23,20 @@ TEST(Region, OperationsKeepAreasAndComplexity) {
   EXPECT_EQ(r.Bounds(), TRect{});
 }
 
+TEST(Region, ManyExclusionsStayCorrect) {
+  // Every other cell of a 40x40 grid of 10-pixel cells cut out of the area.
+  TRegion r(Rect(0, 0, 400, 400));
+  for (int y = 0; y < 40; ++y)
+    for (int x = y % 2; x < 40; x += 2) r.Subtract(Bounds(x * 10, y * 10, 10, 10));
+  EXPECT_EQ(r.Rects().size(), 800u);
+  EXPECT_FALSE(r.Contains({5, 5}));
+  EXPECT_TRUE(r.Contains({15, 5}));
+  // Putting the cells back merges everything into one rectangle.
+  for (int y = 0; y < 40; ++y)
+    for (int x = y % 2; x < 40; x += 2) r.Unite(Bounds(x * 10, y * 10, 10, 10));
+  EXPECT_EQ(r.Complexity(), SIMPLEREGION);
+}
+
 TEST(Region, CombineAndSelectAsClip) {
   HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 0, 15, 10), out = CreateRectRgn(0, 0, 0, 0);
   struct Case {
