@@ -199,6 +199,11 @@ TFontInstance::TFontInstance(const std::string& file, const std::vector<uint8_t>
 
 TFontInstance::~TFontInstance() = default;
 
+std::string TFontInstance::FamilyName() const {
+  const char* name = face_->face->family_name;
+  return name ? name : "";
+}
+
 void TFontInstance::Decode(const std::string& text, std::vector<char32_t>& out) const {
   out.clear();
   if (symbol_face_ >= 0) {

@@ -58,6 +58,8 @@ class TFontInstance {
   int LineThickness() const { return line_thickness_; }
   int StrikeOffset() const { return strike_offset_; }  // above the baseline
   const std::string& File() const { return file_; }
+  // The family name inside the face file ("DejaVu Sans").
+  std::string FamilyName() const;
 
   // The code points of text as this face reads it: UTF-8 (a malformed byte
   // reads as U+FFFD), or single-byte codes through a symbol face's map.

@@ -76,3 +76,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const char* 
 int DrawText(HDC dc, const char* text, int count, TRect* r, UINT format);
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, TSize* size);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+// The face that actually draws the selected font ("DejaVu Sans" for
+// "Arial"); copies at most count - 1 bytes and a zero into name (null name:
+// nothing copied) and answers the length of the whole name plus one.
+int GetTextFace(HDC dc, int count, char* name);

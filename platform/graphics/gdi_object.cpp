@@ -116,6 +116,8 @@ HBRUSH GetSysColorBrush(int index) {
   return brushes[index] = brush;
 }
 
+HBRUSH CreateBrushOf(const TLogBrush& brush) { return handle<HBRUSH>(table().Add(brush)); }
+
 HFONT CreateFontIndirect(const LOGFONT* font) { return font ? handle<HFONT>(table().Add(*font)) : nullptr; }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {

@@ -260,3 +260,14 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
   tm->tmPitchAndFamily = lf.lfPitchAndFamily;
   return true;
 }
+
+int GetTextFace(HDC dc, int count, char* name) {
+  if (!dc) return 0;
+  std::string face = dc->FontInstance().FamilyName();
+  if (name && count > 0) {
+    size_t n = std::min(face.size(), static_cast<size_t>(count - 1));
+    std::memcpy(name, face.data(), n);
+    name[n] = '\0';
+  }
+  return static_cast<int>(face.size()) + 1;
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/font_engine.h"
 #include "platform/graphics/gdi.h"
@@ -112,6 +114,25 @@ TEST(FontEngine, FaceNamesAndStylesPickTheDejaVuFiles) {
     // Every face the mapping names is installed and renders.
     EXPECT_GT(ResolveFont({c.name, -11, c.weight, c.italic, c.pitch}).TextWidth("Ag"), 0) << c.file;
   }
+}
+
+TEST(FontEngine, TextFaceNamesTheFaceThatDraws) {
+  TBitmap bmp;
+  HDC dc = bmp.Canvas()->Handle();
+  struct Case {
+    const char* name;
+    const char* face;
+  };
+  for (Case c : {Case{"Arial", "DejaVu Sans"}, Case{"Times New Roman", "DejaVu Serif"}, Case{"Courier New", "DejaVu Sans Mono"}}) {
+    bmp.Canvas()->Font()->SetName(c.name);
+    bmp.Canvas()->TextWidth("x");  // selects the font
+    char buf[64];
+    EXPECT_EQ(GetTextFace(dc, sizeof buf, buf), static_cast<int>(std::strlen(c.face)) + 1);
+    EXPECT_STREQ(buf, c.face);
+  }
+  char small[5];
+  GetTextFace(dc, sizeof small, small);
+  EXPECT_STREQ(small, "Deja");
 }
 
 TEST(FontEngine, PositiveHeightIsTheCellHeight) {

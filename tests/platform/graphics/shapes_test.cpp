@@ -107,3 +107,27 @@ TEST(ColorIdent, NamesRoundTripAndStreamAsTColor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShapesTest, BrushTakesAPatternBrushHandle) {
+  const uint8_t rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH brush = CreatePatternBrush(pattern);
+  c->Brush()->SetHandle(brush);
+  DeleteObject(brush);  // the canvas brush keeps its own copy
+  DeleteObject(pattern);
+  SetTextColor(c->Handle(), RGB(0, 0, 0));
+  SetBkColor(c->Handle(), RGB(255, 255, 255));
+  c->FillRect(Rect(0, 0, 8, 8));
+  // Set bits take the background colour, clear bits the text colour.
+  EXPECT_EQ(at(0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(at(1, 0), RGB(0, 0, 0));
+  EXPECT_EQ(at(0, 1), RGB(0, 0, 0));
+  c->Brush()->SetColor(clRed);  // a colour replaces the handle's pattern
+  c->FillRect(Rect(0, 0, 8, 8));
+  EXPECT_EQ(at(1, 0), RGB(255, 0, 0));
+  EXPECT_NE(c->Brush()->Handle(), nullptr);
+}
+
+}  // namespace
