@@ -23,11 +23,14 @@ std::vector<std::string> make_texts() {
   const char* labels[] = {"North", "South-East region", "Product A", "Very long salesman name"};
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) {
-      if (r == 0) texts.push_back("Column " + std::to_string(c));
-      else if (c == 0) texts.push_back(labels[r % 4]);
+      if (r == 0)
+        texts.push_back("Column " + std::to_string(c));
+      else if (c == 0)
+        texts.push_back(labels[r % 4]);
       else {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%d,%03d.%02d", (r * 7919 + c * 104729) % 100, (r * c * 31) % 1000, (r + c) % 100);
+        std::snprintf(buf, sizeof buf, "%d,%03d.%02d", (r * 7919 + c * 104729) % 100,
+                      (r * c * 31) % 1000, (r + c) % 100);
         texts.push_back(buf);
       }
     }

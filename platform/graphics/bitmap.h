@@ -13,7 +13,8 @@
 #include "platform/graphics/graphic.h"
 #include "platform/graphics/pixel_buffer.h"
 
-ZERVA_ENUM(TPixelFormat, uint8_t, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom);
+ZERVA_ENUM(TPixelFormat, uint8_t, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
+           pf32bit, pfCustom);
 ZERVA_ENUM(TTransparentMode, uint8_t, tmAuto, tmFixed);
 
 class TBitmap : public TGraphic {

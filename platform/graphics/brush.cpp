@@ -74,8 +74,12 @@ TLogBrush TBrush::LogBrush() const {
     return b;
   }
   switch (style_) {
-    case bsSolid: b.Style = BS_SOLID; break;
-    case bsClear: b.Style = BS_NULL; break;
+    case bsSolid:
+      b.Style = BS_SOLID;
+      break;
+    case bsClear:
+      b.Style = BS_NULL;
+      break;
     default:
       b.Style = BS_HATCHED;
       b.Hatch = static_cast<int>(style_) - static_cast<int>(bsHorizontal) + HS_HORIZONTAL;

@@ -11,8 +11,8 @@
 
 class TBitmap;
 
-ZERVA_ENUM(TBrushStyle, uint8_t, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
-           bsDiagCross);
+ZERVA_ENUM(TBrushStyle, uint8_t, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal,
+           bsBDiagonal, bsCross, bsDiagCross);
 
 class TBrush : public TGraphicsObject {
   ZERVA_CLASS(TBrush, TGraphicsObject)

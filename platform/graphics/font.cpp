@@ -38,8 +38,9 @@ void TFont::Assign(TPersistent* source) {
   }
   if (other == this) return;
   name_ = other->name_;
-  height_ = other->pixels_per_inch_ == pixels_per_inch_ ? other->height_
-                                                        : MulDiv(other->height_, pixels_per_inch_, other->pixels_per_inch_);
+  height_ = other->pixels_per_inch_ == pixels_per_inch_
+                ? other->height_
+                : MulDiv(other->height_, pixels_per_inch_, other->pixels_per_inch_);
   style_ = other->style_;
   color_ = other->color_;
   charset_ = other->charset_;
@@ -91,7 +92,9 @@ LOGFONT TFont::LogFont() const {
   lf.lfUnderline = style_.Contains(fsUnderline);
   lf.lfStrikeOut = style_.Contains(fsStrikeOut);
   lf.lfCharSet = charset_;
-  lf.lfPitchAndFamily = pitch_ == fpFixed ? FIXED_PITCH : pitch_ == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+  lf.lfPitchAndFamily = pitch_ == fpFixed      ? FIXED_PITCH
+                        : pitch_ == fpVariable ? VARIABLE_PITCH
+                                               : DEFAULT_PITCH;
   lf.lfFaceName = name_;
   return lf;
 }

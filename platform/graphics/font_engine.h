@@ -43,7 +43,8 @@ struct TGlyph {
 
 class TFontInstance {
  public:
-  TFontInstance(const std::string& file, const std::vector<uint8_t>& data, int height, int symbol_face);
+  TFontInstance(const std::string& file, const std::vector<uint8_t>& data, int height,
+                int symbol_face);
   ~TFontInstance();
   TFontInstance(const TFontInstance&) = delete;
   TFontInstance& operator=(const TFontInstance&) = delete;

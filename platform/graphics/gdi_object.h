@@ -72,7 +72,8 @@ struct TLogBrush {
 
 HPEN CreatePen(int style, int width, COLORREF color);
 // Geometric pens keep their width; the cap and join flags are accepted.
-HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD style_count, const DWORD* styles);
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD style_count,
+                  const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 // Takes a copy of the bitmap's pixels as the tile.

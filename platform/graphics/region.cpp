@@ -117,10 +117,14 @@ void TRegion::merge() const {
   if (merged_) return;
   merged_ = true;
   auto by_row = [](const TRect& a, const TRect& b) {
-    return a.Top != b.Top ? a.Top < b.Top : a.Bottom != b.Bottom ? a.Bottom < b.Bottom : a.Left < b.Left;
+    return a.Top != b.Top         ? a.Top < b.Top
+           : a.Bottom != b.Bottom ? a.Bottom < b.Bottom
+                                  : a.Left < b.Left;
   };
   auto by_column = [](const TRect& a, const TRect& b) {
-    return a.Left != b.Left ? a.Left < b.Left : a.Right != b.Right ? a.Right < b.Right : a.Top < b.Top;
+    return a.Left != b.Left     ? a.Left < b.Left
+           : a.Right != b.Right ? a.Right < b.Right
+                                : a.Top < b.Top;
   };
   size_t before;
   do {
@@ -129,7 +133,8 @@ void TRegion::merge() const {
     std::sort(rects_.begin(), rects_.end(), by_row);
     std::vector<TRect> out;
     for (const TRect& r : rects_) {
-      if (!out.empty() && out.back().Top == r.Top && out.back().Bottom == r.Bottom && out.back().Right == r.Left)
+      if (!out.empty() && out.back().Top == r.Top && out.back().Bottom == r.Bottom &&
+          out.back().Right == r.Left)
         out.back().Right = r.Right;
       else
         out.push_back(r);

@@ -22,7 +22,8 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 // A BMP file of rows given top to bottom: palette indices for 4 and 8 bits,
 // 0xRRGGBB values for 24 bits.
-std::vector<uint8_t> make_bmp(int bpp, const std::vector<uint32_t>& palette, const std::vector<std::vector<uint32_t>>& rows) {
+std::vector<uint8_t> make_bmp(int bpp, const std::vector<uint32_t>& palette,
+                              const std::vector<std::vector<uint32_t>>& rows) {
   int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
   size_t stride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
   size_t offset = 14 + 40 + palette.size() * 4;
@@ -46,8 +47,10 @@ std::vector<uint8_t> make_bmp(int bpp, const std::vector<uint32_t>& palette, con
     uint8_t* row = b.data() + offset + stride * (h - 1 - y);  // bottom-up
     for (int x = 0; x < w; ++x) {
       uint32_t v = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
-      if (bpp == 4) row[x / 2] |= static_cast<uint8_t>(x % 2 ? v : v << 4);
-      else if (bpp == 8) row[x] = static_cast<uint8_t>(v);
+      if (bpp == 4)
+        row[x / 2] |= static_cast<uint8_t>(x % 2 ? v : v << 4);
+      else if (bpp == 8)
+        row[x] = static_cast<uint8_t>(v);
       else {
         row[x * 3] = v & 0xFF;
         row[x * 3 + 1] = (v >> 8) & 0xFF;
@@ -165,7 +168,8 @@ TEST(Bitmap, StretchDrawScalesAndMaskedFrameDrawingCopiesOneFrame) {
   HDC mask = CreateCompatibleDC(nullptr);
   SelectObject(mask, strip.MaskHandle());
   // Frame 1 (green), doubled in size.
-  TransparentStretchBlt(target.Canvas()->Handle(), 0, 0, 4, 4, strip.Canvas()->Handle(), 2, 0, 2, 2, mask, 2, 0);
+  TransparentStretchBlt(target.Canvas()->Handle(), 0, 0, 4, 4, strip.Canvas()->Handle(), 2, 0, 2, 2,
+                        mask, 2, 0);
   DeleteDC(mask);
   EXPECT_EQ(target.Pixels()->PixelColor(3, 0), RGB(0, 255, 0));
   EXPECT_EQ(target.Pixels()->PixelColor(0, 3), RGB(255, 255, 255));  // the key stays out

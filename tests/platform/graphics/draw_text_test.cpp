@@ -22,7 +22,8 @@ class DrawTextTest : public ::testing::Test {
     for (int y = 0; y < 100; ++y)
       for (int x = 0; x < 200; ++x)
         if (bmp.Pixels()->At(x, y) != 0xFFFFFF)
-          box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
+          box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                 std::max(box.Bottom, y + 1)};
     return box;
   }
   TBitmap bmp;
@@ -37,8 +38,9 @@ TEST_F(DrawTextTest, AlignmentPlacesTheLine) {
     int left_min, left_max;  // where the ink may start
   };
   int w = width("Amount");
-  for (const Case& c : {Case{"left", DT_LEFT, 10, 12}, Case{"right", DT_RIGHT, 110 - w, 110 - w + 2},
-                        Case{"center", DT_CENTER, 10 + (100 - w) / 2, 10 + (100 - w) / 2 + 2}}) {
+  for (const Case& c :
+       {Case{"left", DT_LEFT, 10, 12}, Case{"right", DT_RIGHT, 110 - w, 110 - w + 2},
+        Case{"center", DT_CENTER, 10 + (100 - w) / 2, 10 + (100 - w) / 2 + 2}}) {
     SetUp();
     TRect r = Rect(10, 10, 110, 60);
     DrawText(dc, "Amount", -1, &r, DT_SINGLELINE | DT_NOPREFIX | c.flags);

@@ -123,7 +123,8 @@ TEST(FontEngine, TextFaceNamesTheFaceThatDraws) {
     const char* name;
     const char* face;
   };
-  for (Case c : {Case{"Arial", "DejaVu Sans"}, Case{"Times New Roman", "DejaVu Serif"}, Case{"Courier New", "DejaVu Sans Mono"}}) {
+  for (Case c : {Case{"Arial", "DejaVu Sans"}, Case{"Times New Roman", "DejaVu Serif"},
+                 Case{"Courier New", "DejaVu Sans Mono"}}) {
     bmp.Canvas()->Font()->SetName(c.name);
     bmp.Canvas()->TextWidth("x");  // selects the font
     char buf[64];

@@ -38,13 +38,16 @@ TEST(Region, ManyExclusionsStayCorrect) {
 }
 
 TEST(Region, CombineAndSelectAsClip) {
-  HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 0, 15, 10), out = CreateRectRgn(0, 0, 0, 0);
+  HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 0, 15, 10),
+       out = CreateRectRgn(0, 0, 0, 0);
   struct Case {
     int mode, complexity;
     TRect box;
   };
-  for (Case c : {Case{RGN_AND, SIMPLEREGION, Rect(5, 0, 10, 10)}, Case{RGN_OR, SIMPLEREGION, Rect(0, 0, 15, 10)},
-                 Case{RGN_DIFF, SIMPLEREGION, Rect(0, 0, 5, 10)}, Case{RGN_XOR, COMPLEXREGION, Rect(0, 0, 15, 10)}}) {
+  for (Case c : {Case{RGN_AND, SIMPLEREGION, Rect(5, 0, 10, 10)},
+                 Case{RGN_OR, SIMPLEREGION, Rect(0, 0, 15, 10)},
+                 Case{RGN_DIFF, SIMPLEREGION, Rect(0, 0, 5, 10)},
+                 Case{RGN_XOR, COMPLEXREGION, Rect(0, 0, 15, 10)}}) {
     EXPECT_EQ(CombineRgn(out, a, b, c.mode), c.complexity) << c.mode;
     TRect box;
     GetRgnBox(out, &box);

@@ -39,7 +39,7 @@ TEST_F(ShapesTest, EllipseAndPolygonStayInsideTheirBounds) {
   c->Ellipse(0, 0, 20, 12);
   EXPECT_EQ(at(10, 6), RGB(0, 0, 255));
   EXPECT_EQ(at(0, 0), RGB(255, 255, 255));
-  EXPECT_EQ(at(10, 0), 0u);   // top of the outline
+  EXPECT_EQ(at(10, 0), 0u);  // top of the outline
   EXPECT_EQ(at(10, 12), RGB(255, 255, 255));
   c->Polygon({{20, 39}, {30, 21}, {39, 39}});
   EXPECT_EQ(at(30, 33), RGB(0, 0, 255));
