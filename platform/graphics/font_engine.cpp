@@ -254,7 +254,8 @@ std::string TFontInstance::FamilyName() const {
   return name ? name : "";
 }
 
-void TFontInstance::Decode(const std::string& text, std::vector<char32_t>& out, std::vector<size_t>* starts) const {
+void TFontInstance::Decode(const std::string& text, std::vector<char32_t>& out,
+                           std::vector<size_t>* starts) const {
   out.clear();
   if (starts) starts->clear();
   if (symbol_face_ >= 0) {

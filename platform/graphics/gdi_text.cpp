@@ -119,7 +119,8 @@ std::string with_ellipsis(TFontInstance& font, const std::string& s, int width) 
   int room = width - font.TextWidth("...");
   size_t keep = 0;
   int used = 0;
-  while (keep < codes.size() && used + font.Advance(codes[keep]) <= room) used += font.Advance(codes[keep++]);
+  while (keep < codes.size() && used + font.Advance(codes[keep]) <= room)
+    used += font.Advance(codes[keep++]);
   return s.substr(0, keep < starts.size() ? starts[keep] : s.size()) + "...";
 }
 
