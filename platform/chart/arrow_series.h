@@ -18,6 +18,9 @@ class TArrowSeries : public TPointSeries {
   int ArrowWidth() const { return arrow_width_; }
   void SetArrowWidth(int pixels);
 
+  void CalcExtent(TSeriesExtent& extent) const override;
+  void DrawValues(TChartDrawContext& context) override;
+
  private:
   int arrow_height_ = 8;
   int arrow_width_ = 8;

@@ -27,6 +27,10 @@ class TCustomBarSeries : public TChartSeries {
   int OffsetPercent() const { return offset_percent_; }
   void SetOffsetPercent(int percent);
 
+  // Each category spans one axis unit around its position; values start at 0.
+  void CalcExtent(TSeriesExtent& extent) const override;
+  void DrawValues(TChartDrawContext& context) override;
+
  private:
   TChartPen* bar_pen_;
   int bar_width_percent_ = 70;

@@ -18,6 +18,9 @@ class TBubbleSeries : public TPointSeries {
   bool SquareRadius() const { return square_radius_; }
   void SetSquareRadius(bool value) { square_radius_ = value; }
 
+  void CalcExtent(TSeriesExtent& extent) const override;
+  void DrawValues(TChartDrawContext& context) override;
+
  private:
   bool square_radius_ = false;
 };

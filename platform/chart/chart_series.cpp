@@ -1,5 +1,6 @@
 #include "platform/chart/chart_series.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/chart/chart_classes.h"
@@ -24,6 +25,26 @@ ZERVA_PUBLISHED(TChartSeries,
   Property("OnBeforeDrawValues", &TChartSeries::OnBeforeDrawValues),
   Property("OnClick", &TChartSeries::OnClick),
   Property("OnGetMarkText", &TChartSeries::OnGetMarkText))
+
+void TSeriesExtent::Include(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  if (Empty) {
+    MinX = MaxX = x;
+    MinY = MaxY = y;
+    Empty = false;
+    return;
+  }
+  MinX = std::min(MinX, x);
+  MaxX = std::max(MaxX, x);
+  MinY = std::min(MinY, y);
+  MaxY = std::max(MaxY, y);
+}
+
+void TSeriesExtent::Include(const TSeriesExtent& other) {
+  if (other.Empty) return;
+  Include(other.MinX, other.MinY);
+  Include(other.MaxX, other.MaxY);
+}
 
 TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner), marks_(new TSeriesMarks(this)) {}
 
@@ -121,6 +142,13 @@ AnsiString TChartSeries::MarkText(int index) const {
   if (OnGetMarkText) OnGetMarkText(const_cast<TChartSeries*>(this), index, text);
   return text;
 }
+
+void TChartSeries::CalcExtent(TSeriesExtent& extent) const {
+  for (const TChartValuePoint& p : points_)
+    if (!p.Null) extent.Include(p.X, p.Y);
+}
+
+void TChartSeries::DrawValues(TChartDrawContext&) {}
 
 TChartSeries* CloneChartSeries(TChartSeries* series) {
   if (!series) throw EChartException("No series to clone");

@@ -25,6 +25,15 @@
 
 class TCustomAxisPanel;
 class TChartSeries;
+class TChartDrawContext;
+
+// The area a series covers in axis units; empty until something is included.
+struct TSeriesExtent {
+  double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+  bool Empty = true;
+  void Include(double x, double y);
+  void Include(const TSeriesExtent& other);
+};
 
 using TSeriesOnGetMarkText = TClosure<void(TChartSeries* sender, int value_index, AnsiString& mark_text)>;
 
@@ -113,6 +122,14 @@ class TChartSeries : public TComponent {
   // The text of the point's mark in the marks' style, through OnGetMarkText.
   AnsiString MarkText(int index) const;
   virtual bool YMandatory() const { return true; }
+
+  // ---- drawing ----
+  // Whether the series is drawn against the axes (a pie is not).
+  virtual bool UsesAxes() const { return true; }
+  // The area the series' non-null points cover (base: their X and Y).
+  virtual void CalcExtent(TSeriesExtent& extent) const;
+  // Draws the points into context's plot area; base: nothing.
+  virtual void DrawValues(TChartDrawContext& context);
 
  protected:
   int add_point(const TChartValuePoint& point);

@@ -39,6 +39,9 @@ class TChartShape : public TChartSeries {
   double Y1() const { return corner_[3]; }
   void SetY1(double value) { set_corner(3, value); }
 
+  void CalcExtent(TSeriesExtent& extent) const override;
+  void DrawValues(TChartDrawContext& context) override;
+
  private:
   void set_corner(int index, double value);
 

@@ -18,6 +18,8 @@ class TFastLineSeries : public TChartSeries {
   TChartPen* LinePen() const { return line_pen_; }
   void SetLinePen(TChartPen* pen) { line_pen_->Assign(pen); }
 
+  void DrawValues(TChartDrawContext& context) override;
+
  private:
   bool ignore_nulls_ = false;
   TChartPen* line_pen_;

@@ -20,6 +20,9 @@ class TGanttSeries : public TPointSeries {
   TChartPen* ConnectingPen() const { return connecting_pen_; }
   void SetConnectingPen(TChartPen* pen) { connecting_pen_->Assign(pen); }
 
+  void CalcExtent(TSeriesExtent& extent) const override;
+  void DrawValues(TChartDrawContext& context) override;
+
  private:
   TChartPen* connecting_pen_;
 };

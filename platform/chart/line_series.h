@@ -23,6 +23,15 @@ class TCustomSeries : public TChartSeries {
   bool Stairs() const { return stairs_; }
   void SetStairs(bool value) { stairs_ = value; }
 
+  // The line (broken at null points), the area under it when filled, the
+  // symbols, then the marks.
+  void DrawValues(TChartDrawContext& context) override;
+
+ protected:
+  virtual bool draws_line() const { return true; }
+  // 0..100 percent of the background through the area, or -1 for no area.
+  virtual int area_transparency() const { return -1; }
+
  private:
   TChartPen* line_pen_;
   TSeriesPointer* pointer_;
@@ -44,6 +53,9 @@ class TAreaSeries : public TCustomSeries {
   int Transparency() const { return transparency_; }
   void SetTransparency(int percent);
 
+ protected:
+  int area_transparency() const override { return transparency_; }
+
  private:
   int transparency_ = 0;
 };
@@ -52,4 +64,7 @@ class TPointSeries : public TCustomSeries {
   ZERVA_CLASS(TPointSeries, TCustomSeries)
 
   explicit TPointSeries(TComponent* owner) : TCustomSeries(owner, true) {}
+
+ protected:
+  bool draws_line() const override { return false; }
 };

@@ -24,6 +24,10 @@ class TPieSeries : public TChartSeries {
   int RotationAngle() const { return rotation_angle_; }
   void SetRotationAngle(int degrees);
 
+  bool UsesAxes() const override { return false; }
+  // Slices counter-clockwise from RotationAngle, centred in the plot area.
+  void DrawValues(TChartDrawContext& context) override;
+
  private:
   bool circled_ = true;
   int explode_biggest_ = 0;
