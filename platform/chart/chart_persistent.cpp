@@ -8,7 +8,8 @@ void AssignPublished(TPersistent* dest, TPersistent* source) {
   if (!dest || !source || dest == source) return;
   for (const TPropInfo* from : GetPropList(source->ClassType())) {
     const TTypeKind kind = from->PropType->Kind;
-    if (kind == tkMethod) continue;
+    // A component's name is its own, never a setting to copy.
+    if (kind == tkMethod || (from->Name == "Name" && dynamic_cast<TComponent*>(dest))) continue;
     const TPropInfo* to = GetPropInfo(dest, from->Name);
     if (!to || to->PropType->Kind != kind) continue;
     if (kind == tkClass) {

@@ -9,7 +9,7 @@
 
 #include "platform/classes/persistent.h"
 
-// Copies every published, non-event property that dest's class also
+// Copies every published, non-event property (but a component's Name) that dest's class also
 // publishes under that name with the same kind: plain values through the
 // setters (so their range checks apply), owned sub-objects by their own
 // Assign, component references as references. Read-only values are left.

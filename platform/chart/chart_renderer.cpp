@@ -67,6 +67,7 @@ class Renderer {
   bool axes_ = false;
   TRect plot_;
   std::vector<Tick> x_ticks_;
+  bool x_categories_ = false;
   std::vector<Tick> y_ticks_;
 };
 
@@ -297,13 +298,16 @@ void Renderer::layout_axes(TRect& area) {
   }
   context_.SetBarSeries(vertical, horizontal);
   context_.IncludeBarExtent(extent);
-  if (extent.Empty) extent.Include(0, 0), extent.Include(1, 1);
+  if (extent.Empty) {
+    extent.Include(0, 0);
+    extent.Include(1, 1);
+  }
 
   x_ticks_ = category_ticks(true);
   y_ticks_ = category_ticks(false);
-  const bool x_categories = !x_ticks_.empty();
+  x_categories_ = !x_ticks_.empty();
   const bool y_categories = !y_ticks_.empty();
-  scale_axis(chart_->BottomAxis(), extent.MinX, extent.MaxX, x_categories, context_.Horizontal, x_ticks_);
+  scale_axis(chart_->BottomAxis(), extent.MinX, extent.MaxX, x_categories_, context_.Horizontal, x_ticks_);
   scale_axis(chart_->LeftAxis(), extent.MinY, extent.MaxY, y_categories, context_.Vertical, y_ticks_);
 
   set_font(8, false, 0);
@@ -366,8 +370,7 @@ void Renderer::draw_axes() {
       canvas_->LineTo(plot_.Right, y);
     }
   }
-  if (show && bottom->Visible() && bottom->Grid()->Visible() && x_ticks_.size() > 0 &&
-      category_ticks(true).empty()) {
+  if (show && bottom->Visible() && bottom->Grid()->Visible() && !x_categories_) {
     context_.SetLine(bottom->Grid()->Color(), bottom->Grid()->Width());
     for (const Tick& t : x_ticks_) {
       const int x = context_.XPos(t.value);

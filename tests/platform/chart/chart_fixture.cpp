@@ -23,7 +23,7 @@ namespace {
 void dump(TPersistent* object, const AnsiString& prefix, AnsiString& out) {
   for (const TPropInfo* prop : GetPropList(object->ClassType())) {
     const TTypeKind kind = prop->PropType->Kind;
-    if (kind == tkMethod) continue;
+    if (kind == tkMethod || prop->Name == "Name") continue;
     const AnsiString path = prefix + prop->Name;
     if (kind != tkClass) {
       out += path + "=" + VarToStr(GetPropValue(object, prop->Name)) + "\n";

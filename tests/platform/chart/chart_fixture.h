@@ -22,7 +22,7 @@ class TTestChart : public TChart {
 // Registers the chart classes, TTestChart and its handlers.
 void Register();
 
-// "Path=value" lines of every published, non-event property, sub-objects
+// "Path=value" lines of every published, non-event property but Name, sub-objects
 // recursed into with dotted paths; string lists as their lines joined by '|'.
 AnsiString DumpSettings(TPersistent* object);
 // Sets or reads a property by a dotted path through owned sub-objects; the

@@ -120,7 +120,6 @@ TEST(ChartRenderTest, EverySeriesClassDrawsItsPointsInItsColour) {
     series->SetParentChart(chart.get());
     int before = 0;
     int after = 0;
-    TTestChart handlers(nullptr);
     series->OnBeforeDrawValues = [&before](TObject*) { ++before; };
     series->OnAfterDrawValues = [&after](TObject*) { ++after; };
     TBitmap picture;

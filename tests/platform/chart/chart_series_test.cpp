@@ -187,6 +187,7 @@ TEST_F(ChartSeriesTest, CloneHasTheSameClassSettingsOwnerAndChart) {
   for (const char* name : kSeriesClasses) {
     SCOPED_TRACE(name);
     TChartSeries* series = CreateChartSeries(name, form.get());
+    series->SetName(AnsiString("Named") + name);
     series->SetParentChart(chart);
     series->SetTitle(AnsiString("Title of ") + name);
     series->SetSeriesColor(0x336699);
@@ -202,6 +203,7 @@ TEST_F(ChartSeriesTest, CloneHasTheSameClassSettingsOwnerAndChart) {
     TChartSeries* clone = CloneChartSeries(series);
     EXPECT_EQ(clone->ClassType(), series->ClassType());
     EXPECT_EQ(clone->Owner(), series->Owner());
+    EXPECT_EQ(clone->Name(), "");  // a name stays unique to its component
     EXPECT_EQ(clone->ParentChart(), chart);
     EXPECT_EQ(chart->GetSeries(chart->SeriesCount() - 1), clone);
     EXPECT_EQ(DumpSettings(clone), DumpSettings(series));
