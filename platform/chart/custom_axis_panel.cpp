@@ -4,6 +4,7 @@
 
 #include "platform/chart/chart_error.h"
 #include "platform/chart/chart_series.h"
+#include "platform/classes/reader.h"
 #include "platform/rtl/sys_const.h"
 
 ZERVA_PUBLISHED(TCustomAxisPanel)
@@ -65,6 +66,36 @@ void TCustomAxisPanel::GetChildren(const TGetChildProc& proc, TComponent* root) 
   const std::vector<TChartSeries*> series = series_;
   for (TChartSeries* s : series)
     if (s->Owner() == root) proc(s);
+}
+
+void TCustomAxisPanel::ReadState(TReader* reader) {
+  while (!reader->EndOfList()) reader->ReadProperty(this);
+  reader->ReadListEnd();
+  TComponent* const saved_owner = reader->Owner();
+  TComponent* const saved_parent = reader->Parent();
+  TComponent* owner = GetChildOwner();
+  if (!owner) owner = reader->Root() ? reader->Root() : this;
+  reader->SetOwner(owner);
+  reader->SetParent(GetChildParent());
+  try {
+    while (!reader->EndOfList()) {
+      const int64_t at = reader->Position();
+      TFilerFlags flags;
+      int child_pos = -1;
+      reader->ReadPrefix(flags, child_pos);
+      const AnsiString class_name = reader->ReadStr();
+      reader->SetPosition(at);
+      if (!FindSeriesClass(class_name)) throw EClassNotFound(SClassNotFound, {class_name});
+      reader->ReadComponent(nullptr);
+    }
+    reader->ReadListEnd();
+  } catch (...) {
+    reader->SetOwner(saved_owner);
+    reader->SetParent(saved_parent);
+    throw;
+  }
+  reader->SetOwner(saved_owner);
+  reader->SetParent(saved_parent);
 }
 
 void TCustomAxisPanel::SetChildOrder(TComponent* child, int order) {

@@ -80,6 +80,10 @@ class TCustomAxisPanel : public TCustomControl {
   void SetView3DWalls(bool value) { view3d_walls_ = value; }
 
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+  // Reads the panel as TReader::ReadData does, but a child must name a
+  // registered series class: anything else is EClassNotFound before it is
+  // made.
+  void ReadState(TReader* reader) override;
 
  protected:
   void SetChildOrder(TComponent* child, int order) override;

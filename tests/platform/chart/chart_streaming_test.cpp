@@ -227,6 +227,8 @@ TEST_F(ChartStreamingTest, ValuesOutOfRangeInAFormAreRefused) {
       {"object S: TBarSeries\n Marks.ArrowLength = -3\nend", "Mark arrow length must be between 0 and 1000: -3"},
       {"object S: TBarSeries\n OnClick = NoSuchHandler\nend", "NoSuchHandler"},
       {"object S: TEvilSeries\nend", "Class TEvilSeries not found"},
+      {"object S: TChart\nend", "Class TChart not found"},
+      {"object S: TCustomBarSeries\nend", "Class TCustomBarSeries not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
