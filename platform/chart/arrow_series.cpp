@@ -53,7 +53,9 @@ void TArrowSeries::DrawValues(TChartDrawContext& context) {
     const double bx = x1 - ux * arrow_height_;
     const double by = y1 - uy * arrow_height_;
     const double half = arrow_width_ / 2.0;
-    auto pt = [](double x, double y) { return TPoint{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))}; };
+    auto pt = [](double x, double y) {
+      return TPoint{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+    };
     context.SetFill(color);
     context.Canvas()->Polygon({pt(x1, y1), pt(bx - uy * half, by + ux * half), pt(bx + uy * half, by - ux * half)});
   }

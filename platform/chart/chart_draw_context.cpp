@@ -27,7 +27,8 @@ double TChartAxisScale::PixelsPerUnit() const {
   return span == 0 ? 0 : std::abs(High - Low) / std::abs(span);
 }
 
-void TChartDrawContext::SetBarSeries(std::vector<TCustomBarSeries*> vertical, std::vector<TCustomBarSeries*> horizontal) {
+void TChartDrawContext::SetBarSeries(std::vector<TCustomBarSeries*> vertical,
+                                     std::vector<TCustomBarSeries*> horizontal) {
   vertical_bars_ = std::move(vertical);
   horizontal_bars_ = std::move(horizontal);
 }

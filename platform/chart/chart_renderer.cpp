@@ -171,21 +171,24 @@ std::vector<Renderer::LegendEntry> Renderer::legend_entries() const {
   if (values) {
     TChartSeries* s = shown.front();
     if (style == lsLastValues) {
-      for (TChartSeries* each : shown)
-        if (each->Count() > 0)
-          entries.push_back({each->LegendTitle() + " " + FormatFloat(each->ValueFormat(), each->MandatoryValue(each->Count() - 1)),
-                             each->Color()});
+      for (TChartSeries* each : shown) {
+        if (each->Count() == 0) continue;
+        const double last = each->MandatoryValue(each->Count() - 1);
+        entries.push_back({each->LegendTitle() + " " + FormatFloat(each->ValueFormat(), last), each->Color()});
+      }
     } else {
       for (int i = 0; i < s->Count(); ++i) {
         if (s->IsNull(i)) continue;
-        const AnsiString label = s->Label(i).empty() ? FormatFloat(s->ValueFormat(), s->MandatoryValue(i)) : s->Label(i);
+        const AnsiString label =
+            s->Label(i).empty() ? FormatFloat(s->ValueFormat(), s->MandatoryValue(i)) : s->Label(i);
         entries.push_back({label, s->ValueColor(i)});
       }
     }
   }
   if (entries.empty() && style != lsValues)
     for (TChartSeries* s : shown) entries.push_back({s->LegendTitle(), s->Color()});
-  if (static_cast<int>(entries.size()) > legend->MaxEntries()) entries.resize(static_cast<size_t>(legend->MaxEntries()));
+  if (static_cast<int>(entries.size()) > legend->MaxEntries())
+    entries.resize(static_cast<size_t>(legend->MaxEntries()));
   if (legend->Inverted()) std::reverse(entries.begin(), entries.end());
   return entries;
 }
@@ -213,7 +216,10 @@ void Renderer::draw_legend(TRect& area) {
   switch (legend->Alignment()) {
     case laRight: box = Bounds(area.Right - box_w, area.Top, box_w, box_h); area.Right -= box_w + 10; break;
     case laLeft: box = Bounds(area.Left, area.Top, box_w, box_h); area.Left += box_w + 10; break;
-    case laTop: box = Bounds((area.Left + area.Right - box_w) / 2, area.Top, box_w, box_h); area.Top += box_h + 8; break;
+    case laTop:
+      box = Bounds((area.Left + area.Right - box_w) / 2, area.Top, box_w, box_h);
+      area.Top += box_h + 8;
+      break;
     case laBottom:
       box = Bounds((area.Left + area.Right - box_w) / 2, area.Bottom - box_h, box_w, box_h);
       area.Bottom -= box_h + 8;
@@ -327,7 +333,8 @@ void Renderer::layout_axes(TRect& area) {
   plot_.Bottom -= (bottom_labels ? text_h + 6 : 0) + (bottom_title ? text_h + 6 : 0);
   plot_.Top += text_h / 2;
   plot_.Right -= 8;
-  if (plot_.IsEmpty()) plot_ = Rect(area.Left, area.Top, std::max(area.Left + 1, area.Right), std::max(area.Top + 1, area.Bottom));
+  if (plot_.IsEmpty())
+    plot_ = Rect(area.Left, area.Top, std::max(area.Left + 1, area.Right), std::max(area.Top + 1, area.Bottom));
   const bool x_inv = bottom->Inverted();
   const bool y_inv = left->Inverted();
   context_.Horizontal.Low = x_inv ? plot_.Right - 1 : plot_.Left;

@@ -16,7 +16,9 @@ ZERVA_PUBLISHED(TAreaSeries,
 ZERVA_PUBLISHED(TPointSeries)
 
 TCustomSeries::TCustomSeries(TComponent* owner, bool pointer_visible)
-    : TChartSeries(owner), line_pen_(new TChartPen(this, clTeeColor)), pointer_(new TSeriesPointer(this, pointer_visible)) {}
+    : TChartSeries(owner),
+      line_pen_(new TChartPen(this, clTeeColor)),
+      pointer_(new TSeriesPointer(this, pointer_visible)) {}
 
 TCustomSeries::~TCustomSeries() {
   line_pen_->Free();

@@ -62,7 +62,8 @@ void SetPath(TPersistent* object, const AnsiString& path, const AnsiString& valu
   AnsiString name = path;
   TPersistent* target = walk(object, name);
   const TPropInfo* prop = FindPropInfo(target, name);
-  if (auto* strings = dynamic_cast<TStrings*>(prop->PropType->Kind == tkClass ? GetObjectProp(target, prop) : nullptr)) {
+  TObject* value_object = prop->PropType->Kind == tkClass ? GetObjectProp(target, prop) : nullptr;
+  if (auto* strings = dynamic_cast<TStrings*>(value_object)) {
     strings->SetText(value);
     return;
   }
