@@ -11,10 +11,10 @@
 #pragma once
 
 #include "platform/controls/win_control.h"
+#include "platform/controls/control_enums.h"
 #include "platform/controls/win_const.h"
 
 ZERVA_ENUM(TCheckBoxState, uint8_t, cbUnchecked, cbChecked, cbGrayed);
-ZERVA_ENUM(TLeftRight, uint8_t, taLeftJustify, taRightJustify);
 
 class TButtonControl : public TWinControl {
   ZERVA_CLASS(TButtonControl, TWinControl)

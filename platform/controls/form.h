@@ -13,10 +13,10 @@
 // components; the caller owns the form.
 #pragma once
 
+#include "platform/controls/control_enums.h"
 #include "platform/controls/custom_control.h"
 #include "platform/controls/win_const.h"
 
-ZERVA_ENUM(TFormBorderStyle, uint8_t, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin);
 ZERVA_ENUM(TBorderIcon, uint8_t, biSystemMenu, biMinimize, biMaximize, biHelp);
 using TBorderIcons = Set<TBorderIcon, biSystemMenu, biHelp>;
 ZERVA_ENUM(TPosition, uint8_t, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
