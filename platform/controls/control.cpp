@@ -16,6 +16,10 @@ ZERVA_PUBLISHED(TControl,
                 Property("Height", &TControl::Height, &TControl::SetHeight),
                 Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
                 Property("Anchors", &TControl::Anchors, &TControl::SetAnchors),
+                Property("Color", &TControl::Color, &TControl::SetColor).Default(clWindow),
+                Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
+                Property("Font", &TControl::Font, &TControl::SetFont),
+                Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
                 Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault),
                 Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Default(crDrag),
                 Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual),
@@ -43,7 +47,9 @@ TShiftState KeysToShiftState(WPARAM keys) {
   return s;
 }
 
-TControl::TControl(TComponent* owner) : TComponent(owner), window_proc_(this, &TControl::WndProc) {}
+TControl::TControl(TComponent* owner) : TComponent(owner), window_proc_(this, &TControl::WndProc) {
+  font_.OnChange = TNotifyEvent(this, &TControl::font_changed);
+}
 
 TControl::~TControl() {
   window_system::control_destroyed(this);
@@ -67,6 +73,7 @@ void TControl::SetParent(TWinControl* parent) {
   leave_parent();
   if (!parent) return;
   parent->insert_control(this);
+  take_parent_look();
   UpdateAnchorRules();
   request_align();
 }
@@ -218,6 +225,46 @@ void TControl::SetEnabled(bool value) {
   Perform(CM_ENABLEDCHANGED);
 }
 
+void TControl::SetColor(TColor value) {
+  parent_color_ = false;
+  if (value == color_) return;
+  color_ = value;
+  Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool value) {
+  parent_color_ = value;
+  if (value) take_parent_look();
+}
+
+void TControl::SetParentFont(bool value) {
+  parent_font_ = value;
+  if (value) take_parent_look();
+}
+
+void TControl::font_changed(TObject*) {
+  if (!taking_parent_font_) parent_font_ = false;
+  Perform(CM_FONTCHANGED);
+}
+
+void TControl::take_parent_look() {
+  if (!parent_) return;
+  if (parent_color_ && color_ != parent_->color_) {
+    color_ = parent_->color_;
+    Perform(CM_COLORCHANGED);
+  }
+  if (parent_font_) {
+    taking_parent_font_ = true;
+    try {
+      font_.Assign(&parent_->font_);
+    } catch (...) {
+      taking_parent_font_ = false;
+      throw;
+    }
+    taking_parent_font_ = false;
+  }
+}
+
 void TControl::SetCursor(TCursor value) {
   if (value == cursor_) return;
   cursor_ = value;
@@ -348,6 +395,14 @@ void TControl::Dispatch(TMessage& m) {
     }
     case CM_DRAG:
       drag_message(m);
+      return;
+    case CM_PARENTCOLORCHANGED:
+    case CM_PARENTFONTCHANGED:
+      take_parent_look();
+      return;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+      Invalidate();
       return;
     case WM_CANCELMODE:
     case CM_CANCELMODE:

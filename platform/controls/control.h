@@ -20,6 +20,7 @@
 #include "platform/classes/component.h"
 #include "platform/controls/cursor.h"
 #include "platform/controls/messages.h"
+#include "platform/graphics/font.h"
 
 class TWinControl;
 class TDragObject;
@@ -141,6 +142,17 @@ class TControl : public TComponent {
   const AnsiString& Text() const { return text_; }
   // Sends WM_SETTEXT, then CM_TEXTCHANGED when the text changed.
   void SetText(const AnsiString& value);
+  // The background colour; ParentColor: the parent's, followed as it changes.
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  bool ParentColor() const { return parent_color_; }
+  void SetParentColor(bool value);
+  // The text font; ParentFont: the parent's, followed as it changes.
+  // Changing the font itself clears ParentFont.
+  TFont* Font() { return &font_; }
+  void SetFont(TFont* value) { font_.Assign(value); }
+  bool ParentFont() const { return parent_font_; }
+  void SetParentFont(bool value);
   TControlStyle ControlStyle() const { return control_style_; }
   void SetControlStyle(TControlStyle value) { control_style_ = value; }
   TControlState ControlState() const { return control_state_; }
@@ -240,6 +252,8 @@ class TControl : public TComponent {
   void mouse_up(TMessage& m, TMouseButton button);
   void drag_message(TMessage& m);
   void request_align();
+  void font_changed(TObject* sender);
+  void take_parent_look();
 
   TWinControl* parent_ = nullptr;
   int left_ = 0;
@@ -259,6 +273,11 @@ class TControl : public TComponent {
   TCursor drag_cursor_ = crDrag;
   TDragMode drag_mode_ = dmManual;
   AnsiString text_;
+  TColor color_ = clWindow;
+  bool parent_color_ = true;
+  TFont font_;
+  bool parent_font_ = true;
+  bool taking_parent_font_ = false;
   TControlStyle control_style_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   TControlState control_state_;
   TWndMethod window_proc_;

@@ -2,14 +2,18 @@
 
 ZERVA_PUBLISHED(TCustomControl)
 
-void TCustomControl::PaintWindow(TPaintDC& dc) {
-  const TPaintDC* previous = paint_dc_;
-  paint_dc_ = &dc;
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) { canvas_.SetControl(this); }
+
+void TCustomControl::PaintWindow(HDC dc) {
+  canvas_.Lock();
+  canvas_.SetHandle(dc);
   try {
     Paint();
   } catch (...) {
-    paint_dc_ = previous;
+    canvas_.SetHandle(nullptr);
+    canvas_.Unlock();
     throw;
   }
-  paint_dc_ = previous;
+  canvas_.SetHandle(nullptr);
+  canvas_.Unlock();
 }

@@ -1,20 +1,32 @@
 #include "platform/controls/graphic_control.h"
 
+#include "platform/controls/window_dc.h"
+
 ZERVA_PUBLISHED(TGraphicControl)
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) { canvas_.SetControl(this); }
 
 void TGraphicControl::Dispatch(TMessage& m) {
   if (m.Msg != WM_PAINT) {
     TControl::Dispatch(m);
     return;
   }
-  TPaintDC whole{nullptr, ClientRect(), {Left(), Top()}};
-  const TPaintDC* previous = paint_dc_;
-  paint_dc_ = m.WParam ? reinterpret_cast<const TPaintDC*>(m.WParam) : &whole;
+  std::unique_ptr<TDeviceContext> whole;
+  HDC dc = reinterpret_cast<HDC>(m.WParam);
+  if (!dc) {
+    whole = window_dc::client_context(this, nullptr);
+    dc = whole.get();
+  }
+  if (!dc) return;
+  canvas_.Lock();
+  canvas_.SetHandle(dc);
   try {
     Paint();
   } catch (...) {
-    paint_dc_ = previous;
+    canvas_.SetHandle(nullptr);
+    canvas_.Unlock();
     throw;
   }
-  paint_dc_ = previous;
+  canvas_.SetHandle(nullptr);
+  canvas_.Unlock();
 }

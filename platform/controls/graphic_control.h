@@ -3,21 +3,21 @@
 // own client coordinates) and paints it, in z-order, after painting itself.
 #pragma once
 
+#include "platform/controls/control_canvas.h"
 #include "platform/controls/win_control.h"
 
 class TGraphicControl : public TControl {
   ZERVA_CLASS(TGraphicControl, TControl)
 
-  explicit TGraphicControl(TComponent* owner) : TControl(owner) {}
+  explicit TGraphicControl(TComponent* owner);
 
+  TCanvas* Canvas() { return &canvas_; }
   void Dispatch(TMessage& Message) override;
 
  protected:
-  // Paints the control; the paint pass's area is PaintClipRect().
+  // Paints the control on Canvas, whose clip box is the area to paint.
   virtual void Paint() {}
-  // While Paint runs: the area to paint, in client coordinates.
-  TRect PaintClipRect() const { return paint_dc_ ? paint_dc_->ClipRect : ClientRect(); }
 
  private:
-  const TPaintDC* paint_dc_ = nullptr;
+  TControlCanvas canvas_;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/controls/screen.h"
+#include "platform/controls/window_dc.h"
+#include "platform/graphics/gdi.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 #include "platform/rtl/exception.h"
@@ -119,10 +121,25 @@ void TWinControl::insert_control(TControl* control) {
   }
 }
 
+namespace {
+
+// Children usually leave last first (a parent frees them so): search from
+// the end, so that freeing many children stays linear.
+template <class T>
+void erase_from_back(std::vector<T*>& list, const TControl* control) {
+  for (size_t i = list.size(); i-- > 0;)
+    if (list[i] == control) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+}  // namespace
+
 void TWinControl::remove_control(TControl* control) {
-  std::erase(graphic_, control);
-  std::erase(windowed_, control);
-  std::erase(tab_list_, control);
+  erase_from_back(graphic_, control);
+  erase_from_back(windowed_, control);
+  erase_from_back(tab_list_, control);
   control->parent_ = nullptr;
 }
 
@@ -362,22 +379,23 @@ void TWinControl::KeyPress(char& key) {
 // ---- painting
 
 void TWinControl::PaintPass(const TRect& update, bool erase) {
-  TPaintDC dc{this, update, {0, 0}};
-  if (erase) Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc));
-  Perform(WM_PAINT, reinterpret_cast<WPARAM>(&dc));
+  std::unique_ptr<TDeviceContext> dc = window_dc::client_context(this, &update);
+  if (!dc) return;
+  if (erase) Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.get()));
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc.get()));
 }
 
-void TWinControl::PaintWindow(TPaintDC&) {}
+void TWinControl::PaintWindow(HDC) {}
 
-void TWinControl::PaintControls(const TPaintDC& dc, TControl* first) {
+void TWinControl::PaintControls(HDC dc, TControl* first) {
+  TRect box;
+  dc->ClipBox(&box);
   auto it = first ? std::find(graphic_.begin(), graphic_.end(), first) : graphic_.begin();
   for (; it != graphic_.end(); ++it) {
     TControl* c = *it;
-    if (!c->Visible()) continue;
-    TRect clip = IntersectRect(dc.ClipRect, c->BoundsRect());
-    if (clip.IsEmpty()) continue;
-    TPaintDC child{dc.Window, OffsetRect(clip, -c->Left(), -c->Top()), {dc.Origin.x + c->Left(), dc.Origin.y + c->Top()}};
-    c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(&child));
+    if (!c->Visible() || IntersectRect(box, c->BoundsRect()).IsEmpty()) continue;
+    std::unique_ptr<TDeviceContext> child = window_dc::child_context(dc, c);
+    c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(child.get()));
   }
 }
 
@@ -443,6 +461,25 @@ void TWinControl::Dispatch(TMessage& m) {
           return;
         }
       return;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED: {
+      Invalidate();
+      UINT notice = m.Msg == CM_COLORCHANGED ? CM_PARENTCOLORCHANGED : CM_PARENTFONTCHANGED;
+      for (TControl* c : graphic_) c->Perform(notice);
+      for (TControl* c : windowed_) c->Perform(notice);
+      return;
+    }
+    case WM_ERASEBKGND: {
+      if (HDC dc = reinterpret_cast<HDC>(m.WParam)) {
+        HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+        TRect box;
+        dc->ClipBox(&box);
+        FillRect(dc, &box, brush);
+        DeleteObject(brush);
+      }
+      m.Result = 1;
+      return;
+    }
     case CM_ENTER:
       DoEnter();
       return;
@@ -455,6 +492,8 @@ void TWinControl::Dispatch(TMessage& m) {
       return;
     case WM_WINDOWPOSCHANGED: {
       auto* pos = TWMWindowPosChanged{m}.WindowPos();
+      // Moved or sized: the window's pixels are all stale.
+      if (handle_) InvalidateRect(handle_, nullptr, true);
       if (pos && !(pos->flags & SWP_NOSIZE)) Perform(WM_SIZE, 0, MAKELPARAM(ClientWidth(), ClientHeight()));
       return;
     }
@@ -462,8 +501,13 @@ void TWinControl::Dispatch(TMessage& m) {
       Realign();
       return;
     case WM_PAINT: {
-      TPaintDC whole{this, ClientRect(), {0, 0}};
-      TPaintDC& dc = m.WParam ? *reinterpret_cast<TPaintDC*>(m.WParam) : whole;
+      std::unique_ptr<TDeviceContext> whole;
+      HDC dc = reinterpret_cast<HDC>(m.WParam);
+      if (!dc) {
+        whole = window_dc::client_context(this, nullptr);
+        dc = whole.get();
+      }
+      if (!dc) return;
       PaintWindow(dc);
       PaintControls(dc, nullptr);
       return;

@@ -22,15 +22,7 @@
 
 #include "platform/controls/control.h"
 #include "platform/controls/window_handle.h"
-
-// What a paint message's WParam points to: the area to paint, in the
-// painted control's client coordinates, and where that control's client
-// origin lies on the window being painted.
-struct TPaintDC {
-  TWinControl* Window = nullptr;
-  TRect ClipRect;
-  TPoint Origin;
-};
+#include "platform/graphics/device_context.h"
 
 struct TCreateParams {
   AnsiString Caption;
@@ -110,7 +102,7 @@ class TWinControl : public TControl {
   void Update() override;
 
   // For the window system: paints the update area (WM_ERASEBKGND when
-  // erase, then WM_PAINT).
+  // erase, then WM_PAINT, each with a context over that area).
   void PaintPass(const TRect& update, bool erase);
 
   void WndProc(TMessage& Message) override;
@@ -141,12 +133,13 @@ class TWinControl : public TControl {
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyUp(uint16_t& key, TShiftState shift);
   virtual void KeyPress(char& key);
-  // The paint pass: WM_PAINT calls PaintWindow, then paints the visible
-  // non-windowed children over it in z-order.
-  virtual void PaintWindow(TPaintDC& dc);
-  // Paints the showing non-windowed children that meet dc's clip area,
-  // from first (null: the bottom one) up.
-  void PaintControls(const TPaintDC& dc, TControl* first);
+  // The paint pass: WM_PAINT (WParam the context; 0: one over the whole
+  // client area) calls PaintWindow, then paints the visible non-windowed
+  // children over it in z-order, each through a context of its own.
+  virtual void PaintWindow(HDC dc);
+  // Paints the visible non-windowed children that meet dc's clip area, from
+  // first (null: the bottom one) up.
+  void PaintControls(HDC dc, TControl* first);
 
  private:
   friend class TControl;

@@ -10,6 +10,7 @@
 #include "platform/controls/headless_input.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/win_control.h"
+#include "platform/controls/window_dc.h"
 
 namespace {
 
@@ -504,6 +505,7 @@ void unregister_window(HWND hwnd) {
   auto& s = ws();
   if (!s.windows.erase(hwnd)) return;
   std::erase(s.top_levels, hwnd);
+  window_dc::window_destroyed(hwnd);
   std::erase_if(s.posted, [&](const TPosted& p) { return p.hwnd == hwnd; });
   std::erase_if(s.timers, [&](const TTimer& t) { return t.hwnd == hwnd; });
   std::erase(s.dirty, hwnd);
