@@ -20,8 +20,16 @@ if(ZERVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# libFuzzer needs clang; every layer gets its coverage instrumentation.
+if(ZERVA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZERVA_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Layers whose sources lie in a sub-folder of this one and so are not part of it.
-set(ZERVA_NESTED_LAYERS engine/formula)
+set(ZERVA_NESTED_LAYERS engine/formula storage/file storage/meta)
 
 # zerva_layer(<target> [DEPS <targets...>])
 # Builds every .cpp under the calling folder (nested layers excluded) into one library.
