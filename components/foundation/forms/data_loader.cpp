@@ -9,6 +9,7 @@
 #include "platform/classes/global_loading.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/object_text.h"
+#include "platform/controls/control_classes.h"
 #include "platform/graphics/bitmap.h"
 #include "support/pvarn/base64.h"
 
@@ -198,6 +199,8 @@ bool data_loader_t::read_res_data(TMetaClass* cls, TComponent* instance_) {
 }
 
 bool data_loader_t::read_data(data_storage_t& storage, TComponent* instance_) {
+  // Stored forms name the standard controls.
+  RegisterControlClasses();
   storage_transformer_t transformer(storage, true);
   transformer.run()->ReadComponent(instance_);
   return true;

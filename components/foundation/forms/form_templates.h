@@ -58,7 +58,7 @@ class form_localizer_t : public T {
   static void localize_component(TComponent* component, const AnsiString& path) {
     for (const char* name : {"Caption", "Hint"}) {
       const TPropInfo* prop = GetPropInfo(component, name);
-      if (!prop || prop->PropType->Kind != tkString || !prop->Writable()) continue;
+      if (!prop || prop->Category() != TPropCategory::String || !prop->Writable()) continue;
       AnsiString text = GetStrProp(component, prop);
       if (text.IsEmpty()) continue;
       AnsiString translated = Zervacube::LocalizeTextMessage(text, path + "." + name);

@@ -4,7 +4,7 @@ object frmBaseParented: TfrmBaseParented
   Width = 432
   Height = 303
   Caption = 'frmBaseParented'
-  Color = clBtnFace
+  Color = -2147483633
   Font.Height = -11
   Font.Name = 'MS Sans Serif'
   PixelsPerInch = 96
