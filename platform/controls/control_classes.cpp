@@ -9,7 +9,9 @@
 #include "platform/controls/form.h"
 #include "platform/controls/label.h"
 #include "platform/controls/list_box.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/panels.h"
+#include "platform/controls/rich_edit.h"
 #include "platform/controls/scroll_bar.h"
 
 void RegisterControlClasses() {
@@ -19,6 +21,8 @@ void RegisterControlClasses() {
                      TCheckBox::StaticClass(), TRadioButton::StaticClass(), TScrollBar::StaticClass(),
                      TLabel::StaticClass(), TPanel::StaticClass(), TGroupBox::StaticClass(), TBevel::StaticClass(),
                      TImage::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(), TMemo::StaticClass(),
-                     TListBox::StaticClass(), TCheckListBox::StaticClass(), TComboBox::StaticClass()});
+                     TListBox::StaticClass(), TCheckListBox::StaticClass(), TComboBox::StaticClass(),
+                     TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
+                     TRichEdit::StaticClass()});
   });
 }
