@@ -15,7 +15,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/form_stream.h"
-#include "platform/controls/headless_input.h"
+#include "platform/controls/window_system.h"
 
 using namespace Zervautils;
 using Zervacube::TZervaBaseFrame;
@@ -64,7 +64,7 @@ class BaseFormsTest : public CatalogueTest {
  protected:
   void TearDown() override {
     headless::reset_dialogs();
-    headless_input::reset();
+    headless::reset();
     CatalogueTest::TearDown();
   }
 };
