@@ -11,6 +11,7 @@
 #include "platform/controls/application.h"
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/window_dc.h"
+#include "platform/controls/win_control.h"
 #include "platform/controls/window_system.h"
 
 class FormsTest : public CatalogueTest {
@@ -31,8 +32,13 @@ class FormsTest : public CatalogueTest {
   // The pixels of control's window after painting; saved as name.png into
   // the folder ZERVA_FORM_PICTURES names, when it is set, for looking at.
   static std::shared_ptr<TPixelBuffer> picture(TControl* control, const char* name) {
+    if (auto* window = dynamic_cast<TWinControl*>(control)) window->HandleNeeded();
     pump();
     std::shared_ptr<TPixelBuffer> surface = window_dc::surface_of(control);
+    if (!surface) {
+      ADD_FAILURE() << name << ": no pixels";
+      return surface;
+    }
     if (const char* folder = std::getenv("ZERVA_FORM_PICTURES"))
       surface->SaveToPng(std::string(folder) + "/" + name + ".png", surface->BoundsRect());
     return surface;
