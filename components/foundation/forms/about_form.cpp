@@ -5,6 +5,7 @@
 #include "components/foundation/message_catalogue.h"
 #include "platform/classes/method_table.h"
 #include "platform/controls/application.h"
+#include "platform/controls/bit_btn.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/label.h"
@@ -60,10 +61,10 @@ void TfrmZervaAbout::ReadStored() { Zervautils::data_loader()->read_comp(this, T
 
 void TfrmZervaAbout::Loaded() {
   TForm::Loaded();
-  if (auto* image = child<TImage>(this, "CtlImage")) {
-    draw_icon(image->Picture());
-    image->SetTransparent(true);
-    image->PictureChanged();
+  if (auto* icon = child<TSpeedButton>(this, "CtlImage")) {
+    TBitmap glyph;
+    draw_icon(&glyph);
+    icon->SetGlyph(&glyph);
   }
   if (auto* version = child<TLabel>(this, "lblVersion")) version->SetCaption(kVersionText);
   if (auto* copyright = child<TLabel>(this, "CopyrightLbl"))

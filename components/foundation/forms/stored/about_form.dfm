@@ -9,12 +9,13 @@ object frmZervaAbout: TfrmZervaAbout
   Font.Name = 'MS Sans Serif'
   Position = poScreenCenter
   PixelsPerInch = 96
-  object CtlImage: TImage
-    Left = 12
-    Top = 12
-    Width = 48
-    Height = 48
+  object CtlImage: TSpeedButton
+    Left = 8
+    Top = 8
+    Width = 56
+    Height = 56
     Cursor = -21
+    Flat = True
     OnClick = lblURLClick
   end
   object lblVersion: TLabel

@@ -6,6 +6,7 @@
 
 #include "components/foundation/forms/stored_component.h"
 #include "forms_fixture.h"
+#include "platform/controls/bit_btn.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/label.h"
 #include "platform/controls/panels.h"
@@ -59,7 +60,7 @@ TEST_F(AboutFormTest, EnglishCaptionsTheCloseButtonStaysCentredAndTheLinkOpens) 
     EXPECT_EQ(close->Left(), (panel->Width() - close->Width()) / 2) << width;
   }
 
-  form->lblURLClick(nullptr);
+  child<TSpeedButton>(form.get(), "CtlImage")->Click();
   ASSERT_EQ(headless::shell_calls().size(), 1u);
   EXPECT_EQ(headless::shell_calls()[0].Operation, "open");
   EXPECT_EQ(headless::shell_calls()[0].File, child<TLabel>(form.get(), "lblURL")->Caption());

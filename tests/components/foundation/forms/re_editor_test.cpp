@@ -16,6 +16,7 @@
 #include "platform/controls/bit_btn.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/label.h"
 #include "platform/controls/panels.h"
 #include "platform/controls/rich_edit.h"
 
@@ -114,6 +115,32 @@ TEST_F(REEditorTest, TheToolBarFollowsTheSelectionAndStyleButtonsCombine) {
   EXPECT_EQ(frame->RichEdit1->Paragraph()->Numbering(), nsBullet);
   host->Show();
   picture(host.get(), "re_editor_frame");
+}
+
+TEST_F(REEditorTest, HintsAndFiltersComeInTheCurrentLanguage) {
+  Zervacube::SetMessageLanguage("DE");
+  TOwnedPtr<TREEditorFrame> german(CreateStored<TREEditorFrame>(nullptr));
+  EXPECT_EQ(german->BoldButton->Hint(), "Fett");
+  EXPECT_EQ(german->FontSize->Hint(), "Schriftgröße");
+  EXPECT_EQ(german->SaveDialog->Filter(), "RTF-Datei (*.rtf)|*.rtf|ANSI-Textdatei (*.txt)|*.txt");
+  EXPECT_EQ(frame->BoldButton->Hint(), "Bold");
+  EXPECT_EQ(frame->OpenDialog->Filter(), "Rich Text file (*.rtf)|*.rtf");
+  EXPECT_EQ(frame->OpenDialog->DefaultExt(), "rtf");
+}
+
+TEST_F(REEditorTest, DraggingTheRulerSlidersSetsTheIndents) {
+  frame->init(host.get(), TNotifyEvent());
+  load(kRtf);
+  TLabel* left = frame->LeftInd;
+  const int half = left->Width() / 2;
+  frame->RulerItemMouseDown(left, mbLeft, TShiftState(), half, 0);  // grabbed in its middle: no move
+  frame->RulerItemMouseMove(left, TShiftState(), half + 30, 0);
+  EXPECT_EQ(left->Left(), 2 + 30);
+  frame->LeftIndMouseUp(left, mbLeft, TShiftState(), half + 30, 0);
+  EXPECT_EQ(frame->RichEdit1->Paragraph()->LeftIndent(), 2 + 30 + half - 6);
+  EXPECT_EQ(left->Left(), frame->RichEdit1->Paragraph()->LeftIndent() + 2);  // the ruler follows
+  frame->RulerItemMouseMove(left, TShiftState(), 50, 0);  // no longer dragging
+  EXPECT_EQ(left->Left(), frame->RichEdit1->Paragraph()->LeftIndent() + 2);
 }
 
 TEST_F(REEditorTest, EditWritesBackOnOKAndLeavesTheTextOnCancel) {
