@@ -56,7 +56,8 @@ void* GetModuleProc(const AnsiString& module, const AnsiString& procedure, bool 
   }
   if (address || !raise) return address;
   if (!handle) throw EOSError("Error loading module '" + module + "'.\r\n" + error, 0);
-  throw EOSError("Can not find procedure '" + procedure + "' in module '" + module + "'.\r\n" + error, 0);
+  throw EOSError(
+      "Can not find procedure '" + procedure + "' in module '" + module + "'.\r\n" + error, 0);
 }
 
 int CachedModuleCount() {

@@ -11,7 +11,9 @@ constexpr double kThird = 0.3333333333333333;
 constexpr double kTwoThirds = 0.6666666666666666;
 
 // The largest integer not above x + 0.5, as a byte.
-uint8_t rnd(double x) { return static_cast<uint8_t>(std::clamp(std::floor(x + 0.5), 0.0, 255.0)); }
+uint8_t rnd(double x) {
+  return static_cast<uint8_t>(std::clamp(std::floor(x + 0.5), 0.0, 255.0));
+}
 
 double channel(double x, double t1, double t2) {
   if (x < 0) x += 1;

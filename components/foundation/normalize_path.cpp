@@ -56,8 +56,10 @@ void split_url(const std::string& url, std::string& prefix, std::string& path) {
   path = url.substr(path_start);
 }
 
-std::string resolve(const std::string& base_prefix, const std::string& base_path, const std::string& reference) {
-  if (!reference.empty() && reference[0] == '/') return base_prefix + remove_dot_segments(reference);
+std::string resolve(const std::string& base_prefix, const std::string& base_path,
+                    const std::string& reference) {
+  if (!reference.empty() && reference[0] == '/')
+    return base_prefix + remove_dot_segments(reference);
   std::string directory = base_path.substr(0, base_path.rfind('/') + 1);
   if (directory.empty()) directory = "/";
   return base_prefix + remove_dot_segments(directory + reference);

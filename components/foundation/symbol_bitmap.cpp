@@ -6,7 +6,8 @@
 
 namespace Zervautils {
 
-bitmap_t::bitmap_t(const AnsiString& name, int frame_count, bool ignore_missing) : bitmap_(new TBitmap) {
+bitmap_t::bitmap_t(const AnsiString& name, int frame_count, bool ignore_missing)
+    : bitmap_(new TBitmap) {
   bitmap_->SetTransparent(true);
   load(name, frame_count, ignore_missing);
 }
@@ -20,7 +21,9 @@ void bitmap_t::load(const AnsiString& name, int frame_count, bool ignore_missing
   }
 }
 
-void bitmap_t::draw(TCanvas* canvas, int x, int y, int index) { draw(canvas->Handle(), x, y, index); }
+void bitmap_t::draw(TCanvas* canvas, int x, int y, int index) {
+  draw(canvas->Handle(), x, y, index);
+}
 
 void bitmap_t::draw(HDC dc, int x, int y, int index) {
   if (bitmap_->Empty() || frame_count_ <= 0) return;
@@ -34,7 +37,8 @@ void bitmap_t::draw(HDC dc, const TRect& dest, int index) {
   const int h = bitmap_->Height();
   HDC source = bitmap_->Canvas()->Handle();
   if (!bitmap_->Transparent()) {
-    StretchBlt(dc, dest.Left, dest.Top, dest.Width(), dest.Height(), source, index * w, 0, w, h, SRCCOPY);
+    StretchBlt(dc, dest.Left, dest.Top, dest.Width(), dest.Height(), source, index * w, 0, w, h,
+               SRCCOPY);
     return;
   }
   HDC mask_dc = CreateCompatibleDC(nullptr);
@@ -48,11 +52,13 @@ void bitmap_t::draw(HDC dc, const TRect& dest, int index) {
     }
   } restore{mask_dc, old};
   // The mask covers the whole strip, so it is read at the frame's offset.
-  TransparentStretchBlt(dc, dest.Left, dest.Top, dest.Width(), dest.Height(), source, index * w, 0, w, h, mask_dc,
-                        index * w, 0);
+  TransparentStretchBlt(dc, dest.Left, dest.Top, dest.Width(), dest.Height(), source, index * w, 0,
+                        w, h, mask_dc, index * w, 0);
 }
 
-AnsiString get_design_unique_name(TComponent*) { return AnsiString(); }
+AnsiString get_design_unique_name(TComponent*) {
+  return AnsiString();
+}
 
 int refresh_child_hover(TWinControl* control) {
   const int count = control->ControlCount();

@@ -28,8 +28,8 @@ void draw_icon(TBitmap* icon) {
   canvas->Brush()->SetColor(clFuchsia);
   canvas->FillRect(TRect(0, 0, 48, 48));
   canvas->Pen()->SetColor(static_cast<TColor>(0x603010));
-  const TPoint top{24, 4}, left{5, 14}, right{43, 14}, centre{24, 24}, bottom{24, 44}, left_low{5, 34},
-      right_low{43, 34};
+  const TPoint top{24, 4}, left{5, 14}, right{43, 14}, centre{24, 24}, bottom{24, 44},
+      left_low{5, 34}, right_low{43, 34};
   canvas->Brush()->SetColor(static_cast<TColor>(0xF0C080));
   canvas->Polygon({top, right, centre, left});
   canvas->Brush()->SetColor(static_cast<TColor>(0xD08040));
@@ -55,9 +55,13 @@ void register_about_form() {
 
 }  // namespace
 
-TfrmZervaAbout::TfrmZervaAbout(TComponent* owner) : TForm(owner) { register_about_form(); }
+TfrmZervaAbout::TfrmZervaAbout(TComponent* owner) : TForm(owner) {
+  register_about_form();
+}
 
-void TfrmZervaAbout::ReadStored() { Zervautils::data_loader()->read_comp(this, TForm::StaticClass()); }
+void TfrmZervaAbout::ReadStored() {
+  Zervautils::data_loader()->read_comp(this, TForm::StaticClass());
+}
 
 void TfrmZervaAbout::Loaded() {
   TForm::Loaded();
@@ -68,7 +72,8 @@ void TfrmZervaAbout::Loaded() {
   }
   if (auto* version = child<TLabel>(this, "lblVersion")) version->SetCaption(kVersionText);
   if (auto* copyright = child<TLabel>(this, "CopyrightLbl"))
-    copyright->SetCaption(AnsiString(kCopyrightNotice) + LocalizeTextMessage("All rights reserved", "") + ".");
+    copyright->SetCaption(AnsiString(kCopyrightNotice) +
+                          LocalizeTextMessage("All rights reserved", "") + ".");
 }
 
 void TfrmZervaAbout::pnlBottomResize(TObject*) {

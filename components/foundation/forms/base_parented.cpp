@@ -10,7 +10,8 @@ namespace {
 data_mem_storage_t stored_form(k_stored_form, "TfrmBaseParented");
 }  // namespace
 
-TfrmBaseParented::TfrmBaseParented(TComponent* owner, void* parent_wnd) : TForm(owner), parent_wnd_(parent_wnd) {}
+TfrmBaseParented::TfrmBaseParented(TComponent* owner, void* parent_wnd)
+    : TForm(owner), parent_wnd_(parent_wnd) {}
 
 TfrmBaseParented::TfrmBaseParented(void* parent_wnd) : TfrmBaseParented(Application, parent_wnd) {}
 

@@ -23,7 +23,8 @@ data_loader_t* instance = nullptr;
 // when it is, and the storage's reading resources are released.
 class storage_transformer_t {
  public:
-  storage_transformer_t(data_storage_t& storage, bool translate) : storage_(storage), translate_(translate) {}
+  storage_transformer_t(data_storage_t& storage, bool translate)
+      : storage_(storage), translate_(translate) {}
   storage_transformer_t(const storage_transformer_t&) = delete;
   storage_transformer_t& operator=(const storage_transformer_t&) = delete;
   ~storage_transformer_t() {

@@ -44,7 +44,8 @@ class form_localizer_t : public T {
     localize_component(this, this->Name());
     for (int i = 0; i < this->ComponentCount(); ++i) {
       TComponent* component = this->Components(i);
-      if (!component->Name().IsEmpty()) localize_component(component, this->Name() + "." + component->Name());
+      if (!component->Name().IsEmpty())
+        localize_component(component, this->Name() + "." + component->Name());
     }
   }
 

@@ -28,31 +28,31 @@ data_mem_storage_t stored_form(k_stored_form, "TREEditorFrame");
 
 const int kFontSizes[] = {5, 6, 7, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 // The faces the drawing stand-in renders (the common names map onto them).
-const char* const kFontFaces[] = {"Arial",          "Courier New",     "DejaVu Sans",     "DejaVu Sans Mono",
-                                  "DejaVu Serif",   "MS Sans Serif",   "Tahoma",          "Times New Roman",
-                                  "Verdana"};
+const char* const kFontFaces[] = {
+    "Arial",         "Courier New", "DejaVu Sans",     "DejaVu Sans Mono", "DejaVu Serif",
+    "MS Sans Serif", "Tahoma",      "Times New Roman", "Verdana"};
 
 void register_methods() {
   static const bool registered = [] {
     using F = TREEditorFrame;
-    RegisterMethods(F::StaticClass(), {PublishedMethod("SelectionChange", &F::SelectionChange),
-                                       PublishedMethod("BoldButtonClick", &F::BoldButtonClick),
-                                       PublishedMethod("AlignButtonClick", &F::AlignButtonClick),
-                                       PublishedMethod("BulletsButtonClick", &F::BulletsButtonClick),
-                                       PublishedMethod("FontNameChange", &F::FontNameChange),
-                                       PublishedMethod("FontSizeChange", &F::FontSizeChange),
-                                       PublishedMethod("SelectFont", &F::SelectFont),
-                                       PublishedMethod("FileOpen", &F::FileOpen),
-                                       PublishedMethod("FileSaveAs", &F::FileSaveAs),
-                                       PublishedMethod("EditUndo", &F::EditUndo),
-                                       PublishedMethod("TextChanged", &F::TextChanged),
-                                       PublishedMethod("FrameResize", &F::FrameResize),
-                                       PublishedMethod("RulerResize", &F::RulerResize),
-                                       PublishedMethod("RulerItemMouseDown", &F::RulerItemMouseDown),
-                                       PublishedMethod("RulerItemMouseMove", &F::RulerItemMouseMove),
-                                       PublishedMethod("FirstIndMouseUp", &F::FirstIndMouseUp),
-                                       PublishedMethod("LeftIndMouseUp", &F::LeftIndMouseUp),
-                                       PublishedMethod("RightIndMouseUp", &F::RightIndMouseUp)});
+    RegisterMethods(
+        F::StaticClass(),
+        {PublishedMethod("SelectionChange", &F::SelectionChange),
+         PublishedMethod("BoldButtonClick", &F::BoldButtonClick),
+         PublishedMethod("AlignButtonClick", &F::AlignButtonClick),
+         PublishedMethod("BulletsButtonClick", &F::BulletsButtonClick),
+         PublishedMethod("FontNameChange", &F::FontNameChange),
+         PublishedMethod("FontSizeChange", &F::FontSizeChange),
+         PublishedMethod("SelectFont", &F::SelectFont), PublishedMethod("FileOpen", &F::FileOpen),
+         PublishedMethod("FileSaveAs", &F::FileSaveAs), PublishedMethod("EditUndo", &F::EditUndo),
+         PublishedMethod("TextChanged", &F::TextChanged),
+         PublishedMethod("FrameResize", &F::FrameResize),
+         PublishedMethod("RulerResize", &F::RulerResize),
+         PublishedMethod("RulerItemMouseDown", &F::RulerItemMouseDown),
+         PublishedMethod("RulerItemMouseMove", &F::RulerItemMouseMove),
+         PublishedMethod("FirstIndMouseUp", &F::FirstIndMouseUp),
+         PublishedMethod("LeftIndMouseUp", &F::LeftIndMouseUp),
+         PublishedMethod("RightIndMouseUp", &F::RightIndMouseUp)});
     return true;
   }();
   (void)registered;
@@ -70,7 +70,8 @@ void save_replacing(const AnsiString& path, TMemoryStream& data) {
   std::string temp = std::string(path.c_str()) + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\"");
-  const std::string bytes(static_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size()));
+  const std::string bytes(static_cast<const char*>(data.Memory()),
+                          static_cast<size_t>(data.Size()));
   size_t written = 0;
   while (written < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
@@ -87,9 +88,13 @@ void save_replacing(const AnsiString& path, TMemoryStream& data) {
 
 }  // namespace
 
-TREEditorFrame::TREEditorFrame(TComponent* owner) : TFrame(owner) { register_methods(); }
+TREEditorFrame::TREEditorFrame(TComponent* owner) : TFrame(owner) {
+  register_methods();
+}
 
-void TREEditorFrame::ReadStored() { data_loader()->read_comp(this, TFrame::StaticClass()); }
+void TREEditorFrame::ReadStored() {
+  data_loader()->read_comp(this, TFrame::StaticClass());
+}
 
 void TREEditorFrame::Loaded() {
   TFrame::Loaded();
@@ -133,7 +138,9 @@ void TREEditorFrame::init(TWinControl* parent, const TNotifyEvent& ok_cancel) {
   SelectionChange(nullptr);
 }
 
-TTextAttributes* TREEditorFrame::cur_text() { return RichEdit1->SelAttributes(); }
+TTextAttributes* TREEditorFrame::cur_text() {
+  return RichEdit1->SelAttributes();
+}
 
 void TREEditorFrame::OKCancelEvent(const TNotifyEvent& handler) {
   btnOK->OnClick = handler;
@@ -144,7 +151,8 @@ void TREEditorFrame::OKCancelEvent(const TNotifyEvent& handler) {
 void TREEditorFrame::get_text(TStrings* strings) {
   TMemoryStream stream;
   RichEdit1->Lines()->SaveToStream(&stream);
-  strings->SetText(AnsiString(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size())));
+  strings->SetText(
+      AnsiString(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size())));
 }
 
 void TREEditorFrame::set_text(TStrings* strings) {
@@ -298,7 +306,8 @@ void TREEditorFrame::RulerItemMouseMove(TObject* sender, TShiftState, int x, int
   if (dragging_ && slider) slider->SetLeft(slider->Left() + x - drag_offset_);
 }
 
-void TREEditorFrame::FirstIndMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+void TREEditorFrame::FirstIndMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                     int y) {
   dragging_ = false;
   RichEdit1->Paragraph()->SetFirstIndent(FirstInd->Left() + drag_offset_ - 6);
   LeftIndMouseUp(sender, button, shift, x, y);
@@ -313,7 +322,8 @@ void TREEditorFrame::LeftIndMouseUp(TObject*, TMouseButton, TShiftState, int, in
 
 void TREEditorFrame::RightIndMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
   dragging_ = false;
-  RichEdit1->Paragraph()->SetRightIndent(Ruler->ClientWidth() - RightInd->Left() + drag_offset_ - 14);
+  RichEdit1->Paragraph()->SetRightIndent(Ruler->ClientWidth() - RightInd->Left() + drag_offset_ -
+                                         14);
   SelectionChange(nullptr);
 }
 

@@ -21,7 +21,8 @@ bool is_string(TValueType value) {
 
 }  // namespace
 
-translator_t::translator_t(TStream* source, TStream* destination) : source_(source), destination_(destination) {}
+translator_t::translator_t(TStream* source, TStream* destination)
+    : source_(source), destination_(destination) {}
 
 translator_t::~translator_t() = default;
 
@@ -40,7 +41,9 @@ void translator_t::translate() {
   }
 }
 
-void translator_t::translate(TStream* in, TStream* out) { translator_t(in, out).translate(); }
+void translator_t::translate(TStream* in, TStream* out) {
+  translator_t(in, out).translate();
+}
 
 const AnsiString& translator_t::add_path(const AnsiString& name) {
   if (name.IsEmpty()) invalid_empty_path();
@@ -52,9 +55,13 @@ void translator_t::invalid_empty_path() const {
   throw Exception("Empty object name not possible. Current path (" + prop_path() + ").");
 }
 
-AnsiString translator_t::crlf2lf(const AnsiString& text) { return StringReplace(text, "\r\n", "\n", rfReplaceAll); }
+AnsiString translator_t::crlf2lf(const AnsiString& text) {
+  return StringReplace(text, "\r\n", "\n", rfReplaceAll);
+}
 
-AnsiString translator_t::translate_text(const AnsiString& text) { return AdjustLineBreaks(text, tlbsCRLF); }
+AnsiString translator_t::translate_text(const AnsiString& text) {
+  return AdjustLineBreaks(text, tlbsCRLF);
+}
 
 void translator_t::read_object(TReader* reader, TWriter* writer, int depth) {
   if (depth > kMaxDepth) throw EReadError(SNestingTooDeep);

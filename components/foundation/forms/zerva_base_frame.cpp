@@ -13,7 +13,9 @@ Zervautils::data_mem_storage_t stored_form(k_stored_form, "TZervaBaseFrame");
 
 TZervaBaseFrame::TZervaBaseFrame(TComponent* owner) : TFrame(owner) {}
 
-void TZervaBaseFrame::ReadStored() { Zervautils::data_loader()->read_comp(this, TFrame::StaticClass()); }
+void TZervaBaseFrame::ReadStored() {
+  Zervautils::data_loader()->read_comp(this, TFrame::StaticClass());
+}
 
 int TZervaBaseFrame::msg_box(int id, unsigned long flags) {
   AnsiString text = LocalizeTextMessage(id);

@@ -67,7 +67,9 @@ TEST_F(ControlPatchesTest, HostStylesFollowWindowedChildren) {
   parent->HandleNeeded();
 
   Fix_CONTROLPARENT_Style(parent.get());
-  auto exstyle = [](TWinControl* c) { return GetWindowLong(c->Handle(), GWL_EXSTYLE) & WS_EX_CONTROLPARENT; };
+  auto exstyle = [](TWinControl* c) {
+    return GetWindowLong(c->Handle(), GWL_EXSTYLE) & WS_EX_CONTROLPARENT;
+  };
   EXPECT_NE(exstyle(parent.get()), 0u);
   EXPECT_NE(exstyle(windowed), 0u);
   EXPECT_EQ(exstyle(nested), 0u);

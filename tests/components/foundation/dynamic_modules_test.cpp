@@ -29,7 +29,8 @@ TEST(DynamicModules, FailuresRaiseWithTheNamesAndAreNotCached) {
     GetModuleProc("libzerva-no-such-module.so", "f", true);
     FAIL() << "no error";
   } catch (const EOSError& e) {
-    EXPECT_EQ(e.Message.rfind("Error loading module 'libzerva-no-such-module.so'.\r\n", 0), 0u) << e.Message;
+    EXPECT_EQ(e.Message.rfind("Error loading module 'libzerva-no-such-module.so'.\r\n", 0), 0u)
+        << e.Message;
   }
   EXPECT_EQ(CachedModuleCount(), cached);
   EXPECT_EQ(GetModuleProc("libzerva-no-such-module.so", "f", false), nullptr);
@@ -38,7 +39,9 @@ TEST(DynamicModules, FailuresRaiseWithTheNamesAndAreNotCached) {
     GetModuleProc(kZlib, "no_such_procedure", true);
     FAIL() << "no error";
   } catch (const EOSError& e) {
-    EXPECT_EQ(e.Message.rfind("Can not find procedure 'no_such_procedure' in module 'libz.so.1'.\r\n", 0), 0u)
+    EXPECT_EQ(
+        e.Message.rfind("Can not find procedure 'no_such_procedure' in module 'libz.so.1'.\r\n", 0),
+        0u)
         << e.Message;
   }
   EXPECT_EQ(GetModuleProc(kZlib, "no_such_procedure", false), nullptr);

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Colors, HslTest,
 TEST(HslColor, SystemColoursResolveAndFullLightnessIsWhite) {
   EXPECT_EQ(THSLColor(clWindow).color(), static_cast<TColor>(ColorToRGB(clWindow)));
   for (uint8_t hue : {0, 40, 239})
-    for (uint8_t saturation : {0, 120, 240}) EXPECT_EQ(THSLColor(hue, saturation, 240).color(), 0xFFFFFF);
+    for (uint8_t saturation : {0, 120, 240})
+      EXPECT_EQ(THSLColor(hue, saturation, 240).color(), 0xFFFFFF);
   // A lighter shade of a colour keeps its hue.
   THSLColor shade(static_cast<TColor>(0x00A0A0FF));
   uint8_t hue = shade.hue;

@@ -31,7 +31,8 @@ TEST(NormalizePath, AgainstTheHostDocumentsUrl) {
   for (const Case& c : {
            Case{"cube.mcb", "http://host/app/page.html", "http://host/app/cube.mcb"},
            Case{"../data/cube.mcb", "http://host/app/page.html", "http://host/data/cube.mcb"},
-           Case{"/cubes/a.mcb", "https://host:8080/app/page.html?q=1", "https://host:8080/cubes/a.mcb"},
+           Case{"/cubes/a.mcb", "https://host:8080/app/page.html?q=1",
+                "https://host:8080/cubes/a.mcb"},
            Case{"//other/a.mcb", "https://host/app/", "https://other/a.mcb"},
            Case{"a.mcb", "http://host", "http://host/a.mcb"},
            Case{"ftp://site/x/./a.mcb", "http://host/app/", "ftp://site/x/a.mcb"},

@@ -14,7 +14,9 @@ namespace {
 
 // Frame i of a 9-frame strip, 144 x 16: colour 0x10 * (i + 1) in blue and
 // green; frame 0 (whose bottom-left pixel is the transparent colour) first.
-TColor frame_color(int frame) { return 0x001010 * (frame + 1) + 0x000040; }
+TColor frame_color(int frame) {
+  return 0x001010 * (frame + 1) + 0x000040;
+}
 
 class SymbolBitmapTest : public ::testing::Test {
  protected:
@@ -27,7 +29,9 @@ class SymbolBitmapTest : public ::testing::Test {
   }
 
   // The frame colours are given as 0xRRGGBB; the canvas answers 0x00BBGGRR.
-  static TColor bgr(TColor rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
+  static TColor bgr(TColor rgb) {
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  }
 
   std::string bytes_;
   data_mem_storage_t storage_;

@@ -57,8 +57,8 @@ const char* const kProbeDialog =
     "    ModalResult = 1\r\n"
     "  end\r\n"
     "end\r\n";
-data_mem_storage_t probe_dialog(kProbeDialog, static_cast<int32_t>(std::strlen(kProbeDialog)), "TfrmProbeDialog",
-                                0);
+data_mem_storage_t probe_dialog(kProbeDialog, static_cast<int32_t>(std::strlen(kProbeDialog)),
+                                "TfrmProbeDialog", 0);
 
 class BaseFormsTest : public CatalogueTest {
  protected:

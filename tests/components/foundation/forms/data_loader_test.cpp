@@ -29,7 +29,8 @@ class TDerivedProbe : public TLoadProbe {
 
 }  // namespace
 
-ZERVA_PUBLISHED(TLoadProbe, Property("Caption", &TLoadProbe::Caption), Property("Count", &TLoadProbe::Count))
+ZERVA_PUBLISHED(TLoadProbe, Property("Caption", &TLoadProbe::Caption),
+                Property("Count", &TLoadProbe::Count))
 ZERVA_PUBLISHED(TDerivedProbe)
 
 namespace {
@@ -49,16 +50,17 @@ struct EncodingCase {
 std::vector<EncodingCase> encoding_cases() {
   std::string binary = to_binary(kProbeText);
   std::string headed = with_res_header("TLOADPROBE", binary);
-  return {{"TextRaw", kProbeText, 0},        {"TextBase64", base64(kProbeText), 1},
-          {"BinaryRaw", binary, 0},          {"BinaryBase64", base64(binary), 1},
-          {"HeaderRaw", headed, 0},          {"HeaderBase64", base64(headed), 1}};
+  return {{"TextRaw", kProbeText, 0}, {"TextBase64", base64(kProbeText), 1},
+          {"BinaryRaw", binary, 0},   {"BinaryBase64", base64(binary), 1},
+          {"HeaderRaw", headed, 0},   {"HeaderBase64", base64(headed), 1}};
 }
 
 class EncodingTest : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(EncodingTest, EveryEncodingReadsIntoTheSameComponent) {
   const EncodingCase& c = GetParam();
-  data_mem_storage_t storage(c.data.data(), static_cast<int32_t>(c.data.size()), "TLoadProbe", c.encoding);
+  data_mem_storage_t storage(c.data.data(), static_cast<int32_t>(c.data.size()), "TLoadProbe",
+                             c.encoding);
   TOwnedPtr<TLoadProbe> probe(new TLoadProbe(nullptr));
   data_loader()->read_comp(probe.get(), TComponent::StaticClass());
   EXPECT_EQ(probe->Name(), "Probe");
@@ -71,9 +73,11 @@ INSTANTIATE_TEST_SUITE_P(StoredForms, EncodingTest, ::testing::ValuesIn(encoding
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(DataLoader, ADerivedClassReadsItsBaseFormFirstAndOverrides) {
-  data_mem_storage_t base(kProbeText.data(), static_cast<int32_t>(kProbeText.size()), "TLoadProbe", 0);
+  data_mem_storage_t base(kProbeText.data(), static_cast<int32_t>(kProbeText.size()), "TLoadProbe",
+                          0);
   const char* derived_text = "object Probe: TDerivedProbe\r\n  Count = 9\r\nend\r\n";
-  data_mem_storage_t derived(derived_text, static_cast<int32_t>(std::strlen(derived_text)), "tderivedprobe", 0);
+  data_mem_storage_t derived(derived_text, static_cast<int32_t>(std::strlen(derived_text)),
+                             "tderivedprobe", 0);
   TOwnedPtr<TDerivedProbe> probe(new TDerivedProbe(nullptr));
   data_loader()->read_comp(probe.get(), TComponent::StaticClass());
   EXPECT_EQ(probe->Caption, "Stored");
@@ -81,7 +85,8 @@ TEST(DataLoader, ADerivedClassReadsItsBaseFormFirstAndOverrides) {
 }
 
 TEST(DataLoader, MissingClassTemplateClassAndEmptyRegistration) {
-  data_mem_storage_t base(kProbeText.data(), static_cast<int32_t>(kProbeText.size()), "TLoadProbe", 0);
+  data_mem_storage_t base(kProbeText.data(), static_cast<int32_t>(kProbeText.size()), "TLoadProbe",
+                          0);
   TOwnedPtr<TLoadProbe> probe(new TLoadProbe(nullptr));
 
   // A class of a template instance ("%") is skipped; its bases are read.
@@ -109,8 +114,8 @@ TEST(DataLoader, MissingClassTemplateClassAndEmptyRegistration) {
 }
 
 TEST(DataLoader, DamagedFormDataRaisesAndLeavesTheRegistryAsItWas) {
-  for (const std::string& data : {std::string("TPF"), std::string("TPF0\x01"), std::string("garbage!"),
-                                  with_res_header("TLOADPROBE", "TPF0")}) {
+  for (const std::string& data : {std::string("TPF"), std::string("TPF0\x01"),
+                                  std::string("garbage!"), with_res_header("TLOADPROBE", "TPF0")}) {
     data_mem_storage_t storage(data.data(), static_cast<int32_t>(data.size()), "TLoadProbe", 0);
     int count = data_loader()->count();
     TOwnedPtr<TLoadProbe> probe(new TLoadProbe(nullptr));
@@ -118,7 +123,8 @@ TEST(DataLoader, DamagedFormDataRaisesAndLeavesTheRegistryAsItWas) {
     EXPECT_EQ(data_loader()->count(), count);
   }
   // An unknown encoding gives an empty stream and so a read error.
-  data_mem_storage_t odd(kProbeText.data(), static_cast<int32_t>(kProbeText.size()), "TLoadProbe", 7);
+  data_mem_storage_t odd(kProbeText.data(), static_cast<int32_t>(kProbeText.size()), "TLoadProbe",
+                         7);
   TOwnedPtr<TLoadProbe> probe(new TLoadProbe(nullptr));
   EXPECT_THROW(data_loader()->read_comp(probe.get(), TComponent::StaticClass()), EReadError);
 }

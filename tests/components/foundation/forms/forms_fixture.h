@@ -10,8 +10,8 @@
 #include "../catalogue_fixture.h"
 #include "platform/controls/application.h"
 #include "platform/controls/dialog_hooks.h"
-#include "platform/controls/window_dc.h"
 #include "platform/controls/win_control.h"
+#include "platform/controls/window_dc.h"
 #include "platform/controls/window_system.h"
 
 class FormsTest : public CatalogueTest {

@@ -133,13 +133,14 @@ TEST_F(REEditorTest, DraggingTheRulerSlidersSetsTheIndents) {
   load(kRtf);
   TLabel* left = frame->LeftInd;
   const int half = left->Width() / 2;
-  frame->RulerItemMouseDown(left, mbLeft, TShiftState(), half, 0);  // grabbed in its middle: no move
+  frame->RulerItemMouseDown(left, mbLeft, TShiftState(), half,
+                            0);  // grabbed in its middle: no move
   frame->RulerItemMouseMove(left, TShiftState(), half + 30, 0);
   EXPECT_EQ(left->Left(), 2 + 30);
   frame->LeftIndMouseUp(left, mbLeft, TShiftState(), half + 30, 0);
   EXPECT_EQ(frame->RichEdit1->Paragraph()->LeftIndent(), 2 + 30 + half - 6);
   EXPECT_EQ(left->Left(), frame->RichEdit1->Paragraph()->LeftIndent() + 2);  // the ruler follows
-  frame->RulerItemMouseMove(left, TShiftState(), 50, 0);  // no longer dragging
+  frame->RulerItemMouseMove(left, TShiftState(), 50, 0);                     // no longer dragging
   EXPECT_EQ(left->Left(), frame->RichEdit1->Paragraph()->LeftIndent() + 2);
 }
 
@@ -208,7 +209,8 @@ TEST_F(REEditorTest, SaveAsWritesRichTextOrPlainTextByFilter) {
 
   // A save that cannot complete leaves the existing file as it was.
   headless::set_dialog_handler([&](TCommonDialog* dialog) {
-    static_cast<TSaveDialog*>(dialog)->SetFileName((std::string(folder) + "/missing/note.rtf").c_str());
+    static_cast<TSaveDialog*>(dialog)->SetFileName(
+        (std::string(folder) + "/missing/note.rtf").c_str());
     static_cast<TSaveDialog*>(dialog)->SetFilterIndex(1);
     return true;
   });

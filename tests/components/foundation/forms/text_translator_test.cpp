@@ -19,13 +19,13 @@ class TranslatorTest : public CatalogueTest {
  protected:
   void SetUp() override {
     CatalogueTest::SetUp();
-    pack_ = language_pack::pack(language_pack::message_stream(
-        "DE", {{"@Line one\nLine two", "Zeile eins\nZeile zwei"},
-               {"@Wide", "Breit"},
-               {".Form1.Memo1.Lines.Strings", "eins\nzwei\ndrei\n"},
-               {".Memo1.Title", "Titel"},
-               {".Form1.Color", "clBlue"},
-               {".Form1.Memo1.OnClick", "Other"}}));
+    pack_ = language_pack::pack(
+        language_pack::message_stream("DE", {{"@Line one\nLine two", "Zeile eins\nZeile zwei"},
+                                             {"@Wide", "Breit"},
+                                             {".Form1.Memo1.Lines.Strings", "eins\nzwei\ndrei\n"},
+                                             {".Memo1.Title", "Titel"},
+                                             {".Form1.Color", "clBlue"},
+                                             {".Form1.Memo1.OnClick", "Other"}}));
     sources_[0] = {"DE", pack_.c_str()};
     sources_[1] = {"", nullptr};
     source_.Rows = sources_;
