@@ -92,9 +92,8 @@ TRect TCustomForm::ClientRect() const {
 }
 
 TPoint TCustomForm::ClientOrigin() const {
-  TPoint p = TCustomControl::ClientOrigin();
-  if (!Parent()) return {p.x + FrameWidth(), p.y + FrameWidth() + CaptionHeight() + MenuHeight()};
-  return p;
+  const TPoint p = TCustomControl::ClientOrigin();
+  return {p.x + FrameWidth(), p.y + FrameWidth() + CaptionHeight() + MenuHeight()};
 }
 
 void TCustomForm::SetMenu(TMainMenu* menu) {
