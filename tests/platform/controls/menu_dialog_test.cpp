@@ -127,8 +127,13 @@ TEST_F(MenuDialogTest, MenuReadFromTheStreamDispatchesCommandsAndShortCuts) {
   EXPECT_FALSE(form->IsShortCut('L', {ssCtrl}));
   large->SetEnabled(true);
   small->Click();
-  EXPECT_TRUE(form->IsShortCut('L', {ssCtrl}));
+  // Ctrl+L pressed anywhere in the form clicks its item.
+  auto* edit = find<TEdit>("Edit");
+  find<TPageControl>("Pages")->SetActivePage(find<TTabSheet>("Second"));
+  edit->SetFocus();
+  headless::press_key('L', {ssCtrl});
   EXPECT_TRUE(large->Checked());
+  EXPECT_EQ(edit->Text(), "");
   EXPECT_EQ(form->log, (std::vector<AnsiString>{"mnuLarge", "mnuSmall", "mnuLarge"}));
 
   // Freeing an item takes it out of its parent.
