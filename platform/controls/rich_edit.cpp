@@ -813,6 +813,12 @@ void TCustomRichEdit::Dispatch(TMessage& m) {
       sync_font();
       Invalidate();
       return;
+    case CM_COLORCHANGED:
+      // Color is the background, as EM_SETBKGNDCOLOR sets it.
+      TCustomControl::Dispatch(m);
+      background_ = Color();
+      Invalidate();
+      return;
     case EM_STREAMIN: m.Result = stream_in(m.WParam, reinterpret_cast<EDITSTREAM*>(m.LParam)); return;
     case EM_STREAMOUT: m.Result = stream_out(m.WParam, reinterpret_cast<EDITSTREAM*>(m.LParam)); return;
     case EM_SETTEXTMODE:

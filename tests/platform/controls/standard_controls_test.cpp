@@ -8,6 +8,8 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/form.h"
 #include "platform/controls/headless_input.h"
+#include "platform/controls/label.h"
+#include "platform/controls/control_paint.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/controls/window_system.h"
@@ -293,6 +295,22 @@ TEST_F(StandardControlsTest, CheckBoxAndRadioGroups) {
   EXPECT_FALSE(a->Checked());
   EXPECT_TRUE(b->Checked());
   EXPECT_TRUE(c->Checked());
+}
+
+TEST_F(StandardControlsTest, LabelSizesToItsTextKeepingItsAlignedEdge) {
+  auto* label = add<TLabel>(10, 10, 200, 30);
+  label->SetCaption("Dimension:");
+  const TSize text = control_paint::measure(label->Font(), "Dimension:");
+  EXPECT_EQ(label->BoundsRect(), Bounds(10, 10, text.cx, text.cy));
+  label->SetAlignment(taRightJustify);
+  const int right = label->Left() + label->Width();
+  label->SetCaption("Dim:");
+  EXPECT_EQ(label->Left() + label->Width(), right);
+  label->Font()->SetSize(14);
+  EXPECT_GT(label->Height(), text.cy);
+  label->SetAutoSize(false);
+  label->SetCaption("A much longer caption than before");
+  EXPECT_EQ(label->Left() + label->Width(), right);
 }
 
 TEST_F(StandardControlsTest, ScrollBoxBringsAChildIntoView) {
