@@ -160,6 +160,18 @@ TEST_F(MenuDialogTest, PopupMenuAsksTheScriptAndClicksThePick) {
   EXPECT_EQ(form->log, (std::vector<AnsiString>{"PopA"}));
   ASSERT_EQ(headless::popups().size(), 2u);
   EXPECT_EQ(headless::popups()[1].At, TPoint(30, 40));
+
+  // A right click opens a control's popup menu at the mouse.
+  auto* status = find<TStatusBar>("Status");
+  status->SetPopupMenu(popup);
+  const TPoint at = headless::screen_point(status, 20, 5);
+  headless::click(at, mbRight);
+  ASSERT_EQ(headless::popups().size(), 3u);
+  EXPECT_EQ(headless::popups()[2].At, at);
+  EXPECT_EQ(popup->PopupComponent(), status);
+  EXPECT_EQ(form->log.size(), 2u);
+  popup->Free();
+  EXPECT_EQ(status->PopupMenu(), nullptr);
 }
 
 TEST_F(MenuDialogTest, PageControlChangesPagesAsAUserDoes) {
