@@ -43,6 +43,8 @@ class TCustomForm : public TCustomControl {
   void SetPosition(TPosition value) { position_ = value; }
   TFormStyle FormStyle() const { return form_style_; }
   void SetFormStyle(TFormStyle value) { form_style_ = value; }
+  // With KeyPreview the form's OnKeyDown sees every key before the focused
+  // control (zeroing the key stops it there).
   bool KeyPreview() const { return key_preview_; }
   void SetKeyPreview(bool value) { key_preview_ = value; }
   int PixelsPerInch() const { return pixels_per_inch_; }

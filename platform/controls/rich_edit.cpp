@@ -548,7 +548,10 @@ int TCustomRichEdit::ContentHeight() {
   return lines.empty() ? 0 : lines.back().y + lines.back().height;
 }
 
-void TCustomRichEdit::update_scroll() {
+void TCustomRichEdit::update_scroll() { scroll_dirty_ = true; }
+
+void TCustomRichEdit::measure_scroll() {
+  scroll_dirty_ = false;
   SCROLLINFO info;
   info.fMask = SIF_RANGE | SIF_PAGE;
   info.nMin = 0;
@@ -606,6 +609,7 @@ void TCustomRichEdit::Paint() {
   const std::vector<TLine> lines = layout(c, 0, doc_.Length(), area.Width(), 96);
   const int saved = SaveDC(c->Handle());
   IntersectClipRect(c->Handle(), area.Left, area.Top, area.Right, area.Bottom);
+  if (scroll_dirty_) measure_scroll();
   draw_lines(c, lines, area.Left, area.Top - bars_.Bar(SB_VERT).nPos, 96, area.Bottom);
   RestoreDC(c->Handle(), saved);
 }
@@ -783,6 +787,8 @@ LRESULT TCustomRichEdit::format_range(bool render, FORMATRANGE* fr) {
 }
 
 void TCustomRichEdit::Dispatch(TMessage& m) {
+  // The content is measured when someone asks, not after every change.
+  if (m.Msg == CM_GETWINDOWSCROLLINFO && scroll_dirty_) measure_scroll();
   if (bars_.Handle(m)) return;
   switch (m.Msg) {
     case WM_SETTEXT:
@@ -805,6 +811,12 @@ void TCustomRichEdit::Dispatch(TMessage& m) {
     case CM_FONTCHANGED:
       TCustomControl::Dispatch(m);
       sync_font();
+      Invalidate();
+      return;
+    case CM_COLORCHANGED:
+      // Color is the background, as EM_SETBKGNDCOLOR sets it.
+      TCustomControl::Dispatch(m);
+      background_ = Color();
       Invalidate();
       return;
     case EM_STREAMIN: m.Result = stream_in(m.WParam, reinterpret_cast<EDITSTREAM*>(m.LParam)); return;

@@ -262,7 +262,9 @@ class TCustomRichEdit : public TCustomControl {
   void apply_char_format(UINT scope, const CHARFORMAT& format);
   TRichCharFormat selection_format() const;
   void change_paragraphs(const std::function<void(TRichParaFormat&)>& apply);
+  // Marks the scroll information stale; measure_scroll renews it.
   void update_scroll();
+  void measure_scroll();
   void sync_font();
 
   LRESULT stream_in(WPARAM flags, EDITSTREAM* stream);
@@ -289,6 +291,7 @@ class TCustomRichEdit : public TCustomControl {
   bool hide_selection_ = true;
   bool word_wrap_ = true;
   bool syncing_ = false;
+  bool scroll_dirty_ = true;
   TBorderStyle border_style_ = bsSingle;
 };
 
