@@ -12,6 +12,7 @@
 #include "engine/info_fact.h"
 #include "engine/modified_fact.h"
 #include "engine/permutation.h"
+#include "engine/record_statistics.h"
 
 namespace KVOLAP {
 
@@ -151,6 +152,8 @@ double ModifiedFact::compute(const DPoint& point) {
   if (d <= 0) {
     fact_values_t cursor = fact_cursor(source, p, point.level, point.group);
     result = modifier_->routine(cursor, 1, cursor.current(cursor));
+  } else if (fill_record_extremes(*this, point, d)) {
+    return level_of(point)->facts->values(static_cast<unsigned>(cache_line_))[point.group];
   } else {
     const Dimension* level = level_of(point);
     const int first = Dimension::first_descendant(level, point.group, d - 1);

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/dpoint.h"
+#include "engine/fact_modifier.h"
+#include "permutation_fixture.h"
+
+namespace {
+
+using namespace KVOLAP;
+using permutation_test::random_cube;
+using permutation_test::to_simple;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct LevelFillCase {
+  std::string name;
+  std::vector<int> chain;
+  bool filtered;  // value 1 of dimension 0 hidden
+};
+
+std::string case_name(const testing::TestParamInfo<LevelFillCase>& info) {
+  return info.param.name;
+}
+
+// Minimum and maximum over records read through the cache (a whole level
+// filled on the first read) against the same facts uncached, which walk the
+// records of each cell; values include NaNs, signed zeros and infinities,
+// whose comparisons decide which value a fold keeps.
+struct RecordExtremes : testing::TestWithParam<LevelFillCase> {
+  PTDirectSmartPtr<HyperCube> cube = random_cube(400, {3, 5, 4}, 11);
+  PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
+  PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
+  unsigned sum = static_cast<unsigned>(registry->add_basic_fact(0, kAggSum)->number());
+
+  // Mostly signed zeros and NaNs, so that many groups end in a tie between
+  // values that compare equal but differ in bits; a few numbers and
+  // infinities make other groups' extremes.
+  RecordExtremes() {
+    const double ties[] = {-0.0, 0.0, kNaN, -kNaN};
+    double* values = cube->facts(0);
+    for (unsigned r = 0; r < cube->rows(); ++r) {
+      const double other = r % 97 == 0 ? 1.0 : r % 101 == 0 ? -1.0 : r % 103 == 0 ? kInf : -kInf;
+      values[r] = r % 97 && r % 101 && r % 103 && r % 107 ? ties[(r * 2654435761u) >> 30] : other;
+    }
+  }
+  FactDescriptor* add(std::uint8_t code, bool cached) {
+    return registry->add_modified_fact(sum, code, kCountRecords | (cached ? kFactCached : 0u));
+  }
+  void use(const FactDescriptor* f) { set->use_fact(static_cast<unsigned>(f->number()), true); }
+  PTDirectSmartPtr<Permutation> build() {
+    PTDirectSmartPtr<Permutation> p(
+        new Permutation(set, to_simple(GetParam().chain), to_simple({0, 1, 2}), 127));
+    if (GetParam().filtered) {
+      pvarn::bitarray hide(3);
+      hide.set(1);
+      p->set_filter(0, hide);
+    }
+    return p;
+  }
+};
+
+// Reads every group of every level, last group first, so the fill starts
+// from any group; compares the bits with the plain computation.
+void expect_same_bits(Permutation& p, FactDescriptor& fast, FactDescriptor& plain) {
+  for (int l = static_cast<int>(p.levels().size()) - 2; l >= -1; --l)
+    for (int g = p.levels()[static_cast<std::size_t>(l + 1)].group_count() - 1; g >= 0; --g) {
+      const DPoint point(Group{&p, l, g});
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.value(point)),
+                std::bit_cast<std::uint64_t>(plain.value(point)))
+          << "code " << int(fast.kind_code()) << " level " << l << " group " << g;
+    }
+}
+
+TEST_P(RecordExtremes, FilledLevelsEqualTheCellByCellFolds) {
+  FactDescriptor* fast_min = add(kModMin, true);
+  FactDescriptor* fast_max = add(kModMax, true);
+  FactDescriptor* plain_min = add(kModMin, false);
+  FactDescriptor* plain_max = add(kModMax, false);
+  for (const FactDescriptor* f : {fast_min, fast_max, plain_min, plain_max}) use(f);
+  PTDirectSmartPtr<Permutation> p = build();
+  expect_same_bits(*p, *fast_min, *plain_min);
+  expect_same_bits(*p, *fast_max, *plain_max);
+}
+
+TEST_P(RecordExtremes, AFactAloneInItsSetIsFilledToo) {
+  FactDescriptor* fast_max = add(kModMax, true);
+  FactDescriptor* plain_max = add(kModMax, false);
+  use(fast_max);
+  use(plain_max);
+  PTDirectSmartPtr<Permutation> p = build();
+  expect_same_bits(*p, *fast_max, *plain_max);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, RecordExtremes,
+    testing::Values(LevelFillCase{"one_dimension", {0}, false},
+                    LevelFillCase{"two_dimensions", {2, 0}, false},
+                    LevelFillCase{"three_dimensions", {1, 2, 0}, false},
+                    LevelFillCase{"filtered", {0, 2}, true},
+                    LevelFillCase{"filtered_three_dimensions", {1, 0, 2}, true}),
+    case_name);
+
+}  // namespace
