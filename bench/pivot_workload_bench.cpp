@@ -17,6 +17,7 @@
 // in a program that shows one pivot. The allocator keeps its default
 // settings in both.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,9 +70,9 @@ struct Workload {
     const auto source = static_cast<unsigned>(sum->number());
     facts[0] = sum->number();
     facts[1] = registry->add_modified_fact(source, kModCount, kCountRecords)->number();
-    facts[2] = registry->add_modified_fact(source, kModMin, kFactCached | kCountRecords)->number();
-    facts[3] = registry->add_modified_fact(source, kModMax, kFactCached | kCountRecords)->number();
-    facts[4] = registry->add_modified_fact(source, kModAvg, kFactCached | kCountRecords)->number();
+    facts[2] = registry->add_modified_fact(source, kModMin, std::uint32_t{kFactCached} | kCountRecords)->number();
+    facts[3] = registry->add_modified_fact(source, kModMax, std::uint32_t{kFactCached} | kCountRecords)->number();
+    facts[4] = registry->add_modified_fact(source, kModAvg, std::uint32_t{kFactCached} | kCountRecords)->number();
     for (int f : facts) set->use_fact(static_cast<unsigned>(f), true);
   }
 
@@ -133,23 +134,27 @@ void BM_Rearrange(benchmark::State& state, const simple_vector<int>* next) {
 }
 
 // The child's side of a first-time case: builds the cube and facts, then
-// times one view; prints the seconds.
+// times one view; prints the seconds and the page faults the view took.
 int run_child(const std::string& name) {
   const simple_vector<int>* order = name == "view1" ? &kView1 : name == "view2" ? &kView2 : nullptr;
   if (!order) return 2;
   Workload w;
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
   const auto start = std::chrono::steady_clock::now();
   benchmark::DoNotOptimize(show(w, *order));
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  std::printf("%.9f\n", elapsed.count());
+  getrusage(RUSAGE_SELF, &after);
+  std::printf("%.9f %ld\n", elapsed.count(), after.ru_minflt - before.ru_minflt);
   return 0;
 }
 
 const char* self_path = nullptr;
 constexpr char kChildFlag[] = "--pivot_child=";
 
-// Runs the case in a new process of this program; the seconds, negative on failure.
-double time_in_child(const char* name) {
+// Runs the case in a new process of this program; the seconds, negative on
+// failure, and the view's page faults.
+double time_in_child(const char* name, long& faults) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   sleep(2);  // let the previous child's pages go back to the system
@@ -169,18 +174,23 @@ double time_in_child(const char* name) {
   int status = 0;
   if (pid > 0) waitpid(pid, &status, 0);
   if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::strtod(text, nullptr);
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  faults = std::strtol(end, nullptr, 10);
+  return seconds;
 }
 
 void BM_FirstView(benchmark::State& state, const char* name) {
+  long faults = 0;
   for (auto _ : state) {
-    const double seconds = time_in_child(name);
+    const double seconds = time_in_child(name, faults);
     if (seconds < 0) {
       state.SkipWithError("the child process failed");
       break;
     }
     state.SetIterationTime(seconds);
   }
+  state.counters["page_faults"] = static_cast<double>(faults);
 }
 
 BENCHMARK_CAPTURE(BM_ShowView, view1, &kView1)->Unit(benchmark::kMillisecond)->UseRealTime();
