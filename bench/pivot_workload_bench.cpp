@@ -15,18 +15,20 @@
 // process, started from this program, that builds its cube and then one
 // view, so the engine's work arrays come from fresh pages of the system as
 // in a program that shows one pivot. The allocator keeps its default
-// settings in both.
+// settings in both. All cases report processor time (the first-time ones
+// as their manual time): the work is single-threaded, and the machine's
+// other load disturbs it less than the wall clock.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "engine/fact_modifier.h"
@@ -70,9 +72,15 @@ struct Workload {
     const auto source = static_cast<unsigned>(sum->number());
     facts[0] = sum->number();
     facts[1] = registry->add_modified_fact(source, kModCount, kCountRecords)->number();
-    facts[2] = registry->add_modified_fact(source, kModMin, std::uint32_t{kFactCached} | kCountRecords)->number();
-    facts[3] = registry->add_modified_fact(source, kModMax, std::uint32_t{kFactCached} | kCountRecords)->number();
-    facts[4] = registry->add_modified_fact(source, kModAvg, std::uint32_t{kFactCached} | kCountRecords)->number();
+    facts[2] =
+        registry->add_modified_fact(source, kModMin, std::uint32_t{kFactCached} | kCountRecords)
+            ->number();
+    facts[3] =
+        registry->add_modified_fact(source, kModMax, std::uint32_t{kFactCached} | kCountRecords)
+            ->number();
+    facts[4] =
+        registry->add_modified_fact(source, kModAvg, std::uint32_t{kFactCached} | kCountRecords)
+            ->number();
     for (int f : facts) set->use_fact(static_cast<unsigned>(f), true);
   }
 
@@ -133,6 +141,14 @@ void BM_Rearrange(benchmark::State& state, const simple_vector<int>* next) {
   }
 }
 
+// The process's processor time (user and system, page faults included),
+// which other load on the machine disturbs less than the wall clock.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The child's side of a first-time case: builds the cube and facts, then
 // times one view; prints the seconds and the page faults the view took.
 int run_child(const std::string& name) {
@@ -141,11 +157,11 @@ int run_child(const std::string& name) {
   Workload w;
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);
-  const auto start = std::chrono::steady_clock::now();
+  const double start = cpu_seconds();
   benchmark::DoNotOptimize(show(w, *order));
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const double elapsed = cpu_seconds() - start;
   getrusage(RUSAGE_SELF, &after);
-  std::printf("%.9f %ld\n", elapsed.count(), after.ru_minflt - before.ru_minflt);
+  std::printf("%.9f %ld\n", elapsed, after.ru_minflt - before.ru_minflt);
   return 0;
 }
 
@@ -193,12 +209,10 @@ void BM_FirstView(benchmark::State& state, const char* name) {
   state.counters["page_faults"] = static_cast<double>(faults);
 }
 
-BENCHMARK_CAPTURE(BM_ShowView, view1, &kView1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ShowView, view2, &kView2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Rearrange, swap, &kView1Swapped)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Rearrange, move, &kView2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ShowView, view1, &kView1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShowView, view2, &kView2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rearrange, swap, &kView1Swapped)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rearrange, move, &kView2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstView, view1, "view1")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)

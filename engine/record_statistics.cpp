@@ -4,8 +4,10 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
+#include "engine/basic_fact.h"
 #include "engine/dpoint.h"
 #include "engine/fact_modifier.h"
 #include "engine/fact_set.h"
@@ -22,8 +24,21 @@ namespace {
 constexpr std::uint32_t kStatisticFlags = kFactCached | kFactError | kFactCountLevel;
 constexpr std::uint32_t kCachedOverRecords = std::uint32_t{kFactCached} | kCountRecords;
 
+bool cached(const FactDescriptor& fact) {
+  return (fact.flags() & (kFactCached | kFactError)) == kFactCached;
+}
+
 bool is_extreme(const FactDescriptor& fact) {
-  return fact.kind_code() == kModMin || fact.kind_code() == kModMax;
+  return (fact.kind_code() == kModMin || fact.kind_code() == kModMax) &&
+         (fact.flags() & kStatisticFlags) == kCachedOverRecords;
+}
+
+// The basic fact whose values at the records the statistic reads, or null
+// when it is no cached basic fact.
+const BasicFact* basic_source(const FactDescriptor& statistic) {
+  const auto* source =
+      dynamic_cast<const BasicFact*>(statistic.registry()->fact(statistic.source()));
+  return source && cached(*source) ? source : nullptr;
 }
 
 // One level being filled: its cache columns and the group whose records the
@@ -32,11 +47,12 @@ struct LevelFill {
   const Dimension* level;
   int depth;  // levels between it and the record level, less one
   int groups;
-  std::vector<double*> minima, maxima;
+  std::vector<double*> minima, maxima, sums;
   int group = -1;
   int first = 0, end = 0;  // the group's record positions
   double lo = 0, hi = 0;
 
+  bool empty() const { return minima.empty() && maxima.empty() && sums.empty(); }
   // Moves to the next group that has records; false past the last.
   bool next() {
     while (++group < groups) {
@@ -47,102 +63,173 @@ struct LevelFill {
     first = end = -1;
     return false;
   }
-  void store() {
+  void store(double sum) {
     for (double* m : minima)
       if (is_not_computed(m[group])) m[group] = lo;
     for (double* m : maxima)
       if (is_not_computed(m[group])) m[group] = hi;
+    for (double* s : sums)
+      if (is_not_computed(s[group])) s[group] = sum;
   }
 };
 
-// Adds the cache column of `f` on the level to its minima or maxima, once
-// per column (facts with equal keys share a line).
-void add_target(const FactDescriptor& f, LevelFill& fill) {
-  Dimension::FactData& data = *fill.level->facts;
-  const auto line = static_cast<unsigned>(f.cache_line());
-  if (!data.is_set_up(line)) return;
-  double* values = data.values(line);
-  std::vector<double*>& list = f.kind_code() == kModMin ? fill.minima : fill.maxima;
+void add_column(std::vector<double*>& list, double* values) {
   if (std::find(list.begin(), list.end(), values) == list.end()) list.push_back(values);
+}
+
+// The pass over the records of one permutation for the facts over one cube
+// column.
+class RecordPass {
+ public:
+  // `anchor` is a basic fact over the column, or a statistic of one.
+  RecordPass(const FactDescriptor& anchor, const BasicFact& source, Permutation& p, int point_index)
+      : levels_(p.levels()) {
+    const int record_index = static_cast<int>(levels_.size()) - 1;
+    key_index_ = record_index - 1;
+    const fact_values_t cursor = fact_cursor(const_cast<BasicFact&>(source), p, key_index_, 0);
+    records_ = cursor.records;
+    column_ = cursor.values;
+    if (!records_) return;
+    // The facts of the set over the same column, the anchor first.
+    std::vector<const FactDescriptor*> facts{&anchor};
+    if (const FactSet* set = p.factset().get())
+      for (auto f = set->begin(); !(f == set->end()); ++f) {
+        const FactDescriptor* other = anchor.registry()->fact(*f);
+        if (other && other != &anchor) facts.push_back(other);
+      }
+    const int deepest = std::min(key_index_, std::max(p.deepest_level() + 1, point_index));
+    for (int j = 0; j <= key_index_; ++j) {
+      if (j > deepest && j != key_index_) continue;
+      const Dimension& level = levels_[static_cast<std::size_t>(j)];
+      LevelFill fill{&level, record_index - j - 1, level.group_count(), {}, {}, {}};
+      Dimension::FactData& data = *level.facts;
+      for (const FactDescriptor* f : facts) {
+        const auto line = static_cast<unsigned>(f->cache_line());
+        if (f->cache_line() < 0 || !data.is_set_up(line)) continue;
+        if (is_extreme(*f) && j <= deepest) {
+          const BasicFact* b = basic_source(*f);
+          if (b && b->source() == source.source())
+            add_column(f->kind_code() == kModMin ? fill.minima : fill.maxima, data.values(line));
+        } else if (j == key_index_ && !data.single_records && cached(*f) &&
+                   f->source() == source.source() && dynamic_cast<const BasicFact*>(f)) {
+          add_column(fill.sums, data.values(line));
+        }
+      }
+      if (fill.empty() && j != key_index_) continue;
+      fill.next();
+      fills_.push_back(std::move(fill));
+    }
+  }
+
+  bool valid() const { return records_ != nullptr; }
+
+  void run() {
+    LevelFill& keys = fills_.back();
+    const int last = Dimension::descendants_end(keys.level, keys.groups - 1, 0);
+    // The records' values are scattered in the cube's column: request them
+    // some records ahead.
+    constexpr int kAhead = 16;
+    for (; keys.group < keys.groups; keys.next()) {
+      // The key group's sum, first value, and the extremes of its values
+      // that are not NaN (NaN when it has none).
+      const double v0 = column_[records_[keys.first].first];
+      double sum = 0.0;
+      sum += v0;
+      double lo = v0, hi = v0;
+      for (int i = keys.first + 1; i < keys.end; ++i) {
+        if (i + kAhead < last) __builtin_prefetch(&column_[records_[i + kAhead].first]);
+        const double v = column_[records_[i].first];
+        sum += v;
+        lo = lo >= v || std::isnan(lo) ? v : lo;
+        hi = v >= hi || std::isnan(hi) ? v : hi;
+      }
+      for (LevelFill& fill : fills_) {
+        if (keys.first == fill.first) {
+          // What the fold over the group's own records gives.
+          fill.lo = std::isnan(v0) ? v0 : lo;
+          fill.hi = std::isnan(v0) ? v0 : hi;
+        } else {
+          fill.lo = fill.lo >= lo ? lo : fill.lo;
+          fill.hi = hi >= fill.hi ? hi : fill.hi;
+        }
+        if (keys.end == fill.end) {
+          fill.store(sum);
+          if (&fill != &keys) fill.next();
+        }
+      }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+  }
+
+ private:
+  const std::vector<Dimension>& levels_;
+  int key_index_ = 0;
+  const GroupHeader* records_ = nullptr;
+  const double* column_ = nullptr;
+  std::vector<LevelFill> fills_;
+};
+
+bool cell_computed(const FactDescriptor& fact, const DPoint& point) {
+  const Dimension& level = point.permutation->levels()[static_cast<std::size_t>(point.level + 1)];
+  return !is_not_computed(
+      level.facts->values(static_cast<unsigned>(fact.cache_line()))[point.group]);
+}
+
+bool in_level(const DPoint& point) {
+  const Dimension& level = point.permutation->levels()[static_cast<std::size_t>(point.level + 1)];
+  return point.group >= 0 && point.group < level.group_count();
 }
 
 }  // namespace
 
-bool fill_record_extremes(ModifiedFact& fact, const DPoint& point, int depth) {
-  if ((fact.flags() & kStatisticFlags) != kCachedOverRecords || !is_extreme(fact)) return false;
+bool fill_key_sums(BasicFact& fact, const DPoint& point) {
   Permutation& p = *point.permutation;
-  const std::vector<Dimension>& levels = p.levels();
-  const int record_index = static_cast<int>(levels.size()) - 1;
   const int point_index = point.level + 1;
-  if (point_index + depth != record_index || point.group < 0 ||
-      point.group >= levels[static_cast<std::size_t>(point_index)].group_count())
+  if (!cached(fact) || point_index != static_cast<int>(p.levels().size()) - 2 || !in_level(point))
     return false;
-  FactDescriptor& source = *fact.registry()->fact(fact.source());
-  const fact_values_t cursor = fact_cursor(source, p, record_index - 1, 0);
-  if (!cursor.records) return false;
+  RecordPass pass(fact, fact, p, point_index);
+  if (!pass.valid()) return false;
+  pass.run();
+  return cell_computed(fact, point);
+}
 
-  std::vector<const FactDescriptor*> facts{&fact};
-  if (const FactSet* set = p.factset().get()) {
-    for (auto f = set->begin(); !(f == set->end()); ++f) {
-      const FactDescriptor* other = fact.registry()->fact(*f);
-      if (other && other != &fact && is_extreme(*other) && other->source() == fact.source() &&
-          (other->flags() & kStatisticFlags) == kCachedOverRecords)
-        facts.push_back(other);
-    }
-  }
-  // The levels from the root to the deepest one in use or the point's own;
-  // the key level (the last one above the records) always leads the pass.
-  const int key_index = record_index - 1;
-  const int deepest = std::min(key_index, std::max(p.deepest_level() + 1, point_index));
-  std::vector<LevelFill> fills;
-  for (int j = 0; j <= key_index; ++j) {
-    if (j > deepest && j != key_index) continue;
-    LevelFill fill{&levels[static_cast<std::size_t>(j)], record_index - j - 1,
-                   levels[static_cast<std::size_t>(j)].group_count(), {}, {}};
-    if (j <= deepest)
-      for (const FactDescriptor* f : facts) add_target(*f, fill);
-    if ((fill.minima.empty() && fill.maxima.empty()) && j != key_index) continue;
-    fill.next();
-    fills.push_back(std::move(fill));
-  }
+bool fill_record_extremes(ModifiedFact& fact, const DPoint& point, int depth) {
+  Permutation& p = *point.permutation;
+  const int point_index = point.level + 1;
+  const BasicFact* source = is_extreme(fact) ? basic_source(fact) : nullptr;
+  if (!source || point_index + depth != static_cast<int>(p.levels().size()) - 1 || !in_level(point))
+    return false;
+  RecordPass pass(fact, *source, p, point_index);
+  if (!pass.valid()) return false;
+  pass.run();
+  return cell_computed(fact, point);
+}
 
-  const GroupHeader* records = cursor.records;
-  const double* column = cursor.values;
-  LevelFill& keys = fills.back();
-  const int last = Dimension::descendants_end(keys.level, keys.groups - 1, 0);
-  // The records' values are scattered in the cube's column: request them
-  // some records ahead.
-  constexpr int kAhead = 16;
-  for (; keys.group < keys.groups; keys.next()) {
-    // The key group's first value and the extremes of its values that are
-    // not NaN (NaN when it has none).
-    const double v0 = column[records[keys.first].first];
-    double lo = v0, hi = v0;
-    for (int i = keys.first + 1; i < keys.end; ++i) {
-      if (i + kAhead < last) __builtin_prefetch(&column[records[i + kAhead].first]);
-      const double v = column[records[i].first];
-      lo = lo >= v || std::isnan(lo) ? v : lo;
-      hi = v >= hi || std::isnan(hi) ? v : hi;
-    }
-    for (LevelFill& fill : fills) {
-      if (keys.first == fill.first) {
-        // What the fold over the group's own records gives.
-        fill.lo = std::isnan(v0) ? v0 : lo;
-        fill.hi = std::isnan(v0) ? v0 : hi;
-      } else {
-        fill.lo = fill.lo >= lo ? lo : fill.lo;
-        fill.hi = hi >= fill.hi ? hi : fill.hi;
-      }
-      if (keys.end == fill.end) {
-        fill.store();
-        if (&fill != &keys) fill.next();
-      }
-    }
+bool fill_record_averages(ModifiedFact& fact, const DPoint& point, int depth) {
+  Permutation& p = *point.permutation;
+  const int point_index = point.level + 1;
+  const BasicFact* source = basic_source(fact);
+  if (fact.kind_code() != kModAvg || (fact.flags() & kStatisticFlags) != kCachedOverRecords ||
+      !source || point_index + depth != static_cast<int>(p.levels().size()) - 1 || !in_level(point))
+    return false;
+  const Dimension* level = &p.levels()[static_cast<std::size_t>(point_index)];
+  for (int i = 1; i <= depth; ++i)
+    if (!fact.sums_along(level[i].level)) return false;
+  Dimension::FactData& data = *level->facts;
+  const auto line = static_cast<unsigned>(fact.cache_line());
+  if (!data.is_set_up(line)) return false;
+  double* values = data.values(line);
+  FactDescriptor& sums = *fact.registry()->fact(fact.source());
+  const int groups = level->group_count();
+  for (int g = 0; g < groups; ++g) {
+    if (!is_not_computed(values[g])) continue;
+    const int n = Dimension::descendants_end(level, g, depth - 1) -
+                  Dimension::first_descendant(level, g, depth - 1);
+    const double s = sums.value(DPoint(Group{&p, point.level, g}));
+    values[g] = n == 0 ? std::numeric_limits<double>::infinity() : s / n;
   }
   std::feclearexcept(FE_ALL_EXCEPT);
-  const auto line = static_cast<unsigned>(fact.cache_line());
-  return !is_not_computed(
-      levels[static_cast<std::size_t>(point_index)].facts->values(line)[point.group]);
+  return true;
 }
 
 }  // namespace KVOLAP

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/dpoint.h"
@@ -29,11 +30,11 @@ std::string case_name(const testing::TestParamInfo<LevelFillCase>& info) {
   return info.param.name;
 }
 
-// Minimum and maximum over records read through the cache (a whole level
-// filled on the first read) against the same facts uncached, which walk the
-// records of each cell; values include NaNs, signed zeros and infinities,
-// whose comparisons decide which value a fold keeps.
-struct RecordExtremes : testing::TestWithParam<LevelFillCase> {
+// Minimum, maximum and average over records read through the cache (whole
+// levels filled on the first read) against the same facts uncached, which
+// walk the records of each cell; values include NaNs, signed zeros and
+// infinities, whose comparisons decide which value a fold keeps.
+struct RecordStatistics : testing::TestWithParam<LevelFillCase> {
   PTDirectSmartPtr<HyperCube> cube = random_cube(400, {3, 5, 4}, 11);
   PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
   PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
@@ -42,7 +43,7 @@ struct RecordExtremes : testing::TestWithParam<LevelFillCase> {
   // Mostly signed zeros and NaNs, so that many groups end in a tie between
   // values that compare equal but differ in bits; a few numbers and
   // infinities make other groups' extremes.
-  RecordExtremes() {
+  RecordStatistics() {
     const double ties[] = {-0.0, 0.0, kNaN, -kNaN};
     double* values = cube->facts(0);
     for (unsigned r = 0; r < cube->rows(); ++r) {
@@ -78,18 +79,19 @@ void expect_same_bits(Permutation& p, FactDescriptor& fast, FactDescriptor& plai
     }
 }
 
-TEST_P(RecordExtremes, FilledLevelsEqualTheCellByCellFolds) {
-  FactDescriptor* fast_min = add(kModMin, true);
-  FactDescriptor* fast_max = add(kModMax, true);
-  FactDescriptor* plain_min = add(kModMin, false);
-  FactDescriptor* plain_max = add(kModMax, false);
-  for (const FactDescriptor* f : {fast_min, fast_max, plain_min, plain_max}) use(f);
+TEST_P(RecordStatistics, FilledLevelsEqualTheCellByCellComputations) {
+  std::vector<std::pair<FactDescriptor*, FactDescriptor*>> pairs;  // fast, plain
+  for (std::uint8_t code : {kModMin, kModMax, kModAvg})
+    pairs.emplace_back(add(code, true), add(code, false));
+  for (auto [fast, plain] : pairs) {
+    use(fast);
+    use(plain);
+  }
   PTDirectSmartPtr<Permutation> p = build();
-  expect_same_bits(*p, *fast_min, *plain_min);
-  expect_same_bits(*p, *fast_max, *plain_max);
+  for (auto [fast, plain] : pairs) expect_same_bits(*p, *fast, *plain);
 }
 
-TEST_P(RecordExtremes, AFactAloneInItsSetIsFilledToo) {
+TEST_P(RecordStatistics, AFactAloneInItsSetIsFilledToo) {
   FactDescriptor* fast_max = add(kModMax, true);
   FactDescriptor* plain_max = add(kModMax, false);
   use(fast_max);
@@ -98,13 +100,33 @@ TEST_P(RecordExtremes, AFactAloneInItsSetIsFilledToo) {
   expect_same_bits(*p, *fast_max, *plain_max);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chains, RecordExtremes,
-    testing::Values(LevelFillCase{"one_dimension", {0}, false},
-                    LevelFillCase{"two_dimensions", {2, 0}, false},
-                    LevelFillCase{"three_dimensions", {1, 2, 0}, false},
-                    LevelFillCase{"filtered", {0, 2}, true},
-                    LevelFillCase{"filtered_three_dimensions", {1, 0, 2}, true}),
-    case_name);
+// The pass that a minimum starts fills the key level's sums too: each is
+// the sum of its run's values, added in record order.
+TEST_P(RecordStatistics, KeySumsFromThePassAddTheRunInRecordOrder) {
+  FactDescriptor* fast_min = add(kModMin, true);
+  FactDescriptor* basic = registry->fact(static_cast<int>(sum));
+  use(fast_min);
+  use(basic);
+  PTDirectSmartPtr<Permutation> p = build();
+  fast_min->value(DPoint(Group{p.get(), -1, 0}));
+  const int key_level = static_cast<int>(p->levels().size()) - 3;
+  const double* column = cube->facts(0);
+  for (int k = 0; k < p->key_level().group_count(); ++k) {
+    double expected = 0.0;
+    for (int r : permutation_test::key_records(*p, k)) expected += column[r];
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(basic->value(DPoint(Group{p.get(), key_level, k}))),
+              std::bit_cast<std::uint64_t>(expected))
+        << "key group " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, RecordStatistics,
+                         testing::Values(LevelFillCase{"one_dimension", {0}, false},
+                                         LevelFillCase{"two_dimensions", {2, 0}, false},
+                                         LevelFillCase{"three_dimensions", {1, 2, 0}, false},
+                                         LevelFillCase{"filtered", {0, 2}, true},
+                                         LevelFillCase{
+                                             "filtered_three_dimensions", {1, 0, 2}, true}),
+                         case_name);
 
 }  // namespace
