@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/aggregator.h"
 #include "engine/basic_fact.h"
 #include "engine/dpoint.h"
 #include "engine/fact_modifier.h"
@@ -86,9 +87,9 @@ class RecordPass {
       : levels_(p.levels()) {
     const int record_index = static_cast<int>(levels_.size()) - 1;
     key_index_ = record_index - 1;
-    const fact_values_t cursor = fact_cursor(const_cast<BasicFact&>(source), p, key_index_, 0);
-    records_ = cursor.records;
-    column_ = cursor.values;
+    cursor_ = fact_cursor(const_cast<BasicFact&>(source), p, key_index_, 0);
+    records_ = cursor_.records;
+    column_ = cursor_.values;
     if (!records_) return;
     // The facts of the set over the same column, the anchor first.
     std::vector<const FactDescriptor*> facts{&anchor};
@@ -125,6 +126,7 @@ class RecordPass {
 
   void run() {
     LevelFill& keys = fills_.back();
+    const aggregator_type& sum_aggregator = find_aggregator(kAggSum);
     const int last = Dimension::descendants_end(keys.level, keys.groups - 1, 0);
     // The records' values are scattered in the cube's column: request them
     // some records ahead.
@@ -132,16 +134,28 @@ class RecordPass {
     for (; keys.group < keys.groups; keys.next()) {
       // The key group's sum, first value, and the extremes of its values
       // that are not NaN (NaN when it has none).
-      const double v0 = column_[records_[keys.first].first];
-      double sum = 0.0;
-      sum += v0;
-      double lo = v0, hi = v0;
-      for (int i = keys.first + 1; i < keys.end; ++i) {
+      auto value = [&](int i) {
         if (i + kAhead < last) __builtin_prefetch(&column_[records_[i + kAhead].first]);
-        const double v = column_[records_[i].first];
-        sum += v;
-        lo = lo >= v || std::isnan(lo) ? v : lo;
-        hi = v >= hi || std::isnan(hi) ? v : hi;
+        return column_[records_[i].first];
+      };
+      const double v0 = value(keys.first);
+      double lo = v0, hi = v0;
+      int i = keys.first + 1;
+      // Past leading NaNs the extremes start at the first other value and
+      // never take a NaN again, so the main loop needs no NaN test.
+      while (std::isnan(lo) && i < keys.end) lo = hi = value(i++);
+      for (; i < keys.end; ++i) {
+        const double v = value(i);
+        lo = lo >= v ? v : lo;
+        hi = v >= hi ? v : hi;
+      }
+      // The sum through the routine that a cell uses, over values now in
+      // the cache: the same additions in the same order, NaN payloads
+      // included.
+      double sum = 0.0;
+      if (!keys.sums.empty()) {
+        cursor_.group = keys.first;
+        sum = aggregate(sum_aggregator, cursor_, keys.end - keys.first);
       }
       for (LevelFill& fill : fills_) {
         if (keys.first == fill.first) {
@@ -164,6 +178,7 @@ class RecordPass {
  private:
   const std::vector<Dimension>& levels_;
   int key_index_ = 0;
+  fact_values_t cursor_;
   const GroupHeader* records_ = nullptr;
   const double* column_ = nullptr;
   std::vector<LevelFill> fills_;

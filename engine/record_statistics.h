@@ -11,11 +11,12 @@
 // (and the point's own), for every such fact that the fact set uses.
 // Averages over records then fill a whole level from its sums and counts.
 //
-// The values equal the cell-by-cell computations bit for bit. Sums add the
-// same values in the same order. A minimum or maximum fold keeps a NaN that
-// comes first and otherwise the last value equal to the extreme of the
-// values that are not NaN; each key group's run gives its first value and
-// that extreme, and the groups above fold those in record order.
+// The values equal the cell-by-cell computations bit for bit. A key group's
+// sum comes from the routine a cell uses, over the same records. A minimum
+// or maximum fold keeps a NaN that comes first and otherwise the last value
+// equal to the extreme of the values that are not NaN; each key group's run
+// gives its first value and that extreme, and the groups above fold those
+// in record order.
 #pragma once
 
 namespace KVOLAP {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -101,8 +102,12 @@ TEST_P(RecordStatistics, AFactAloneInItsSetIsFilledToo) {
 }
 
 // The pass that a minimum starts fills the key level's sums too: each is
-// the sum of its run's values, added in record order.
+// the sum of its run's values, added in record order. The values' scales
+// differ widely, so another order rounds differently.
 TEST_P(RecordStatistics, KeySumsFromThePassAddTheRunInRecordOrder) {
+  double* values = cube->facts(0);
+  for (unsigned r = 0; r < cube->rows(); ++r)
+    values[r] = std::ldexp(r % 2 ? -1.0 - r % 7 : 1.0 + r % 5, static_cast<int>(r * 37 % 61) - 30);
   FactDescriptor* fast_min = add(kModMin, true);
   FactDescriptor* basic = registry->fact(static_cast<int>(sum));
   use(fast_min);
