@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,8 @@
 
 #include "engine/dpoint.h"
 #include "engine/fact_modifier.h"
+#include "engine/slice.h"
+#include "engine/view.h"
 #include "permutation_fixture.h"
 
 namespace {
@@ -122,6 +125,55 @@ TEST_P(RecordStatistics, KeySumsFromThePassAddTheRunInRecordOrder) {
     ASSERT_EQ(std::bit_cast<std::uint64_t>(basic->value(DPoint(Group{p.get(), key_level, k}))),
               std::bit_cast<std::uint64_t>(expected))
         << "key group " << k;
+  }
+}
+
+// Cached statistics over records survive re-arrangements of a slice (the
+// levels they were computed on may be shared by the new permutations), the
+// others are computed again: every cell of the view still equals the
+// uncached computation.
+TEST(RecordStatisticsInViews, CellsAfterEachRearrangementEqualThePlainComputation) {
+  PTDirectSmartPtr<HyperCube> cube = random_cube(500, {4, 3, 5}, 5);
+  double* values = cube->facts(0);
+  const double mixed[] = {-0.0, 0.0, kNaN, 2.5, -1.0, 0.0, kInf, 7.0};
+  for (unsigned r = 0; r < cube->rows(); ++r) values[r] = mixed[(r * 2654435761u) >> 29];
+  PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
+  PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
+  const auto sum = static_cast<unsigned>(registry->add_basic_fact(0, kAggSum)->number());
+  // Statistics over records, and over leaves and children, which depend on
+  // the arrangement and must be computed again.
+  const std::pair<std::uint8_t, std::uint32_t> kinds[] = {
+      {kModMin, kCountRecords},   {kModMax, kCountRecords}, {kModAvg, kCountRecords},
+      {kModMax, kCountKeyGroups}, {kModMax, kCountLeaves},  {kModSum, kCountChildren}};
+  std::vector<std::pair<int, int>> pairs;  // fast, plain
+  for (auto [code, level] : kinds)
+    pairs.emplace_back(
+        registry->add_modified_fact(sum, code, level | std::uint32_t{kFactCached})->number(),
+        registry->add_modified_fact(sum, code, level)->number());
+  for (auto [fast, plain] : pairs) {
+    set->use_fact(static_cast<unsigned>(fast), true);
+    set->use_fact(static_cast<unsigned>(plain), true);
+  }
+  PTDirectSmartPtr<Slice> slice(
+      new Slice(set, to_simple({0, 2}), 1, to_simple({0, 1, 2}), Slice::HOR));
+  PTDirectSmartPtr<View> view(new View(slice, INT_MAX, INT_MAX));
+  struct Step {
+    std::vector<int> order;
+    Slice::axis_t root;
+  };
+  const Step steps[] = {{{0, 2}, Slice::HOR}, {{2, 0}, Slice::ANY}, {{0, 1, 2}, Slice::ANY},
+                        {{0, 2}, Slice::ANY}, {{0, 2}, Slice::VER}, {{1, 0, 2}, Slice::ANY}};
+  for (const Step& step : steps) {
+    slice->set_permutation(to_simple(step.order), 1, step.root);
+    for (int r = 0; r < view->axis(0).size(); ++r)
+      for (int c = 0; c < view->axis(1).size(); ++c) {
+        const View::Cell cell(*view, c, r);
+        for (auto [fast, plain] : pairs)
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(cell.value(fast)),
+                    std::bit_cast<std::uint64_t>(cell.value(plain)))
+              << "fact " << fast << " cell " << r << ", " << c << " order size "
+              << step.order.size();
+      }
   }
 }
 
