@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <istream>
@@ -172,11 +173,19 @@ bool parse_csv_record(const std::string& line, const ovt::StructRef& record, cha
   }
 }
 
-// read_csv_field for the `size` characters at `text`, which may be
-// overwritten up to and including text[size].
+// read_csv_field for the `size` characters at `text`, which hold no NUL
+// and may be overwritten up to and including text[size]. The record was
+// zeroed.
 bool read_plain_field(const ovt::SFieldRep& f, const ovt::StructRef& record, char* text,
                       std::size_t size) {
   char* address = static_cast<char*>(record.data()) + f.offset;
+  if (f.desc().type_id() == ovt::id_char) {
+    // What the type's own conversion does to a text without NUL: a copy
+    // that must fit before the array's last (terminating) byte.
+    if (size >= static_cast<std::size_t>(std::max(f.type.values(), 1))) return false;
+    std::memcpy(address, text, size);
+    return true;
+  }
   if (!is_text(f)) {
     while (size > 0 && is_blank_char(*text)) ++text, --size;
     while (size > 0 && is_blank_char(text[size - 1])) --size;
@@ -187,8 +196,8 @@ bool read_plain_field(const ovt::SFieldRep& f, const ovt::StructRef& record, cha
   return used > 0 && static_cast<std::size_t>(used) == size;
 }
 
-// parse_csv_record for a line without quotes, read in place; the line and
-// the character after it may be overwritten.
+// parse_csv_record for a line without quotes or NULs, read in place; the
+// line and the character after it may be overwritten.
 bool parse_plain_record(char* line, std::size_t size, const ovt::StructRef& record,
                         char separator) {
   record.init(ovt::init_zero);
@@ -269,8 +278,8 @@ void import_csv(QXVDataSet& target, std::istream& in, char separator) {
   std::size_t size = 0;
   for (unsigned line_number = 1; lines.next(text, size);) {
     const unsigned first = line_number++;
-    // Most lines hold no quote: they are read in place.
-    if (!std::memchr(text, '"', size)) {
+    // Most lines hold no quote (nor NUL): they are read in place.
+    if (!std::memchr(text, '"', size) && !std::memchr(text, 0, size)) {
       if (is_blank(text, size)) continue;
       if (!loader.load_plain_line(text, size, separator)) throw_bad_line(first);
       continue;

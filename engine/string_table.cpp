@@ -34,6 +34,18 @@ std::uint32_t text_hash(const char* text, std::size_t length) {
   return static_cast<std::uint32_t>(h ^ (h >> 29));
 }
 
+// Whether the n characters at a and b are equal; short texts (the common
+// case of dimension values) are compared as two overlapping words.
+bool same_chars(const char* a, const char* b, std::size_t n) {
+  if (n < 8 || n > 16) return std::memcmp(a, b, n) == 0;
+  std::uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a, 8);
+  std::memcpy(&b0, b, 8);
+  std::memcpy(&a1, a + n - 8, 8);
+  std::memcpy(&b1, b + n - 8, 8);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 }  // namespace
 
 StringTable::Data* StringTable::Data::create(const char* text, std::uint32_t length) {
@@ -48,27 +60,27 @@ StringTable::Data* StringTable::Data::create(const char* text, std::uint32_t len
 
 const char* StringTable::intern(const char* text, std::size_t length) {
   const std::uint32_t hash = text_hash(text, length);
-  if (slots_.empty()) slots_.assign(64, Slot{0, 0});
+  if (slots_.empty()) slots_.assign(64, Slot{0, 0, nullptr});
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
-  for (; slots_[i].block != 0; i = (i + 1) & mask) {
-    if (slots_[i].hash != hash) continue;
-    const Data& data = *blocks_[slots_[i].block - 1];
-    if (data.length == length && std::memcmp(data.text(), text, length) == 0) return data.text();
+  for (; slots_[i].text; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.hash == hash && s.length == length && same_chars(s.text, text, length)) return s.text;
   }
   blocks_.emplace_back(Data::create(text, static_cast<std::uint32_t>(length)));
-  slots_[i] = {hash, static_cast<std::uint32_t>(blocks_.size())};
+  const char* pooled = blocks_.back()->text();
+  slots_[i] = {hash, static_cast<std::uint32_t>(length), pooled};
   if (blocks_.size() * 2 > slots_.size()) grow();
-  return blocks_.back()->text();
+  return pooled;
 }
 
 void StringTable::grow() {
-  std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0});
+  std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0, nullptr});
   const std::size_t mask = slots.size() - 1;
   for (const Slot& s : slots_) {
-    if (s.block == 0) continue;
+    if (!s.text) continue;
     std::size_t i = s.hash & mask;
-    while (slots[i].block != 0) i = (i + 1) & mask;
+    while (slots[i].text) i = (i + 1) & mask;
     slots[i] = s;
   }
   slots_ = std::move(slots);

@@ -56,11 +56,12 @@ class StringTable {
   block_list::const_iterator end() const { return blocks_.end(); }
 
  private:
-  // An open-addressing index: the text's hash and its block number + 1
-  // (0: an empty slot).
+  // An open-addressing index entry: the text's hash, length and pooled
+  // characters (null: an empty slot).
   struct Slot {
     std::uint32_t hash;
-    std::uint32_t block;
+    std::uint32_t length;
+    const char* text;
   };
   void grow();
 
