@@ -173,7 +173,7 @@ constexpr char kChildFlag[] = "--pivot_child=";
 double time_in_child(const char* name, long& faults) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
-  sleep(2);  // let the previous child's pages go back to the system
+  sleep(1);  // let the previous child's pages go back to the system
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);

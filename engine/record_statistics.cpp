@@ -126,6 +126,7 @@ class RecordPass {
 
   void run() {
     LevelFill& keys = fills_.back();
+    if (keys.group >= keys.groups) return;  // every key group hidden
     const aggregator_type& sum_aggregator = find_aggregator(kAggSum);
     const int last = Dimension::descendants_end(keys.level, keys.groups - 1, 0);
     // The records' values are scattered in the cube's column: request them

@@ -27,7 +27,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 struct LevelFillCase {
   std::string name;
   std::vector<int> chain;
-  bool filtered;  // value 1 of dimension 0 hidden
+  int hidden;  // values of dimension 0 hidden, from 1 on
 };
 
 std::string case_name(const testing::TestParamInfo<LevelFillCase>& info) {
@@ -62,9 +62,9 @@ struct RecordStatistics : testing::TestWithParam<LevelFillCase> {
   PTDirectSmartPtr<Permutation> build() {
     PTDirectSmartPtr<Permutation> p(
         new Permutation(set, to_simple(GetParam().chain), to_simple({0, 1, 2}), 127));
-    if (GetParam().filtered) {
+    if (GetParam().hidden > 0) {
       pvarn::bitarray hide(3);
-      hide.set(1);
+      for (int v = 0; v < GetParam().hidden; ++v) hide.set(static_cast<std::size_t>((v + 1) % 3));
       p->set_filter(0, hide);
     }
     return p;
@@ -178,12 +178,12 @@ TEST(RecordStatisticsInViews, CellsAfterEachRearrangementEqualThePlainComputatio
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, RecordStatistics,
-                         testing::Values(LevelFillCase{"one_dimension", {0}, false},
-                                         LevelFillCase{"two_dimensions", {2, 0}, false},
-                                         LevelFillCase{"three_dimensions", {1, 2, 0}, false},
-                                         LevelFillCase{"filtered", {0, 2}, true},
-                                         LevelFillCase{
-                                             "filtered_three_dimensions", {1, 0, 2}, true}),
+                         testing::Values(LevelFillCase{"one_dimension", {0}, 0},
+                                         LevelFillCase{"two_dimensions", {2, 0}, 0},
+                                         LevelFillCase{"three_dimensions", {1, 2, 0}, 0},
+                                         LevelFillCase{"filtered", {0, 2}, 1},
+                                         LevelFillCase{"filtered_three_dimensions", {1, 0, 2}, 1},
+                                         LevelFillCase{"all_hidden", {2, 0}, 3}),
                          case_name);
 
 }  // namespace
