@@ -82,8 +82,10 @@ void add_column(std::vector<double*>& list, double* values) {
 // column.
 class RecordPass {
  public:
-  // `anchor` is a basic fact over the column, or a statistic of one.
-  RecordPass(const FactDescriptor& anchor, const BasicFact& source, Permutation& p, int point_index)
+  // `anchor` is a basic fact over the column, or a statistic of one; the
+  // extremes fill the levels down to the deepest one the permutation's
+  // cells use and to index `extremes_to`.
+  RecordPass(const FactDescriptor& anchor, const BasicFact& source, Permutation& p, int extremes_to)
       : levels_(p.levels()) {
     const int record_index = static_cast<int>(levels_.size()) - 1;
     key_index_ = record_index - 1;
@@ -98,7 +100,7 @@ class RecordPass {
         const FactDescriptor* other = anchor.registry()->fact(*f);
         if (other && other != &anchor) facts.push_back(other);
       }
-    const int deepest = std::min(key_index_, std::max(p.deepest_level() + 1, point_index));
+    const int deepest = std::min(key_index_, std::max(p.deepest_level() + 1, extremes_to));
     for (int j = 0; j <= key_index_; ++j) {
       if (j > deepest && j != key_index_) continue;
       const Dimension& level = levels_[static_cast<std::size_t>(j)];
@@ -203,7 +205,7 @@ bool fill_key_sums(BasicFact& fact, const DPoint& point) {
   const int point_index = point.level + 1;
   if (!cached(fact) || point_index != static_cast<int>(p.levels().size()) - 2 || !in_level(point))
     return false;
-  RecordPass pass(fact, fact, p, point_index);
+  RecordPass pass(fact, fact, p, 0);
   if (!pass.valid()) return false;
   pass.run();
   return cell_computed(fact, point);

@@ -8,7 +8,8 @@
 // one pass over the records in permutation order: the key level's sums of
 // the basic facts over the column and the minima and maxima over records of
 // every level from the root to the deepest one the permutation's cells use
-// (and the point's own), for every such fact that the fact set uses.
+// (and the point's own, when a minimum or maximum is read), for every such
+// fact that the fact set uses.
 // Averages over records then fill a whole level from its sums and counts.
 //
 // The values equal the cell-by-cell computations bit for bit. A key group's
