@@ -11,9 +11,11 @@ namespace {
 
 // Every block starts with a header that holds its usable size.
 constexpr std::size_t kHeader = 64;
-// Blocks from this size on are cached; their sizes are rounded up to whole
-// units so that arrays of about one size share blocks.
-constexpr std::size_t kCachedMin = std::size_t{1} << 20;
+// Blocks from this size on (where the allocator would map fresh pages for
+// each) are cached; their sizes are rounded up to whole units so that arrays
+// of about one size share blocks.
+constexpr std::size_t kCachedMin = std::size_t{128} << 10;
+constexpr std::size_t kUnit = std::size_t{64} << 10;
 // A cached block serves a request of at least this share of its size.
 constexpr std::size_t kMaxWaste = 2;
 
@@ -75,7 +77,7 @@ void* acquire_work_memory(std::size_t bytes) {
   std::size_t size = bytes ? bytes : 1;
   void* raw = nullptr;
   if (size >= kCachedMin) {
-    size = (size + kCachedMin - 1) / kCachedMin * kCachedMin;
+    size = (size + kUnit - 1) / kUnit * kUnit;
     raw = cache().take(size);
     if (raw) size = size_of(raw);
   }

@@ -1,7 +1,7 @@
 // Memory for the engine's large work arrays: the record and key levels of
 // permutations, the sorter's buffers and the fact value caches of levels.
 //
-// Blocks of a megabyte and more go back, when freed, to a cache that the
+// Blocks of 128 KB and more go back, when freed, to a cache that the
 // whole process shares (up to kWorkCacheLimit bytes), and later requests of
 // about the same size take them again. A new slice thus reuses the pages of
 // the arrays that the previous slice or a finished sort gave back, instead
