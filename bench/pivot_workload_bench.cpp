@@ -1,6 +1,7 @@
-// Pivots of a sales-like cube as a user meets them: 3M records, three text
-// dimensions of 230, 230 and 6 values and one amount, with five facts read
-// at every cell (sum, count of records, minimum, maximum and average over
+// Pivots of a sales-like cube as a user meets them: 3M records, three
+// dimensions of 230, 230 and 6 values (texts in a source; a cube holds their
+// codes, which is all a view reads) and one amount, with five facts read at
+// every cell (sum, count of records, minimum, maximum and average over
 // records).
 //
 //   view 1: the first dimension on the rows, the third on the columns, with
