@@ -5,6 +5,17 @@
 #include <new>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A cached block is poisoned while it waits, so a use after release is still
+// reported under the address sanitizer.
+#define ZERVA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ZERVA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ZERVA_POISON(p, n) ((void)(p), (void)(n))
+#define ZERVA_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace KVOLAP {
 
 namespace {
@@ -79,7 +90,10 @@ void* acquire_work_memory(std::size_t bytes) {
   if (size >= kCachedMin) {
     size = (size + kUnit - 1) / kUnit * kUnit;
     raw = cache().take(size);
-    if (raw) size = size_of(raw);
+    if (raw) {
+      size = size_of(raw);
+      ZERVA_UNPOISON(static_cast<char*>(raw) + kHeader, size);
+    }
   }
   if (!raw) {
     if (size > static_cast<std::size_t>(-1) - 2 * kHeader) throw std::bad_alloc();
@@ -96,7 +110,12 @@ void release_work_memory(void* block) noexcept {
   if (!block) return;
   void* raw = static_cast<char*>(block) - kHeader;
   const std::size_t size = size_of(raw);
-  if (size < kCachedMin || !cache().keep(size, raw)) std::free(raw);
+  if (size >= kCachedMin) {
+    ZERVA_POISON(block, size);
+    if (cache().keep(size, raw)) return;
+    ZERVA_UNPOISON(block, size);
+  }
+  std::free(raw);
 }
 
 std::size_t cached_work_memory() {

@@ -29,6 +29,15 @@ TEST(WorkMemory, ALargeBlockServesTheNextRequestOfAboutItsSize) {
   release_work_memory(half);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+TEST(WorkMemoryDeathTest, AUseOfACachedBlockIsStillReportedByTheSanitizer) {
+  void* block = acquire_work_memory(kMB);
+  release_work_memory(block);
+  EXPECT_DEATH(static_cast<volatile char*>(block)[100] = 1, "use-after-poison");
+  release_work_memory(acquire_work_memory(kMB));
+}
+#endif
+
 TEST(WorkMemory, SmallBlocksAreFreedAndTheCacheStaysUnderItsLimit) {
   const std::size_t before = cached_work_memory();
   release_work_memory(acquire_work_memory(1000));
