@@ -21,7 +21,7 @@ if(ZERVA_SANITIZE)
 endif()
 
 # Layers whose sources lie in a sub-folder of this one and so are not part of it.
-set(ZERVA_NESTED_LAYERS engine/formula)
+set(ZERVA_NESTED_LAYERS engine/formula storage/meta)
 
 # zerva_layer(<target> [DEPS <targets...>])
 # Builds every .cpp under the calling folder (nested layers excluded) into one library.

@@ -29,8 +29,9 @@ void TZervaComponent::DefineProperties(TFiler* filer) {
 }
 
 void TZervaComponent::DefineVersionProperties(TFiler* filer) {
-  TStorageHelper::DefineComponentVersion(filer, comp_version_);
-  TStorageHelper::DefineResourceVersion(filer, res_version_);
+  TStorageHelper helper;
+  helper.DefineComponentVersion(filer, comp_version_);
+  helper.DefineResourceVersion(filer, res_version_);
 }
 
 void TZervaComponent::error_create_loading_data() const {

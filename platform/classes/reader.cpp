@@ -765,7 +765,9 @@ void TReader::ReadData(TComponent* instance) {
   parent_ = saved_parent;
 }
 
-TComponent* TReader::ReadComponent(TComponent* component) {
+TComponent* TReader::ReadComponent(TComponent* component) { return ReadComponent(component, nullptr); }
+
+TComponent* TReader::ReadComponent(TComponent* component, const TClassCheck& check) {
   DepthGuard guard(depth_);
   TFilerFlags flags;
   int child_pos = -1;
@@ -780,6 +782,7 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     if (!result && flags.Contains(ffInherited)) throw EReadError(SAncestorNotFound, {name});
   }
   if (!result) {
+    if (check) check(class_name);
     result = create_component(class_name, owner_);
     created = true;
   }

@@ -93,6 +93,12 @@ class TReader : public TFiler {
   // into a new one owned by Owner() (with ffInherited: the existing one of
   // that name).
   TComponent* ReadComponent(TComponent* component);
+  // Called with the stream's class name before a component is created; it
+  // raises to refuse the class, so that nothing of it is made.
+  using TClassCheck = TClosure<void(const AnsiString& class_name)>;
+  // The same; check (when set) vets the class of the component the call
+  // would create (its children are read as usual).
+  TComponent* ReadComponent(TComponent* component, const TClassCheck& check);
   // Reads instance's properties, then its children (what
   // TComponent::ReadState does by default).
   void ReadData(TComponent* instance);

@@ -106,9 +106,16 @@ TEST_F(ZervaComponentTest, AStreamWithoutVersionsReadsAsTheOldestVersion) {
   EXPECT_EQ(read_back->get_version(), "2.0.1.07");
   EXPECT_EQ(read_back->resource_version(), 0x02000001u);
 
-  TMemoryStream bad;
-  write_stream(bad, {{"RVer", "2.0.x"}});
-  EXPECT_THROW(read(bad), EReadError);
+  // The resource version is packed as far as it reads as numbers.
+  TMemoryStream partial;
+  write_stream(partial, {{"RVer", "2.0.x"}});
+  EXPECT_EQ(read(partial)->resource_version(), 0x02000000u);
+
+  // Writing stamps the current versions on the component written.
+  TMemoryStream rewritten;
+  rewritten.WriteComponent(read_back.get());
+  EXPECT_EQ(read_back->get_version(), "2.0.2.11");
+  EXPECT_EQ(read_back->resource_version(), 0x02000003u);
 }
 
 TEST_F(ZervaComponentTest, OldPropertiesAreAppliedWhenLoadingEnds) {
@@ -136,21 +143,18 @@ TEST_F(ZervaComponentTest, LoadingDataExistsOnlyWhileLoading) {
   component.set_object_state(TComponentState());
 }
 
-TEST(StorageHelperTest, PacksVersionTexts) {
+TEST(VersionStampTest, PacksVersionTexts) {
   struct Case {
     const char* text;
-    bool ok;
     unsigned packed;
-  } cases[] = {{"2.0.0.03", true, 0x02000003}, {"1.3.0.00", true, 0x01030000}, {"255.1.2.3", true, 0xFF010203},
-               {"256.0.0.0", false, 0},        {"1.2.3", false, 0},           {"1.2.3.4.5", false, 0},
-               {"", false, 0},                 {"1.-2.3.4", false, 0}};
-  for (const Case& c : cases) {
-    unsigned packed = 0;
-    EXPECT_EQ(TStorageHelper::PackVersion(c.text, packed), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(packed, c.packed) << c.text;
-    }
-  }
+  } cases[] = {{"2.0.0.03", 0x02000003}, {"2.0.0.3", 0x02000003}, {"1.3.0.00", 0x01030000},
+               {"2.1", 0x02010000},      {"", 0},                 {"255.1.2.3", 0xFF010203},
+               {"256.1.2.3", 0x00010203}, {"1.2.3.4.5", 0x01020304}, {"1.x.3.4", 0x01000000}};
+  for (const Case& c : cases) EXPECT_EQ(TStorageHelper::convert(c.text), c.packed) << c.text;
+  EXPECT_EQ(TStorageHelper::convert(0x01030000u), "1.3.0.00");
+  EXPECT_EQ(TStorageHelper::convert(0x02000003u), "2.0.0.03");
+  EXPECT_EQ(TStorageHelper::convert(0xFF0A0B7Bu), "255.10.11.123");
+  EXPECT_EQ(TStorageHelper::GetCurrentResourceVersion(), 0x02000003u);
 }
 
 }  // namespace

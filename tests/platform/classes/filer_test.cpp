@@ -181,6 +181,35 @@ TEST(FilerTest, ClassesTheStreamNamesMustBeRegisteredComponents) {
   EXPECT_THROW(binary.ReadComponent(nullptr), EReadError);
 }
 
+TEST(FilerTest, AClassCheckRefusesAComponentBeforeItIsMade) {
+  Register();
+  TMemoryStream binary;
+  FromText("object Root: TSample\r\n  object C: TSample\r\n  end\r\nend\r\n", binary);
+  binary.SetPosition(4);  // past the signature
+  TSample owner(nullptr);
+  std::vector<AnsiString> asked;
+  {
+    TReader reader(&binary, 64);
+    reader.SetOwner(&owner);
+    const TReader::TClassCheck refuse = [&](const AnsiString& name) {
+      asked.push_back(name);
+      throw EReadError("refused");
+    };
+    EXPECT_THROW(reader.ReadComponent(nullptr, refuse), EReadError);
+  }
+  EXPECT_EQ(asked, std::vector<AnsiString>{"TSample"});
+  EXPECT_EQ(owner.ComponentCount(), 0);
+
+  // Accepted: the component is read; its children are not asked about.
+  binary.SetPosition(4);
+  asked.clear();
+  TReader reader(&binary, 64);
+  reader.SetOwner(&owner);
+  TComponent* read = reader.ReadComponent(nullptr, [&](const AnsiString& name) { asked.push_back(name); });
+  EXPECT_EQ(read->Owner(), &owner);
+  EXPECT_EQ(asked, std::vector<AnsiString>{"TSample"});
+}
+
 TEST(FilerTest, ChildrenAreBuiltFirstThenGivenTheirParentAndProperties) {
   Register();
   RegisterClass(TPart::StaticClass());
