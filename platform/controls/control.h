@@ -79,7 +79,8 @@ class TControl : public TComponent {
   // its kind (null: no parent). EInvalidOperation when parent is this
   // control or lies inside it; nothing changes then.
   virtual void SetParent(TWinControl* parent);
-  bool HasParent() const override { return parent_ != nullptr; }
+  // Always true: a stored control is read into its parent.
+  bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* parent) override;
   // Moves the control to the top (painted last, hit first) or bottom of its

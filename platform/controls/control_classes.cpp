@@ -1,0 +1,16 @@
+#include "platform/controls/control_classes.h"
+
+#include <mutex>
+
+#include "platform/classes/class_registry.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/form.h"
+#include "platform/controls/scroll_bar.h"
+
+void RegisterControlClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TButton::StaticClass(),
+                     TCheckBox::StaticClass(), TRadioButton::StaticClass(), TScrollBar::StaticClass()});
+  });
+}
