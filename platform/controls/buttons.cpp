@@ -1,6 +1,8 @@
 #include "platform/controls/buttons.h"
 
+#include "platform/controls/control_paint.h"
 #include "platform/controls/form.h"
+#include "platform/graphics/gdi.h"
 
 ZERVA_PUBLISHED(TButtonControl,
                 Property("Caption", &TControl::Caption, &TControl::SetCaption))
@@ -19,7 +21,9 @@ ZERVA_PUBLISHED(TRadioButton,
 
 // ---- TButtonControl
 
-TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {
+TButtonControl::TButtonControl(TComponent* owner) : TCustomControl(owner) {
+  // A quick second press is another click, not a double click.
+  SetControlStyle(ControlStyle() >> csDoubleClicks);
   SetTabStop(true);
   SetBounds(0, 0, 75, 25);
 }
@@ -28,11 +32,11 @@ void TButtonControl::Dispatch(TMessage& m) {
   // The mouse path of TControl ends in Click; route it to UserClick.
   if (m.Msg == WM_LBUTTONUP && ControlState().Contains(csClicked)) {
     user_click_ = true;
-    TWinControl::Dispatch(m);
+    TCustomControl::Dispatch(m);
     user_click_ = false;
     return;
   }
-  TWinControl::Dispatch(m);
+  TCustomControl::Dispatch(m);
 }
 
 void TButtonControl::Click() {
@@ -41,11 +45,11 @@ void TButtonControl::Click() {
     UserClick();
     return;
   }
-  TWinControl::Click();
+  TCustomControl::Click();
 }
 
 void TButtonControl::KeyUp(uint16_t& key, TShiftState shift) {
-  TWinControl::KeyUp(key, shift);
+  TCustomControl::KeyUp(key, shift);
   if (key == VK_SPACE && Enabled()) {
     user_click_ = true;
     Click();
@@ -115,4 +119,37 @@ void TRadioButton::SetChecked(bool value) {
         other->SetChecked(false);
   }
   if (!ComponentState().Contains(csLoading)) TControl::Click();
+}
+
+// ---- painting
+
+void TButton::Paint() {
+  TCanvas* c = Canvas();
+  const TRect r = ClientRect();
+  const bool pressed = ControlState().Contains(csLButtonDown) && MouseCapture();
+  control_paint::button_face(c, r, pressed, default_ || Focused());
+  c->SetFont(Font());
+  TRect text = pressed ? OffsetRect(r, 1, 1) : r;
+  control_paint::text(c, text, Caption(), DT_CENTER | DT_VCENTER | DT_SINGLELINE, Enabled());
+  if (Focused()) c->DrawFocusRect(InflateRect(r, -4, -4));
+}
+
+void TCheckBox::Paint() {
+  TCanvas* c = Canvas();
+  const int y = (ClientHeight() - 13) / 2;
+  const bool left = alignment_ == taLeftJustify;
+  control_paint::check_box(c, left ? ClientWidth() - 13 : 0, y, static_cast<int>(state_), Enabled());
+  c->SetFont(Font());
+  TRect text = left ? Rect(0, 0, ClientWidth() - 17, ClientHeight()) : Rect(17, 0, ClientWidth(), ClientHeight());
+  control_paint::text(c, text, Caption(), DT_VCENTER | DT_SINGLELINE, Enabled());
+}
+
+void TRadioButton::Paint() {
+  TCanvas* c = Canvas();
+  const int y = (ClientHeight() - 12) / 2;
+  const bool left = alignment_ == taLeftJustify;
+  control_paint::radio(c, left ? ClientWidth() - 12 : 0, y, checked_, Enabled());
+  c->SetFont(Font());
+  TRect text = left ? Rect(0, 0, ClientWidth() - 17, ClientHeight()) : Rect(17, 0, ClientWidth(), ClientHeight());
+  control_paint::text(c, text, Caption(), DT_VCENTER | DT_SINGLELINE, Enabled());
 }

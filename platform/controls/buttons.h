@@ -10,14 +10,14 @@
 // OnClick fires when it becomes checked.
 #pragma once
 
-#include "platform/controls/win_control.h"
+#include "platform/controls/custom_control.h"
 #include "platform/controls/control_enums.h"
 #include "platform/controls/win_const.h"
 
 ZERVA_ENUM(TCheckBoxState, uint8_t, cbUnchecked, cbChecked, cbGrayed);
 
-class TButtonControl : public TWinControl {
-  ZERVA_CLASS(TButtonControl, TWinControl)
+class TButtonControl : public TCustomControl {
+  ZERVA_CLASS(TButtonControl, TCustomControl)
   explicit TButtonControl(TComponent* owner);
 
   void Dispatch(TMessage& Message) override;
@@ -48,6 +48,9 @@ class TButton : public TButtonControl {
 
   void Dispatch(TMessage& Message) override;
 
+ protected:
+  void Paint() override;
+
  private:
   bool default_ = false;
   bool cancel_ = false;
@@ -72,6 +75,7 @@ class TCheckBox : public TButtonControl {
 
  protected:
   void UserClick() override { Toggle(); }
+  void Paint() override;
 
  private:
   TCheckBoxState state_ = cbUnchecked;
@@ -91,6 +95,7 @@ class TRadioButton : public TButtonControl {
 
  protected:
   void UserClick() override { SetChecked(true); }
+  void Paint() override;
 
  private:
   bool checked_ = false;

@@ -4,13 +4,21 @@
 
 #include "platform/classes/class_registry.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/form.h"
+#include "platform/controls/label.h"
+#include "platform/controls/list_box.h"
+#include "platform/controls/panels.h"
 #include "platform/controls/scroll_bar.h"
 
 void RegisterControlClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TButton::StaticClass(),
-                     TCheckBox::StaticClass(), TRadioButton::StaticClass(), TScrollBar::StaticClass()});
+                     TCheckBox::StaticClass(), TRadioButton::StaticClass(), TScrollBar::StaticClass(),
+                     TLabel::StaticClass(), TPanel::StaticClass(), TGroupBox::StaticClass(), TBevel::StaticClass(),
+                     TImage::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(), TMemo::StaticClass(),
+                     TListBox::StaticClass(), TCheckListBox::StaticClass(), TComboBox::StaticClass()});
   });
 }

@@ -43,6 +43,7 @@ constexpr int kMaxModalRounds = 64;
 
 TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
   SetControlStyle(ControlStyle() << csAcceptsControls);
+  SetColor(clBtnFace);
   TWinControl::SetVisible(false);
   SetBounds(0, 0, 320, 240);
 }
@@ -267,6 +268,7 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
 
 TCustomFrame::TCustomFrame(TComponent* owner) : TCustomControl(owner) {
   SetControlStyle(ControlStyle() << csAcceptsControls);
+  SetColor(clBtnFace);
   SetBounds(0, 0, 320, 240);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/control_paint.h"
 #include "platform/controls/window_system.h"
 #include "platform/rtl/exception.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* SScrollBarRange = "Scroll bar property out of range";
 }
 
-TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {
+TScrollBar::TScrollBar(TComponent* owner) : TCustomControl(owner) {
   SetTabStop(true);
   SetBounds(0, 0, 121, 17);
 }
@@ -71,14 +72,14 @@ void TScrollBar::Change() {
 }
 
 void TScrollBar::CreateParams(TCreateParams& params) {
-  TWinControl::CreateParams(params);
+  TCustomControl::CreateParams(params);
   params.WinClassName = "SCROLLBAR";
   params.Style |= kind_ == sbVertical ? 1u : 0u;  // SBS_VERT
   params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
 
 void TScrollBar::CreateWnd() {
-  TWinControl::CreateWnd();
+  TCustomControl::CreateWnd();
   send_info(SIF_ALL);
 }
 
@@ -133,6 +134,8 @@ void TScrollBar::Dispatch(TMessage& m) {
       return;
     }
     default:
-      TWinControl::Dispatch(m);
+      TCustomControl::Dispatch(m);
   }
 }
+
+void TScrollBar::Paint() { control_paint::scroll_bar(Canvas(), ClientRect(), kind_ == sbVertical, info_, Enabled()); }

@@ -8,6 +8,7 @@
 // position, lets OnScroll change it, then moves there and fires OnChange.
 #pragma once
 
+#include "platform/controls/custom_control.h"
 #include "platform/controls/scroll_info.h"
 
 ZERVA_ENUM(TScrollBarKind, uint8_t, sbHorizontal, sbVertical);
@@ -16,8 +17,8 @@ ZERVA_ENUM(TScrollCode, uint8_t, scLineUp, scLineDown, scPageUp, scPageDown, scP
 
 using TScrollEvent = TClosure<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
 
-class TScrollBar : public TWinControl {
-  ZERVA_CLASS(TScrollBar, TWinControl)
+class TScrollBar : public TCustomControl {
+  ZERVA_CLASS(TScrollBar, TCustomControl)
   explicit TScrollBar(TComponent* owner);
 
   TScrollBarKind Kind() const { return kind_; }
@@ -52,6 +53,7 @@ class TScrollBar : public TWinControl {
   virtual void DoScroll(TScrollCode code, int& pos);
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
+  void Paint() override;
 
  private:
   void send_info(UINT mask);
