@@ -394,8 +394,10 @@ void TZCustomGrid::Dispatch(TMessage& m) {
       return;
     }
     case WM_LBUTTONDOWN:
+      // After the press, which may have shown the editor under the mouse.
+      inherited::Dispatch(m);
       if (inplace_edit_ != nullptr) inplace_edit_->SetClickTime(GetMessageTime());
-      break;
+      return;
     case WM_NCHITTEST:
       hit_test_ = ScreenToClient(TWMNCHitTest{m}.Pos());
       break;
