@@ -31,6 +31,7 @@ class TTestGrid : public TZCustomGrid {
   int edit_limit = 0;
   int painted = 0;
 
+  using TZCustomGrid::AdjustSize;
   using TZCustomGrid::CalcDrawInfo;
   using TZCustomGrid::ChangeSize;
   using TZCustomGrid::UpdateScrollPos;

@@ -69,6 +69,24 @@ TEST_F(GridTest, ShrinkingKeepsTheCurrentCellAndFirstRowInsideTheTable) {
   EXPECT_EQ(grid->VisibleRowCount(), 9);
 }
 
+TEST_F(GridTest, InsertingAndDeletingRowsKeepsTheCurrentCellOnItsContent) {
+  grid->SetRowCount(10);
+  grid->SetRowHeights(3, 40);
+  grid->SetRow(5);
+  grid->AdjustSize(2, 3, true);
+  EXPECT_EQ(grid->RowCount(), 13);
+  EXPECT_EQ(grid->Row(), 8);
+  EXPECT_EQ(grid->RowHeights(6), 40);
+  EXPECT_EQ(grid->RowHeights(3), 24);
+  grid->AdjustSize(6, -3, true);  // takes the current row with it
+  EXPECT_EQ(grid->RowCount(), 10);
+  EXPECT_EQ(grid->Row(), 6);
+  EXPECT_EQ(grid->RowHeights(6), 24);
+  EXPECT_EQ(error_of([&] { grid->AdjustSize(0, -1, true); }), STooManyDeleted);
+  EXPECT_EQ(error_of([&] { grid->AdjustSize(8, -5, true); }), STooManyDeleted);
+  EXPECT_EQ(grid->RowCount(), 10);
+}
+
 // A descendant whose widths come from its own layout: hidden columns of
 // width 0 and a stored array that says something else.
 class OwnWidthsTest : public GridTest {
