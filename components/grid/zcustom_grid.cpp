@@ -35,6 +35,15 @@ TZCustomGrid::TZCustomGrid(TComponent* owner) : TCustomControl(owner) {
 
 TZCustomGrid::~TZCustomGrid() = default;  // the editor is a component of the grid, freed with it
 
+void TZCustomGrid::Notification(TComponent* component, TOperation operation) {
+  inherited::Notification(component, operation);
+  if (operation == opRemove && component == inplace_edit_) {
+    inplace_edit_ = nullptr;
+    inplace_col_ = -1;
+    inplace_row_ = -1;
+  }
+}
+
 void TZCustomGrid::Initialize() {
   top_left_ = {fixed_cols_, fixed_rows_};
   current_ = top_left_;
@@ -216,6 +225,9 @@ TZGridRect TZCustomGrid::Selection() const {
 }
 
 void TZCustomGrid::SetSelection(const TZGridRect& value) {
+  auto inside = [this](int col, int row) { return col >= 0 && row >= 0 && col < col_count_ && row < row_count_; };
+  if (!inside(value.Left, value.Top) || !inside(value.Right, value.Bottom))
+    throw EInvalidZGridOperation(SIndexOutOfRange);
   TZGridRect old = Selection();
   anchor_ = {value.Left, value.Top};
   current_ = {value.Right, value.Bottom};

@@ -78,6 +78,8 @@ class TZCustomGrid : public TCustomControl {
   void SetTopRow(int value);
   // The selected cells: anchor and current cell, ordered.
   TZGridRect Selection() const;
+  // Anchor at (Left, Top), current cell at (Right, Bottom).
+  // SIndexOutOfRange when a corner lies outside the table.
   void SetSelection(const TZGridRect& value);
   TZGridState GridState() const { return grid_state_; }
 
@@ -208,6 +210,7 @@ class TZCustomGrid : public TCustomControl {
   void UpdateText();
   void ShowEditorChar(char ch);
   void Initialize();
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TZInplaceEdit;

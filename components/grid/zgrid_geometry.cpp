@@ -142,8 +142,10 @@ TRect TZCustomGrid::GridRectToScreenRect(const TZGridRect& rect, bool include_li
   if (!calc(info.Horz, rect.Left, rect.Right, r.Left, r.Right)) return result;
   if (!calc(info.Vert, rect.Top, rect.Bottom, r.Top, r.Bottom)) return result;
   if (col_count_ == 1 && col_offset_ != 0) {
-    r.Left = std::max(0, r.Left - col_offset_);
-    r.Right -= col_offset_;
+    // The only column starts col_offset_ pixels left of the client area.
+    r.Left = 0;
+    r.Right = std::min(info.Horz.GridExtent, GetColWidths(0) - col_offset_);
+    if (include_line) r.Right += info.Horz.EffectiveLineWidth;
   }
   return r;
 }

@@ -36,6 +36,7 @@ TEST_F(GridTest, CountsBelowOneBecomeOneAndBadFixedCountsRaise) {
       {"width past the end", [&] { grid->SetColWidths(5, 10); }, SIndexOutOfRange},
       {"height before the start", [&] { grid->SetRowHeights(-1, 10); }, SIndexOutOfRange},
       {"current cell outside", [&] { grid->SetCol(9); }, SIndexOutOfRange},
+      {"selection outside", [&] { grid->SetSelection({1, 1, 2, 5}); }, SIndexOutOfRange},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.action), c.message) << c.name;
   EXPECT_EQ(grid->FixedCols(), 1);
@@ -177,6 +178,9 @@ TEST_F(GridTest, ASingleColumnScrollsByPixels) {
   EXPECT_EQ(grid->ColOffset(), 0);
   grid->Perform(WM_HSCROLL, SB_THUMBPOSITION | (40 << 16));
   EXPECT_EQ(grid->ColOffset(), 40);
+  EXPECT_EQ(grid->CellRect(0, 1), Rect(0, 25, 330, 49));
+  grid->Perform(WM_HSCROLL, SB_BOTTOM);
+  EXPECT_EQ(grid->CellRect(0, 1), Rect(0, 25, 330, 49));  // ends exactly at the client edge
   EXPECT_EQ(grid->LeftCol(), 0);
 }
 
