@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "grid_fixture.h"
 #include "platform/controls/clipboard.h"
 #include "platform/controls/win_const.h"
@@ -31,6 +33,11 @@ TEST_F(EditorTest, TheEditorCoversTheCurrentCellWithItsText) {
   EXPECT_EQ(editor()->SelLength(), 3);
   EXPECT_TRUE(editor()->Focused());
   EXPECT_TRUE(grid->journal.empty());  // loading the text sends nothing back
+
+  if (const char* shot = std::getenv("ZERVA_GRID_EDITOR_SNAPSHOT")) {
+    pump();
+    window_dc::surface_of(form)->SaveToPng(shot, Rect(0, 0, 340, 130));
+  }
 }
 
 TEST_F(EditorTest, ArrowKeysSendTheTextBackForTheOldCellAndLoadTheNewOne) {
