@@ -428,12 +428,12 @@ void TZCustomGrid::MoveRow(int from, int to) {
   UpdateEdit();
 }
 
-void TZCustomGrid::DoDeleteColumn(int index) {
+void TZCustomGrid::DeleteColumn(int index) {
   MoveColumn(index, col_count_ - 1);
   SetColCount(col_count_ - 1);
 }
 
-void TZCustomGrid::DoDeleteRow(int index) {
+void TZCustomGrid::DeleteRow(int index) {
   MoveRow(index, row_count_ - 1);
   SetRowCount(row_count_ - 1);
 }

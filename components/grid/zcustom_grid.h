@@ -12,7 +12,8 @@
 // GetColWidths / GetRowHeights, in the drawing geometry too, so a
 // descendant may take them from elsewhere without storing them here.
 // Nothing walks all rows or columns per paint or per scroll: geometry walks
-// only the fixed cells and the cells on screen.
+// only the fixed cells and the cells on screen (and runs of hidden cells of
+// width 0 next to them).
 //
 // The grid owns its extent arrays and its editor. Main thread only.
 #pragma once
@@ -128,8 +129,9 @@ class TZCustomGrid : public TCustomControl {
   // ---- structure
   void MoveColumn(int from, int to);
   void MoveRow(int from, int to);
-  void DeleteColumn(int index) { DoDeleteColumn(index); }
-  void DeleteRow(int index) { DoDeleteRow(index); }
+  // Moves the column or row to the end and drops the last one.
+  virtual void DeleteColumn(int index);
+  virtual void DeleteRow(int index);
 
   // ---- window
   void Dispatch(TMessage& Message) override;
@@ -148,8 +150,6 @@ class TZCustomGrid : public TCustomControl {
   virtual bool CanEditShow();
   virtual void DrawCell(int col, int row, const TRect& rect, TZGridDrawState state) = 0;
   virtual bool SelectCell(int col, int row);
-  virtual void DoDeleteColumn(int index);
-  virtual void DoDeleteRow(int index);
 
   virtual void AdjustSize(int index, int amount, bool rows);
   virtual bool CanEditAcceptKey(char key);
@@ -270,6 +270,5 @@ class TZCustomGrid : public TCustomControl {
   bool save_cell_extents_ = true;
   TZGridOptions design_options_boost_{goRowSizing, goColSizing};
   bool virtual_view_ = false;
-  bool timer_running_ = false;
   TWindowScrollBars bars_;
 };

@@ -5,17 +5,6 @@
 #include "components/grid/zcustom_grid.h"
 #include "platform/graphics/gdi.h"
 
-namespace {
-
-// One area of the grid: its first cells and its pixel bounds.
-struct TArea {
-  int col;
-  int row;
-  TRect bounds;
-};
-
-}  // namespace
-
 void TZCustomGrid::Paint() {
   TZGridDrawInfo info;
   CalcDrawInfo(info);
