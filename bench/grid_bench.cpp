@@ -19,8 +19,8 @@ namespace {
 
 class TBenchGrid : public TZCustomGrid {
  public:
-  using TZCustomGrid::TZCustomGrid;
   using TZCustomGrid::MoveTopLeft;
+  using TZCustomGrid::TZCustomGrid;
 
  protected:
   int GetColWidths(int index) override { return index == 0 ? 40 : 56 + (index % 5) * 6; }
@@ -66,7 +66,10 @@ void BM_GridScrollToRandomCellAndPaint(benchmark::State& state) {
   }
   state.counters["cells"] = cells;
 }
-BENCHMARK(BM_GridScrollToRandomCellAndPaint)->Args({1280, 1024})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridScrollToRandomCellAndPaint)
+    ->Args({1280, 1024})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GridPageDownAndPaint(benchmark::State& state) {
   TScreen screen(1920, 1080);

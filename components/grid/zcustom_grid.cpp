@@ -12,17 +12,20 @@
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 
-ZERVA_PUBLISHED(TZCustomGrid,
-                Property("ColCount", &TZCustomGrid::ColCount, &TZCustomGrid::SetColCount).Default(5),
-                Property("RowCount", &TZCustomGrid::RowCount, &TZCustomGrid::SetRowCount).Default(5),
-                Property("FixedCols", &TZCustomGrid::FixedCols, &TZCustomGrid::SetFixedCols).Default(1),
-                Property("FixedRows", &TZCustomGrid::FixedRows, &TZCustomGrid::SetFixedRows).Default(1),
-                Property("DefaultColWidth", &TZCustomGrid::DefaultColWidth, &TZCustomGrid::SetDefaultColWidth)
-                    .Default(64),
-                Property("DefaultRowHeight", &TZCustomGrid::DefaultRowHeight, &TZCustomGrid::SetDefaultRowHeight)
-                    .Default(24),
-                Property("GridLineWidth", &TZCustomGrid::GridLineWidth, &TZCustomGrid::SetGridLineWidth).Default(1),
-                Property("Options", &TZCustomGrid::Options, &TZCustomGrid::SetOptions))
+ZERVA_PUBLISHED(
+    TZCustomGrid,
+    Property("ColCount", &TZCustomGrid::ColCount, &TZCustomGrid::SetColCount).Default(5),
+    Property("RowCount", &TZCustomGrid::RowCount, &TZCustomGrid::SetRowCount).Default(5),
+    Property("FixedCols", &TZCustomGrid::FixedCols, &TZCustomGrid::SetFixedCols).Default(1),
+    Property("FixedRows", &TZCustomGrid::FixedRows, &TZCustomGrid::SetFixedRows).Default(1),
+    Property("DefaultColWidth", &TZCustomGrid::DefaultColWidth, &TZCustomGrid::SetDefaultColWidth)
+        .Default(64),
+    Property("DefaultRowHeight", &TZCustomGrid::DefaultRowHeight,
+             &TZCustomGrid::SetDefaultRowHeight)
+        .Default(24),
+    Property("GridLineWidth", &TZCustomGrid::GridLineWidth, &TZCustomGrid::SetGridLineWidth)
+        .Default(1),
+    Property("Options", &TZCustomGrid::Options, &TZCustomGrid::SetOptions))
 
 TZCustomGrid::TZCustomGrid(TComponent* owner) : TCustomControl(owner) {
   SetControlStyle({csCaptureMouse, csOpaque, csDoubleClicks});
@@ -92,7 +95,8 @@ void TZCustomGrid::SetFixedRows(int value) {
 }
 
 int TZCustomGrid::GetColWidths(int index) {
-  if (col_widths_.empty() || index < 0 || index >= static_cast<int>(col_widths_.size())) return default_col_width_;
+  if (col_widths_.empty() || index < 0 || index >= static_cast<int>(col_widths_.size()))
+    return default_col_width_;
   return col_widths_[index];
 }
 
@@ -102,7 +106,8 @@ int TZCustomGrid::GetRowHeights(int index) {
   return row_heights_[index];
 }
 
-void TZCustomGrid::set_stored_extent(TZExtents& extents, int count, int default_value, int index, int value) {
+void TZCustomGrid::set_stored_extent(TZExtents& extents, int count, int default_value, int index,
+                                     int value) {
   if (index < 0 || index >= count) throw EInvalidZGridOperation(SIndexOutOfRange);
   if (extents.empty()) ResizeExtents(extents, count, default_value);
   extents[index] = value;
@@ -220,12 +225,14 @@ void TZCustomGrid::SetTopRow(int value) {
 }
 
 TZGridRect TZCustomGrid::Selection() const {
-  return {std::min(anchor_.X, current_.X), std::min(anchor_.Y, current_.Y), std::max(anchor_.X, current_.X),
-          std::max(anchor_.Y, current_.Y)};
+  return {std::min(anchor_.X, current_.X), std::min(anchor_.Y, current_.Y),
+          std::max(anchor_.X, current_.X), std::max(anchor_.Y, current_.Y)};
 }
 
 void TZCustomGrid::SetSelection(const TZGridRect& value) {
-  auto inside = [this](int col, int row) { return col >= 0 && row >= 0 && col < col_count_ && row < row_count_; };
+  auto inside = [this](int col, int row) {
+    return col >= 0 && row >= 0 && col < col_count_ && row < row_count_;
+  };
   if (!inside(value.Left, value.Top) || !inside(value.Right, value.Bottom))
     throw EInvalidZGridOperation(SIndexOutOfRange);
   TZGridRect old = Selection();
@@ -286,7 +293,8 @@ bool TZCustomGrid::IsActiveControl() {
 
 // ---- counts changed as a whole
 
-void TZCustomGrid::change_size_steps(int new_col_count, int new_row_count, int old_col_count, int old_row_count) {
+void TZCustomGrid::change_size_steps(int new_col_count, int new_row_count, int old_col_count,
+                                     int old_row_count) {
   TZGridCoord old_top_left = top_left_;
   TZGridDrawInfo old_info;
   CalcDrawInfo(old_info);
@@ -362,7 +370,8 @@ void TZCustomGrid::AdjustSize(int index, int amount, bool rows) {
     throw EInvalidZGridOperation(STooManyDeleted);
   if (new_count > MaxGridExtents) throw EInvalidZGridOperation(SGridTooLarge);
   TZExtents& extents = rows ? row_heights_ : col_widths_;
-  if (!extents.empty()) ModifyExtents(extents, index, amount, rows ? default_row_height_ : default_col_width_);
+  if (!extents.empty())
+    ModifyExtents(extents, index, amount, rows ? default_row_height_ : default_col_width_);
   if (!rows && !tab_stops_.empty()) ModifyExtents(tab_stops_, index, amount, 1);
   count = static_cast<int>(new_count);
 
@@ -401,7 +410,8 @@ void move_adjust(int& pos, int from, int to) {
 
 void TZCustomGrid::MoveColumn(int from, int to) {
   if (from == to) return;
-  if (from < 0 || from >= col_count_ || to < 0 || to >= col_count_) throw EInvalidZGridOperation(SIndexOutOfRange);
+  if (from < 0 || from >= col_count_ || to < 0 || to >= col_count_)
+    throw EInvalidZGridOperation(SIndexOutOfRange);
   bool had_widths = !col_widths_.empty();
   MoveExtent(col_widths_, from, to);
   MoveExtent(tab_stops_, from, to);
@@ -416,7 +426,8 @@ void TZCustomGrid::MoveColumn(int from, int to) {
 
 void TZCustomGrid::MoveRow(int from, int to) {
   if (from == to) return;
-  if (from < 0 || from >= row_count_ || to < 0 || to >= row_count_) throw EInvalidZGridOperation(SIndexOutOfRange);
+  if (from < 0 || from >= row_count_ || to < 0 || to >= row_count_)
+    throw EInvalidZGridOperation(SIndexOutOfRange);
   bool had_heights = !row_heights_.empty();
   MoveExtent(row_heights_, from, to);
   move_adjust(current_.Y, from, to);
@@ -443,21 +454,49 @@ void TZCustomGrid::RowMoved(int, int) {}
 
 // ---- default hooks
 
-bool TZCustomGrid::SelectCell(int, int) { return true; }
-bool TZCustomGrid::CanEditAcceptKey(char) { return true; }
-bool TZCustomGrid::CanGridAcceptKey(uint16_t, TShiftState) { return true; }
-bool TZCustomGrid::CanEditModify() { return can_edit_modify_; }
-AnsiString TZCustomGrid::GetEditText(int, int) { return AnsiString(); }
+bool TZCustomGrid::SelectCell(int, int) {
+  return true;
+}
+bool TZCustomGrid::CanEditAcceptKey(char) {
+  return true;
+}
+bool TZCustomGrid::CanGridAcceptKey(uint16_t, TShiftState) {
+  return true;
+}
+bool TZCustomGrid::CanEditModify() {
+  return can_edit_modify_;
+}
+AnsiString TZCustomGrid::GetEditText(int, int) {
+  return AnsiString();
+}
 void TZCustomGrid::SetEditText(int, int, const AnsiString&) {}
-int TZCustomGrid::GetEditLimit() { return 0; }
-AnsiString TZCustomGrid::GetEditMask(int, int) { return AnsiString(); }
-TZEditStyle TZCustomGrid::GetEditStyle(int, int) { return esSimple; }
-bool TZCustomGrid::BeginColumnDrag(int&, int&, TPoint) { return true; }
-bool TZCustomGrid::BeginRowDrag(int&, int&, TPoint) { return true; }
-bool TZCustomGrid::CheckColumnDrag(int&, int&, TPoint) { return true; }
-bool TZCustomGrid::CheckRowDrag(int&, int&, TPoint) { return true; }
-bool TZCustomGrid::EndColumnDrag(int&, int&, TPoint) { return true; }
-bool TZCustomGrid::EndRowDrag(int&, int&, TPoint) { return true; }
+int TZCustomGrid::GetEditLimit() {
+  return 0;
+}
+AnsiString TZCustomGrid::GetEditMask(int, int) {
+  return AnsiString();
+}
+TZEditStyle TZCustomGrid::GetEditStyle(int, int) {
+  return esSimple;
+}
+bool TZCustomGrid::BeginColumnDrag(int&, int&, TPoint) {
+  return true;
+}
+bool TZCustomGrid::BeginRowDrag(int&, int&, TPoint) {
+  return true;
+}
+bool TZCustomGrid::CheckColumnDrag(int&, int&, TPoint) {
+  return true;
+}
+bool TZCustomGrid::CheckRowDrag(int&, int&, TPoint) {
+  return true;
+}
+bool TZCustomGrid::EndColumnDrag(int&, int&, TPoint) {
+  return true;
+}
+bool TZCustomGrid::EndRowDrag(int&, int&, TPoint) {
+  return true;
+}
 
 // ---- streaming
 
@@ -480,7 +519,8 @@ void TZCustomGrid::DefineProperties(TFiler* filer) {
   inherited::DefineProperties(filer);
   if (!save_cell_extents_) return;
   filer->DefineProperty("ColWidths", TReaderProc(this, &TZCustomGrid::read_col_widths),
-                        TWriterProc(this, &TZCustomGrid::write_col_widths), extents_differ_from_ancestor(true, filer));
+                        TWriterProc(this, &TZCustomGrid::write_col_widths),
+                        extents_differ_from_ancestor(true, filer));
   filer->DefineProperty("RowHeights", TReaderProc(this, &TZCustomGrid::read_row_heights),
                         TWriterProc(this, &TZCustomGrid::write_row_heights),
                         extents_differ_from_ancestor(false, filer));

@@ -144,8 +144,8 @@ class TZCustomGrid : public TCustomControl {
   // ---- the descendant's side
   virtual int GetColWidths(int index);
   virtual int GetRowHeights(int index);
-  virtual void CalcSizingState(int x, int y, TZGridState& state, int& index, int& sizing_pos, int& sizing_ofs,
-                               TZGridDrawInfo& info);
+  virtual void CalcSizingState(int x, int y, TZGridState& state, int& index, int& sizing_pos,
+                               int& sizing_ofs, TZGridDrawInfo& info);
   virtual TZInplaceEdit* CreateEditor();
   virtual bool CanEditShow();
   virtual void DrawCell(int col, int row, const TRect& rect, TZGridDrawState state) = 0;
@@ -219,12 +219,12 @@ class TZCustomGrid : public TCustomControl {
   void calc_axis(TZGridAxisDrawInfo& axis, int extent);
   void selection_moved(const TZGridRect& old_sel);
   void draw_lines(TZGridDrawInfo& info);
-  void draw_cells(int acol, int arow, int start_x, int start_y, int stop_x, int stop_y, TColor color,
-                  TZGridDrawState include, TZGridDrawInfo& info);
+  void draw_cells(int acol, int arow, int start_x, int start_y, int stop_x, int stop_y,
+                  TColor color, TZGridDrawState include, TZGridDrawInfo& info);
   void draw_sizing_line(const TZGridDrawInfo& info);
   void draw_move_line();
-  void move_and_scroll(int mouse, int cell_hit, TZGridDrawInfo& info, TZGridAxisDrawInfo& axis, int scroll_bar,
-                       TPoint mouse_pt);
+  void move_and_scroll(int mouse, int cell_hit, TZGridDrawInfo& info, TZGridAxisDrawInfo& axis,
+                       int scroll_bar, TPoint mouse_pt);
   void on_timer();
   void cancel_mode();
   void set_cursor(TMessage& m);
@@ -234,7 +234,8 @@ class TZCustomGrid : public TCustomControl {
   void write_row_heights(TWriter* writer);
   bool extents_differ_from_ancestor(bool cols, TFiler* filer);
   void set_stored_extent(TZExtents& extents, int count, int default_value, int index, int value);
-  void change_size_steps(int new_col_count, int new_row_count, int old_col_count, int old_row_count);
+  void change_size_steps(int new_col_count, int new_row_count, int old_col_count,
+                         int old_row_count);
 
   TZGridCoord anchor_;
   TBorderStyle border_style_ = bsSingle;

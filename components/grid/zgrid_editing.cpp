@@ -3,7 +3,9 @@
 #include "components/grid/zinplace_edit.h"
 #include "platform/controls/window_system.h"
 
-TZInplaceEdit* TZCustomGrid::CreateEditor() { return new TZInplaceEdit(this); }
+TZInplaceEdit* TZCustomGrid::CreateEditor() {
+  return new TZInplaceEdit(this);
+}
 
 bool TZCustomGrid::CanEditShow() {
   return options_.Contains(goEditing) && !options_.Contains(goRowSelect) && editor_mode_ &&

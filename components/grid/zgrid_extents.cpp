@@ -27,7 +27,8 @@ void ModifyExtents(TZExtents& extents, int index, int amount, int default_value)
 void MoveExtent(TZExtents& extents, int from, int to) {
   if (from == to || extents.empty()) return;
   int size = static_cast<int>(extents.size());
-  if (from < 0 || from >= size || to < 0 || to >= size) throw EInvalidZGridOperation(SIndexOutOfRange);
+  if (from < 0 || from >= size || to < 0 || to >= size)
+    throw EInvalidZGridOperation(SIndexOutOfRange);
   if (from < to)
     std::rotate(extents.begin() + from, extents.begin() + from + 1, extents.begin() + to + 1);
   else

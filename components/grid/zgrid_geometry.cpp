@@ -19,10 +19,10 @@ void TZCustomGrid::CalcFixedInfo(TZGridDrawInfo& info) {
     for (int i = 0; i < fixed_count; ++i) boundary += (this->*extent)(i) + axis.EffectiveLineWidth;
     axis.FixedBoundary = static_cast<int>(std::min<long long>(boundary, INT32_MAX / 2));
   };
-  fixed(info.Horz, options_.Contains(goFixedVertLine) || options_.Contains(goVertLine), fixed_cols_, top_left_.X,
-        col_count_, &TZCustomGrid::get_col_width_prv);
-  fixed(info.Vert, options_.Contains(goFixedHorzLine) || options_.Contains(goHorzLine), fixed_rows_, top_left_.Y,
-        row_count_, &TZCustomGrid::get_row_height_prv);
+  fixed(info.Horz, options_.Contains(goFixedVertLine) || options_.Contains(goVertLine), fixed_cols_,
+        top_left_.X, col_count_, &TZCustomGrid::get_col_width_prv);
+  fixed(info.Vert, options_.Contains(goFixedHorzLine) || options_.Contains(goHorzLine), fixed_rows_,
+        top_left_.Y, row_count_, &TZCustomGrid::get_row_height_prv);
 }
 
 void TZCustomGrid::calc_axis(TZGridAxisDrawInfo& axis, int extent) {
@@ -49,7 +49,9 @@ void TZCustomGrid::CalcDrawInfoXY(TZGridDrawInfo& info, int width, int height) {
   calc_axis(info.Vert, height);
 }
 
-void TZCustomGrid::CalcDrawInfo(TZGridDrawInfo& info) { CalcDrawInfoXY(info, ClientWidth(), ClientHeight()); }
+void TZCustomGrid::CalcDrawInfo(TZGridDrawInfo& info) {
+  CalcDrawInfoXY(info, ClientWidth(), ClientHeight());
+}
 
 TZGridCoord TZCustomGrid::CalcCoordFromPoint(int x, int y, const TZGridDrawInfo& info) {
   auto find = [this](const TZGridAxisDrawInfo& axis, int n) {
@@ -102,7 +104,8 @@ TRect TZCustomGrid::GridRectToScreenRect(const TZGridRect& rect, bool include_li
   if (rect.Left > rect.Right || rect.Top > rect.Bottom) return result;
   TZGridDrawInfo info;
   CalcDrawInfo(info);
-  if (rect.Left > info.Horz.LastFullVisibleCell + 1 || rect.Top > info.Vert.LastFullVisibleCell + 1) return result;
+  if (rect.Left > info.Horz.LastFullVisibleCell + 1 || rect.Top > info.Vert.LastFullVisibleCell + 1)
+    return result;
 
   // Pixel position of the start of cell `line` (0 when it lies off screen).
   auto line_pos = [this](const TZGridAxisDrawInfo& axis, int line) {
@@ -150,17 +153,21 @@ TRect TZCustomGrid::GridRectToScreenRect(const TZGridRect& rect, bool include_li
   return r;
 }
 
-TRect TZCustomGrid::CellRect(int col, int row) { return BoxRect(col, row, col, row); }
+TRect TZCustomGrid::CellRect(int col, int row) {
+  return BoxRect(col, row, col, row);
+}
 
 TRect TZCustomGrid::BoxRect(int left, int top, int right, int bottom) {
-  return GridRectToScreenRect({std::min(left, right), std::min(top, bottom), std::max(left, right),
-                               std::max(top, bottom)},
-                              false);
+  return GridRectToScreenRect(
+      {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)},
+      false);
 }
 
 // ---- invalidation
 
-void TZCustomGrid::InvalidateGrid() { Invalidate(); }
+void TZCustomGrid::InvalidateGrid() {
+  Invalidate();
+}
 
 void TZCustomGrid::InvalidateRect(const TZGridRect& rect) {
   if (!HandleAllocated()) return;
@@ -168,9 +175,15 @@ void TZCustomGrid::InvalidateRect(const TZGridRect& rect) {
   if (!r.IsEmpty()) ::InvalidateRect(Handle(), &r, FALSE);
 }
 
-void TZCustomGrid::InvalidateCell(int col, int row) { InvalidateRect({col, row, col, row}); }
-void TZCustomGrid::InvalidateCol(int col) { InvalidateRect({col, 0, col, row_count_ - 1}); }
-void TZCustomGrid::InvalidateRow(int row) { InvalidateRect({0, row, col_count_ - 1, row}); }
+void TZCustomGrid::InvalidateCell(int col, int row) {
+  InvalidateRect({col, row, col, row});
+}
+void TZCustomGrid::InvalidateCol(int col) {
+  InvalidateRect({col, 0, col, row_count_ - 1});
+}
+void TZCustomGrid::InvalidateRow(int row) {
+  InvalidateRect({0, row, col_count_ - 1, row});
+}
 
 namespace {
 

@@ -15,8 +15,8 @@ constexpr UINT kSelectionInterval = 60;  // ms
 
 }  // namespace
 
-void TZCustomGrid::CalcSizingState(int x, int y, TZGridState& state, int& index, int& sizing_pos, int& sizing_ofs,
-                                   TZGridDrawInfo& info) {
+void TZCustomGrid::CalcSizingState(int x, int y, TZGridState& state, int& index, int& sizing_pos,
+                                   int& sizing_ofs, TZGridDrawInfo& info) {
   state = gsNormal;
   index = -1;
   TZGridOptions options = options_;
@@ -44,8 +44,8 @@ void TZCustomGrid::CalcSizingState(int x, int y, TZGridState& state, int& index,
       line += axis.EffectiveLineWidth;
     }
     // The edge of a cell cut by the client area's edge.
-    if (axis.GridBoundary == axis.GridExtent && pos >= axis.GridExtent - back && pos <= axis.GridExtent &&
-        axis.LastFullVisibleCell + 1 < axis.GridCellCount) {
+    if (axis.GridBoundary == axis.GridExtent && pos >= axis.GridExtent - back &&
+        pos <= axis.GridExtent && axis.LastFullVisibleCell + 1 < axis.GridCellCount) {
       state = new_state;
       sizing_pos = axis.GridExtent;
       sizing_ofs = axis.GridExtent - pos;
@@ -140,7 +140,8 @@ void TZCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int 
         else
           MoveCurrent(hit.X, hit.Y, true, true);
       }
-    } else if (options_.Contains(goRowMoving) && hit.X >= 0 && hit.X < fixed_cols_ && hit.Y >= fixed_rows_) {
+    } else if (options_.Contains(goRowMoving) && hit.X >= 0 && hit.X < fixed_cols_ &&
+               hit.Y >= fixed_rows_) {
       move_index_ = hit.Y;
       move_pos_ = move_index_;
       if (BeginRowDrag(move_index_, move_pos_, Point(x, y))) {
@@ -149,7 +150,8 @@ void TZCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int 
         draw_move_line();
         SetTimer(Handle(), kSelectionTimer, kSelectionInterval, nullptr);
       }
-    } else if (options_.Contains(goColMoving) && hit.Y >= 0 && hit.Y < fixed_rows_ && hit.X >= fixed_cols_) {
+    } else if (options_.Contains(goColMoving) && hit.Y >= 0 && hit.Y < fixed_rows_ &&
+               hit.X >= fixed_cols_) {
       move_index_ = hit.X;
       move_pos_ = move_index_;
       if (BeginColumnDrag(move_index_, move_pos_, Point(x, y))) {
@@ -168,8 +170,8 @@ void TZCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int 
   }
 }
 
-void TZCustomGrid::move_and_scroll(int mouse, int cell_hit, TZGridDrawInfo& info, TZGridAxisDrawInfo& axis,
-                                   int scroll_bar, TPoint mouse_pt) {
+void TZCustomGrid::move_and_scroll(int mouse, int cell_hit, TZGridDrawInfo& info,
+                                   TZGridAxisDrawInfo& axis, int scroll_bar, TPoint mouse_pt) {
   if (cell_hit == move_pos_ || (move_pos_ == axis.FixedCellCount && mouse < axis.FixedBoundary) ||
       (move_pos_ == axis.GridCellCount - 1 && mouse > axis.GridBoundary))
     return;
@@ -201,29 +203,28 @@ void TZCustomGrid::MouseMove(TShiftState shift, int x, int y) {
   TZGridDrawInfo info;
   CalcDrawInfo(info);
   switch (grid_state_) {
-    case gsSelecting:
-    case gsColMoving:
-    case gsRowMoving: {
+    case gsSelecting: {
       TZGridCoord hit = CalcCoordFromPoint(x, y, info);
-      if (hit.X >= fixed_cols_ && hit.Y >= fixed_rows_ && hit.X <= info.Horz.LastFullVisibleCell + 1 &&
-          hit.Y <= info.Vert.LastFullVisibleCell + 1) {
-        if (grid_state_ == gsSelecting) {
-          if (hit != anchor_) MoveAnchor(hit);
-        } else if (grid_state_ == gsColMoving) {
-          move_and_scroll(x, hit.X, info, info.Horz, SB_HORZ, Point(x, y));
-        } else {
-          move_and_scroll(y, hit.Y, info, info.Vert, SB_VERT, Point(x, y));
-        }
-      }
+      if (hit.X >= fixed_cols_ && hit.Y >= fixed_rows_ &&
+          hit.X <= info.Horz.LastFullVisibleCell + 1 &&
+          hit.Y <= info.Vert.LastFullVisibleCell + 1 && hit != anchor_)
+        MoveAnchor(hit);
       break;
     }
+    case gsColMoving:
+      move_and_scroll(x, CalcCoordFromPoint(x, y, info).X, info, info.Horz, SB_HORZ, Point(x, y));
+      break;
+    case gsRowMoving:
+      move_and_scroll(y, CalcCoordFromPoint(x, y, info).Y, info, info.Vert, SB_VERT, Point(x, y));
+      break;
     case gsRowSizing:
     case gsColSizing:
       draw_sizing_line(info);  // XOR: erases the old line
       sizing_pos_ = (grid_state_ == gsRowSizing ? y : x) + sizing_ofs_;
       draw_sizing_line(info);
       break;
-    default: break;
+    default:
+      break;
   }
   inherited::MouseMove(shift, x, y);
 }
@@ -270,7 +271,8 @@ void TZCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
       }
       UpdateEdit();
       break;
-    default: break;
+    default:
+      break;
   }
   inherited::MouseUp(button, shift, x, y);
 }
@@ -278,7 +280,8 @@ void TZCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 // ---- selection timer and cancel mode
 
 void TZCustomGrid::on_timer() {
-  if (grid_state_ != gsSelecting && grid_state_ != gsRowMoving && grid_state_ != gsColMoving) return;
+  if (grid_state_ != gsSelecting && grid_state_ != gsRowMoving && grid_state_ != gsColMoving)
+    return;
   TPoint p;
   GetCursorPos(&p);
   p = ScreenToClient(p);
@@ -314,7 +317,9 @@ void TZCustomGrid::TimedScroll(TZGridScrollDirections directions) {
 
 void TZCustomGrid::cancel_mode() {
   switch (grid_state_) {
-    case gsSelecting: KillTimer(Handle(), kSelectionTimer); break;
+    case gsSelecting:
+      KillTimer(Handle(), kSelectionTimer);
+      break;
     case gsRowSizing:
     case gsColSizing: {
       TZGridDrawInfo info;
@@ -327,7 +332,8 @@ void TZCustomGrid::cancel_mode() {
       draw_move_line();
       KillTimer(Handle(), kSelectionTimer);
       break;
-    default: break;
+    default:
+      break;
   }
   grid_state_ = gsNormal;
 }
@@ -372,7 +378,8 @@ void TZCustomGrid::Dispatch(TMessage& m) {
       break;
     }
     case WM_COMMAND:
-      if (HIWORD(m.WParam) == EN_CHANGE && inplace_edit_ != nullptr && inplace_edit_->HandleAllocated() &&
+      if (HIWORD(m.WParam) == EN_CHANGE && inplace_edit_ != nullptr &&
+          inplace_edit_->HandleAllocated() &&
           reinterpret_cast<HWND>(m.LParam) == inplace_edit_->Handle() && !inplace_edit_->Loading())
         UpdateText();
       break;
@@ -380,14 +387,16 @@ void TZCustomGrid::Dispatch(TMessage& m) {
       inherited::Dispatch(m);
       InvalidateRect(Selection());
       HWND to = TWMFocus{m}.FocusedWnd();
-      if (inplace_edit_ != nullptr && (!inplace_edit_->HandleAllocated() || to != inplace_edit_->Handle()))
+      if (inplace_edit_ != nullptr &&
+          (!inplace_edit_->HandleAllocated() || to != inplace_edit_->Handle()))
         inplace_edit_->Hide();
       return;
     }
     case WM_SETFOCUS: {
       inherited::Dispatch(m);
       HWND from = TWMFocus{m}.FocusedWnd();
-      if (inplace_edit_ == nullptr || !inplace_edit_->HandleAllocated() || from != inplace_edit_->Handle()) {
+      if (inplace_edit_ == nullptr || !inplace_edit_->HandleAllocated() ||
+          from != inplace_edit_->Handle()) {
         InvalidateRect(Selection());
         UpdateEdit();
       }
@@ -401,7 +410,9 @@ void TZCustomGrid::Dispatch(TMessage& m) {
     case WM_NCHITTEST:
       hit_test_ = ScreenToClient(TWMNCHitTest{m}.Pos());
       break;
-    case WM_SETCURSOR: set_cursor(m); return;
+    case WM_SETCURSOR:
+      set_cursor(m);
+      return;
     case WM_SIZE:
       inherited::Dispatch(m);
       UpdateScrollRange();
@@ -454,7 +465,8 @@ void TZCustomGrid::Dispatch(TMessage& m) {
       inherited::Dispatch(m);
       if (Showing()) UpdateScrollRange();
       return;
-    default: break;
+    default:
+      break;
   }
   inherited::Dispatch(m);
 }

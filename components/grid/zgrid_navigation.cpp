@@ -54,8 +54,10 @@ void TZCustomGrid::ClampInView(const TZGridCoord& coord) {
   if (!HandleAllocated()) return;
   TZGridDrawInfo info;
   CalcDrawInfo(info);
-  bool right = coord.X > info.Horz.LastFullVisibleCell, below = coord.Y > info.Vert.LastFullVisibleCell;
-  bool left = coord.X >= fixed_cols_ && coord.X < top_left_.X, above = coord.Y >= fixed_rows_ && coord.Y < top_left_.Y;
+  bool right = coord.X > info.Horz.LastFullVisibleCell,
+       below = coord.Y > info.Vert.LastFullVisibleCell;
+  bool left = coord.X >= fixed_cols_ && coord.X < top_left_.X,
+       above = coord.Y >= fixed_rows_ && coord.Y < top_left_.Y;
   if (!right && !below && !left && !above) return;
   TZGridCoord old_top_left = top_left_;
   TZGridCoord max_top_left = CalcMaxTopLeft(coord, info);
@@ -101,7 +103,8 @@ void TZCustomGrid::TopLeftMoved(const TZGridCoord& old_top_left) {
 }
 
 void TZCustomGrid::TopLeftChanged() {
-  if (editor_mode_ && inplace_edit_ != nullptr) inplace_edit_->UpdateLoc(CellRect(current_.X, current_.Y));
+  if (editor_mode_ && inplace_edit_ != nullptr)
+    inplace_edit_->UpdateLoc(CellRect(current_.X, current_.Y));
 }
 
 void TZCustomGrid::UpdateScrollPos() {
@@ -111,7 +114,9 @@ void TZCustomGrid::UpdateScrollPos() {
   TZGridCoord max_top_left = CalcMaxTopLeft({col_count_ - 1, row_count_ - 1}, info);
   // (top-left - fixed) of (max - fixed) on 0..127; 0 when every cell fits.
   auto position = [](int first, int fixed, int max) {
-    return max > fixed ? static_cast<int>(static_cast<long long>(first - fixed) * 127 / (max - fixed)) : 0;
+    return max > fixed
+               ? static_cast<int>(static_cast<long long>(first - fixed) * 127 / (max - fixed))
+               : 0;
   };
   if (scroll_bars_ == ssHorizontal || scroll_bars_ == ssBoth) {
     int pos = col_count_ == 1 ? col_offset_ : position(top_left_.X, fixed_cols_, max_top_left.X);
@@ -129,7 +134,8 @@ void TZCustomGrid::UpdateScrollRange() {
   SCROLLINFO si;
   si.fMask = SIF_RANGE;
   if (scroll_bars_ == ssHorizontal || scroll_bars_ == ssBoth) {
-    si.nMax = col_count_ == 1 ? std::max(0, GetColWidths(0) - ClientWidth()) : (max_top_left.X > fixed_cols_ ? 127 : 0);
+    si.nMax = col_count_ == 1 ? std::max(0, GetColWidths(0) - ClientWidth())
+                              : (max_top_left.X > fixed_cols_ ? 127 : 0);
     SetScrollInfo(Handle(), SB_HORZ, &si, TRUE);
   }
   if (scroll_bars_ == ssVertical || scroll_bars_ == ssBoth) {
@@ -146,18 +152,33 @@ void TZCustomGrid::ModifyScrollBar(int bar, int scroll_code, int pos) {
     int max_offset = std::max(0, GetColWidths(0) - ClientWidth());
     int offset = col_offset_;
     switch (scroll_code) {
-      case SB_LINEUP: offset -= Canvas()->TextWidth("0"); break;
-      case SB_LINEDOWN: offset += Canvas()->TextWidth("0"); break;
-      case SB_PAGEUP: offset -= ClientWidth(); break;
-      case SB_PAGEDOWN: offset += ClientWidth(); break;
-      case SB_THUMBPOSITION: offset = pos; break;
+      case SB_LINEUP:
+        offset -= Canvas()->TextWidth("0");
+        break;
+      case SB_LINEDOWN:
+        offset += Canvas()->TextWidth("0");
+        break;
+      case SB_PAGEUP:
+        offset -= ClientWidth();
+        break;
+      case SB_PAGEDOWN:
+        offset += ClientWidth();
+        break;
+      case SB_THUMBPOSITION:
+        offset = pos;
+        break;
       case SB_THUMBTRACK:
         if (!options_.Contains(goThumbTracking)) return;
         offset = pos;
         break;
-      case SB_TOP: offset = 0; break;
-      case SB_BOTTOM: offset = max_offset; break;
-      default: return;
+      case SB_TOP:
+        offset = 0;
+        break;
+      case SB_BOTTOM:
+        offset = max_offset;
+        break;
+      default:
+        return;
     }
     offset = std::clamp(offset, 0, max_offset);
     if (offset != col_offset_) {
@@ -178,8 +199,12 @@ void TZCustomGrid::ModifyScrollBar(int bar, int scroll_code, int pos) {
   int target = first;
   auto extent = [&](int i) { return (this->*axis.GetExtent)(i); };
   switch (scroll_code) {
-    case SB_LINEUP: target = first - 1; break;
-    case SB_LINEDOWN: target = first + 1; break;
+    case SB_LINEUP:
+      target = first - 1;
+      break;
+    case SB_LINEDOWN:
+      target = first + 1;
+      break;
     case SB_PAGEUP: {
       // The cells that fit on a page ending at the first cell.
       long long room = static_cast<long long>(axis.GridExtent) - axis.FixedBoundary;
@@ -192,15 +217,23 @@ void TZCustomGrid::ModifyScrollBar(int bar, int scroll_code, int pos) {
       target = first - std::max(n, 1);
       break;
     }
-    case SB_PAGEDOWN: target = first + std::max(axis.LastFullVisibleCell - first, 1); break;
+    case SB_PAGEDOWN:
+      target = first + std::max(axis.LastFullVisibleCell - first, 1);
+      break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
       if (scroll_code == SB_THUMBTRACK && !options_.Contains(goThumbTracking)) return;
-      target = fixed + static_cast<int>(static_cast<long long>(std::clamp(pos, 0, 127)) * (max_cell - fixed) / 127);
+      target = fixed + static_cast<int>(static_cast<long long>(std::clamp(pos, 0, 127)) *
+                                        (max_cell - fixed) / 127);
       break;
-    case SB_TOP: target = fixed; break;
-    case SB_BOTTOM: target = max_cell; break;
-    default: return;
+    case SB_TOP:
+      target = fixed;
+      break;
+    case SB_BOTTOM:
+      target = max_cell;
+      break;
+    default:
+      return;
   }
   target = std::clamp(target, fixed, max_cell);
   // Hidden cells are stepped over in the direction of the move.
@@ -229,8 +262,12 @@ void TZCustomGrid::KeyDown(uint16_t& key, TShiftState shift) {
   bool row_select = options_.Contains(goRowSelect);
   if (shift.Contains(ssCtrl)) {
     switch (key) {
-      case VK_UP: --new_top_left.Y; break;
-      case VK_DOWN: ++new_top_left.Y; break;
+      case VK_UP:
+        --new_top_left.Y;
+        break;
+      case VK_DOWN:
+        ++new_top_left.Y;
+        break;
       case VK_LEFT:
         if (!row_select) {
           new_current.X -= page_width;
@@ -243,16 +280,29 @@ void TZCustomGrid::KeyDown(uint16_t& key, TShiftState shift) {
           new_top_left.X += page_width;
         }
         break;
-      case VK_PRIOR: new_current.Y = top_left_.Y; break;
-      case VK_NEXT: new_current.Y = info.Vert.LastFullVisibleCell; break;
-      case VK_HOME: new_current = {fixed_cols_, fixed_rows_}; break;
-      case VK_END: new_current = {col_count_ - 1, row_count_ - 1}; break;
-      default: break;
+      case VK_PRIOR:
+        new_current.Y = top_left_.Y;
+        break;
+      case VK_NEXT:
+        new_current.Y = info.Vert.LastFullVisibleCell;
+        break;
+      case VK_HOME:
+        new_current = {fixed_cols_, fixed_rows_};
+        break;
+      case VK_END:
+        new_current = {col_count_ - 1, row_count_ - 1};
+        break;
+      default:
+        break;
     }
   } else {
     switch (key) {
-      case VK_UP: --new_current.Y; break;
-      case VK_DOWN: ++new_current.Y; break;
+      case VK_UP:
+        --new_current.Y;
+        break;
+      case VK_DOWN:
+        ++new_current.Y;
+        break;
       case VK_LEFT:
         if (row_select)
           --new_current.Y;
@@ -303,8 +353,11 @@ void TZCustomGrid::KeyDown(uint16_t& key, TShiftState shift) {
         }
         shift >> ssShift;  // the anchor follows
         break;
-      case kKeyF2: SetEditorMode(true); break;
-      default: break;
+      case kKeyF2:
+        SetEditorMode(true);
+        break;
+      default:
+        break;
     }
   }
   TZGridCoord max_top_left = CalcMaxTopLeft({col_count_ - 1, row_count_ - 1}, info);

@@ -23,10 +23,11 @@ struct TZGridRect {
   friend bool operator==(const TZGridRect&, const TZGridRect&) = default;
 };
 
-ZERVA_ENUM(TZGridState, uint8_t, gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving);
-ZERVA_ENUM(TZGridOption, uint8_t, goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
-           goDrawFocusSelected, goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect,
-           goAlwaysShowEditor, goThumbTracking);
+ZERVA_ENUM(TZGridState, uint8_t, gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving,
+           gsColMoving);
+ZERVA_ENUM(TZGridOption, uint8_t, goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
+           goRangeSelect, goDrawFocusSelected, goRowSizing, goColSizing, goRowMoving, goColMoving,
+           goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking);
 using TZGridOptions = Set<TZGridOption, goFixedVertLine, goThumbTracking>;
 ZERVA_ENUM(TZGridDrawStateItem, uint8_t, gdSelected, gdFocused, gdFixed);
 using TZGridDrawState = Set<TZGridDrawStateItem, gdSelected, gdFixed>;
@@ -44,13 +45,13 @@ using TZGetExtentsFunc = int (TZCustomGrid::*)(int index);
 // include the line after each cell.
 struct TZGridAxisDrawInfo {
   int EffectiveLineWidth = 0;
-  int FixedBoundary = 0;      // end of the fixed cells
-  int GridBoundary = 0;       // end of the last cell shown (at most GridExtent)
-  int GridExtent = 0;         // the client extent
+  int FixedBoundary = 0;  // end of the fixed cells
+  int GridBoundary = 0;   // end of the last cell shown (at most GridExtent)
+  int GridExtent = 0;     // the client extent
   int LastFullVisibleCell = 0;
-  int FullVisBoundary = 0;    // end of the last fully visible cell
+  int FullVisBoundary = 0;  // end of the last fully visible cell
   int FixedCellCount = 0;
-  int FirstGridCell = 0;      // the first scrolling cell shown
+  int FirstGridCell = 0;  // the first scrolling cell shown
   int GridCellCount = 0;
   TZGetExtentsFunc GetExtent = nullptr;
 };

@@ -22,7 +22,9 @@ void TZInplaceEdit::CreateParams(TCreateParams& params) {
   params.Style |= ES_MULTILINE;
 }
 
-bool TZInplaceEdit::EditCanModify() { return grid_ != nullptr && grid_->CanEditModify(); }
+bool TZInplaceEdit::EditCanModify() {
+  return grid_ != nullptr && grid_->CanEditModify();
+}
 
 void TZInplaceEdit::UpdateContents() {
   if (grid_ == nullptr) return;
@@ -40,7 +42,9 @@ void TZInplaceEdit::UpdateContents() {
   loading_ = false;
 }
 
-void TZInplaceEdit::Deselect() { SetSelStart(Text().Length()); }
+void TZInplaceEdit::Deselect() {
+  SetSelStart(Text().Length());
+}
 
 void TZInplaceEdit::SetFocus() {
   if (HandleAllocated() && IsWindowVisible(Handle())) ::SetFocus(Handle());
@@ -111,7 +115,9 @@ void TZInplaceEdit::KeyDown(uint16_t& key, TShiftState shift) {
     case VK_PRIOR:
     case VK_NEXT:
     case VK_UP:
-    case VK_DOWN: send_to_grid(key, shift); break;
+    case VK_DOWN:
+      send_to_grid(key, shift);
+      break;
     case VK_LEFT:
     case VK_HOME:
       if (always && (ctrl || left_side)) send_to_grid(key, shift);
@@ -139,7 +145,8 @@ void TZInplaceEdit::KeyDown(uint16_t& key, TShiftState shift) {
         return;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   if (key != 0) {
     if (grid_->OnKeyDown) grid_->OnKeyDown(grid_, key, shift);
@@ -169,8 +176,11 @@ void TZInplaceEdit::KeyPress(char& key) {
       key = 0;
       break;
     case '\t':
-    case 27: key = 0; break;
-    default: break;
+    case 27:
+      key = 0;
+      break;
+    default:
+      break;
   }
   if (key != 0) inherited::KeyPress(key);
 }
@@ -200,10 +210,12 @@ void TZInplaceEdit::WndProc(TMessage& m) {
     case WM_LBUTTONDOWN:
       // A press soon after the press on the grid that showed the editor
       // completes a double click.
-      if (click_time_ != 0 && GetMessageTime() - click_time_ < GetDoubleClickTime()) m.Msg = WM_LBUTTONDBLCLK;
+      if (click_time_ != 0 && GetMessageTime() - click_time_ < GetDoubleClickTime())
+        m.Msg = WM_LBUTTONDBLCLK;
       click_time_ = 0;
       break;
-    default: break;
+    default:
+      break;
   }
   inherited::WndProc(m);
 }
@@ -219,8 +231,10 @@ void TZInplaceEdit::Dispatch(TMessage& m) {
       inherited::Dispatch(m);
       if (grid_ != nullptr && grid_->Options().Contains(goTabs)) m.Result |= DLGC_WANTTAB;
       return;
-    case CM_SHOWINGCHANGED: return;  // visibility follows the window only
-    default: break;
+    case CM_SHOWINGCHANGED:
+      return;  // visibility follows the window only
+    default:
+      break;
   }
   inherited::Dispatch(m);
 }

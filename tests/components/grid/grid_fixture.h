@@ -43,7 +43,8 @@ class TTestGrid : public TZCustomGrid {
   }
   void DrawCell(int col, int row, const TRect& rect, TZGridDrawState) override {
     ++painted;
-    Canvas()->TextOut(rect.Left + 2, rect.Top + 2, (std::to_string(col) + "," + std::to_string(row)).c_str());
+    Canvas()->TextOut(rect.Left + 2, rect.Top + 2,
+                      (std::to_string(col) + "," + std::to_string(row)).c_str());
   }
   AnsiString GetEditText(int col, int row) override {
     auto it = texts.find({col, row});
@@ -51,7 +52,8 @@ class TTestGrid : public TZCustomGrid {
   }
   void SetEditText(int col, int row, const AnsiString& value) override {
     texts[{col, row}] = value.c_str();
-    journal.push_back("set " + std::to_string(col) + "," + std::to_string(row) + "=" + value.c_str());
+    journal.push_back("set " + std::to_string(col) + "," + std::to_string(row) + "=" +
+                      value.c_str());
   }
   int GetEditLimit() override { return edit_limit; }
   void SizeChanged(int old_cols, int old_rows) override {

@@ -36,7 +36,11 @@ TEST_F(GridTest, CountsBelowOneBecomeOneAndBadFixedCountsRaise) {
       {"width past the end", [&] { grid->SetColWidths(5, 10); }, SIndexOutOfRange},
       {"height before the start", [&] { grid->SetRowHeights(-1, 10); }, SIndexOutOfRange},
       {"current cell outside", [&] { grid->SetCol(9); }, SIndexOutOfRange},
-      {"selection outside", [&] { grid->SetSelection({1, 1, 2, 5}); }, SIndexOutOfRange},
+      {"selection outside",
+       [&] {
+         grid->SetSelection({1, 1, 2, 5});
+       },
+       SIndexOutOfRange},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.action), c.message) << c.name;
   EXPECT_EQ(grid->FixedCols(), 1);

@@ -107,7 +107,7 @@ TEST_F(GridInputTest, SelectingPastTheBottomExtendsTheSelectionEvery60Ms) {
   headless::advance_clock(120);
   EXPECT_EQ(grid->Selection().Bottom, bottom + 3);
   EXPECT_EQ(grid->TopRow(), bottom + 3 - 8);  // scrolled along
-  headless::mouse_up(at(70, 260));  // the release takes the row under the mouse as well
+  headless::mouse_up(at(70, 260));            // the release takes the row under the mouse as well
   headless::advance_clock(300);
   EXPECT_EQ(grid->Selection(), (TZGridRect{1, 1, 1, bottom + 4}));
   EXPECT_EQ(grid->GridState(), gsNormal);
@@ -129,6 +129,49 @@ TEST_F(GridInputTest, DialogCodeFollowsTheOptions) {
   EXPECT_EQ(grid->Perform(WM_GETDLGCODE), DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS);
   grid->SetOptions(grid->Options() + TZGridOptions{goRowSelect});
   EXPECT_EQ(grid->Perform(WM_GETDLGCODE), DLGC_WANTARROWS);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridInputTest, DraggingAColumnTitleMovesTheColumnWithItsWidth) {
+  grid->SetOptions(grid->Options() + TZGridOptions{goColMoving});
+  grid->SetColWidths(1, 60);
+  grid->SetCol(1);
+  headless::mouse_down(at(90, 10));  // title of column 1
+  EXPECT_EQ(grid->GridState(), gsColMoving);
+  headless::mouse_move(at(230, 10));  // over column 3
+  headless::mouse_up(at(230, 10));
+  EXPECT_EQ(grid->GridState(), gsNormal);
+  EXPECT_EQ(grid->ColWidths(3), 60);
+  EXPECT_EQ(grid->ColWidths(1), 64);
+  EXPECT_EQ(grid->Col(), 3);  // the current cell stays on the moved column
+
+  // Without moving the mouse nothing moves.
+  headless::mouse_down(at(90, 10));
+  headless::mouse_up(at(90, 10));
+  EXPECT_EQ(grid->ColWidths(3), 60);
+}
+
+TEST_F(GridInputTest, RowSelectSpansTheRowAndSideKeysMoveRows) {
+  grid->SetOptions(grid->Options() + TZGridOptions{goRowSelect});
+  EXPECT_EQ(grid->Selection(), (TZGridRect{1, 1, 4, 1}));
+  headless::press_key(VK_RIGHT);
+  EXPECT_EQ(grid->Selection(), (TZGridRect{1, 2, 4, 2}));
+  headless::press_key(VK_END);
+  EXPECT_EQ(grid->Row(), 99);
+  EXPECT_EQ(grid->Col(), 1);
+}
+
+TEST_F(GridInputTest, ThumbTrackingScrollsOnlyWhenAsked) {
+  grid->Perform(WM_VSCROLL, SB_THUMBTRACK | (127 << 16));
+  EXPECT_EQ(grid->TopRow(), 1);
+  grid->SetOptions(grid->Options() + TZGridOptions{goThumbTracking});
+  grid->Perform(WM_VSCROLL, SB_THUMBTRACK | (127 << 16));
+  EXPECT_EQ(grid->TopRow(), 91);
+  grid->Perform(WM_VSCROLL, SB_PAGEUP);
+  EXPECT_EQ(grid->TopRow(), 82);  // nine rows fit above
 }
 
 }  // namespace

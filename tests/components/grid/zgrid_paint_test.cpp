@@ -46,10 +46,10 @@ TEST_F(GridPaintTest, AHugeTablePaintsOnlyTheCellsOnScreenWithTheDescendantsWidt
   EXPECT_EQ(surface->Log().FindText("2,2").size(), 0u);
   EXPECT_EQ(surface->Log().FindText("5,9").size(), 1u);
 
-  EXPECT_EQ(pixel(10, 40), rgb(clBtnFace));           // fixed column
+  EXPECT_EQ(pixel(10, 40), rgb(clBtnFace));                           // fixed column
   EXPECT_EQ(pixel(cell.Left + 40, cell.Top + 20), rgb(clHighlight));  // selected, not focused
-  EXPECT_EQ(pixel(131, 10), rgb(clBlack));            // line in the fixed row
-  EXPECT_EQ(pixel(183, 100), rgb(clSilver));          // line in the data area
+  EXPECT_EQ(pixel(131, 10), rgb(clBlack));                            // line in the fixed row
+  EXPECT_EQ(pixel(183, 100), rgb(clSilver));                          // line in the data area
 
   const char* shot = std::getenv("ZERVA_GRID_SNAPSHOT");
   if (shot) surface->SaveToPng(shot, Rect(0, 0, 400, 300));
