@@ -231,6 +231,11 @@ void TCustomEdit::Dispatch(TMessage& m) {
       SetSelLength(std::abs((to < 0 ? Text().Length() : to) - from));
       return;
     }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();  // the selection shows while focused
+      TCustomControl::Dispatch(m);
+      return;
     case EM_LIMITTEXT: SetMaxLength(static_cast<int>(m.WParam)); return;
     case EM_SETREADONLY: SetReadOnly(m.WParam != 0); m.Result = 1; return;
     case EM_SETRECTNP:
