@@ -30,4 +30,5 @@ inline constexpr const char* SUnknownProperty = "Property %s does not exist";
 inline constexpr const char* SReadOnlyProperty = "Property is read-only";
 inline constexpr const char* SAbstractClass = "Cannot create an instance of the abstract class %s";
 inline constexpr const char* SControlParentLoop = "Control '%s' cannot be placed inside itself";
+inline constexpr const char* SCannotFocus = "Cannot focus a disabled or invisible window";
 inline constexpr const char* SThreadCreateError = "Thread creation error: %s";

@@ -136,9 +136,6 @@ class ScreenTest : public ::testing::Test {
   TComponent sender{nullptr};
 };
 
-constexpr TCursor crHandPoint = -21;
-constexpr TCursor crCross = -3;
-
 TEST_F(ScreenTest, NestedWaitsShowTheHourglassOnceAndRestoreTheCursorOfTheFirstStart) {
   screen.SetCursor(crHandPoint);
   {

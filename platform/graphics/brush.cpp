@@ -1,0 +1,58 @@
+#include "platform/graphics/brush.h"
+
+#include "platform/graphics/bitmap.h"
+
+ZERVA_PUBLISHED(TBrush,
+  Property("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite),
+  Property("Style", &TBrush::Style, &TBrush::SetStyle).Default(bsSolid))
+
+void TBrush::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TBrush*>(source);
+  if (!other) {
+    TGraphicsObject::Assign(source);
+    return;
+  }
+  if (other == this) return;
+  color_ = other->color_;
+  style_ = other->style_;
+  bitmap_ = other->bitmap_;
+  Changed();
+}
+
+void TBrush::SetColor(TColor color) {
+  if (color == color_ && style_ != bsClear) return;
+  color_ = color;
+  if (style_ == bsClear) style_ = bsSolid;
+  Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle style) {
+  if (style == style_) return;
+  style_ = style;
+  Changed();
+}
+
+void TBrush::SetBitmap(TBitmap* bitmap) {
+  if (bitmap == bitmap_) return;
+  bitmap_ = bitmap;
+  Changed();
+}
+
+TLogBrush TBrush::LogBrush() const {
+  TLogBrush b;
+  b.Color = ColorToRGB(color_) & 0xFFFFFF;
+  if (bitmap_ && !bitmap_->Empty()) {
+    b.Style = BS_PATTERN;
+    b.Pattern = bitmap_->Pixels();
+    return b;
+  }
+  switch (style_) {
+    case bsSolid: b.Style = BS_SOLID; break;
+    case bsClear: b.Style = BS_NULL; break;
+    default:
+      b.Style = BS_HATCHED;
+      b.Hatch = static_cast<int>(style_) - static_cast<int>(bsHorizontal) + HS_HORIZONTAL;
+      break;
+  }
+  return b;
+}

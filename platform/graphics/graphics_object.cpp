@@ -1,0 +1,3 @@
+#include "platform/graphics/graphics_object.h"
+
+ZERVA_PUBLISHED(TGraphicsObject)
