@@ -17,6 +17,7 @@
 #include "platform/classes/strings.h"
 #include "platform/db/data_set.h"
 #include "platform/classes/filer_const.h"
+#include "support/olap_exception.h"
 #include "support/ovt/layout.h"
 #include "support/ovt/type_rep.h"
 
@@ -233,6 +234,13 @@ void TZervaDataCursor::open_textfile(const AnsiString& path, int header) {
   } catch (const OLAPException&) {
     throw;
   } catch (const std::exception& e) {
+    // A bad line keeps the engine's text, which names the line.
+    const auto* engine = dynamic_cast<const KVOLAP::olap_exception*>(&e);
+    if (engine && engine->code() == 0x800009) {
+      EOLAPRuntimeError error(ERR_C_CSVFORMAT);
+      error.Message = e.what();
+      throw error;
+    }
     RaiseEngineException(e);
   }
 }
