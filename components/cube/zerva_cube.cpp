@@ -1,5 +1,6 @@
 #include "components/cube/zerva_cube.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "components/cube/data_cursor.h"
 #include "components/cube/date_splitters.h"
 #include "components/cube/sibling_file.h"
+#include "components/cube/source_cache.h"
 #include "components/foundation/reset_capacity.h"
 #include "components/foundation/stopwatch.h"
 #include "components/foundation/zerva_data_types.h"
@@ -15,8 +17,10 @@
 #include "components/foundation/zerva_raise.h"
 #include "engine/csv.h"
 #include "engine/data_cube.h"
+#include "platform/classes/stream.h"
 #include "platform/db/data_set.h"
 #include "platform/db/data_source.h"
+#include "platform/net/url_download.h"
 #include "support/ovt/type_rep.h"
 
 ZERVA_PUBLISHED(TZervaCube,
@@ -56,7 +60,25 @@ TZervaCube::TZervaCube(TComponent* owner)
       dims_(new TCubeDims(this, TFieldsChangeEvent(this, &TZervaCube::on_dims_change))),
       base_facts_(new TCubeBaseFacts(this, TFieldsChangeEvent(this, &TZervaCube::on_basefacts_change))) {}
 
+namespace {
+
+TStoredCubeReader stored_cube_reader = nullptr;
+
+// A URL unchanged, a local path made absolute.
+AnsiString normalize_path(const AnsiString& path) {
+  if (net::IsUrl(path)) return path;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(std::string(path)), ec);
+  return ec ? path : AnsiString(full.string());
+}
+
+}  // namespace
+
+void SetStoredCubeReader(TStoredCubeReader reader) { stored_cube_reader = reader; }
+
 TZervaCube::~TZervaCube() {
+  // The loader goes first: no completion may reach a dying cube.
+  loader_.reset();
   if (get_active()) {
     try {
       deactivate();
@@ -110,7 +132,72 @@ void TZervaCube::set_active(bool value) {
   if (!value) StopLoadingCube();
 }
 
-void TZervaCube::StopLoadingCube() {}
+void TZervaCube::StopLoadingCube() {
+  if (loader_) loader_->TerminateLoading();
+}
+
+bool TZervaCube::LoadingCube() const { return loader_ && loader_->state() == TSourceCache::sc_loading; }
+
+void TZervaCube::Wait4LoadingCube() {
+  if (loader_) loader_->CheckError();
+}
+
+void TZervaCube::LoadCube(const AnsiString& path, unsigned flags) {
+  if (Trim(path).empty()) throw EOLAPValueError(ERR_MICRO_EMPTY_PATH);
+  set_active(false);
+  loader_.reset();
+  set_data_path(path);
+  loader_ = std::make_unique<TCubeFileDataCache>(TNotifyEvent(this, &TZervaCube::DataLoaded),
+                                                 normalize_path(data_path_));
+  loader_->Load(flags);
+  if (!(flags & 1) && !loader_->handled) loader_->CheckError();
+}
+
+void TZervaCube::LoadCube(TStream* stream) { load_cube(nullptr, stream); }
+
+void TZervaCube::DataLoaded(TObject* sender) {
+  auto* loader = dynamic_cast<TSourceCache*>(sender);
+  if (!loader) RaiseNullArgument();
+  load_cube(loader, nullptr);
+  loader->take_source().reset();
+}
+
+void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
+  try {
+    set_active(false);
+    call_notify_event(BeforeOpen);
+    const bool wait = events_allowed();
+    if (wait) do_action_wait(this, wat_Open, true);
+    struct wait_end {
+      TZervaCube* cube;
+      bool open;
+      ~wait_end() noexcept(false) {
+        if (open) cube->do_action_wait(cube, wat_Open, false);
+      }
+    } end_wait{this, wait};
+    TStream* stream = loader ? loader->get_source() : source;
+    if (!stream) RaiseNullArgument();
+    const AnsiString path = data_path_;
+    try {
+      if (!stored_cube_reader) throw EOLAPStateError(ERR_MICRO_GENERAL);
+      stored_cube_reader(this, stream);
+      call_notify_event(AfterBind);
+    } catch (...) {
+      data_path_ = path;
+      StateChanged(fcc_All);
+      throw;
+    }
+    data_path_ = path;
+    call_notify_event(AfterOpen);
+    call_notify_event(OnCubeLoaded);
+    set_cube_data_capacity(kNoDataCapacityLimit);
+  } catch (Exception& e) {
+    bool raise = true;
+    if (OnErrorLoadingCube) OnErrorLoadingCube(this, e, raise);
+    if (loader && loader == loader_.get()) loader_->handled = !raise;
+    if (raise) throw;
+  }
+}
 
 int TZervaCube::SourceType() const {
   if (!data_path_.empty()) return 1;
@@ -149,8 +236,8 @@ TZervaCursor* TZervaCube::GetCursor() { return new TZervaDataCursor(this); }
 
 void TZervaCube::activate() {
   if (!data_path_.empty()) {
-    // Stored cubes come through the loader.
-    throw EOLAPStateError(ERR_C_NO_DATASOURCE);
+    LoadCube(data_path_, 0);
+    return;
   }
   try {
     call_notify_event(BeforeOpen);
