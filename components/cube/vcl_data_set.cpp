@@ -18,14 +18,10 @@ TOLAPFieldType target_type(const VCLDataSet::field_t& f) {
   return f.type != oft_None ? f.type : OlapFieldType(f.field->DataType(), true);
 }
 
-int text_size(TField* field) {
-  return field->DataType() == ftFixedChar ? field->DataSize() : FieldTextSize(field);
-}
-
 ovt::SType record_type(const std::vector<VCLDataSet::field_t>& fields) {
   ovt::SLayout layout;
   for (const VCLDataSet::field_t& f : fields)
-    layout.items.emplace_back(EngineDataType(target_type(f)), text_size(f.field), 0u, f.name);
+    layout.items.emplace_back(EngineDataType(target_type(f)), FieldTextSize(f.field), 0u, f.name);
   return ovt::SType(std::string(), layout);
 }
 
@@ -64,8 +60,8 @@ VCLDataSet::VCLDataSet(TDataSet* dataset, const std::vector<field_t>& fields)
                 column.desc().size() * column.type.values()};
     switch (f.field->DataType()) {
       case ftString:
-      case ftFixedChar:
-        c.kind = translate && f.field->Transliterate() ? Kind::string : Kind::trimmed_text;
+        // Copied as stored, unless the data set converts its characters.
+        c.kind = translate && f.field->Transliterate() ? Kind::string : Kind::raw;
         break;
       case ftSmallint:
       case ftInteger:
@@ -184,7 +180,6 @@ void VCLDataSet::convert(const Converter& c) {
       std::memcpy(place, &ticks, sizeof ticks);
       break;
     }
-    case Kind::trimmed_text:
     case Kind::string: {
       if (!c.field->GetData(place, true)) {
         std::memset(place, 0, length);
@@ -193,10 +188,8 @@ void VCLDataSet::convert(const Converter& c) {
       place[length - 1] = 0;
       size_t n = std::strlen(reinterpret_cast<char*>(place));
       while (n > 0 && place[n - 1] == ' ') place[--n] = 0;
-      if (c.kind == Kind::string) {
-        char* text = reinterpret_cast<char*>(place);
-        c.field->DataSet()->Translate(text, text, false);
-      }
+      char* text = reinterpret_cast<char*>(place);
+      c.field->DataSet()->Translate(text, text, false);
       break;
     }
     case Kind::memo:
