@@ -183,6 +183,8 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
       stored_cube_reader(this, stream);
       call_notify_event(AfterBind);
     } catch (...) {
+      // A cube read only in part is not left active.
+      set_active(false);
       data_path_ = path;
       StateChanged(fcc_All);
       throw;

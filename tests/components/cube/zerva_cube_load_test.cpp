@@ -25,10 +25,13 @@ void text_reader(TZervaCube* cube, TStream* stream) {
   stream->SetPosition(0);
   stream->Read(text.data(), static_cast<int32_t>(text.size()));
   if (text.rfind("broken", 0) == 0) throw EOLAPCubeRead(131);
+  const bool fail_after_import = text.rfind("late:", 0) == 0;
+  if (fail_after_import) text.erase(0, 5);
   const std::string path = ::testing::TempDir() + "stored_as_text_" + std::to_string(::getpid()) + ".csv";
   std::ofstream(path, std::ios::binary) << text;
   cube->ImportData(path, 1);
   std::remove(path.c_str());
+  if (fail_after_import) throw EOLAPCubeRead(131);
 }
 
 class CubeLoadTest : public SalesCube {
@@ -92,6 +95,10 @@ TEST_F(CubeLoadTest, LoadErrors) {
   EXPECT_FALSE(cube->get_active());
   EXPECT_EQ(log.back().rfind("error: ", 0), 0u);
   EXPECT_EQ(cube->get_data_path(), stored_);
+  // A cube read in part before the error is not left active.
+  std::ofstream(stored_, std::ios::binary) << "late:Region;Product;Date;Quantity;Amount\nEast;Figs;2024-01-02;1;2.5\n";
+  cube->LoadCube(stored_, 0);
+  EXPECT_FALSE(cube->get_active());
 }
 
 TEST_F(CubeLoadTest, AsynchronousDownloadBuildsTheCubeWhenWaitedFor) {
