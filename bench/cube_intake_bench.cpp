@@ -35,8 +35,12 @@ struct Lcg {
   }
 };
 
-std::string customer(unsigned i) { return "Customer " + std::to_string(i); }
-std::string article(unsigned i) { return "Article-" + std::to_string(1000 + i); }
+std::string customer(unsigned i) {
+  return "Customer " + std::to_string(i);
+}
+std::string article(unsigned i) {
+  return "Article-" + std::to_string(1000 + i);
+}
 
 void define(TZervaCube* cube) {
   cube->get_dims()->Add("Customer", oft_String);
@@ -55,9 +59,10 @@ const std::string& text_file() {
     char line[128];
     for (int i = 0; i < kRecords; ++i) {
       const unsigned day = r.next(730);
-      const int n = std::snprintf(line, sizeof line, "Customer %u;Article-%u;%04u-%02u-%02u;%u;%u.%02u\n",
-                                  r.next(300), 1000 + r.next(400), 2024 + day / 365, day % 365 / 31 % 12 + 1,
-                                  day % 28 + 1, r.next(50), r.next(10000), r.next(100));
+      const int n =
+          std::snprintf(line, sizeof line, "Customer %u;Article-%u;%04u-%02u-%02u;%u;%u.%02u\n",
+                        r.next(300), 1000 + r.next(400), 2024 + day / 365, day % 365 / 31 % 12 + 1,
+                        day % 28 + 1, r.next(50), r.next(10000), r.next(100));
       out.write(line, n);
     }
     return p;
@@ -76,8 +81,8 @@ void BM_ImportData(benchmark::State& state) {
     cube.reset();
     state.ResumeTiming();
   }
-  state.counters["records_per_second"] =
-      benchmark::Counter(static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["records_per_second"] = benchmark::Counter(
+      static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ActivateFromMemDataSet(benchmark::State& state) {
@@ -91,8 +96,9 @@ void BM_ActivateFromMemDataSet(benchmark::State& state) {
   Lcg r;
   const TDateTime first = EncodeDate(2024, 1, 1);
   for (int i = 0; i < kRecords; ++i)
-    data->AppendRecord({customer(r.next(300)).c_str(), article(r.next(400)).c_str(), Variant(first + r.next(730)),
-                        static_cast<int>(r.next(50)), r.next(1000000) / 100.0});
+    data->AppendRecord({customer(r.next(300)).c_str(), article(r.next(400)).c_str(),
+                        Variant(first + r.next(730)), static_cast<int>(r.next(50)),
+                        r.next(1000000) / 100.0});
   data->Close();
   TOwnedPtr<TDataSource> source(new TDataSource(nullptr));
   source->SetDataSet(data.get());
@@ -107,8 +113,8 @@ void BM_ActivateFromMemDataSet(benchmark::State& state) {
     cube->set_active(false);
     state.ResumeTiming();
   }
-  state.counters["records_per_second"] =
-      benchmark::Counter(static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["records_per_second"] = benchmark::Counter(
+      static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_ImportData)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -54,7 +54,8 @@ class TLoadingThread : public TThread {
     load_();
     completion_pending = has_completion_.load();
     SetEvent(event_);
-    if (windowed_ && completion_pending) Synchronize(TThreadMethod(this, &TLoadingThread::do_pending));
+    if (windowed_ && completion_pending)
+      Synchronize(TThreadMethod(this, &TLoadingThread::do_pending));
   }
 
  private:
@@ -67,7 +68,9 @@ class TLoadingThread : public TThread {
 
 namespace {
 
-bool windowed_application() { return Application && IsWindowedApplication(); }
+bool windowed_application() {
+  return Application && IsWindowedApplication();
+}
 
 [[noreturn]] void raise_failed(int id, const AnsiString& path) {
   const TVarRec args[] = {path};
@@ -77,18 +80,30 @@ bool windowed_application() { return Application && IsWindowedApplication(); }
 int message_of(net::TDownloadStatus status) {
   using net::TDownloadStatus;
   switch (status) {
-    case TDownloadStatus::bad_url: return ERR_DOWNLOAD_BADURL;
-    case TDownloadStatus::cannot_connect: return ERR_DOWNLOAD_CONNECT;
-    case TDownloadStatus::not_found: return ERR_DOWNLOAD_RESOURCE;
-    case TDownloadStatus::no_data: return ERR_DOWNLOAD_NODATA;
-    case TDownloadStatus::auth_required: return ERR_DOWNLOAD_AUTH;
-    case TDownloadStatus::request_failed: return ERR_DOWNLOAD_REQFAILED;
-    case TDownloadStatus::timeout: return ERR_DOWNLOAD_TIMEOUT;
-    case TDownloadStatus::unknown_protocol: return ERR_DOWNLOAD_PROTOCOL;
-    case TDownloadStatus::security: return ERR_DOWNLOAD_SECURITY;
-    case TDownloadStatus::redirect_failed: return ERR_DOWNLOAD_REDIRECTION;
-    case TDownloadStatus::out_of_memory: return ERR_DOWNLOAD_MEMORY;
-    default: return ERR_DOWNLOAD_FAILED;
+    case TDownloadStatus::bad_url:
+      return ERR_DOWNLOAD_BADURL;
+    case TDownloadStatus::cannot_connect:
+      return ERR_DOWNLOAD_CONNECT;
+    case TDownloadStatus::not_found:
+      return ERR_DOWNLOAD_RESOURCE;
+    case TDownloadStatus::no_data:
+      return ERR_DOWNLOAD_NODATA;
+    case TDownloadStatus::auth_required:
+      return ERR_DOWNLOAD_AUTH;
+    case TDownloadStatus::request_failed:
+      return ERR_DOWNLOAD_REQFAILED;
+    case TDownloadStatus::timeout:
+      return ERR_DOWNLOAD_TIMEOUT;
+    case TDownloadStatus::unknown_protocol:
+      return ERR_DOWNLOAD_PROTOCOL;
+    case TDownloadStatus::security:
+      return ERR_DOWNLOAD_SECURITY;
+    case TDownloadStatus::redirect_failed:
+      return ERR_DOWNLOAD_REDIRECTION;
+    case TDownloadStatus::out_of_memory:
+      return ERR_DOWNLOAD_MEMORY;
+    default:
+      return ERR_DOWNLOAD_FAILED;
   }
 }
 
@@ -101,12 +116,14 @@ std::string temporary_folder() {
 
 }  // namespace
 
-AnsiString URLDownloadToCache(const AnsiString& path, const std::function<bool(int64_t, int64_t)>& progress,
+AnsiString URLDownloadToCache(const AnsiString& path,
+                              const std::function<bool(int64_t, int64_t)>& progress,
                               bool& downloaded) {
   downloaded = false;
   if (!net::IsUrl(path)) {
     std::error_code ec;
-    const AnsiString full = std::filesystem::absolute(std::filesystem::path(std::string(path)), ec).string();
+    const AnsiString full =
+        std::filesystem::absolute(std::filesystem::path(std::string(path)), ec).string();
     const AnsiString name = ec ? path : full;
     struct stat st;
     if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(name.c_str(), R_OK) != 0)
@@ -131,7 +148,9 @@ AnsiString URLDownloadToCache(const AnsiString& path, const std::function<bool(i
 
 TSourceCache::TSourceCache(const TNotifyEvent& completion) : completion_(completion) {}
 
-TSourceCache::~TSourceCache() { terminate_synchronously(); }
+TSourceCache::~TSourceCache() {
+  terminate_synchronously();
+}
 
 void TSourceCache::init() {
   state_ = sc_idle;
@@ -150,7 +169,8 @@ TSourceCache::TState TSourceCache::Load(unsigned flags) {
   if (!(windowed && (flags & 1))) flags_ &= ~2u;
   init();
   state_ = sc_loading;
-  thread_ = std::make_unique<TLoadingThread>([this] { do_loaded(); }, [this] { do_load_data(); }, windowed);
+  thread_ = std::make_unique<TLoadingThread>([this] { do_loaded(); }, [this] { do_load_data(); },
+                                             windowed);
   thread_->Start();
   if (!(flags & 1)) {
     get_error_code();
@@ -163,7 +183,9 @@ void TSourceCache::TerminateLoading() {
   if (thread_) thread_->terminate_requested = true;
 }
 
-bool TSourceCache::terminate_requested() const { return thread_ && thread_->terminate_requested; }
+bool TSourceCache::terminate_requested() const {
+  return thread_ && thread_->terminate_requested;
+}
 
 void TSourceCache::check_terminate() {
   if (thread_ && thread_->terminate_requested.exchange(false)) throw EOLAPLoadingTerminated();
@@ -233,7 +255,8 @@ std::unique_ptr<TStream> TSourceCache::take_source() {
   return std::move(stream_);
 }
 
-void TSourceCache::record(int code, const AnsiString& text, TState state, OLAPException* exception) {
+void TSourceCache::record(int code, const AnsiString& text, TState state,
+                          OLAPException* exception) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // A failure always carries a code, so that it is never read as success.
@@ -249,7 +272,8 @@ void TSourceCache::do_safe_call(Step step) {
   try {
     step();
   } catch (const EOLAPLoadingError& e) {
-    record(e.ErrorCode, e.Message, e.ErrorCode == ERR_DOWNLOAD_TERMINATED ? sc_terminated : sc_failed);
+    record(e.ErrorCode, e.Message,
+           e.ErrorCode == ERR_DOWNLOAD_TERMINATED ? sc_terminated : sc_failed);
   } catch (const OLAPException& e) {
     record(e.ErrorCode, e.Message, sc_failed, e.Clone());
   } catch (const Exception& e) {
@@ -306,7 +330,8 @@ void TFileDataCache::remove_download() {
 void TFileDataCache::load_data() {
   remove_download();
   bool downloaded = false;
-  AnsiString file = URLDownloadToCache(path_, [this](int64_t, int64_t) { return !terminate_requested(); }, downloaded);
+  AnsiString file = URLDownloadToCache(
+      path_, [this](int64_t, int64_t) { return !terminate_requested(); }, downloaded);
   local_file_ = file;
   downloaded_ = downloaded;
 }
@@ -318,4 +343,6 @@ TStream* TFileDataCache::create_stream() {
   return stream;
 }
 
-TStream* TFileDataCache::open_stream(const AnsiString& name) { return new TFileStream(name, fmOpenRead | fmShareDenyWrite); }
+TStream* TFileDataCache::open_stream(const AnsiString& name) {
+  return new TFileStream(name, fmOpenRead | fmShareDenyWrite);
+}

@@ -132,5 +132,6 @@ class TCubeFileDataCache : public TFileDataCache {
 // with the message of the failure (106 for a missing file) otherwise.
 // downloaded tells whether the answer is a temporary file for the caller to
 // remove.
-AnsiString URLDownloadToCache(const AnsiString& path, const std::function<bool(int64_t, int64_t)>& progress,
+AnsiString URLDownloadToCache(const AnsiString& path,
+                              const std::function<bool(int64_t, int64_t)>& progress,
                               bool& downloaded);

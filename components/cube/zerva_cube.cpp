@@ -23,15 +23,18 @@
 #include "platform/net/url_download.h"
 #include "support/ovt/type_rep.h"
 
-ZERVA_PUBLISHED(TZervaCube,
-                Property("Dims", &TZervaCube::get_dims, &TZervaCube::set_dims),
+ZERVA_PUBLISHED(TZervaCube, Property("Dims", &TZervaCube::get_dims, &TZervaCube::set_dims),
                 Property("BaseFacts", &TZervaCube::get_basefacts, &TZervaCube::set_datafacts),
                 Property("DataSource", &TZervaCube::get_datasource, &TZervaCube::set_datasource),
                 Property("DataPath", &TZervaCube::get_data_path, &TZervaCube::set_data_path),
-                Property("PreGrouping", &TZervaCube::get_pregrouping, &TZervaCube::set_pregrouping).Default(true),
-                Property("BeforeOpen", &TZervaCube::BeforeOpen), Property("AfterOpen", &TZervaCube::AfterOpen),
-                Property("BeforeClose", &TZervaCube::BeforeClose), Property("AfterClose", &TZervaCube::AfterClose),
-                Property("AfterBind", &TZervaCube::AfterBind), Property("OnCubeLoaded", &TZervaCube::OnCubeLoaded))
+                Property("PreGrouping", &TZervaCube::get_pregrouping, &TZervaCube::set_pregrouping)
+                    .Default(true),
+                Property("BeforeOpen", &TZervaCube::BeforeOpen),
+                Property("AfterOpen", &TZervaCube::AfterOpen),
+                Property("BeforeClose", &TZervaCube::BeforeClose),
+                Property("AfterClose", &TZervaCube::AfterClose),
+                Property("AfterBind", &TZervaCube::AfterBind),
+                Property("OnCubeLoaded", &TZervaCube::OnCubeLoaded))
 
 struct TZervaCube::CubeActionWorking {
   CubeActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type,
@@ -58,7 +61,8 @@ bool TZervaCube::CubePtr::set_registry(KVOLAP::FactsRegistry* r) {
 TZervaCube::TZervaCube(TComponent* owner)
     : TCubeSite(owner),
       dims_(new TCubeDims(this, TFieldsChangeEvent(this, &TZervaCube::on_dims_change))),
-      base_facts_(new TCubeBaseFacts(this, TFieldsChangeEvent(this, &TZervaCube::on_basefacts_change))) {}
+      base_facts_(
+          new TCubeBaseFacts(this, TFieldsChangeEvent(this, &TZervaCube::on_basefacts_change))) {}
 
 namespace {
 
@@ -68,13 +72,16 @@ TStoredCubeReader stored_cube_reader = nullptr;
 AnsiString normalize_path(const AnsiString& path) {
   if (net::IsUrl(path)) return path;
   std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(std::string(path)), ec);
+  const std::filesystem::path full =
+      std::filesystem::absolute(std::filesystem::path(std::string(path)), ec);
   return ec ? path : AnsiString(full.string());
 }
 
 }  // namespace
 
-void SetStoredCubeReader(TStoredCubeReader reader) { stored_cube_reader = reader; }
+void SetStoredCubeReader(TStoredCubeReader reader) {
+  stored_cube_reader = reader;
+}
 
 TZervaCube::~TZervaCube() {
   // The loader goes first: no completion may reach a dying cube.
@@ -136,7 +143,9 @@ void TZervaCube::StopLoadingCube() {
   if (loader_) loader_->TerminateLoading();
 }
 
-bool TZervaCube::LoadingCube() const { return loader_ && loader_->state() == TSourceCache::sc_loading; }
+bool TZervaCube::LoadingCube() const {
+  return loader_ && loader_->state() == TSourceCache::sc_loading;
+}
 
 void TZervaCube::Wait4LoadingCube() {
   if (loader_) loader_->CheckError();
@@ -153,7 +162,9 @@ void TZervaCube::LoadCube(const AnsiString& path, unsigned flags) {
   if (!(flags & 1) && !loader_->handled) loader_->CheckError();
 }
 
-void TZervaCube::LoadCube(TStream* stream) { load_cube(nullptr, stream); }
+void TZervaCube::LoadCube(TStream* stream) {
+  load_cube(nullptr, stream);
+}
 
 void TZervaCube::DataLoaded(TObject* sender) {
   auto* loader = dynamic_cast<TSourceCache*>(sender);
@@ -212,8 +223,8 @@ int TZervaCube::get_datapoint_count() const {
 
 bool TZervaCube::events_allowed() const {
   const TComponentState state = ComponentState();
-  return !state.Contains(csDestroying) && !object_state().Contains(csDestroying) && !IsComponentLoading(this) &&
-         !state.Contains(csDesigning) && !state.Contains(csReading);
+  return !state.Contains(csDestroying) && !object_state().Contains(csDestroying) &&
+         !IsComponentLoading(this) && !state.Contains(csDesigning) && !state.Contains(csReading);
 }
 
 void TZervaCube::call_notify_event(const TNotifyEvent& event) {
@@ -234,7 +245,9 @@ void TZervaCube::ensure_dataset() const {
   if (!data_source_ || !data_source_->DataSet()) throw EOLAPStateError(ERR_C_NO_DATASOURCE);
 }
 
-TZervaCursor* TZervaCube::GetCursor() { return new TZervaDataCursor(this); }
+TZervaCursor* TZervaCube::GetCursor() {
+  return new TZervaDataCursor(this);
+}
 
 void TZervaCube::activate() {
   if (!data_path_.empty()) {
@@ -286,8 +299,9 @@ void TZervaCube::open_data(TZervaCursor* cursor) {
   for (int i = 0; i < base_facts_->Count(); ++i) {
     const AnsiString source = base_facts_->Items(i)->get_sourcename();
     const ovt::SFieldRep* field = layout.find_field(source);
-    fact_names.push_back(field && field->desc().scalar_id() != ovt::id_null ? std::string(source)
-                                                                              : std::string("$reccount"));
+    fact_names.push_back(field && field->desc().scalar_id() != ovt::id_null
+                             ? std::string(source)
+                             : std::string("$reccount"));
   }
   fact_names.emplace_back();
   PTDirectSmartPtr<KVOLAP::HyperCube> built;
@@ -380,7 +394,8 @@ void TZervaCube::update_virtual_dims() {
     std::unique_ptr<KVOLAP::Generator> splitter(KVOLAP::make_splitter(dim->get_modifier()));
     TCubeDim* source = dims_->Find(dim->get_sourcename(), true);
     try {
-      cube->add_virtual_dim(dim->FieldName().c_str(), static_cast<unsigned>(source->no()), splitter.get());
+      cube->add_virtual_dim(dim->FieldName().c_str(), static_cast<unsigned>(source->no()),
+                            splitter.get());
     } catch (const OLAPException&) {
       throw;
     } catch (const std::exception& e) {
@@ -417,7 +432,8 @@ void TZervaCube::check_virtual_dims() {
     bool ok = field && field->index >= base && source && source->no() >= 0;
     if (ok) {
       ok = false;
-      for (int s : cube->source_dims(static_cast<unsigned>(field->index))) ok = ok || s == source->no();
+      for (int s : cube->source_dims(static_cast<unsigned>(field->index)))
+        ok = ok || s == source->no();
     }
     if (!ok) {
       const TVarRec args[] = {dim->FieldName()};
@@ -515,16 +531,19 @@ void TZervaCube::ExportData(const AnsiString& path, unsigned type) {
       const AnsiString source = cube.record_type->field(static_cast<int>(d)).name;
       TCubeDim* dim = nullptr;
       for (int i = 0; i < dims_->Count() && !dim; ++i)
-        if (dims_->Items(i)->IsBase() && dims_->Items(i)->get_sourcename() == source) dim = dims_->Items(i);
+        if (dims_->Items(i)->IsBase() && dims_->Items(i)->get_sourcename() == source)
+          dim = dims_->Items(i);
       add(field_names && dim ? dim->FieldName() : source);
     }
     for (unsigned f = 0; f < cube.fact_count(); ++f) {
       TCubeBaseFact* fact = nullptr;
       for (int i = 0; i < base_facts_->Count() && !fact; ++i)
         if (base_facts_->Items(i)->no() == static_cast<int>(f)) fact = base_facts_->Items(i);
-      add(fact ? (field_names ? fact->FieldName() : fact->get_sourcename()) : AnsiString(cube.fact_names[f]));
+      add(fact ? (field_names ? fact->FieldName() : fact->get_sourcename())
+               : AnsiString(cube.fact_names[f]));
     }
-    for (size_t i = 0; i < names.size(); ++i) out << (i ? ";" : "") << cube_text::quote_field(names[i]);
+    for (size_t i = 0; i < names.size(); ++i)
+      out << (i ? ";" : "") << cube_text::quote_field(names[i]);
     out << "\r\n";
   }
   KVOLAP::export_csv(*engine_.cube, out, cube_text::kSeparator);

@@ -59,24 +59,35 @@ int on_progress(void* user, curl_off_t expected, curl_off_t received, curl_off_t
 
 TDownloadStatus status_of(CURLcode code) {
   switch (code) {
-    case CURLE_OK: return TDownloadStatus::ok;
-    case CURLE_URL_MALFORMAT: return TDownloadStatus::bad_url;
-    case CURLE_UNSUPPORTED_PROTOCOL: return TDownloadStatus::unknown_protocol;
+    case CURLE_OK:
+      return TDownloadStatus::ok;
+    case CURLE_URL_MALFORMAT:
+      return TDownloadStatus::bad_url;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return TDownloadStatus::unknown_protocol;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT: return TDownloadStatus::cannot_connect;
-    case CURLE_OPERATION_TIMEDOUT: return TDownloadStatus::timeout;
-    case CURLE_TOO_MANY_REDIRECTS: return TDownloadStatus::redirect_failed;
-    case CURLE_OUT_OF_MEMORY: return TDownloadStatus::out_of_memory;
-    case CURLE_GOT_NOTHING: return TDownloadStatus::no_data;
-    case CURLE_ABORTED_BY_CALLBACK: return TDownloadStatus::aborted;
+    case CURLE_COULDNT_CONNECT:
+      return TDownloadStatus::cannot_connect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return TDownloadStatus::timeout;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return TDownloadStatus::redirect_failed;
+    case CURLE_OUT_OF_MEMORY:
+      return TDownloadStatus::out_of_memory;
+    case CURLE_GOT_NOTHING:
+      return TDownloadStatus::no_data;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return TDownloadStatus::aborted;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR: return TDownloadStatus::security;
-    default: return TDownloadStatus::failed;
+    case CURLE_SSL_ISSUER_ERROR:
+      return TDownloadStatus::security;
+    default:
+      return TDownloadStatus::failed;
   }
 }
 
@@ -126,7 +137,8 @@ TDownloadResult DownloadUrl(const std::string& url, int fd, const TDownloadProgr
 
   if (transfer.aborted) return {TDownloadStatus::aborted, "aborted"};
   if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
-    return {TDownloadStatus::failed, "the download exceeds " + std::to_string(options.max_bytes) + " bytes"};
+    return {TDownloadStatus::failed,
+            "the download exceeds " + std::to_string(options.max_bytes) + " bytes"};
   if (transfer.write_failed) return {TDownloadStatus::failed, std::strerror(errno)};
   long http = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);

@@ -19,17 +19,17 @@ enum class TDownloadStatus {
   ok,
   bad_url,
   cannot_connect,
-  not_found,         // the server answered 404 or 410
-  no_data,           // the server sent nothing
-  failed,            // any other failure, the size cap included
-  auth_required,     // 401 or 407
-  request_failed,    // any other HTTP error answer
+  not_found,       // the server answered 404 or 410
+  no_data,         // the server sent nothing
+  failed,          // any other failure, the size cap included
+  auth_required,   // 401 or 407
+  request_failed,  // any other HTTP error answer
   timeout,
   unknown_protocol,  // a scheme other than http and https, also on a redirect
   security,          // TLS and certificate failures
   redirect_failed,   // too many redirects
   out_of_memory,
-  aborted            // the progress callback answered false
+  aborted  // the progress callback answered false
 };
 
 struct TDownloadOptions {

@@ -14,7 +14,8 @@ namespace {
 
 std::vector<std::string> names_of(TOLAPFields* fields) {
   std::vector<std::string> out;
-  for (int i = 0; i < fields->Count(); ++i) out.push_back(static_cast<TOLAPFieldItem*>(fields->Items(i))->FieldName());
+  for (int i = 0; i < fields->Count(); ++i)
+    out.push_back(static_cast<TOLAPFieldItem*>(fields->Items(i))->FieldName());
   return out;
 }
 
@@ -31,8 +32,9 @@ class CreateFieldsTest : public SalesCube {
 TEST_F(CreateFieldsTest, DimensionsFactsAndDateSplits) {
   EXPECT_TRUE(CreateFieldsFromDS(cube.get(), cfd_DateSplits));
   EXPECT_EQ(names_of(cube->get_dims()),
-            (std::vector<std::string>{"Region", "Product", "Date", "YEAR_Date", "QUARTER_Date", "MONTH_Date",
-                                      "TENDAYS_Date", "WEEKOFYEAR_Date", "DAYOFWEEK_Date", "DAYOFMONTH_Date"}));
+            (std::vector<std::string>{"Region", "Product", "Date", "YEAR_Date", "QUARTER_Date",
+                                      "MONTH_Date", "TENDAYS_Date", "WEEKOFYEAR_Date",
+                                      "DAYOFWEEK_Date", "DAYOFMONTH_Date"}));
   EXPECT_EQ(names_of(cube->get_basefacts()), (std::vector<std::string>{"Quantity", "Amount"}));
   TCubeDim* quarter = cube->get_dims()->Find("QUARTER_Date");
   EXPECT_EQ(quarter->get_modifier(), mt_q_split);

@@ -38,7 +38,8 @@ class SourceCacheTest : public ::testing::Test {
   }
   int leftovers() const {
     int n = 0;
-    for (const auto& entry : fs::directory_iterator(folder_)) n += entry.path().filename().string().rfind("zcube-", 0) == 0;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      n += entry.path().filename().string().rfind("zcube-", 0) == 0;
     return n;
   }
   std::string local_file(const std::string& content) {
@@ -92,7 +93,8 @@ TEST_F(SourceCacheTest, MissingFileFails) {
   EXPECT_EQ(loader.Load(0), TSourceCache::sc_failed);
   EXPECT_EQ(completions, 0);
   EXPECT_EQ(loader.get_error_code(), 106);
-  EXPECT_NE(loader.error_text().find("/no_such_dir/cube.zc' is not found"), std::string::npos) << loader.error_text();
+  EXPECT_NE(loader.error_text().find("/no_such_dir/cube.zc' is not found"), std::string::npos)
+      << loader.error_text();
   EXPECT_THROW(loader.CheckError(), EOLAPLoadingFailed);
   EXPECT_THROW(loader.get_source(), EOLAPLoadingFailed);
 }
@@ -110,8 +112,11 @@ TEST_F(SourceCacheTest, FailingUrlsGiveTheirMessages) {
     std::string url;
     int code;
   };
-  const Case cases[] = {{server.url("/missing"), 106}, {server.url("/fail"), 114}, {server.url("/secret"), 112},
-                        {server.url("/to-ftp"), 110}, {"gopher://127.0.0.1/x", 110}};
+  const Case cases[] = {{server.url("/missing"), 106},
+                        {server.url("/fail"), 114},
+                        {server.url("/secret"), 112},
+                        {server.url("/to-ftp"), 110},
+                        {"gopher://127.0.0.1/x", 110}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     TCubeFileDataCache loader(completion(), c.url);

@@ -90,7 +90,8 @@ class TUpperDataSet : public TMemDataSet {
   using TMemDataSet::TMemDataSet;
   int Translate(const char* src, char* dst, bool) override {
     int n = 0;
-    for (; src[n]; ++n) dst[n] = static_cast<char>(src[n] >= 'a' && src[n] <= 'z' ? src[n] - 32 : src[n]);
+    for (; src[n]; ++n)
+      dst[n] = static_cast<char>(src[n] >= 'a' && src[n] <= 'z' ? src[n] - 32 : src[n]);
     dst[n] = 0;
     return n;
   }

@@ -27,7 +27,8 @@ void text_reader(TZervaCube* cube, TStream* stream) {
   if (text.rfind("broken", 0) == 0) throw EOLAPCubeRead(131);
   const bool fail_after_import = text.rfind("late:", 0) == 0;
   if (fail_after_import) text.erase(0, 5);
-  const std::string path = ::testing::TempDir() + "stored_as_text_" + std::to_string(::getpid()) + ".csv";
+  const std::string path =
+      ::testing::TempDir() + "stored_as_text_" + std::to_string(::getpid()) + ".csv";
   std::ofstream(path, std::ios::binary) << text;
   cube->ImportData(path, 1);
   std::remove(path.c_str());
@@ -40,7 +41,8 @@ class CubeLoadTest : public SalesCube {
     SalesCube::SetUp();
     SetStoredCubeReader(&text_reader);
     stored_ = ::testing::TempDir() + "stored_" + std::to_string(::getpid()) + ".zc";
-    std::ofstream(stored_, std::ios::binary) << "Region;Product;Date;Quantity;Amount\nEast;Figs;2024-01-02;1;2.5\n";
+    std::ofstream(stored_, std::ios::binary)
+        << "Region;Product;Date;Quantity;Amount\nEast;Figs;2024-01-02;1;2.5\n";
     cube->BeforeOpen = TNotifyEvent(this, &CubeLoadTest::on_before_open);
     cube->AfterBind = TNotifyEvent(this, &CubeLoadTest::on_after_bind);
     cube->AfterOpen = TNotifyEvent(this, &CubeLoadTest::on_after_open);
@@ -70,7 +72,8 @@ TEST_F(CubeLoadTest, SynchronousLoadFromAPathFiresTheLoadEvents) {
   cube->LoadCube(stored_, 0);
   ASSERT_TRUE(cube->get_active());
   EXPECT_EQ(records(cube.get()), (std::vector<std::string>{"East,Figs,1/2/2024 | 1 2.5"}));
-  EXPECT_EQ(log, (std::vector<std::string>{"BeforeOpen", "wait+", "AfterBind", "AfterOpen", "OnCubeLoaded", "wait-"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"BeforeOpen", "wait+", "AfterBind", "AfterOpen",
+                                           "OnCubeLoaded", "wait-"}));
   EXPECT_EQ(cube->get_data_path(), stored_);
   EXPECT_EQ(cube->SourceType(), 1);
   // Activation with a DataPath loads the stored cube again.
@@ -96,7 +99,8 @@ TEST_F(CubeLoadTest, LoadErrors) {
   EXPECT_EQ(log.back().rfind("error: ", 0), 0u);
   EXPECT_EQ(cube->get_data_path(), stored_);
   // A cube read in part before the error is not left active.
-  std::ofstream(stored_, std::ios::binary) << "late:Region;Product;Date;Quantity;Amount\nEast;Figs;2024-01-02;1;2.5\n";
+  std::ofstream(stored_, std::ios::binary)
+      << "late:Region;Product;Date;Quantity;Amount\nEast;Figs;2024-01-02;1;2.5\n";
   cube->LoadCube(stored_, 0);
   EXPECT_FALSE(cube->get_active());
 }

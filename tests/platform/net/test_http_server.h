@@ -48,7 +48,9 @@ class Server {
     std::lock_guard<std::mutex> lock(mutex_);
     files_[name] = body;
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   int requests() const { return requests_; }
 
  private:
@@ -71,9 +73,11 @@ class Server {
     return true;
   }
 
-  static std::string answer(int code, const char* reason, const std::string& body, const std::string& extra = "") {
-    return "HTTP/1.1 " + std::to_string(code) + " " + reason + "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n" + extra + "\r\n" + body;
+  static std::string answer(int code, const char* reason, const std::string& body,
+                            const std::string& extra = "") {
+    return "HTTP/1.1 " + std::to_string(code) + " " + reason +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+           extra + "\r\n" + body;
   }
 
   void handle(int client) {
@@ -98,7 +102,9 @@ class Server {
       }
       send_all(client, found ? answer(200, "OK", body) : answer(404, "Not Found", "no"));
     } else if (path == "/slow") {
-      if (!send_all(client, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n")) return;
+      if (!send_all(client,
+                    "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n"))
+        return;
       for (int i = 0; i < 100000 && !stop_; ++i) {
         if (!send_all(client, "x")) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

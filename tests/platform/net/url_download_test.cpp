@@ -49,10 +49,11 @@ TEST(UrlDownload, DeliversTheBodyAndReportsProgress) {
   server.add_file("cube.zc", body);
   TempFile file;
   int64_t last = 0;
-  const auto result = net::DownloadUrl(server.url("/file/cube.zc"), file.fd, [&](int64_t received, int64_t) {
-    last = received;
-    return true;
-  });
+  const auto result =
+      net::DownloadUrl(server.url("/file/cube.zc"), file.fd, [&](int64_t received, int64_t) {
+        last = received;
+        return true;
+      });
   EXPECT_EQ(result.status, TDownloadStatus::ok) << result.detail;
   EXPECT_EQ(file.content(), body);
   EXPECT_EQ(last, 200000);
@@ -84,7 +85,8 @@ TEST(UrlDownload, FailuresMapToTheirKinds) {
   TempFile file;
   net::TDownloadOptions small;
   small.max_bytes = 1000;
-  EXPECT_EQ(net::DownloadUrl(server.url("/file/big"), file.fd, {}, small).status, TDownloadStatus::failed);
+  EXPECT_EQ(net::DownloadUrl(server.url("/file/big"), file.fd, {}, small).status,
+            TDownloadStatus::failed);
 }
 
 TEST(UrlDownload, ProgressCanAbortASlowDownload) {
