@@ -1,217 +1,253 @@
-// Demonstration on the bundled sample data: imports the ';'-separated sales
-// file into a column-stored data set, builds a data cube from it with Quantity
-// and Amount as facts, and prints the cube's dimensions, its fact totals and
-// a pivot of the amount by region and product (rows) and salesman (columns)
-// with subtotals and grand totals, computed by a slice and a view.
+// Demonstration on the bundled sample data: a cube component reads the
+// ';'-separated sales file (header line and all), splits year and month from
+// the order date, and prints the cube's dimensions, its fact totals and two
+// pivots with subtotals and grand totals, computed by an engine slice and
+// view over the component's cube: Amount by region and product (rows) and
+// salesman (columns), and Quantity by year and month (rows) and region.
+//
+// Numbers use the thousands and decimal separators of the format settings;
+// a fact whose values are all whole numbers prints as whole numbers.
+// Columns are aligned by characters, so UTF-8 labels line up. The output is
+// the same on every run; --timings adds how long the import and the
+// pivots took.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "components/cube/zerva_cube.h"
+#include "components/foundation/zerva_data_types.h"
 #include "engine/aggregator.h"
 #include "engine/axis_section.h"
-#include "engine/csv.h"
-#include "engine/data_cube.h"
-#include "engine/dataset.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
 #include "engine/slice.h"
 #include "engine/view.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/float_conversion.h"
 #include "support/olap_exception.h"
-#include "support/ovt/layout.h"
-#include "support/ovt/type.h"
-#include "support/pvarn/format.h"
 #include "support/pvarn/smart_ptr.h"
 #include "support/pvarn/timer.h"
 
 namespace {
 
-const char* const kHeader = "Region;Product;Salesman;Date;Quantity;Amount";
-// Capacity of the text columns; longer texts are cut to 63 characters.
-constexpr int kTextWidth = 64;
+const char* const kUsage =
+    "Usage: zerva_demo [--timings] [FILE]\n"
+    "Builds a cube from a ';'-separated sales file whose first line names the\n"
+    "columns Region;Product;Salesman;Date;Quantity;Amount (default: the bundled\n"
+    "data/sales.csv) and prints its dimensions, fact totals and two pivots.\n"
+    "  --timings  also print how long the import and the pivots took\n"
+    "  --help     print this text\n";
+
 // How many values of each dimension are listed.
-constexpr unsigned kShownValues = 5;
+constexpr int kShownValues = 5;
 
-// One line of the file: three texts, a date, an integer and a double.
-ovt::SType sales_record_type() {
-  ovt::SLayout layout;
-  layout.items.emplace_back(ovt::id_char, kTextWidth, 0u, "Region");
-  layout.items.emplace_back(ovt::id_char, kTextWidth, 0u, "Product");
-  layout.items.emplace_back(ovt::id_char, kTextWidth, 0u, "Salesman");
-  layout.items.emplace_back(ovt::id_date, 0, 0u, "Date");
-  layout.items.emplace_back(ovt::id_int32, 0, 0u, "Quantity");
-  layout.items.emplace_back(ovt::id_double, 0, 0u, "Amount");
-  return ovt::SType(std::string(), layout);
+// Characters (not bytes) of a UTF-8 text.
+size_t text_width(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
 }
 
-// The file's text with its header line checked and then blanked: the import
-// skips blank lines, so its error messages keep the file's line numbers.
-std::string read_sales_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open " + path);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::size_t end = std::min(text.find('\n'), text.size());
-  std::string header = text.substr(0, end);
-  if (!header.empty() && header.back() == '\r') header.pop_back();
-  if (header != kHeader)
-    throw std::runtime_error(path + ": the first line must be the header " + kHeader);
-  text.erase(0, end);
-  return text;
+std::string pad_right(const std::string& text, size_t width) {
+  return text + std::string(width > text_width(text) ? width - text_width(text) : 0, ' ');
 }
 
-// The text of a dimension's value with that code.
-std::string dim_value(KVOLAP::HyperCube& cube, unsigned dim, unsigned code) {
-  const ovt::SFieldRep& field = cube.record_type->field(static_cast<int>(dim));
-  return field.desc().to_string(cube.dim_data(dim)->value(code), field.type.values());
+std::string pad_left(const std::string& text, size_t width) {
+  return std::string(width > text_width(text) ? width - text_width(text) : 0, ' ') + text;
 }
 
-unsigned dim_number(const KVOLAP::HyperCube& cube, const char* name) {
-  const ovt::SFieldRep* field = cube.record_type->find_field(name);
-  if (!field) throw std::runtime_error(std::string("The cube has no dimension ") + name);
-  return static_cast<unsigned>(field->index);
+// Whole numbers, or two decimals, with the format settings' separators.
+std::string number(double value, bool whole) {
+  return FormatFloat(whole ? "#,##0" : "#,##0.00", value);
 }
 
-void print_dimensions(KVOLAP::HyperCube& cube) {
+bool all_whole(const KVOLAP::HyperCube& cube, int fact) {
+  const double* values = cube.facts(static_cast<unsigned>(fact));
+  for (unsigned r = 0; r < cube.rows(); ++r)
+    if (values[r] != std::floor(values[r])) return false;
+  return true;
+}
+
+TCubeDim* dim_of_engine(TZervaCube& cube, int no) {
+  for (int i = 0; i < cube.get_dims()->Count(); ++i)
+    if (cube.get_dims()->Items(i)->no() == no) return cube.get_dims()->Items(i);
+  throw std::runtime_error("The cube has no dimension " + std::to_string(no));
+}
+
+void print_dimensions(TZervaCube& cube) {
   std::cout << "Dimensions:\n";
-  for (unsigned d = 0; d < cube.dim_count(); ++d) {
-    const unsigned count = cube.dim_data(d)->count();
+  TCubeDims* dims = cube.get_dims();
+  size_t width = 0;
+  for (int i = 0; i < dims->Count(); ++i)
+    width = std::max(width, text_width(dims->Items(i)->FieldName()));
+  for (int i = 0; i < dims->Count(); ++i) {
+    TCubeDim* dim = dims->Items(i);
+    const int count = dim->get_values_count();
     std::string shown;
-    for (unsigned code = 0; code < count && code < kShownValues; ++code)
-      shown += (code ? ", " : "") + dim_value(cube, d, code);
+    for (int k = 0; k < count && k < kShownValues; ++k)
+      shown += (k ? ", " : "") + dim->GetDisplayText(dim->get_values(k));
     if (count > kShownValues) shown += ", ...";
-    std::cout << pvarn::strprintf("  %-10s %6d values: %s\n", cube.record_type->field(d).name,
-                                  static_cast<int>(count), shown.c_str());
+    std::cout << "  " << pad_right(dim->FieldName(), width) << " "
+              << pad_left(number(count, true), 6) << " values: " << shown << "\n";
   }
 }
 
-void print_fact_totals(const KVOLAP::HyperCube& cube) {
+void print_fact_totals(TZervaCube& cube) {
   std::cout << "Fact totals:\n";
-  for (unsigned f = 0; f < cube.fact_count(); ++f) {
-    const double* values = cube.facts(f);
+  const KVOLAP::HyperCube& engine = *cube.engine_cube();
+  TCubeBaseFacts* facts = cube.get_basefacts();
+  for (int i = 0; i < facts->Count(); ++i) {
+    const int no = facts->Items(i)->no();
     double total = 0;
-    for (unsigned r = 0; r < cube.rows(); ++r) total += values[r];
-    std::cout << pvarn::strprintf("  %-10s %14.2f\n", cube.fact_names[f].c_str(), total);
+    for (unsigned r = 0; r < engine.rows(); ++r)
+      total += engine.facts(static_cast<unsigned>(no))[r];
+    std::cout << "  " << pad_right(facts->Items(i)->FieldName(), 10) << " "
+              << pad_left(number(total, all_whole(engine, no)), 14) << "\n";
   }
 }
 
-// The text of field i of a record of `type` at `data`.
-std::string field_text(const ovt::STypeRep& type, const void* data, int i) {
-  const ovt::SFieldRep& field = type.field(i);
-  return field.desc().to_string(static_cast<const char*>(data) + field.offset, field.type.values());
-}
-
-// Labels of one axis's entries: the member's values, "Total" for the levels
-// the member does not fix.
-std::vector<std::vector<std::string>> axis_labels(const KVOLAP::ViewAxis& axis) {
+// Labels of one axis's entries: the members' display texts, "Total" for the
+// level a subtotal closes.
+std::vector<std::vector<std::string>> axis_labels(TZervaCube& cube, const KVOLAP::ViewAxis& axis) {
   const int levels = static_cast<int>(axis.dimensions().size());
   std::vector<std::vector<std::string>> labels;
   for (int i = 0; i < axis.size(); ++i) {
     KVOLAP::AxisSection section(axis, i, i + 1);
     KVOLAP::AxisSection::fetch_record(section);
+    const ovt::CStructPtr record(axis.record_type(), section.data);
     std::vector<std::string> label;
-    for (int l = 0; l < levels; ++l)
-      label.push_back(l <= section.group.level ? field_text(*axis.record_type(), section.data, l)
-                      : l == section.group.level + 1 ? "Total"
-                                                     : "");
+    for (int l = 0; l < levels; ++l) {
+      if (l <= section.group.level) {
+        TCubeDim* dim = dim_of_engine(cube, axis.dimensions()[static_cast<size_t>(l)]);
+        label.push_back(
+            dim->GetDisplayText(EngineValueToVariant(axis.record_type()->field(l), record)));
+      } else {
+        label.push_back(l == section.group.level + 1 ? "Total" : "");
+      }
+    }
     labels.push_back(label);
   }
   return labels;
 }
 
-// The sum of a fact with its row dimensions (vertical, nested) and its column
+// The sum of a fact with its row dimensions (nested) and one column
 // dimension, with subtotals and grand totals, computed by a slice and a view.
-void print_pivot(KVOLAP::HyperCube& cube, const std::vector<const char*>& row_dims,
-                 const char* column_dim, const char* fact_name) {
-  const int column = cube.find_fact(fact_name);
-  if (column < 0) throw std::runtime_error(std::string("The cube has no fact ") + fact_name);
-  PTDirectSmartPtr<KVOLAP::FactsRegistry> registry(new KVOLAP::FactsRegistry(&cube));
+void print_pivot(TZervaCube& cube, const std::vector<const char*>& row_dims, const char* column_dim,
+                 const char* fact_name) {
+  KVOLAP::HyperCube& engine = *cube.engine_cube();
+  const int column = cube.get_basefacts()->Find(fact_name, true)->no();
+  const bool whole = all_whole(engine, column);
+  PTDirectSmartPtr<KVOLAP::FactsRegistry> registry(new KVOLAP::FactsRegistry(&engine));
   const int fact =
       registry->add_basic_fact(static_cast<unsigned>(column), KVOLAP::kAggSum)->number();
   PTDirectSmartPtr<KVOLAP::FactSet> facts(new KVOLAP::FactSet(registry));
   facts->use_fact(static_cast<unsigned>(fact), true);
 
   simple_vector<int> order(row_dims.size() + 1);
-  for (std::size_t i = 0; i < row_dims.size(); ++i)
-    order[i] = static_cast<int>(dim_number(cube, row_dims[i]));
-  order[row_dims.size()] = static_cast<int>(dim_number(cube, column_dim));
+  for (size_t i = 0; i < row_dims.size(); ++i)
+    order[i] = cube.get_dims()->Find(row_dims[i], true)->no();
+  order[row_dims.size()] = cube.get_dims()->Find(column_dim, true)->no();
   PTDirectSmartPtr<KVOLAP::Slice> slice(
       new KVOLAP::Slice(facts, order, 1, simple_vector<int>(), KVOLAP::Slice::HOR));
   PTDirectSmartPtr<KVOLAP::View> view(new KVOLAP::View(slice, INT_MAX, INT_MAX));
 
-  const auto rows = axis_labels(view->axis(0));
-  const auto columns = axis_labels(view->axis(1));
-  std::vector<int> widths(row_dims.size());
-  for (std::size_t k = 0; k < row_dims.size(); ++k) {
-    widths[k] = static_cast<int>(std::strlen(row_dims[k]));
-    for (const auto& label : rows)
-      widths[k] = std::max(widths[k], static_cast<int>(label[k].size()));
+  const auto rows = axis_labels(cube, view->axis(0));
+  const auto columns = axis_labels(cube, view->axis(1));
+  std::vector<std::vector<std::string>> cells(rows.size());
+  size_t cell_width = 0;
+  for (size_t c = 0; c < columns.size(); ++c)
+    cell_width = std::max(cell_width, text_width(columns[c][0]));
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < columns.size(); ++c) {
+      const KVOLAP::View::Cell cell(*view, static_cast<int>(c), static_cast<int>(r));
+      // A combination without records shows no number.
+      cells[r].push_back(cell.point.group < 0 ? "" : number(cell.value(fact), whole));
+      cell_width = std::max(cell_width, text_width(cells[r].back()));
+    }
+  std::vector<size_t> widths(row_dims.size());
+  for (size_t k = 0; k < row_dims.size(); ++k) {
+    widths[k] = text_width(row_dims[k]);
+    for (const auto& label : rows) widths[k] = std::max(widths[k], text_width(label[k]));
   }
 
   std::string by;
   for (const char* name : row_dims) by += (by.empty() ? "" : ", ") + std::string(name);
-  std::cout << pvarn::strprintf("%s by %s and %s:\n", fact_name, by.c_str(), column_dim);
+  std::cout << fact_name << " by " << by << " and " << column_dim << ":\n";
   std::string line = " ";
-  for (std::size_t k = 0; k < row_dims.size(); ++k)
-    line += pvarn::strprintf(" %-*s", widths[k], row_dims[k]);
-  for (const auto& label : columns) line += pvarn::strprintf(" %10s", label[0].c_str());
+  for (size_t k = 0; k < row_dims.size(); ++k) line += " " + pad_right(row_dims[k], widths[k]);
+  for (const auto& label : columns) line += " " + pad_left(label[0], cell_width);
   std::cout << line << "\n";
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+  for (size_t r = 0; r < rows.size(); ++r) {
     line = " ";
-    for (std::size_t k = 0; k < row_dims.size(); ++k)
-      line += pvarn::strprintf(" %-*s", widths[k], rows[static_cast<std::size_t>(r)][k].c_str());
-    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-      const KVOLAP::View::Cell cell(*view, c, r);
-      // A combination without records shows no number.
-      line += cell.point.group < 0 ? pvarn::strprintf(" %10s", "")
-                                   : pvarn::strprintf(" %10.2f", cell.value(fact));
-    }
+    for (size_t k = 0; k < row_dims.size(); ++k) line += " " + pad_right(rows[r][k], widths[k]);
+    for (const std::string& cell : cells[r]) line += " " + pad_left(cell, cell_width);
     std::cout << line << "\n";
   }
 }
 
-void run(const std::string& path) {
+void run(const std::string& path, bool timings) {
   std::cout << "Zerva Cube demonstration: " << path << "\n";
-  const std::vector<std::string> facts = {"Quantity", "Amount", ""};
+  TOwnedPtr<TZervaCube> cube(new TZervaCube(nullptr));
+  TCubeDims* dims = cube->get_dims();
+  dims->Add("Region", oft_String);
+  dims->Add("Product", oft_String);
+  dims->Add("Salesman", oft_String);
+  dims->Add("Date", oft_Date);
+  dims->Add("Year", oft_None, "Date", mt_y_split);
+  dims->Add("Month", oft_None, "Date", mt_m_split);
+  cube->get_basefacts()->Add("Quantity", dsa_SUM);
+  cube->get_basefacts()->Add("Amount", dsa_SUM);
 
-  PRealTimer load_timer;
-  load_timer.start();
-  PTDirectSmartPtr<KVOLAP::Dataset> dataset(
-      new KVOLAP::Dataset(sales_record_type(), facts.data(), nullptr, nullptr));
-  std::istringstream text(read_sales_text(path));
-  KVOLAP::import_csv(*dataset, text, ';');
-  load_timer.stop();
-
-  PRealTimer build_timer;
-  build_timer.start();
-  // Every field that is no fact becomes a dimension; the data set is consumed.
-  PTDirectSmartPtr<KVOLAP::DataCube> cube(
-      new KVOLAP::DataCube(*dataset, facts.data(), nullptr, true));
-  build_timer.stop();
+  PRealTimer import_timer;
+  import_timer.start();
+  cube->ImportData(path, 1);
+  import_timer.stop();
 
   print_dimensions(*cube);
-  std::cout << pvarn::strprintf("Records: %d\n", static_cast<int>(cube->rows()));
+  std::cout << "Records: " << number(cube->get_datapoint_count(), true) << "\n";
   print_fact_totals(*cube);
+  PRealTimer pivot_timer;
+  pivot_timer.start();
   print_pivot(*cube, {"Region", "Product"}, "Salesman", "Amount");
-  std::cout << pvarn::strprintf("Load: %.3f ms, build: %.3f ms\n", load_timer.seconds() * 1000,
-                                build_timer.seconds() * 1000);
+  print_pivot(*cube, {"Year", "Month"}, "Region", "Quantity");
+  pivot_timer.stop();
+  if (timings)
+    std::cout << "Import: " << FormatFloat("0.000", import_timer.seconds() * 1000)
+              << " ms, pivots: " << FormatFloat("0.000", pivot_timer.seconds() * 1000) << " ms\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : ZERVA_DATA_DIR "/sales.csv";
+  std::string path = ZERVA_DATA_DIR "/sales.csv";
+  bool timings = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--timings") {
+      timings = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::cerr << "Unknown option " << arg << "\n" << kUsage;
+      return 2;
+    } else {
+      path = arg;
+    }
+  }
   try {
-    run(path);
+    run(path, timings);
     return 0;
+  } catch (const Exception& e) {
+    std::cerr << "Error: " << e.Message << "\n";
   } catch (const KVOLAP::olap_exception& e) {
-    std::cerr << pvarn::strprintf("Error 0x%X: %s\n", e.code(), e.what());
+    std::cerr << "Error: " << e.what() << "\n";
   } catch (const std::exception& e) {
     std::cerr << "Error: " << e.what() << "\n";
   }

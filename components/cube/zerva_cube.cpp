@@ -1,0 +1,562 @@
+#include "components/cube/zerva_cube.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "components/cube/cube_text.h"
+#include "components/cube/data_cursor.h"
+#include "components/cube/date_splitters.h"
+#include "components/cube/sibling_file.h"
+#include "components/cube/source_cache.h"
+#include "components/foundation/reset_capacity.h"
+#include "components/foundation/stopwatch.h"
+#include "components/foundation/zerva_data_types.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "components/foundation/zerva_raise.h"
+#include "engine/csv.h"
+#include "engine/data_cube.h"
+#include "platform/classes/stream.h"
+#include "platform/db/data_set.h"
+#include "platform/db/data_source.h"
+#include "platform/net/url_download.h"
+#include "support/ovt/type_rep.h"
+
+ZERVA_PUBLISHED(TZervaCube, Property("Dims", &TZervaCube::get_dims, &TZervaCube::set_dims),
+                Property("BaseFacts", &TZervaCube::get_basefacts, &TZervaCube::set_datafacts),
+                Property("DataSource", &TZervaCube::get_datasource, &TZervaCube::set_datasource),
+                Property("DataPath", &TZervaCube::get_data_path, &TZervaCube::set_data_path),
+                Property("PreGrouping", &TZervaCube::get_pregrouping, &TZervaCube::set_pregrouping)
+                    .Default(true),
+                Property("BeforeOpen", &TZervaCube::BeforeOpen),
+                Property("AfterOpen", &TZervaCube::AfterOpen),
+                Property("BeforeClose", &TZervaCube::BeforeClose),
+                Property("AfterClose", &TZervaCube::AfterClose),
+                Property("AfterBind", &TZervaCube::AfterBind),
+                Property("OnCubeLoaded", &TZervaCube::OnCubeLoaded))
+
+struct TZervaCube::CubeActionWorking {
+  CubeActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type,
+                    std::unique_ptr<CubeActionWorking> below)
+      : below(std::move(below)), working(sender, handler, type) {}
+  // The elements below end first, then this one.
+  ~CubeActionWorking() noexcept(false) { below.reset(); }
+
+  std::unique_ptr<CubeActionWorking> below;
+  ActionWorking working;
+};
+
+void TZervaCube::CubePtr::set_cube(KVOLAP::HyperCube* c) {
+  set_registry(nullptr);
+  if (c != cube.get()) cube = c;
+}
+
+bool TZervaCube::CubePtr::set_registry(KVOLAP::FactsRegistry* r) {
+  if (r == registry.get()) return false;
+  registry = r;
+  return true;
+}
+
+TZervaCube::TZervaCube(TComponent* owner)
+    : TCubeSite(owner),
+      dims_(new TCubeDims(this, TFieldsChangeEvent(this, &TZervaCube::on_dims_change))),
+      base_facts_(
+          new TCubeBaseFacts(this, TFieldsChangeEvent(this, &TZervaCube::on_basefacts_change))) {}
+
+namespace {
+
+TStoredCubeReader stored_cube_reader = nullptr;
+
+// A URL unchanged, a local path made absolute.
+AnsiString normalize_path(const AnsiString& path) {
+  if (net::IsUrl(path)) return path;
+  std::error_code ec;
+  const std::filesystem::path full =
+      std::filesystem::absolute(std::filesystem::path(std::string(path)), ec);
+  return ec ? path : AnsiString(full.string());
+}
+
+}  // namespace
+
+void SetStoredCubeReader(TStoredCubeReader reader) {
+  stored_cube_reader = reader;
+}
+
+TZervaCube::~TZervaCube() {
+  // The loader goes first: no completion may reach a dying cube.
+  loader_.reset();
+  if (get_active()) {
+    try {
+      deactivate();
+    } catch (...) {
+      // Handlers of a dying cube may refuse; the engine cube goes anyway.
+    }
+  }
+  engine_.set_cube(nullptr);
+  base_facts_.reset();
+  dims_.reset();
+  try {
+    waits_.reset();
+  } catch (...) {
+  }
+}
+
+void TZervaCube::set_microcube_persistable(bool) {
+  const TVarRec args[] = {ClassName()};
+  throw EOLAPValueError(ERR_METADATA_PERSISTABLE, args, 0);
+}
+
+void TZervaCube::set_datasource(TDataSource* source) {
+  if (source == data_source_) return;
+  if (data_source_) data_source_->RemoveFreeNotification(this);
+  data_source_ = source;
+  if (source) {
+    source->FreeNotification(this);
+    data_path_.clear();
+  }
+}
+
+void TZervaCube::set_data_path(const AnsiString& path) {
+  const AnsiString trimmed = Trim(path);
+  if (trimmed == data_path_) return;
+  data_path_ = trimmed;
+  if (!trimmed.empty()) set_datasource(nullptr);
+}
+
+void TZervaCube::set_pregrouping(bool value) {
+  if (value == pregrouping_) return;
+  check_active_state(false, true);
+  pregrouping_ = value;
+}
+
+void TZervaCube::set_active(bool value) {
+  if (value != get_active()) {
+    if (IsComponentLoading(this)) return;
+    value ? activate() : deactivate();
+    return;
+  }
+  if (!value) StopLoadingCube();
+}
+
+void TZervaCube::StopLoadingCube() {
+  if (loader_) loader_->TerminateLoading();
+}
+
+bool TZervaCube::LoadingCube() const {
+  return loader_ && loader_->state() == TSourceCache::sc_loading;
+}
+
+void TZervaCube::Wait4LoadingCube() {
+  if (loader_) loader_->CheckError();
+}
+
+void TZervaCube::LoadCube(const AnsiString& path, unsigned flags) {
+  if (Trim(path).empty()) throw EOLAPValueError(ERR_MICRO_EMPTY_PATH);
+  set_active(false);
+  loader_.reset();
+  set_data_path(path);
+  loader_ = std::make_unique<TCubeFileDataCache>(TNotifyEvent(this, &TZervaCube::DataLoaded),
+                                                 normalize_path(data_path_));
+  loader_->Load(flags);
+  if (!(flags & 1) && !loader_->handled) loader_->CheckError();
+}
+
+void TZervaCube::LoadCube(TStream* stream) {
+  load_cube(nullptr, stream);
+}
+
+void TZervaCube::DataLoaded(TObject* sender) {
+  auto* loader = dynamic_cast<TSourceCache*>(sender);
+  if (!loader) RaiseNullArgument();
+  load_cube(loader, nullptr);
+  loader->take_source().reset();
+}
+
+void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
+  try {
+    set_active(false);
+    call_notify_event(BeforeOpen);
+    const bool wait = events_allowed();
+    if (wait) do_action_wait(this, wat_Open, true);
+    struct wait_end {
+      TZervaCube* cube;
+      bool open;
+      ~wait_end() noexcept(false) {
+        if (open) cube->do_action_wait(cube, wat_Open, false);
+      }
+    } end_wait{this, wait};
+    TStream* stream = loader ? loader->get_source() : source;
+    if (!stream) RaiseNullArgument();
+    const AnsiString path = data_path_;
+    try {
+      if (!stored_cube_reader) throw EOLAPStateError(ERR_MICRO_GENERAL);
+      stored_cube_reader(this, stream);
+      call_notify_event(AfterBind);
+    } catch (...) {
+      // A cube read only in part is not left active.
+      set_active(false);
+      data_path_ = path;
+      StateChanged(fcc_All);
+      throw;
+    }
+    data_path_ = path;
+    call_notify_event(AfterOpen);
+    call_notify_event(OnCubeLoaded);
+    set_cube_data_capacity(kNoDataCapacityLimit);
+  } catch (Exception& e) {
+    bool raise = true;
+    if (OnErrorLoadingCube) OnErrorLoadingCube(this, e, raise);
+    if (loader && loader == loader_.get()) loader_->handled = !raise;
+    if (raise) throw;
+  }
+}
+
+int TZervaCube::SourceType() const {
+  if (!data_path_.empty()) return 1;
+  return data_source_ ? 2 : 0;
+}
+
+int TZervaCube::get_datapoint_count() const {
+  return get_active() ? static_cast<int>(engine_.cube->rows()) : 0;
+}
+
+bool TZervaCube::events_allowed() const {
+  const TComponentState state = ComponentState();
+  return !state.Contains(csDestroying) && !object_state().Contains(csDestroying) &&
+         !IsComponentLoading(this) && !state.Contains(csDesigning) && !state.Contains(csReading);
+}
+
+void TZervaCube::call_notify_event(const TNotifyEvent& event) {
+  if (event && events_allowed()) event(this);
+}
+
+void TZervaCube::do_action_wait(TObject* sender, TWaitActionType type, bool start) {
+  if (start) {
+    waits_ = std::make_unique<CubeActionWorking>(sender, OnActionWait, type, std::move(waits_));
+  } else if (waits_) {
+    std::unique_ptr<CubeActionWorking> top = std::move(waits_);
+    waits_ = std::move(top->below);
+    top.reset();
+  }
+}
+
+void TZervaCube::ensure_dataset() const {
+  if (!data_source_ || !data_source_->DataSet()) throw EOLAPStateError(ERR_C_NO_DATASOURCE);
+}
+
+TZervaCursor* TZervaCube::GetCursor() {
+  return new TZervaDataCursor(this);
+}
+
+void TZervaCube::activate() {
+  if (!data_path_.empty()) {
+    LoadCube(data_path_, 0);
+    return;
+  }
+  try {
+    call_notify_event(BeforeOpen);
+    // Events are off while loading or designing; so is the wait.
+    struct wait_scope {
+      TZervaCube* cube;
+      bool open;
+      ~wait_scope() noexcept(false) {
+        if (open) cube->do_action_wait(cube, wat_Open, false);
+      }
+    } wait{this, events_allowed()};
+    if (wait.open) do_action_wait(this, wat_Open, true);
+    ensure_dataset();
+    std::unique_ptr<TZervaCursor> cursor(GetCursor());
+    cursor->open_dataset(data_source_->DataSet(), nullptr);
+    OpenCursor(cursor.get());
+    cursor.reset();
+    call_notify_event(AfterOpen);
+  } catch (const OLAPException&) {
+    set_active(false);
+    throw;
+  } catch (const Exception&) {
+    set_active(false);
+    throw;
+  } catch (const std::exception& e) {
+    set_active(false);
+    RaiseEngineException(e);
+  }
+}
+
+void TZervaCube::OpenCursor(TZervaCursor* cursor) {
+  if (!cursor) RaiseNullArgument();
+  set_active(false);
+  open_data(cursor);
+}
+
+void TZervaCube::open_data(TZervaCursor* cursor) {
+  reset_capacity_t reset_capacity;
+  auto* internal = dynamic_cast<TInternalCursor*>(cursor);
+  if (!internal) BadArgument("cursor");
+  PTDirectSmartPtr<KVOLAP::Dataset> records = internal->get_dataset();
+  const ovt::STypeRep& layout = *records->source_type().get();
+  std::vector<std::string> fact_names;
+  for (int i = 0; i < base_facts_->Count(); ++i) {
+    const AnsiString source = base_facts_->Items(i)->get_sourcename();
+    const ovt::SFieldRep* field = layout.find_field(source);
+    fact_names.push_back(field && field->desc().scalar_id() != ovt::id_null
+                             ? std::string(source)
+                             : std::string("$reccount"));
+  }
+  fact_names.emplace_back();
+  PTDirectSmartPtr<KVOLAP::HyperCube> built;
+  try {
+    TStopwatchGuard watch(swe_BuildCube, this);
+    built = new KVOLAP::DataCube(*records, fact_names.data(), nullptr, true);
+    watch.stop();
+  } catch (const OLAPException&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseEngineException(e);
+  }
+  TOLAPFields::Updating dims_bracket(dims_.get());
+  fix_dimtypes(cursor);
+  chain().BeginUpdate();
+  struct chain_end {
+    notify_chain_t& chain;
+    ~chain_end() noexcept(false) { chain.EndUpdate(); }
+  } end_chain{chain()};
+  CubePtr holder;
+  holder.set_cube(built.get());
+  built = nullptr;
+  set_datacube(holder, false);
+  dims_->set_pending_bits(fcc_Bracket);
+  StateChanged(fcc_All);
+}
+
+void TZervaCube::fix_dimtypes(TZervaCursor* cursor) {
+  for (int i = dims_->Count() - 1; i >= 0; --i) {
+    TCubeDim* dim = dims_->Items(i);
+    if (!dim->IsBase()) continue;
+    const int index = cursor->get_field_index(dim->get_sourcename());
+    if (index >= 0) dim->set_field_type(cursor->get_field_type(index));
+  }
+}
+
+void TZervaCube::set_datacube(CubePtr& source, bool check) {
+  check_active_state(false, true);
+  engine_.set_cube(source.cube.get());
+  source.set_cube(nullptr);
+  if (check) check_base_dims(*engine_.cube->record_type.get(), false);
+  update_dim_numbers(false);
+  if (check) {
+    check_virtual_dims();
+    update_dim_numbers(true);
+  } else {
+    update_virtual_dims();
+  }
+  update_fact_numbers();
+  StateChanged(fcc_All);
+}
+
+AnsiString TZervaCube::engine_field_name(const TCubeDim* dim) {
+  return dim->IsBase() ? dim->get_sourcename() : dim->FieldName();
+}
+
+void TZervaCube::update_dim_numbers(bool all) {
+  const KVOLAP::HyperCube* cube = engine_.cube.get();
+  for (int i = dims_->Count() - 1; i >= 0; --i) {
+    TCubeDim* dim = dims_->Items(i);
+    int no = -1;
+    if (cube && (dim->IsBase() || all)) {
+      const ovt::SFieldRep* field = cube->record_type->find_field(engine_field_name(dim));
+      if (field && field->desc().scalar_id() != ovt::id_null) no = field->index;
+    }
+    dim->set_no(no);
+  }
+}
+
+void TZervaCube::update_fact_numbers() {
+  const KVOLAP::HyperCube* cube = engine_.cube.get();
+  for (int i = base_facts_->Count() - 1; i >= 0; --i) {
+    TCubeBaseFact* fact = base_facts_->Items(i);
+    int no = cube->find_fact(fact->get_sourcename().c_str());
+    if (no < 0 && fact->get_source_aggregator() == dsa_COUNT) no = cube->find_fact("$reccount");
+    if (no < 0) {
+      const TVarRec args[] = {fact->FieldName()};
+      throw EOLAPFieldError(ERR_C_BASE_FACT_NOT_FOUND, args, 0);
+    }
+    fact->set_no(no);
+  }
+}
+
+void TZervaCube::update_virtual_dims() {
+  KVOLAP::HyperCube* cube = engine_.cube.get();
+  if (!cube) return;
+  for (int i = 0; i < dims_->Count(); ++i) {
+    TCubeDim* dim = dims_->Items(i);
+    if (dim->no() != -1 || dim->get_modifier() == mt_none) continue;
+    std::unique_ptr<KVOLAP::Generator> splitter(KVOLAP::make_splitter(dim->get_modifier()));
+    TCubeDim* source = dims_->Find(dim->get_sourcename(), true);
+    try {
+      cube->add_virtual_dim(dim->FieldName().c_str(), static_cast<unsigned>(source->no()),
+                            splitter.get());
+    } catch (const OLAPException&) {
+      throw;
+    } catch (const std::exception& e) {
+      RaiseEngineException(e);
+    }
+    splitter.release();
+  }
+  update_dim_numbers(true);
+}
+
+void TZervaCube::check_base_dims(const ovt::STypeRep& layout, bool fix) {
+  for (int i = dims_->Count() - 1; i >= 0; --i) {
+    TCubeDim* dim = dims_->Items(i);
+    if (!dim->IsBase()) continue;
+    const ovt::SFieldRep* field = layout.find_field(engine_field_name(dim));
+    const TVarRec args[] = {dim->FieldName()};
+    if (!field) throw EOLAPFieldError(ERR_C_BASE_DIM_NOT_FOUND, args, 0);
+    const TOLAPFieldType mine = OlapFieldTypeOfEngine(EngineDataType(dim->get_field_type()));
+    const TOLAPFieldType stored = OlapFieldTypeOfEngine(field->desc().scalar_id());
+    if (mine == stored) continue;
+    if (!fix) throw EOLAPFieldError(ERR_C_BASE_DIM_INCOMPAT, args, 0);
+    SetDimDataType(dim, stored);
+  }
+}
+
+void TZervaCube::check_virtual_dims() {
+  KVOLAP::HyperCube* cube = engine_.cube.get();
+  const int base = static_cast<int>(cube->real_dim_count);
+  for (int i = 0; i < dims_->Count(); ++i) {
+    TCubeDim* dim = dims_->Items(i);
+    if (dim->get_modifier() == mt_none) continue;
+    const ovt::SFieldRep* field = cube->record_type->find_field(dim->FieldName());
+    const TCubeDim* source = dims_->Find(dim->get_sourcename());
+    bool ok = field && field->index >= base && source && source->no() >= 0;
+    if (ok) {
+      ok = false;
+      for (int s : cube->source_dims(static_cast<unsigned>(field->index)))
+        ok = ok || s == source->no();
+    }
+    if (!ok) {
+      const TVarRec args[] = {dim->FieldName()};
+      throw EOLAPFieldError(ERR_C_SPLITTER_INCOMPAT, args, 0);
+    }
+  }
+}
+
+void TZervaCube::bind(TZervaCube* other) {
+  if (!other) RaiseNullArgument();
+  other->check_active_state(true, true);
+  CubePtr holder;
+  holder.set_cube(other->engine_.cube.get());
+  try {
+    set_datacube(holder, true);
+  } catch (...) {
+    set_active(false);
+    throw;
+  }
+  other->set_active(false);
+}
+
+void TZervaCube::deactivate() {
+  call_notify_event(BeforeClose);
+  deactivate_facts();
+  engine_.set_cube(nullptr);
+  ResetFieldNumbers(dims_.get());
+  ResetFieldNumbers(base_facts_.get());
+  StateChanged(fcc_All);
+  call_notify_event(AfterClose);
+}
+
+void TZervaCube::on_dims_change(TObject*, unsigned code, bool before) {
+  code &= ~0x11u;
+  if (before)
+    on_basefields_changing(code);
+  else
+    StateChanged(code);
+}
+
+void TZervaCube::on_basefacts_change(TObject*, unsigned code, bool before) {
+  code &= ~0x03u;
+  if (before)
+    on_basefields_changing(code);
+  else
+    StateChanged(code);
+}
+
+void TZervaCube::on_basefields_changing(unsigned code) {
+  if ((code & 0xC0) == 0x80)
+    set_active(false);
+  else
+    check_active_state(false, true);
+}
+
+void TZervaCube::notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove && component == data_source_) data_source_ = nullptr;
+  TCubeSite::notification(component, operation);
+}
+
+void TZervaCube::InitBeforeReading() {
+  TCubeSite::InitBeforeReading();
+  base_facts_->Clear();
+  dims_->Clear();
+}
+
+void TZervaCube::loaded() {
+  TCubeSite::loaded();
+  StateChanged(fcc_All);
+  chain().notify(0x20000);
+}
+
+void TZervaCube::ExportData(const AnsiString& path, unsigned type) {
+  check_active_state(true, true);
+  const unsigned form = type & 0xFFFF;
+  if (form > 1) {
+    const std::string value = std::to_string(form);
+    RaiseInvalidArgument("ExportData", "ExportType", value.c_str());
+  }
+  const bool field_names = (type & 0x10000) != 0;
+  sibling_file file(path);
+  std::ostream& out = file.stream();
+  if (form == 1) {
+    // The engine writes the real dimensions in its layout order, then the
+    // facts; the header names them in the same order.
+    const KVOLAP::HyperCube& cube = *engine_.cube;
+    std::vector<AnsiString> names;
+    auto add = [&names](const AnsiString& name) {
+      if (name.empty()) return;
+      for (const AnsiString& n : names)
+        if (n == name) return;
+      names.push_back(name);
+    };
+    for (unsigned d = 0; d < cube.real_dim_count; ++d) {
+      const AnsiString source = cube.record_type->field(static_cast<int>(d)).name;
+      TCubeDim* dim = nullptr;
+      for (int i = 0; i < dims_->Count() && !dim; ++i)
+        if (dims_->Items(i)->IsBase() && dims_->Items(i)->get_sourcename() == source)
+          dim = dims_->Items(i);
+      add(field_names && dim ? dim->FieldName() : source);
+    }
+    for (unsigned f = 0; f < cube.fact_count(); ++f) {
+      TCubeBaseFact* fact = nullptr;
+      for (int i = 0; i < base_facts_->Count() && !fact; ++i)
+        if (base_facts_->Items(i)->no() == static_cast<int>(f)) fact = base_facts_->Items(i);
+      add(fact ? (field_names ? fact->FieldName() : fact->get_sourcename())
+               : AnsiString(cube.fact_names[f]));
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+      out << (i ? ";" : "") << cube_text::quote_field(names[i]);
+    out << "\r\n";
+  }
+  KVOLAP::export_csv(*engine_.cube, out, cube_text::kSeparator);
+  file.commit();
+}
+
+void TZervaCube::ImportData(const AnsiString& path, unsigned type) {
+  std::unique_ptr<TZervaCursor> cursor(GetCursor());
+  cursor->open_textfile(path, type == 1 ? 1 : 0);
+  try {
+    OpenCursor(cursor.get());
+  } catch (...) {
+    set_active(false);
+    throw;
+  }
+}

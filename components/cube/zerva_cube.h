@@ -1,0 +1,195 @@
+// TZervaCube: the cube component, root of every component tree of the
+// library. It owns the cube's dimensions and base facts, reads flat records
+// into the engine and holds the engine cube while it is active.
+//
+// Records come from the data set behind DataSource (activation), from a
+// ';'-separated text file (ImportData), or from a stored cube at DataPath
+// (through the loader). Activation fires BeforeOpen, opens an OnActionWait
+// notification (wat_Open), builds the engine cube through a data cursor and
+// fires AfterOpen; events are not fired while the cube is loading from a
+// form, designed, read or destroyed. While active every base field carries
+// the number of its engine field and every virtual dimension its engine
+// dimension; while inactive all numbers are -1. Dimensions and base facts
+// cannot be added or renamed while active; removing one deactivates the
+// cube. Main thread only; a stored-cube load runs its download on the
+// loader's thread and completes on the main thread.
+#pragma once
+
+#include <memory>
+
+#include "components/cube/cube_base_fact.h"
+#include "components/cube/cube_dim.h"
+#include "components/cube/cube_site.h"
+#include "components/foundation/action_working.h"
+#include "engine/facts_registry.h"
+#include "engine/hyper_cube.h"
+#include "support/pvarn/smart_ptr.h"
+
+class TDataSource;
+class TZervaCursor;
+class TCubeFileDataCache;
+class TSourceCache;
+class TStream;
+class TZervaCube;
+
+// Reads a stored cube from a stream into cube and installs its engine cube
+// (set_datacube or bind). The storage layer installs it; without one,
+// stored cubes cannot be read.
+using TStoredCubeReader = void (*)(TZervaCube* cube, TStream* stream);
+void SetStoredCubeReader(TStoredCubeReader reader);
+
+using TErrorLoadingCubeEvent = TClosure<void(TObject* Sender, Exception& e, bool& _throw)>;
+
+// The text of an empty value (UNKNOWN_VALUE, for unknown ones, is in value_mapping.h).
+inline constexpr const char* EMPTYSTR_VALUE = "";
+
+class TZervaCube : public TCubeSite {
+  ZERVA_CLASS(TZervaCube, TCubeSite)
+
+  // The engine holder: the engine cube and the facts registry over it.
+  struct CubePtr {
+    CubePtr() = default;
+    CubePtr(const CubePtr&) = delete;
+    CubePtr& operator=(const CubePtr&) = delete;
+    // The registry goes first: it refers to the cube.
+    ~CubePtr() { registry = nullptr; }
+    // Drops the registry, then holds c.
+    void set_cube(KVOLAP::HyperCube* c);
+    // Whether the pointer changed.
+    bool set_registry(KVOLAP::FactsRegistry* r);
+
+    PTDirectSmartPtr<KVOLAP::HyperCube> cube;
+    PTDirectSmartPtr<KVOLAP::FactsRegistry> registry;
+  };
+
+  explicit TZervaCube(TComponent* owner);
+  ~TZervaCube() override;
+
+  bool get_active() const override { return engine_.cube.get() != nullptr; }
+  KVOLAP::HyperCube* engine_cube() const override { return engine_.cube.get(); }
+  // Builds the virtual dimensions the engine cube lacks, then numbers every
+  // dimension.
+  void update_virtual_dims() override;
+  TMetaClass* get_child_class() const override { return TNodeComponent::StaticClass(); }
+  TMetaClass* get_parent_class() const override { return TNodeComponent::StaticClass(); }
+  // EOLAPValueError 175: a cube is always stored.
+  void set_microcube_persistable(bool value) override;
+
+  TCubeDims* get_dims() const { return dims_.get(); }
+  void set_dims(TCubeDims* dims) { dims_->Assign(dims); }
+  TCubeBaseFacts* get_basefacts() const { return base_facts_.get(); }
+  void set_datafacts(TCubeBaseFacts* facts) { base_facts_->Assign(facts); }
+  TDataSource* get_datasource() const { return data_source_; }
+  // A non-null source empties DataPath.
+  void set_datasource(TDataSource* source);
+  const AnsiString& get_data_path() const { return data_path_; }
+  // Trimmed; a non-empty path clears DataSource.
+  void set_data_path(const AnsiString& path);
+  // Nothing while loading from a form; false also stops a stored-cube load.
+  void set_active(bool value);
+  bool get_pregrouping() const { return pregrouping_; }
+  // EOLAPStateError 65 while active.
+  void set_pregrouping(bool value);
+
+  // A new data cursor over this cube; the caller owns it.
+  TZervaCursor* GetCursor();
+  // Deactivates, then builds the engine cube from the cursor's records.
+  // EOLAPValueError 21 for null.
+  void OpenCursor(TZervaCursor* cursor);
+  // Asks a running stored-cube load to stop (does not wait).
+  void StopLoadingCube();
+  // 1 with a DataPath, else 2 with a DataSource, else 0.
+  int SourceType() const;
+  static AnsiString version_str() { return "ZervaCube VCL 2.0.2.11"; }
+  static AnsiString version_no() { return "2.0.2.11"; }
+  // The engine cube's records while active, else 0.
+  int get_datapoint_count() const;
+  // Opens (start) or closes the innermost wait notification.
+  void do_action_wait(TObject* sender, TWaitActionType type, bool start);
+  // Installs the engine cube of source (which is emptied). EOLAPStateError 65
+  // while active; with check, the base and virtual dimensions must match the
+  // engine cube (66, 91, 90). An error leaves the cube installed; callers
+  // deactivate.
+  void set_datacube(CubePtr& source, bool check);
+  // Takes over the engine cube of the active cube other (64 when inactive),
+  // which becomes inactive.
+  void bind(TZervaCube* other);
+  // Checks every base dimension against the engine record layout of a
+  // cube's dimensions: 66 when missing; 91 for another type, or with fix the
+  // dimension takes the stored type.
+  void check_base_dims(const ovt::STypeRep& layout, bool fix);
+  // Every virtual dimension must be a virtual engine dimension split from
+  // its source dimension: EOLAPFieldError 90 otherwise.
+  void check_virtual_dims();
+
+  // Loads a stored cube from a local path or an http(s) URL through the
+  // loader: flags bit 0 asynchronous (the cube is built on the main thread
+  // when the load completes), bit 1 report a failed asynchronous load to the
+  // application. EOLAPValueError 151 for an empty path. A synchronous load
+  // raises its error unless OnErrorLoadingCube kept it.
+  void LoadCube(const AnsiString& path, unsigned flags);
+  // Loads a stored cube from the stream at once.
+  void LoadCube(TStream* stream);
+  // Waits for a load and raises its error.
+  void Wait4LoadingCube();
+  // A load is running.
+  bool LoadingCube() const;
+  // The loader's completion: builds the cube from the loaded data.
+  void DataLoaded(TObject* sender);
+
+  // Writes the records as a ';'-separated text file; type 0 records only,
+  // 1 with a header of source names (| 0x10000: of field names).
+  // EOLAPStateError 64 when inactive, EOLAPValueError 22 for another type.
+  void ExportData(const AnsiString& path, unsigned type);
+  // Opens the cube from a ';'-separated text file; type 1: the file has a
+  // header line. An error reading the file leaves the cube as it was; an
+  // error building the engine cube leaves it inactive.
+  void ImportData(const AnsiString& path, unsigned type);
+
+  TNotifyEvent BeforeOpen;
+  TNotifyEvent AfterOpen;
+  TNotifyEvent BeforeClose;
+  TNotifyEvent AfterClose;
+  TNotifyEvent AfterBind;
+  TNotifyEvent OnCubeLoaded;
+  TActionWaitEvent OnActionWait;
+  TErrorLoadingCubeEvent OnErrorLoadingCube;
+
+ protected:
+  void notification(TComponent* component, TOperation operation) override;
+  void InitBeforeReading() override;
+  void loaded() override;
+
+  // Fact seams: facts built over the engine cube are dropped here.
+  virtual void deactivate_facts() { engine_.set_registry(nullptr); }
+
+ private:
+  // A wait notification and the one below it.
+  struct CubeActionWorking;
+
+  void activate();
+  void deactivate();
+  // Reads a stored cube from the loader's data or from stream.
+  void load_cube(TSourceCache* loader, TStream* stream);
+  void open_data(TZervaCursor* cursor);
+  void fix_dimtypes(TZervaCursor* cursor);
+  void ensure_dataset() const;
+  void update_dim_numbers(bool all);
+  void update_fact_numbers();
+  void call_notify_event(const TNotifyEvent& event);
+  bool events_allowed() const;
+  void on_dims_change(TObject* sender, unsigned code, bool before);
+  void on_basefacts_change(TObject* sender, unsigned code, bool before);
+  void on_basefields_changing(unsigned code);
+  // The engine's name of a dimension: its source name when it is a base one.
+  static AnsiString engine_field_name(const TCubeDim* dim);
+
+  CubePtr engine_;
+  std::unique_ptr<TCubeDims> dims_;
+  std::unique_ptr<TCubeBaseFacts> base_facts_;
+  std::unique_ptr<CubeActionWorking> waits_;
+  std::unique_ptr<TCubeFileDataCache> loader_;
+  TDataSource* data_source_ = nullptr;
+  AnsiString data_path_;
+  bool pregrouping_ = true;
+};
