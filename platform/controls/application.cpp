@@ -31,7 +31,9 @@ LRESULT SendAppMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
 TApplication::TApplication(TComponent* owner)
     : TComponent(owner), handle_(AllocateHWnd(TWndMethod(this, &TApplication::wnd_proc))) {}
 
-TApplication::~TApplication() { DeallocateHWnd(handle_); }
+TApplication::~TApplication() {
+  DeallocateHWnd(handle_);
+}
 
 void TApplication::SetMainForm(TWinControl* form) {
   if (main_form_) main_form_->RemoveFreeNotification(this);

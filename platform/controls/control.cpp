@@ -9,36 +9,33 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
 
-ZERVA_PUBLISHED(TControl,
-                Property("Left", &TControl::Left, &TControl::SetLeft),
-                Property("Top", &TControl::Top, &TControl::SetTop),
-                Property("Width", &TControl::Width, &TControl::SetWidth),
-                Property("Height", &TControl::Height, &TControl::SetHeight),
-                Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-                Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::anchors_stored),
-                Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::color_stored),
-                Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
-                Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::font_stored),
-                Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
-                Property("Constraints", &TControl::Constraints, &TControl::SetConstraints),
-                Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false),
-                Property("Hint", &TControl::Hint, &TControl::SetHint),
-                Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false),
-                Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault),
-                Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Default(crDrag),
-                Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual),
-                Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
-                Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
-                Property("OnClick", &TControl::OnClick),
-                Property("OnDblClick", &TControl::OnDblClick),
-                Property("OnMouseDown", &TControl::OnMouseDown),
-                Property("OnMouseMove", &TControl::OnMouseMove),
-                Property("OnMouseUp", &TControl::OnMouseUp),
-                Property("OnResize", &TControl::OnResize),
-                Property("OnDragOver", &TControl::OnDragOver),
-                Property("OnDragDrop", &TControl::OnDragDrop),
-                Property("OnStartDrag", &TControl::OnStartDrag),
-                Property("OnEndDrag", &TControl::OnEndDrag))
+ZERVA_PUBLISHED(
+    TControl, Property("Left", &TControl::Left, &TControl::SetLeft),
+    Property("Top", &TControl::Top, &TControl::SetTop),
+    Property("Width", &TControl::Width, &TControl::SetWidth),
+    Property("Height", &TControl::Height, &TControl::SetHeight),
+    Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+    Property("Anchors", &TControl::Anchors, &TControl::SetAnchors)
+        .Stored(&TControl::anchors_stored),
+    Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::color_stored),
+    Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
+    Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::font_stored),
+    Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
+    Property("Constraints", &TControl::Constraints, &TControl::SetConstraints),
+    Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false),
+    Property("Hint", &TControl::Hint, &TControl::SetHint),
+    Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false),
+    Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault),
+    Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Default(crDrag),
+    Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual),
+    Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
+    Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
+    Property("OnClick", &TControl::OnClick), Property("OnDblClick", &TControl::OnDblClick),
+    Property("OnMouseDown", &TControl::OnMouseDown),
+    Property("OnMouseMove", &TControl::OnMouseMove), Property("OnMouseUp", &TControl::OnMouseUp),
+    Property("OnResize", &TControl::OnResize), Property("OnDragOver", &TControl::OnDragOver),
+    Property("OnDragDrop", &TControl::OnDragDrop), Property("OnStartDrag", &TControl::OnStartDrag),
+    Property("OnEndDrag", &TControl::OnEndDrag))
 
 TShiftState KeysToShiftState(WPARAM keys) {
   TShiftState s;
@@ -57,11 +54,13 @@ TControl::TControl(TComponent* owner) : TComponent(owner), window_proc_(this, &T
 }
 
 TControl::~TControl() {
+  *alive_ = false;
   window_system::control_destroyed(this);
   leave_parent();
 }
 
 void TControl::BeforeDestruction() {
+  *alive_ = false;
   Destroying();
   window_system::control_destroyed(this);
   leave_parent();
@@ -91,7 +90,9 @@ void TControl::leave_parent() {
   if (align_ != alNone && !parent->ComponentState().Contains(csDestroying)) parent->Realign();
 }
 
-TComponent* TControl::GetParentComponent() const { return parent_; }
+TComponent* TControl::GetParentComponent() const {
+  return parent_;
+}
 
 void TControl::SetParentComponent(TComponent* parent) {
   if (auto* w = dynamic_cast<TWinControl*>(parent)) SetParent(w);
@@ -111,7 +112,9 @@ void TControl::SetZOrder(bool top) {
 
 // ---- geometry
 
-void TControl::SetBounds(int left, int top, int width, int height) { set_bounds(left, top, width, height, false); }
+void TControl::SetBounds(int left, int top, int width, int height) {
+  set_bounds(left, top, width, height, false);
+}
 
 void TControl::SetBoundsFromLayout(int left, int top, int width, int height) {
   set_bounds(left, top, width, height, true);
@@ -141,9 +144,15 @@ void TControl::set_bounds(int left, int top, int width, int height, bool from_la
   height_ = height;
   if (visible_) InvalidateControl(true, false);
   if (!from_layout) UpdateAnchorRules();
-  WINDOWPOS pos{nullptr, nullptr, left, top, width, height,
+  WINDOWPOS pos{nullptr,
+                nullptr,
+                left,
+                top,
+                width,
+                height,
                 (moved ? 0u : SWP_NOMOVE) | (sized ? 0u : SWP_NOSIZE) | SWP_NOZORDER};
-  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated()) pos.hwnd = self->Handle();
+  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated())
+    pos.hwnd = self->Handle();
   Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (!from_layout) request_align();
   if (sized && !ComponentState().Contains(csLoading)) Resize();
@@ -156,7 +165,8 @@ void TControl::request_align() {
 
 void TControl::UpdateAnchorRules() {
   if (!parent_) return;
-  anchor_margin_ = {parent_->ClientWidth() - (left_ + width_), parent_->ClientHeight() - (top_ + height_)};
+  anchor_margin_ = {parent_->ClientWidth() - (left_ + width_),
+                    parent_->ClientHeight() - (top_ + height_)};
 }
 
 TPoint TControl::ClientOrigin() const {
@@ -188,7 +198,9 @@ void TControl::SetAnchors(TAnchors value) {
   UpdateAnchorRules();
 }
 
-void TControl::constraints_changed(TObject*) { SetBounds(left_, top_, width_, height_); }
+void TControl::constraints_changed(TObject*) {
+  SetBounds(left_, top_, width_, height_);
+}
 
 void TControl::SetAutoSize(bool value) {
   if (value == auto_size_) return;
@@ -208,7 +220,9 @@ bool TControl::CanResize(int& new_width, int& new_height) {
   return resize;
 }
 
-bool TControl::CanAutoSize(int&, int&) { return true; }
+bool TControl::CanAutoSize(int&, int&) {
+  return true;
+}
 
 void TControl::ConstrainedResize(int& min_width, int& min_height, int& max_width, int& max_height) {
   if (OnConstrainedResize) OnConstrainedResize(this, min_width, min_height, max_width, max_height);
@@ -229,7 +243,9 @@ void TControl::SetVisible(bool value) {
   request_align();
 }
 
-bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }
+bool TControl::Showing() const {
+  return visible_ && parent_ && parent_->Showing();
+}
 
 void TControl::SetEnabled(bool value) {
   if (value == enabled_) return;
@@ -289,7 +305,9 @@ void TControl::SetText(const AnsiString& value) {
   Perform(CM_TEXTCHANGED);
 }
 
-bool TControl::MouseCapture() const { return GetCaptureControl() == this; }
+bool TControl::MouseCapture() const {
+  return GetCaptureControl() == this;
+}
 
 void TControl::SetMouseCapture(bool value) {
   if (value == MouseCapture()) return;
@@ -308,7 +326,9 @@ void TControl::InvalidateControl(bool is_visible, bool is_opaque) {
   InvalidateRect(parent_->Handle(), &r, !control_style_.Contains(csOpaque));
 }
 
-void TControl::Invalidate() { InvalidateControl(visible_, control_style_.Contains(csOpaque)); }
+void TControl::Invalidate() {
+  InvalidateControl(visible_, control_style_.Contains(csOpaque));
+}
 
 void TControl::Update() {
   if (parent_) parent_->Update();
@@ -324,7 +344,8 @@ void TControl::Loaded() {
 
 LRESULT TControl::Perform(UINT msg, WPARAM wparam, LPARAM lparam) {
   TMessage m{msg, wparam, lparam, 0};
-  window_proc_(m);
+  TWndMethod proc = window_proc_;  // the control may go while it runs
+  proc(m);
   return m.Result;
 }
 
@@ -338,7 +359,8 @@ void TControl::WndProc(TMessage& m) {
     case WM_LBUTTONDBLCLK:
       if (control_style_.Contains(csCaptureMouse)) SetMouseCapture(true);
       // The second press of a double click makes no second Click.
-      if (control_style_.Contains(csClickEvents) && m.Msg == WM_LBUTTONDOWN) control_state_ << csClicked;
+      if (control_style_.Contains(csClickEvents) && m.Msg == WM_LBUTTONDOWN)
+        control_state_ << csClicked;
       control_state_ << csLButtonDown;
       break;
     case WM_LBUTTONUP:
@@ -351,10 +373,11 @@ void TControl::WndProc(TMessage& m) {
 }
 
 void TControl::Dispatch(TMessage& m) {
+  const std::shared_ptr<bool> alive = alive_;
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
       mouse_down(m, mbLeft, {});
-      if (drag_mode_ == dmAutomatic) BeginDrag(false);
+      if (*alive && drag_mode_ == dmAutomatic) BeginDrag(false);
       return;
     case WM_RBUTTONDOWN:
       mouse_down(m, mbRight, {});
@@ -364,7 +387,7 @@ void TControl::Dispatch(TMessage& m) {
       return;
     case WM_LBUTTONDBLCLK:
       if (control_style_.Contains(csDoubleClicks)) DblClick();
-      mouse_down(m, mbLeft, {ssDouble});
+      if (*alive) mouse_down(m, mbLeft, {ssDouble});
       return;
     case WM_RBUTTONDBLCLK:
       mouse_down(m, mbRight, {ssDouble});
@@ -383,7 +406,7 @@ void TControl::Dispatch(TMessage& m) {
         control_state_ >> csClicked;
         if (ClientRect().Contains(TWMMouse{m}.Pos())) Click();
       }
-      mouse_up(m, mbLeft);
+      if (*alive) mouse_up(m, mbLeft);
       return;
     }
     case WM_RBUTTONUP:
@@ -398,6 +421,7 @@ void TControl::Dispatch(TMessage& m) {
         m.Result = 1;
         return;
       }
+      if (!*alive) return;
       break;
     }
     case WM_CONTEXTMENU: {
@@ -405,7 +429,7 @@ void TControl::Dispatch(TMessage& m) {
       if (p.x != -1 || p.y != -1) p = ScreenToClient(p);
       bool handled = false;
       DoContextPopup(p, handled);
-      if (handled) {
+      if (handled || !*alive) {
         m.Result = 1;
         return;
       }
@@ -474,7 +498,9 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 bool TControl::DoMouseWheel(TShiftState shift, int wheel_delta, TPoint mouse_pos) {
   bool handled = false;
   if (OnMouseWheel) OnMouseWheel(this, shift, wheel_delta, mouse_pos, handled);
-  if (!handled) handled = wheel_delta < 0 ? DoMouseWheelDown(shift, mouse_pos) : DoMouseWheelUp(shift, mouse_pos);
+  if (!handled)
+    handled =
+        wheel_delta < 0 ? DoMouseWheelDown(shift, mouse_pos) : DoMouseWheelUp(shift, mouse_pos);
   return handled;
 }
 
@@ -496,13 +522,17 @@ void TControl::DoContextPopup(TPoint mouse_pos, bool& handled) {
 
 // ---- drag and drop
 
-void TControl::BeginDrag(bool immediate, int threshold) { DragManager::begin(this, immediate, threshold); }
+void TControl::BeginDrag(bool immediate, int threshold) {
+  DragManager::begin(this, immediate, threshold);
+}
 
 void TControl::EndDrag(bool drop) {
   if (Dragging()) DragManager::end(drop);
 }
 
-bool TControl::Dragging() const { return DragManager::source() == this; }
+bool TControl::Dragging() const {
+  return DragManager::source() == this;
+}
 
 void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
   accept = static_cast<bool>(OnDragOver);
@@ -530,7 +560,9 @@ void TControl::drag_message(TMessage& m) {
     case dmDragEnter:
     case dmDragLeave:
     case dmDragMove: {
-      TDragState state = m.WParam == dmDragEnter ? dsDragEnter : m.WParam == dmDragLeave ? dsDragLeave : dsDragMove;
+      TDragState state = m.WParam == dmDragEnter   ? dsDragEnter
+                         : m.WParam == dmDragLeave ? dsDragLeave
+                                                   : dsDragMove;
       bool accept = true;
       DragOver(source, p.x, p.y, state, accept);
       m.Result = accept ? 1 : 0;

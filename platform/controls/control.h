@@ -35,31 +35,36 @@ using TShiftState = Set<TShiftStateItem, ssShift, ssDouble>;
 
 ZERVA_ENUM(TMouseButton, uint8_t, mbLeft, mbRight, mbMiddle);
 
-ZERVA_ENUM(TControlStyleItem, uint8_t, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents,
-           csFramed, csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible,
-           csReplicatable, csNoStdEvents, csDisplayDragImage, csReflector, csActionClient, csMenuEvents);
+ZERVA_ENUM(TControlStyleItem, uint8_t, csAcceptsControls, csCaptureMouse, csDesignInteractive,
+           csClickEvents, csFramed, csSetCaption, csOpaque, csDoubleClicks, csFixedWidth,
+           csFixedHeight, csNoDesignVisible, csReplicatable, csNoStdEvents, csDisplayDragImage,
+           csReflector, csActionClient, csMenuEvents);
 using TControlStyle = Set<TControlStyleItem, csAcceptsControls, csMenuEvents>;
 
-ZERVA_ENUM(TControlStateItem, uint8_t, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded,
-           csFocusing, csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking);
+ZERVA_ENUM(TControlStateItem, uint8_t, csLButtonDown, csClicked, csPalette, csReadingState,
+           csAlignmentNeeded, csFocusing, csCreating, csPaintCopy, csCustomPaint,
+           csDestroyingHandle, csDocking);
 using TControlState = Set<TControlStateItem, csLButtonDown, csDocking>;
 
 ZERVA_ENUM(TDragMode, uint8_t, dmManual, dmAutomatic);
 ZERVA_ENUM(TDragState, uint8_t, dsDragEnter, dsDragLeave, dsDragMove);
 
 using TWndMethod = TClosure<void(TMessage& Message)>;
-using TMouseEvent = TClosure<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    TClosure<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = TClosure<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-using TMouseWheelEvent =
-    TClosure<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
-using TMouseWheelUpDownEvent = TClosure<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+using TMouseWheelEvent = TClosure<void(TObject* Sender, TShiftState Shift, int WheelDelta,
+                                       TPoint MousePos, bool& Handled)>;
+using TMouseWheelUpDownEvent =
+    TClosure<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 using TDragOverEvent =
     TClosure<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = TClosure<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TStartDragEvent = TClosure<void(TObject* Sender, TDragObject*& DragObject)>;
 using TEndDragEvent = TClosure<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TContextPopupEvent = TClosure<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
-using TCanResizeEvent = TClosure<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+using TCanResizeEvent =
+    TClosure<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 using TConstrainedResizeEvent =
     TClosure<void(TObject* Sender, int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight)>;
 
@@ -174,7 +179,10 @@ class TControl : public TComponent {
   // Paints what is invalid now (the parent's window for a non-windowed
   // control).
   virtual void Update();
-  void Repaint() { Invalidate(); Update(); }
+  void Repaint() {
+    Invalidate();
+    Update();
+  }
   void Refresh() { Repaint(); }
 
   // ---- messages
@@ -295,4 +303,7 @@ class TControl : public TComponent {
   TControlStyle control_style_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   TControlState control_state_;
   TWndMethod window_proc_;
+  // Turns false when the control is being destroyed: a handler may free the
+  // control whose message it handles, and the dispatch then stops.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

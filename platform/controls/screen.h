@@ -34,8 +34,12 @@ class TScreen : public TComponent {
   int MonitorCount() const { return ::MonitorCount(); }
   // EListError outside 0..MonitorCount()-1.
   TMonitor* Monitors(int index) const { return MonitorByIndex(index); }
-  TMonitor* MonitorFromPoint(TPoint p, TMonitorDefaultTo d = mdNearest) const { return ::MonitorFromPoint(p, d); }
-  TMonitor* MonitorFromRect(const TRect& r, TMonitorDefaultTo d = mdNearest) const { return ::MonitorFromRect(r, d); }
+  TMonitor* MonitorFromPoint(TPoint p, TMonitorDefaultTo d = mdNearest) const {
+    return ::MonitorFromPoint(p, d);
+  }
+  TMonitor* MonitorFromRect(const TRect& r, TMonitorDefaultTo d = mdNearest) const {
+    return ::MonitorFromRect(r, d);
+  }
   // The monitor showing most of the control (its screen rectangle).
   TMonitor* MonitorFromWindow(const TWinControl* control, TMonitorDefaultTo d = mdNearest) const;
   // The windowed control with the focus, or null.

@@ -93,7 +93,8 @@ class TWinControl : public TControl {
   void SetTabOrder(int value);
   // The windowed child after current in tab order that can take the focus
   // (wrapping round), searching nested children; null when none.
-  TWinControl* FindNextControl(TWinControl* current, bool go_forward, bool check_tab_stop, bool check_parent) const;
+  TWinControl* FindNextControl(TWinControl* current, bool go_forward, bool check_tab_stop,
+                               bool check_parent) const;
 
   bool Ctl3D() const { return ctl3d_; }
   void SetCtl3D(bool value);

@@ -20,7 +20,7 @@ struct TWindowRecord {
   LONG style = 0;
   LONG ex_style = 0;
   LONG class_style = 0;
-  TRect update;                    // bounding box of the update region
+  TRect update;  // bounding box of the update region
   bool erase = false;
   bool dirty = false;
 };
@@ -78,7 +78,8 @@ void deliver(HWND hwnd, TMessage& m) {
   TWindowRecord* r = record(hwnd);
   if (!r) return;
   if (r->control) {
-    r->control->WindowProc()(m);
+    TWndMethod proc = r->control->WindowProc();  // the control may go while it runs
+    proc(m);
   } else if (r->proc) {
     TWndMethod proc = r->proc;  // the window may go while it runs
     proc(m);
@@ -107,7 +108,8 @@ int next_due(DWORD limit) {
   int best = -1;
   const auto& timers = ws().timers;
   for (size_t i = 0; i < timers.size(); ++i)
-    if (timers[i].due <= limit && (best < 0 || timers[i].due < timers[static_cast<size_t>(best)].due))
+    if (timers[i].due <= limit &&
+        (best < 0 || timers[i].due < timers[static_cast<size_t>(best)].due))
       best = static_cast<int>(i);
   return best;
 }
@@ -121,7 +123,9 @@ TWinControl* FindControl(HWND hwnd) {
   return r ? r->control : nullptr;
 }
 
-BOOL IsWindow(HWND hwnd) { return record(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) {
+  return record(hwnd) != nullptr;
+}
 
 HWND GetParent(HWND hwnd) {
   TWinControl* c = FindControl(hwnd);
@@ -198,7 +202,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
   return true;
 }
 
-BOOL ShowScrollBar(HWND hwnd, int, BOOL) { return IsWindow(hwnd); }
+BOOL ShowScrollBar(HWND hwnd, int, BOOL) {
+  return IsWindow(hwnd);
+}
 
 HWND AllocateHWnd(const TWndMethod& proc) {
   HWND hwnd = NewWindowHandle();
@@ -236,9 +242,13 @@ bool DispatchPostedMessage() {
   return true;
 }
 
-size_t PostedMessageCount() { return ws().posted.size(); }
+size_t PostedMessageCount() {
+  return ws().posted.size();
+}
 
-DWORD GetMessageTime() { return ws().message_time; }
+DWORD GetMessageTime() {
+  return ws().message_time;
+}
 
 // ---- painting
 
@@ -261,8 +271,8 @@ BOOL ValidateRect(HWND hwnd, const TRect* rect) {
   TWindowRecord* r = record(hwnd);
   if (!r) return false;
   // The update region is kept as a box: validating part of it keeps the box.
-  if (!rect || (rect->Left <= r->update.Left && rect->Top <= r->update.Top && rect->Right >= r->update.Right &&
-                rect->Bottom >= r->update.Bottom)) {
+  if (!rect || (rect->Left <= r->update.Left && rect->Top <= r->update.Top &&
+                rect->Right >= r->update.Right && rect->Bottom >= r->update.Bottom)) {
     r->dirty = false;
     r->erase = false;
     r->update = TRect{};
@@ -302,9 +312,13 @@ bool PaintInvalidWindows() {
 
 // ---- focus and capture
 
-HWND GetFocus() { return ws().focus; }
+HWND GetFocus() {
+  return ws().focus;
+}
 
-TWinControl* FocusedControl() { return FindControl(ws().focus); }
+TWinControl* FocusedControl() {
+  return FindControl(ws().focus);
+}
 
 HWND SetFocus(HWND hwnd) {
   auto& s = ws();
@@ -341,7 +355,9 @@ HWND SetFocus(HWND hwnd) {
   return old;
 }
 
-HWND GetCapture() { return ws().capture; }
+HWND GetCapture() {
+  return ws().capture;
+}
 
 HWND SetCapture(HWND hwnd) {
   auto& s = ws();
@@ -350,7 +366,8 @@ HWND SetCapture(HWND hwnd) {
   if (s.capture_control) {
     TWinControl* holder = s.capture_control->Parent();
     if (auto* w = dynamic_cast<TWinControl*>(s.capture_control)) holder = w;
-    if (!holder || !holder->HandleAllocated() || holder->Handle() != s.capture) s.capture_control = nullptr;
+    if (!holder || !holder->HandleAllocated() || holder->Handle() != s.capture)
+      s.capture_control = nullptr;
   }
   return old;
 }
@@ -361,7 +378,9 @@ BOOL ReleaseCapture() {
   return true;
 }
 
-TControl* GetCaptureControl() { return ws().capture_control; }
+TControl* GetCaptureControl() {
+  return ws().capture_control;
+}
 
 void SetCaptureControl(TControl* control) {
   auto& s = ws();
@@ -384,7 +403,9 @@ SHORT GetKeyState(int vk) {
   return static_cast<SHORT>((k & 0x80 ? 0x8000 : 0) | (k & 1));
 }
 
-SHORT GetAsyncKeyState(int vk) { return static_cast<SHORT>(GetKeyState(vk) & 0x8000); }
+SHORT GetAsyncKeyState(int vk) {
+  return static_cast<SHORT>(GetKeyState(vk) & 0x8000);
+}
 
 TShiftState KeyboardStateToShiftState() {
   TShiftState s;
@@ -416,14 +437,20 @@ BOOL SetCursorPos(int x, int y) {
   return true;
 }
 
-TCursor GetCurrentCursor() { return ws().cursor; }
-void SetCurrentCursor(TCursor cursor) { ws().cursor = cursor; }
+TCursor GetCurrentCursor() {
+  return ws().cursor;
+}
+void SetCurrentCursor(TCursor cursor) {
+  ws().cursor = cursor;
+}
 
 namespace {
 constexpr intptr_t kCursorBase = 0x10000;  // keeps every cursor's handle non-null
 }  // namespace
 
-HCURSOR CursorHandle(TCursor cursor) { return reinterpret_cast<HCURSOR>(kCursorBase + cursor); }
+HCURSOR CursorHandle(TCursor cursor) {
+  return reinterpret_cast<HCURSOR>(kCursorBase + cursor);
+}
 
 TCursor CursorOfHandle(HCURSOR handle) {
   intptr_t v = reinterpret_cast<intptr_t>(handle) - kCursorBase;
@@ -436,7 +463,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return old;
 }
 
-HCURSOR GetCursor() { return CursorHandle(ws().cursor); }
+HCURSOR GetCursor() {
+  return CursorHandle(ws().cursor);
+}
 
 BOOL GetCursorInfo(CURSORINFO* info) {
   if (!info || info->cbSize != sizeof(CURSORINFO)) return false;
@@ -446,9 +475,13 @@ BOOL GetCursorInfo(CURSORINFO* info) {
   return true;
 }
 
-int ShowCursor(BOOL show) { return show ? ++ws().cursor_count : --ws().cursor_count; }
+int ShowCursor(BOOL show) {
+  return show ? ++ws().cursor_count : --ws().cursor_count;
+}
 
-UINT GetDoubleClickTime() { return ws().double_click_time; }
+UINT GetDoubleClickTime() {
+  return ws().double_click_time;
+}
 
 BOOL SetDoubleClickTime(UINT ms) {
   ws().double_click_time = ms ? ms : 500;
@@ -480,7 +513,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   auto& timers = ws().timers;
-  auto it = std::find_if(timers.begin(), timers.end(), [&](const TTimer& t) { return t.hwnd == hwnd && t.id == id; });
+  auto it = std::find_if(timers.begin(), timers.end(),
+                         [&](const TTimer& t) { return t.hwnd == hwnd && t.id == id; });
   if (it == timers.end()) return false;
   timers.erase(it);
   return true;
@@ -488,7 +522,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 namespace headless {
 
-DWORD clock() { return ws().now; }
+DWORD clock() {
+  return ws().now;
+}
 
 void advance_clock(DWORD ms) {
   auto& s = ws();
@@ -527,9 +563,13 @@ void reset() {
   reset_dialogs();
 }
 
-size_t beeps() { return ws().beeps; }
+size_t beeps() {
+  return ws().beeps;
+}
 
-size_t top_level_count() { return ws().top_levels.size(); }
+size_t top_level_count() {
+  return ws().top_levels.size();
+}
 
 }  // namespace headless
 
@@ -565,7 +605,9 @@ void raise_window(HWND hwnd) {
   std::rotate(tops.begin(), it, it + 1);
 }
 
-const std::vector<HWND>& top_level_windows() { return ws().top_levels; }
+const std::vector<HWND>& top_level_windows() {
+  return ws().top_levels;
+}
 
 void control_destroyed(TControl* control) {
   auto& s = ws();
@@ -583,6 +625,8 @@ void set_key(uint16_t vk, bool down) {
   k = static_cast<uint8_t>(down ? (k | 0x80) : (k & ~0x80));
 }
 
-void stamp_message_time() { ws().message_time = ws().now; }
+void stamp_message_time() {
+  ws().message_time = ws().now;
+}
 
 }  // namespace window_system

@@ -25,6 +25,7 @@ TBitmap::TBitmap() : pixels_(std::make_shared<TPixelBuffer>()) {}
 
 TBitmap::~TBitmap() {
   if (handle_) DeleteObject(handle_);
+  if (mask_) DeleteObject(mask_);
 }
 
 void TBitmap::Assign(TPersistent* source) {
@@ -42,7 +43,9 @@ void TBitmap::Assign(TPersistent* source) {
   SetTransparent(other->Transparent());
 }
 
-void TBitmap::SetSize(int width, int height) { pixels_->SetSize(width, height); }
+void TBitmap::SetSize(int width, int height) {
+  pixels_->SetSize(width, height);
+}
 
 TColor TBitmap::TransparentColor() const {
   if (transparent_mode_ == tmFixed) return transparent_color_;
@@ -65,23 +68,47 @@ HBITMAP TBitmap::Handle() {
   return handle_;
 }
 
+HBITMAP TBitmap::MaskHandle() {
+  if (mask_) DeleteObject(mask_);
+  auto mask = std::make_shared<TPixelBuffer>(Width(), Height(), 0);
+  uint32_t key = PixelOf(ColorToRGB(TransparentColor()) & 0xFFFFFF);
+  for (int y = 0; y < Height(); ++y)
+    for (int x = 0; x < Width(); ++x)
+      if (pixels_->At(x, y) == key) mask->Row(y)[x] = 0xFFFFFF;
+  mask_ = CreateBitmapOver(std::move(mask));
+  return mask_;
+}
+
 void TBitmap::LoadFromStream(TStream* stream) {
   if (!stream) throw EInvalidGraphic("Invalid bitmap: no stream");
   int64_t size = stream->Size() - stream->Position();
   // The largest file of the largest accepted picture, with room for headers.
-  constexpr int64_t kMaxBytes = int64_t{TPixelBuffer::kMaxSide} * TPixelBuffer::kMaxSide * 4 + 65536;
+  constexpr int64_t kMaxBytes =
+      int64_t{TPixelBuffer::kMaxSide} * TPixelBuffer::kMaxSide * 4 + 65536;
   if (size <= 0 || size > kMaxBytes) throw EInvalidGraphic("Invalid bitmap: bad stream size");
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   stream->ReadBuffer(bytes.data(), size);
   TBmpImage image = DecodeBmp(bytes);
   *pixels_ = std::move(image.Pixels);
   switch (image.BitsPerPixel) {
-    case 1: pixel_format_ = pf1bit; break;
-    case 4: pixel_format_ = pf4bit; break;
-    case 8: pixel_format_ = pf8bit; break;
-    case 16: pixel_format_ = pf15bit; break;
-    case 24: pixel_format_ = pf24bit; break;
-    default: pixel_format_ = pf32bit; break;
+    case 1:
+      pixel_format_ = pf1bit;
+      break;
+    case 4:
+      pixel_format_ = pf4bit;
+      break;
+    case 8:
+      pixel_format_ = pf8bit;
+      break;
+    case 16:
+      pixel_format_ = pf15bit;
+      break;
+    case 24:
+      pixel_format_ = pf24bit;
+      break;
+    default:
+      pixel_format_ = pf32bit;
+      break;
   }
 }
 
@@ -93,5 +120,6 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& r) {
     TransparentBlt(dest, r.Left, r.Top, r.Width(), r.Height(), source, 0, 0, Width(), Height(),
                    ColorToRGB(TransparentColor()) & 0xFFFFFF);
   else
-    StretchBlt(dest, r.Left, r.Top, r.Width(), r.Height(), source, 0, 0, Width(), Height(), canvas->CopyMode);
+    StretchBlt(dest, r.Left, r.Top, r.Width(), r.Height(), source, 0, 0, Width(), Height(),
+               canvas->CopyMode);
 }

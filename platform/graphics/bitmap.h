@@ -13,7 +13,8 @@
 #include "platform/graphics/graphic.h"
 #include "platform/graphics/pixel_buffer.h"
 
-ZERVA_ENUM(TPixelFormat, uint8_t, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom);
+ZERVA_ENUM(TPixelFormat, uint8_t, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
+           pf32bit, pfCustom);
 ZERVA_ENUM(TTransparentMode, uint8_t, tmAuto, tmFixed);
 
 class TBitmap : public TGraphic {
@@ -45,6 +46,9 @@ class TBitmap : public TGraphic {
   TCanvas* Canvas();
   // A bitmap object over these pixels for the drawing calls (owned here).
   HBITMAP Handle();
+  // A monochrome mask of the picture: white where the pixels have the
+  // transparent colour, black elsewhere (owned here; rebuilt on each call).
+  HBITMAP MaskHandle();
   const std::shared_ptr<TPixelBuffer>& Pixels() const { return pixels_; }
 
   // Loads a BMP file ("BM"); EInvalidGraphic for anything else or a bad one.
@@ -58,6 +62,7 @@ class TBitmap : public TGraphic {
   std::shared_ptr<TPixelBuffer> pixels_;
   std::unique_ptr<TBitmapCanvas> canvas_;
   HBITMAP handle_ = nullptr;
+  HBITMAP mask_ = nullptr;
   TPixelFormat pixel_format_ = pfDevice;
   TTransparentMode transparent_mode_ = tmAuto;
   TColor transparent_color_ = clDefault;

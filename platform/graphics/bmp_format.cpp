@@ -4,7 +4,9 @@
 
 namespace {
 
-[[noreturn]] void bad(const char* what) { throw EInvalidGraphic(AnsiString("Invalid bitmap: ") + what); }
+[[noreturn]] void bad(const char* what) {
+  throw EInvalidGraphic(AnsiString("Invalid bitmap: ") + what);
+}
 
 uint32_t u32(const std::vector<uint8_t>& b, uint64_t at) {
   if (at + 4 > b.size()) bad("the file is cut short");
@@ -44,9 +46,11 @@ TBmpImage DecodeBmp(const std::vector<uint8_t>& b) {
   }
   bool top_down = height < 0;
   if (top_down) height = -height;
-  if (width <= 0 || height <= 0 || width > TPixelBuffer::kMaxSide || height > TPixelBuffer::kMaxSide)
+  if (width <= 0 || height <= 0 || width > TPixelBuffer::kMaxSide ||
+      height > TPixelBuffer::kMaxSide)
     bad("width or height out of range");
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) bad("unsupported bits per pixel");
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    bad("unsupported bits per pixel");
   if (compression != kBiRgb && !(compression == kBiBitfields && (bpp == 16 || bpp == 32)))
     bad("compressed bitmaps are not supported");
 
@@ -88,8 +92,12 @@ TBmpImage DecodeBmp(const std::vector<uint8_t>& b) {
           p = ((r * 255 / 31) << 16) | ((g * 255 / 31) << 8) | (bl * 255 / 31);
           break;
         }
-        case 24: p = (uint32_t{src[x * 3 + 2]} << 16) | (uint32_t{src[x * 3 + 1]} << 8) | src[x * 3]; break;
-        default: p = (uint32_t{src[x * 4 + 2]} << 16) | (uint32_t{src[x * 4 + 1]} << 8) | src[x * 4]; break;
+        case 24:
+          p = (uint32_t{src[x * 3 + 2]} << 16) | (uint32_t{src[x * 3 + 1]} << 8) | src[x * 3];
+          break;
+        default:
+          p = (uint32_t{src[x * 4 + 2]} << 16) | (uint32_t{src[x * 4 + 1]} << 8) | src[x * 4];
+          break;
       }
       dst[x] = p;
     }

@@ -26,7 +26,9 @@ void TCanvas::SetOwnedHandle(std::unique_ptr<TDeviceContext> dc) {
   dc_ = owned_.get();
 }
 
-void TCanvas::CreateHandle() { throw EInvalidGraphicOperation("Canvas does not allow drawing"); }
+void TCanvas::CreateHandle() {
+  throw EInvalidGraphicOperation("Canvas does not allow drawing");
+}
 
 void TCanvas::require(bool font, bool pen, bool brush) {
   HDC dc = Handle();
@@ -52,7 +54,9 @@ void TCanvas::require(bool font, bool pen, bool brush) {
   }
 }
 
-TPoint TCanvas::PenPos() { return Handle()->PenPos; }
+TPoint TCanvas::PenPos() {
+  return Handle()->PenPos;
+}
 
 TRect TCanvas::ClipRect() {
   TRect box;
@@ -60,7 +64,9 @@ TRect TCanvas::ClipRect() {
   return box;
 }
 
-void TCanvas::MoveTo(int x, int y) { MoveToEx(Handle(), x, y, nullptr); }
+void TCanvas::MoveTo(int x, int y) {
+  MoveToEx(Handle(), x, y, nullptr);
+}
 
 void TCanvas::LineTo(int x, int y) {
   require(false, true, true);
@@ -90,7 +96,8 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 void TCanvas::FillRect(const TRect& r) {
   require(false, false, true);
   HDC dc = Handle();
-  if (auto paint = dc->BrushPaint(0xF0)) dc->PaintRect(OffsetRect(r, dc->Origin().x, dc->Origin().y), *paint);
+  if (auto paint = dc->BrushPaint(0xF0))
+    dc->PaintRect(OffsetRect(r, dc->Origin().x, dc->Origin().y), *paint);
   if (dc->Recording()) {
     TDrawOp op;
     op.Kind = TDrawOpKind::FillRect;
@@ -109,11 +116,17 @@ void TCanvas::FrameRect(const TRect& r) {
   DeleteObject(brush);
 }
 
-void TCanvas::DrawFocusRect(const TRect& r) { ::DrawFocusRect(Handle(), &r); }
+void TCanvas::DrawFocusRect(const TRect& r) {
+  ::DrawFocusRect(Handle(), &r);
+}
 
-TColor TCanvas::Pixel(int x, int y) { return static_cast<TColor>(GetPixel(Handle(), x, y)); }
+TColor TCanvas::Pixel(int x, int y) {
+  return static_cast<TColor>(GetPixel(Handle(), x, y));
+}
 
-void TCanvas::SetPixel(int x, int y, TColor color) { ::SetPixel(Handle(), x, y, ColorToRGB(color) & 0xFFFFFF); }
+void TCanvas::SetPixel(int x, int y, TColor color) {
+  ::SetPixel(Handle(), x, y, ColorToRGB(color) & 0xFFFFFF);
+}
 
 void TCanvas::TextOut(int x, int y, const AnsiString& text) {
   require(true, false, true);
@@ -148,8 +161,8 @@ void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
 void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& from) {
   if (!source) return;
   require(false, false, true);
-  StretchBlt(Handle(), dest.Left, dest.Top, dest.Width(), dest.Height(), source->Handle(), from.Left, from.Top,
-             from.Width(), from.Height(), CopyMode);
+  StretchBlt(Handle(), dest.Left, dest.Top, dest.Width(), dest.Height(), source->Handle(),
+             from.Left, from.Top, from.Width(), from.Height(), CopyMode);
 }
 
 void TCanvas::SaveToPng(const AnsiString& path) {

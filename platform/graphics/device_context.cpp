@@ -14,7 +14,8 @@ uint8_t Rop3OfRop2(int rop2) {
   return code;
 }
 
-TDeviceContext::TDeviceContext(std::shared_ptr<TPixelBuffer> surface, TPoint origin, std::optional<TRegion> visible)
+TDeviceContext::TDeviceContext(std::shared_ptr<TPixelBuffer> surface, TPoint origin,
+                               std::optional<TRegion> visible)
     : surface_(std::move(surface)), origin_(origin), visible_(std::move(visible)) {
   state_.pen_handle = GetStockObject(BLACK_PEN);
   state_.brush_handle = GetStockObject(WHITE_BRUSH);
@@ -33,7 +34,9 @@ TRegion TDeviceContext::visible_region() const {
   return r;
 }
 
-TRect TDeviceContext::Extent() const { return OffsetRect(visible_region().Bounds(), -origin_.x, -origin_.y); }
+TRect TDeviceContext::Extent() const {
+  return OffsetRect(visible_region().Bounds(), -origin_.x, -origin_.y);
+}
 
 HGDIOBJ TDeviceContext::SelectFont(const LOGFONT& font, HGDIOBJ handle) {
   HGDIOBJ old = state_.font_handle;
@@ -122,11 +125,13 @@ bool TDeviceContext::Restore(int depth) {
 }
 
 TFontInstance& TDeviceContext::FontInstance() {
-  if (!font_instance_ || !(font_instance_for_ == state_.font)) {
+  if (!font_instance_ || !(font_instance_for_ == state_.font) ||
+      font_generation_ != FontEngineGeneration()) {
     const LOGFONT& f = state_.font;
     font_instance_ = &ResolveFont({f.lfFaceName, f.lfHeight, f.lfWeight, f.lfItalic != 0,
                                    static_cast<uint8_t>(f.lfPitchAndFamily & 3)});
     font_instance_for_ = f;
+    font_generation_ = FontEngineGeneration();
   }
   return *font_instance_;
 }
@@ -165,10 +170,13 @@ void TDeviceContext::PaintRect(const TRect& r, const TPaint& paint) {
         continue;
       }
       if (!paint.Tile) {
-        for (int x = i.Left; x < i.Right; ++x) row[x] = ApplyRop3(paint.Rop, paint.Color, 0, row[x]);
+        for (int x = i.Left; x < i.Right; ++x)
+          row[x] = ApplyRop3(paint.Rop, paint.Color, 0, row[x]);
         continue;
       }
-      const uint32_t* tile_row = paint.Tile->data() + static_cast<size_t>(positive_mod(y, paint.TileHeight)) * paint.TileWidth;
+      const uint32_t* tile_row =
+          paint.Tile->data() +
+          static_cast<size_t>(positive_mod(y, paint.TileHeight)) * paint.TileWidth;
       for (int x = i.Left; x < i.Right; ++x) {
         uint32_t p = tile_row[positive_mod(x, paint.TileWidth)];
         if (p != kLeaveAlone) row[x] = ApplyRop3(paint.Rop, p, 0, row[x]);
@@ -182,7 +190,9 @@ void TDeviceContext::PaintSpan(int y, int x0, int x1, const TPaint& paint) {
   PaintRect({x0, y, x1, y + 1}, paint);
 }
 
-void TDeviceContext::PaintPixel(int x, int y, const TPaint& paint) { PaintRect({x, y, x + 1, y + 1}, paint); }
+void TDeviceContext::PaintPixel(int x, int y, const TPaint& paint) {
+  PaintRect({x, y, x + 1, y + 1}, paint);
+}
 
 TPaint TDeviceContext::SolidPaint(COLORREF color, uint8_t rop) const {
   TPaint p;
@@ -191,7 +201,9 @@ TPaint TDeviceContext::SolidPaint(COLORREF color, uint8_t rop) const {
   return p;
 }
 
-uint8_t TDeviceContext::PenRop() const { return Rop3OfRop2(Rop2); }
+uint8_t TDeviceContext::PenRop() const {
+  return Rop3OfRop2(Rop2);
+}
 
 std::optional<TPaint> TDeviceContext::BrushPaint(uint8_t rop) {
   const TLogBrush& b = state_.brush;
@@ -207,12 +219,24 @@ std::optional<TPaint> TDeviceContext::BrushPaint(uint8_t rop) {
       for (int x = 0; x < 8; ++x) {
         bool on = false;
         switch (b.Hatch) {
-          case HS_HORIZONTAL: on = y == 7; break;
-          case HS_VERTICAL: on = x == 7; break;
-          case HS_FDIAGONAL: on = x == y; break;
-          case HS_BDIAGONAL: on = x == 7 - y; break;
-          case HS_CROSS: on = x == 7 || y == 7; break;
-          default: on = x == y || x == 7 - y; break;
+          case HS_HORIZONTAL:
+            on = y == 7;
+            break;
+          case HS_VERTICAL:
+            on = x == 7;
+            break;
+          case HS_FDIAGONAL:
+            on = x == y;
+            break;
+          case HS_BDIAGONAL:
+            on = x == 7 - y;
+            break;
+          case HS_CROSS:
+            on = x == 7 || y == 7;
+            break;
+          default:
+            on = x == y || x == 7 - y;
+            break;
         }
         (*tile)[static_cast<size_t>(y * 8 + x)] = on ? line : back;
       }
@@ -220,7 +244,8 @@ std::optional<TPaint> TDeviceContext::BrushPaint(uint8_t rop) {
     p.TileWidth = p.TileHeight = 8;
     return p;
   }
-  if (!b.Pattern || b.Pattern->Width() == 0 || b.Pattern->Height() == 0) return SolidPaint(b.Color, rop);
+  if (!b.Pattern || b.Pattern->Width() == 0 || b.Pattern->Height() == 0)
+    return SolidPaint(b.Color, rop);
   auto tile = std::make_shared<std::vector<uint32_t>>();
   tile->reserve(static_cast<size_t>(b.Pattern->Width()) * b.Pattern->Height());
   for (int y = 0; y < b.Pattern->Height(); ++y)
@@ -234,7 +259,8 @@ std::optional<TPaint> TDeviceContext::BrushPaint(uint8_t rop) {
   return p;
 }
 
-void TDeviceContext::BlendGlyph(const TGlyph& g, int gx, int gy, uint32_t pixel, const TRect& limit) {
+void TDeviceContext::BlendGlyph(const TGlyph& g, int gx, int gy, uint32_t pixel,
+                                const TRect& limit) {
   if (g.Width == 0 || g.Height == 0) return;
   TRect box = IntersectRect({gx, gy, gx + g.Width, gy + g.Height}, limit);
   if (box.IsEmpty()) return;
@@ -258,7 +284,8 @@ void TDeviceContext::BlendGlyph(const TGlyph& g, int gx, int gy, uint32_t pixel,
           uint32_t t = s * a + dc * na + 128;
           return (t + (t >> 8)) >> 8;
         };
-        row[x] = (mix(sr, (d >> 16) & 0xFF) << 16) | (mix(sg, (d >> 8) & 0xFF) << 8) | mix(sb, d & 0xFF);
+        row[x] =
+            (mix(sr, (d >> 16) & 0xFF) << 16) | (mix(sg, (d >> 8) & 0xFF) << 8) | mix(sb, d & 0xFF);
       }
     }
   }

@@ -29,7 +29,8 @@ using HDC = class TDeviceContext*;
 struct TPaint {
   uint8_t Rop = 0xF0;  // PATCOPY
   uint32_t Color = 0;
-  std::shared_ptr<const std::vector<uint32_t>> Tile;  // pattern pixels, 0xFF000000 marks "leave alone"
+  std::shared_ptr<const std::vector<uint32_t>>
+      Tile;  // pattern pixels, 0xFF000000 marks "leave alone"
   int TileWidth = 0;
   int TileHeight = 0;
 };
@@ -130,19 +131,27 @@ class TDeviceContext {
   TRect clip_surface_;  // surface bounds the cache was built for
   TFontInstance* font_instance_ = nullptr;
   LOGFONT font_instance_for_;
+  int font_generation_ = 0;
 };
 
 // Applies a ternary raster operation (its code byte) to pattern, source and
 // destination pixels.
 inline uint32_t ApplyRop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   switch (code) {
-    case 0xF0: return p;
-    case 0xCC: return s;
-    case 0x5A: return (p ^ d) & 0xFFFFFF;
-    case 0x55: return ~d & 0xFFFFFF;
-    case 0x66: return (s ^ d) & 0xFFFFFF;
-    case 0xAA: return d;
-    default: break;
+    case 0xF0:
+      return p;
+    case 0xCC:
+      return s;
+    case 0x5A:
+      return (p ^ d) & 0xFFFFFF;
+    case 0x55:
+      return ~d & 0xFFFFFF;
+    case 0x66:
+      return (s ^ d) & 0xFFFFFF;
+    case 0xAA:
+      return d;
+    default:
+      break;
   }
   uint32_t r = 0;
   for (int i = 0; i < 8; ++i)

@@ -31,17 +31,17 @@ enum class TDrawOpKind : uint8_t {
 
 struct TDrawOp {
   TDrawOpKind Kind = TDrawOpKind::FillRect;
-  TRect Rect;            // the area the operation addresses (text: the cell or the DrawText rectangle)
-  AnsiString Text;       // text operations: the text as given
-  uint32_t Flags = 0;    // DrawText flags, raster operation or edge flags
-  AnsiString FontName;   // text operations
+  TRect Rect;       // the area the operation addresses (text: the cell or the DrawText rectangle)
+  AnsiString Text;  // text operations: the text as given
+  uint32_t Flags = 0;   // DrawText flags, raster operation or edge flags
+  AnsiString FontName;  // text operations
   int FontHeight = 0;
   int FontWeight = 0;
   bool FontItalic = false;
   COLORREF TextColor = 0;
   COLORREF BrushColor = 0;
   COLORREF PenColor = 0;
-  TRect ClipBox;         // the clip box in force
+  TRect ClipBox;  // the clip box in force
   TPoint Origin;
 };
 

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "platform/graphics/color_ident.h"
+
 ZERVA_PUBLISHED(TFont,
   Property("Charset", &TFont::Charset, &TFont::SetCharset),
-  Property("Color", &TFont::Color, &TFont::SetColor),
+  Property("Color", &TFont::Color, &TFont::SetColor).Type(TColorTypeInfo()),
   Property("Height", &TFont::Height, &TFont::SetHeight),
   Property("Name", &TFont::Name, &TFont::SetName),
   Property("Pitch", &TFont::Pitch, &TFont::SetPitch).Default(fpDefault),
@@ -36,8 +38,9 @@ void TFont::Assign(TPersistent* source) {
   }
   if (other == this) return;
   name_ = other->name_;
-  height_ = other->pixels_per_inch_ == pixels_per_inch_ ? other->height_
-                                                        : MulDiv(other->height_, pixels_per_inch_, other->pixels_per_inch_);
+  height_ = other->pixels_per_inch_ == pixels_per_inch_
+                ? other->height_
+                : MulDiv(other->height_, pixels_per_inch_, other->pixels_per_inch_);
   style_ = other->style_;
   color_ = other->color_;
   charset_ = other->charset_;
@@ -89,7 +92,9 @@ LOGFONT TFont::LogFont() const {
   lf.lfUnderline = style_.Contains(fsUnderline);
   lf.lfStrikeOut = style_.Contains(fsStrikeOut);
   lf.lfCharSet = charset_;
-  lf.lfPitchAndFamily = pitch_ == fpFixed ? FIXED_PITCH : pitch_ == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+  lf.lfPitchAndFamily = pitch_ == fpFixed      ? FIXED_PITCH
+                        : pitch_ == fpVariable ? VARIABLE_PITCH
+                                               : DEFAULT_PITCH;
   lf.lfFaceName = name_;
   return lf;
 }

@@ -31,10 +31,11 @@ AnsiString lower(const AnsiString& s) {
 enum class Family { Sans, Serif, Mono };
 
 Family family_of(const TFontRequest& r) {
-  static const std::array<const char*, 6> serif = {"times new roman", "times", "serif", "dejavu serif", "georgia",
-                                                   "book antiqua"};
-  static const std::array<const char*, 7> mono = {"courier new", "courier",    "monospace", "dejavu sans mono",
-                                                  "lucida console", "fixedsys", "terminal"};
+  static const std::array<const char*, 6> serif = {"times new roman", "times",   "serif",
+                                                   "dejavu serif",    "georgia", "book antiqua"};
+  static const std::array<const char*, 7> mono = {"courier new",      "courier",        "monospace",
+                                                  "dejavu sans mono", "lucida console", "fixedsys",
+                                                  "terminal"};
   AnsiString n = lower(r.Name);
   for (const char* s : serif)
     if (n == s) return Family::Serif;
@@ -52,16 +53,47 @@ struct SymbolMap {
 const std::array<SymbolMap, 3>& symbol_maps() {
   static const std::array<SymbolMap, 3> maps = {{
       {"marlett",
-       {{'0', U'\u2013'}, {'1', U'\u25A1'}, {'2', U'\u25A3'}, {'3', U'\u25C0'}, {'4', U'\u25B6'},
-        {'5', U'\u25B2'}, {'6', U'\u25BC'}, {'a', U'\u2713'}, {'h', U'\u25E2'}, {'n', U'\u25CF'},
-        {'r', U'\u2715'}, {'t', U'\u2022'}, {'u', U'\u25BC'}, {'w', U'\u25BC'}}},
+       {{'0', U'\u2013'},
+        {'1', U'\u25A1'},
+        {'2', U'\u25A3'},
+        {'3', U'\u25C0'},
+        {'4', U'\u25B6'},
+        {'5', U'\u25B2'},
+        {'6', U'\u25BC'},
+        {'a', U'\u2713'},
+        {'h', U'\u25E2'},
+        {'n', U'\u25CF'},
+        {'r', U'\u2715'},
+        {'t', U'\u2022'},
+        {'u', U'\u25BC'},
+        {'w', U'\u25BC'}}},
       {"symbol",
-       {{0x60, U'\u203E'}, {0xAC, U'\u2190'}, {0xAD, U'\u2191'}, {0xAE, U'\u2192'}, {0xAF, U'\u2193'},
-        {0xB0, U'\u00B0'}, {0xB1, U'\u00B1'}, {0xB4, U'\u00D7'}, {0xB8, U'\u00F7'}, {0xB9, U'\u2260'},
-        {0xA3, U'\u2264'}, {0xB3, U'\u2265'}, {0xD6, U'\u221A'}, {0xD7, U'\u22C5'}, {0xA5, U'\u221E'}}},
+       {{0x60, U'\u203E'},
+        {0xAC, U'\u2190'},
+        {0xAD, U'\u2191'},
+        {0xAE, U'\u2192'},
+        {0xAF, U'\u2193'},
+        {0xB0, U'\u00B0'},
+        {0xB1, U'\u00B1'},
+        {0xB4, U'\u00D7'},
+        {0xB8, U'\u00F7'},
+        {0xB9, U'\u2260'},
+        {0xA3, U'\u2264'},
+        {0xB3, U'\u2265'},
+        {0xD6, U'\u221A'},
+        {0xD7, U'\u22C5'},
+        {0xA5, U'\u221E'}}},
       {"windings",
-       {{0xA1, U'\u25CB'}, {0xA4, U'\u25CF'}, {0xA7, U'\u25AA'}, {0xA8, U'\u25FB'}, {0x6C, U'\u25CF'},
-        {0x6E, U'\u25A0'}, {0x6F, U'\u25A1'}, {0xFC, U'\u2714'}, {0xFB, U'\u2718'}, {0xE0, U'\u2192'}}},
+       {{0xA1, U'\u25CB'},
+        {0xA4, U'\u25CF'},
+        {0xA7, U'\u25AA'},
+        {0xA8, U'\u25FB'},
+        {0x6C, U'\u25CF'},
+        {0x6E, U'\u25A0'},
+        {0x6F, U'\u25A1'},
+        {0xFC, U'\u2714'},
+        {0xFB, U'\u2718'},
+        {0xE0, U'\u2192'}}},
   }};
   return maps;
 }
@@ -85,7 +117,8 @@ class Engine {
  public:
   ~Engine() { Shutdown(); }
   FT_Library Library() {
-    if (!lib_ && FT_Init_FreeType(&lib_) != 0) throw EInvalidGraphicOperation("Cannot start the font renderer");
+    if (!lib_ && FT_Init_FreeType(&lib_) != 0)
+      throw EInvalidGraphicOperation("Cannot start the font renderer");
     return lib_;
   }
   const std::vector<uint8_t>& FileData(const std::string& path) {
@@ -93,15 +126,18 @@ class Engine {
     if (it != files_.end()) return it->second;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-      throw EInvalidGraphicOperation("Font file \"" + path +
-                                     "\" is missing: install the fonts-dejavu-core and fonts-dejavu-extra packages");
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      throw EInvalidGraphicOperation(
+          "Font file \"" + path +
+          "\" is missing: install the fonts-dejavu-core and fonts-dejavu-extra packages");
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     return files_.emplace(path, std::move(data)).first->second;
   }
   TFontInstance& Instance(const InstanceKey& key) {
     auto it = instances_.find(key);
     if (it != instances_.end()) return *it->second;
-    auto inst = std::make_unique<TFontInstance>(key.file, FileData(key.file), key.height, key.symbol);
+    auto inst =
+        std::make_unique<TFontInstance>(key.file, FileData(key.file), key.height, key.symbol);
     return *instances_.emplace(key, std::move(inst)).first->second;
   }
   void Shutdown() {
@@ -135,7 +171,9 @@ struct TFontInstance::Face {
   }
 };
 
-bool IsSymbolFace(const AnsiString& name) { return symbol_face_of(name) >= 0; }
+bool IsSymbolFace(const AnsiString& name) {
+  return symbol_face_of(name) >= 0;
+}
 
 std::string FontFileFor(const TFontRequest& r) {
   bool bold = r.Weight >= 600;
@@ -161,11 +199,28 @@ TFontInstance& ResolveFont(const TFontRequest& request) {
   return engine().Instance({FontFileFor(request), request.Height, symbol_face_of(request.Name)});
 }
 
-void FontEngineShutdown() { engine().Shutdown(); }
+namespace {
+int generation = 0;
+}
 
-TFontInstance::TFontInstance(const std::string& file, const std::vector<uint8_t>& data, int height, int symbol_face)
-    : file_(file), face_(std::make_unique<Face>()), symbol_face_(symbol_face), low_(256), low_loaded_(256, false) {
-  if (FT_New_Memory_Face(engine().Library(), data.data(), static_cast<FT_Long>(data.size()), 0, &face_->face) != 0)
+void FontEngineShutdown() {
+  engine().Shutdown();
+  ++generation;
+}
+
+int FontEngineGeneration() {
+  return generation;
+}
+
+TFontInstance::TFontInstance(const std::string& file, const std::vector<uint8_t>& data, int height,
+                             int symbol_face)
+    : file_(file),
+      face_(std::make_unique<Face>()),
+      symbol_face_(symbol_face),
+      low_(256),
+      low_loaded_(256, false) {
+  if (FT_New_Memory_Face(engine().Library(), data.data(), static_cast<FT_Long>(data.size()), 0,
+                         &face_->face) != 0)
     throw EInvalidGraphicOperation("Font file \"" + file + "\" cannot be read");
   FT_Face f = face_->face;
   int upem = f->units_per_EM > 0 ? f->units_per_EM : 2048;
@@ -174,9 +229,12 @@ TFontInstance::TFontInstance(const std::string& file, const std::vector<uint8_t>
   long win_descent = os2 ? os2->usWinDescent : -f->descender;
   if (win_ascent + win_descent <= 0) win_ascent = upem, win_descent = 0;
   // A negative height is the em size; a positive one the whole cell.
-  if (height < 0) em_ = -height;
-  else if (height > 0) em_ = scale(height, upem, static_cast<int>(win_ascent + win_descent));
-  else em_ = kDefaultEm;
+  if (height < 0)
+    em_ = -height;
+  else if (height > 0)
+    em_ = scale(height, upem, static_cast<int>(win_ascent + win_descent));
+  else
+    em_ = kDefaultEm;
   em_ = std::clamp(em_, 1, kMaxEm);
   FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(em_));
   ascent_ = scale(win_ascent, em_, upem);
@@ -185,24 +243,34 @@ TFontInstance::TFontInstance(const std::string& file, const std::vector<uint8_t>
   max_width_ = std::max(1, scale(f->max_advance_width, em_, upem));
   line_thickness_ = std::max(1, scale(f->underline_thickness, em_, upem));
   underline_offset_ = std::max(1, scale(-f->underline_position, em_, upem));
-  strike_offset_ = os2 && os2->yStrikeoutPosition > 0 ? scale(os2->yStrikeoutPosition, em_, upem) : ascent_ / 3;
+  strike_offset_ =
+      os2 && os2->yStrikeoutPosition > 0 ? scale(os2->yStrikeoutPosition, em_, upem) : ascent_ / 3;
 }
 
 TFontInstance::~TFontInstance() = default;
 
-void TFontInstance::Decode(const std::string& text, std::vector<char32_t>& out) const {
+std::string TFontInstance::FamilyName() const {
+  const char* name = face_->face->family_name;
+  return name ? name : "";
+}
+
+void TFontInstance::Decode(const std::string& text, std::vector<char32_t>& out,
+                           std::vector<size_t>* starts) const {
   out.clear();
+  if (starts) starts->clear();
   if (symbol_face_ >= 0) {
     const auto& codes = symbol_maps()[static_cast<size_t>(symbol_face_)].codes;
-    for (char ch : text) {
-      auto b = static_cast<uint8_t>(ch);
+    for (size_t i = 0; i < text.size(); ++i) {
+      auto b = static_cast<uint8_t>(text[i]);
       auto it = codes.find(b);
       out.push_back(it != codes.end() ? it->second : char32_t{b});
+      if (starts) starts->push_back(i);
     }
     return;
   }
   size_t i = 0;
   while (i < text.size()) {
+    if (starts) starts->push_back(i);
     char32_t c;
     if (!utf8::next(text, i, c)) c = U'\uFFFD';
     out.push_back(c);
@@ -222,7 +290,8 @@ const TGlyph& TFontInstance::Glyph(char32_t code) {
   }
   FT_Face f = face_->face;
   FT_UInt index = FT_Get_Char_Index(f, code);
-  if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_LIGHT) != 0 || FT_Render_Glyph(f->glyph, FT_RENDER_MODE_LIGHT) != 0)
+  if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_LIGHT) != 0 ||
+      FT_Render_Glyph(f->glyph, FT_RENDER_MODE_LIGHT) != 0)
     return *slot;  // an empty glyph
   FT_GlyphSlot g = f->glyph;
   slot->Advance = static_cast<int>((g->advance.x + 32) >> 6);

@@ -43,7 +43,8 @@ struct TGlyph {
 
 class TFontInstance {
  public:
-  TFontInstance(const std::string& file, const std::vector<uint8_t>& data, int height, int symbol_face);
+  TFontInstance(const std::string& file, const std::vector<uint8_t>& data, int height,
+                int symbol_face);
   ~TFontInstance();
   TFontInstance(const TFontInstance&) = delete;
   TFontInstance& operator=(const TFontInstance&) = delete;
@@ -58,10 +59,14 @@ class TFontInstance {
   int LineThickness() const { return line_thickness_; }
   int StrikeOffset() const { return strike_offset_; }  // above the baseline
   const std::string& File() const { return file_; }
+  // The family name inside the face file ("DejaVu Sans").
+  std::string FamilyName() const;
 
   // The code points of text as this face reads it: UTF-8 (a malformed byte
   // reads as U+FFFD), or single-byte codes through a symbol face's map.
-  void Decode(const std::string& text, std::vector<char32_t>& out) const;
+  // With starts, also the byte offset where each code point begins.
+  void Decode(const std::string& text, std::vector<char32_t>& out,
+              std::vector<size_t>* starts = nullptr) const;
   const TGlyph& Glyph(char32_t code);
   int Advance(char32_t code) { return Glyph(code).Advance; }
   // Sum of the advances of text.
@@ -88,4 +93,7 @@ std::string FontFileFor(const TFontRequest& request);
 // True for the faces whose text is read as single-byte symbol codes.
 bool IsSymbolFace(const AnsiString& name);
 // Frees every instance and the FreeType library (library shut-down).
+// Instances resolved before are invalid afterwards; FontEngineGeneration
+// tells holders of cached instances that this happened.
 void FontEngineShutdown();
+int FontEngineGeneration();

@@ -57,17 +57,27 @@ BOOL DrawEdge(HDC dc, TRect* r, UINT edge, UINT flags);
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
-BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth, int sheight,
-                DWORD rop);
+BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
+                int sheight, DWORD rop);
 // Copies (stretching) every source pixel but those of colour transparent.
-BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
-                    int sheight, UINT transparent);
+BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                    int swidth, int sheight, UINT transparent);
+
+// Copies (stretching) the source pixels whose pixel in the monochrome mask
+// context (from (mx, my)) is black; white mask pixels stay transparent.
+BOOL TransparentStretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                           int swidth, int sheight, HDC mask, int mx, int my);
 
 BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
 // ETO_OPAQUE fills r with the background colour; ETO_CLIPPED clips to r.
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const char* text, int count, const int* dx);
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const char* text, int count,
+                const int* dx);
 // The height of the text; with DT_VCENTER or DT_BOTTOM, the offset from
 // r->Top to the bottom of the text. DT_CALCRECT measures into *r only.
 int DrawText(HDC dc, const char* text, int count, TRect* r, UINT format);
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, TSize* size);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+// The face that actually draws the selected font ("DejaVu Sans" for
+// "Arial"); copies at most count - 1 bytes and a zero into name (null name:
+// nothing copied) and answers the length of the whole name plus one.
+int GetTextFace(HDC dc, int count, char* name);

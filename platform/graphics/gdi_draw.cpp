@@ -9,10 +9,13 @@
 
 namespace {
 
-TRect to_device(HDC dc, const TRect& r) { return OffsetRect(r, dc->Origin().x, dc->Origin().y); }
+TRect to_device(HDC dc, const TRect& r) {
+  return OffsetRect(r, dc->Origin().x, dc->Origin().y);
+}
 
 TRect normalized(int left, int top, int right, int bottom) {
-  return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+  return {std::min(left, right), std::min(top, bottom), std::max(left, right),
+          std::max(top, bottom)};
 }
 
 void record(HDC dc, TDrawOpKind kind, const TRect& r, uint32_t flags = 0) {
@@ -24,17 +27,25 @@ void record(HDC dc, TDrawOpKind kind, const TRect& r, uint32_t flags = 0) {
   dc->Record(std::move(op));
 }
 
-bool pen_visible(HDC dc) { return (dc->Pen().Style & PS_STYLE_MASK) != PS_NULL; }
+bool pen_visible(HDC dc) {
+  return (dc->Pen().Style & PS_STYLE_MASK) != PS_NULL;
+}
 
 // The on/off lengths of the cosmetic pen styles, in pixels.
 const std::vector<int>& dash_pattern(DWORD style) {
-  static const std::vector<int> solid{}, dash{18, 6}, dot{3, 3}, dash_dot{9, 6, 3, 6}, dash_dot_dot{9, 3, 3, 3, 3, 3};
+  static const std::vector<int> solid{}, dash{18, 6}, dot{3, 3}, dash_dot{9, 6, 3, 6},
+      dash_dot_dot{9, 3, 3, 3, 3, 3};
   switch (style & PS_STYLE_MASK) {
-    case PS_DASH: return dash;
-    case PS_DOT: return dot;
-    case PS_DASHDOT: return dash_dot;
-    case PS_DASHDOTDOT: return dash_dot_dot;
-    default: return solid;
+    case PS_DASH:
+      return dash;
+    case PS_DOT:
+      return dot;
+    case PS_DASHDOT:
+      return dash_dot;
+    case PS_DASHDOTDOT:
+      return dash_dot_dot;
+    default:
+      return solid;
   }
 }
 
@@ -86,9 +97,12 @@ void draw_line(HDC dc, TPoint a, TPoint b) {
     } else {
       double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
       double nx = -dy / len * w / 2.0, ny = dx / len * w / 2.0;
-      auto pt = [](double x, double y) { return TPoint{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))}; };
-      std::vector<TPoint> quad = {pt(a.x + nx + 0.5, a.y + ny + 0.5), pt(b.x + nx + 0.5, b.y + ny + 0.5),
-                                  pt(b.x - nx + 0.5, b.y - ny + 0.5), pt(a.x - nx + 0.5, a.y - ny + 0.5)};
+      auto pt = [](double x, double y) {
+        return TPoint{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+      };
+      std::vector<TPoint> quad = {
+          pt(a.x + nx + 0.5, a.y + ny + 0.5), pt(b.x + nx + 0.5, b.y + ny + 0.5),
+          pt(b.x - nx + 0.5, b.y - ny + 0.5), pt(a.x - nx + 0.5, a.y - ny + 0.5)};
       fill_polygon(dc, quad, paint, true);
     }
     return;
@@ -124,11 +138,15 @@ void frame(HDC dc, const TRect& r, int width, const TPaint& paint) {
   if (r.Right - w > r.Left + w) dc->PaintRect({r.Right - w, top, r.Right, bottom}, paint);
 }
 
-bool needs_pattern(uint8_t code) { return ((code >> 4) & 0xF) != (code & 0xF); }
+bool needs_pattern(uint8_t code) {
+  return ((code >> 4) & 0xF) != (code & 0xF);
+}
 
 }  // namespace
 
-HDC CreateCompatibleDC(HDC) { return new TDeviceContext(nullptr); }  // owned by the caller until DeleteDC
+HDC CreateCompatibleDC(HDC) {
+  return new TDeviceContext(nullptr);
+}  // owned by the caller until DeleteDC
 
 BOOL DeleteDC(HDC dc) {
   delete dc;
@@ -156,16 +174,25 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 int GetDeviceCaps(HDC dc, int index) {
   switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case BITSPIXEL: return 32;
-    case HORZRES: return dc ? dc->Extent().Width() : 0;
-    case VERTRES: return dc ? dc->Extent().Height() : 0;
-    default: return 0;
+    case LOGPIXELSY:
+      return 96;
+    case BITSPIXEL:
+      return 32;
+    case HORZRES:
+      return dc ? dc->Extent().Width() : 0;
+    case VERTRES:
+      return dc ? dc->Extent().Height() : 0;
+    default:
+      return 0;
   }
 }
 
-int SaveDC(HDC dc) { return dc ? dc->Save() : 0; }
-BOOL RestoreDC(HDC dc, int saved) { return dc && dc->Restore(saved); }
+int SaveDC(HDC dc) {
+  return dc ? dc->Save() : 0;
+}
+BOOL RestoreDC(HDC dc, int saved) {
+  return dc && dc->Restore(saved);
+}
 
 int SelectClipRgn(HDC dc, HRGN region) {
   if (!dc) return RGN_ERROR;
@@ -191,15 +218,23 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   return dc->ClipRegion().Complexity();
 }
 
-int GetClipBox(HDC dc, TRect* box) { return dc ? dc->ClipBox(box) : RGN_ERROR; }
+int GetClipBox(HDC dc, TRect* box) {
+  return dc ? dc->ClipBox(box) : RGN_ERROR;
+}
 
 int SetBkMode(HDC dc, int mode) {
   if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
   return std::exchange(dc->BkMode, mode);
 }
-int GetBkMode(HDC dc) { return dc ? dc->BkMode : 0; }
-COLORREF SetBkColor(HDC dc, COLORREF color) { return dc ? std::exchange(dc->BkColor, color & 0xFFFFFF) : CLR_INVALID; }
-COLORREF SetTextColor(HDC dc, COLORREF color) { return dc ? std::exchange(dc->TextColor, color & 0xFFFFFF) : CLR_INVALID; }
+int GetBkMode(HDC dc) {
+  return dc ? dc->BkMode : 0;
+}
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+  return dc ? std::exchange(dc->BkColor, color & 0xFFFFFF) : CLR_INVALID;
+}
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+  return dc ? std::exchange(dc->TextColor, color & 0xFFFFFF) : CLR_INVALID;
+}
 int SetROP2(HDC dc, int rop2) {
   if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
   return std::exchange(dc->Rop2, rop2);
@@ -219,7 +254,8 @@ BOOL MoveToEx(HDC dc, int x, int y, TPoint* previous) {
 BOOL LineTo(HDC dc, int x, int y) {
   if (!dc) return false;
   TPoint from = dc->PenPos;
-  draw_line(dc, {from.x + dc->Origin().x, from.y + dc->Origin().y}, {x + dc->Origin().x, y + dc->Origin().y});
+  draw_line(dc, {from.x + dc->Origin().x, from.y + dc->Origin().y},
+            {x + dc->Origin().x, y + dc->Origin().y});
   record(dc, TDrawOpKind::Line, {from.x, from.y, x, y});
   dc->PenPos = {x, y};
   return true;
@@ -248,10 +284,12 @@ BOOL Polygon(HDC dc, const TPoint* points, int count) {
   std::vector<TPoint> dev(points, points + count);
   TRect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
   for (TPoint& p : dev) {
-    bounds = {std::min(bounds.Left, p.x), std::min(bounds.Top, p.y), std::max(bounds.Right, p.x), std::max(bounds.Bottom, p.y)};
+    bounds = {std::min(bounds.Left, p.x), std::min(bounds.Top, p.y), std::max(bounds.Right, p.x),
+              std::max(bounds.Bottom, p.y)};
     p = {p.x + dc->Origin().x, p.y + dc->Origin().y};
   }
-  if (auto brush = dc->BrushPaint(dc->PenRop())) fill_polygon(dc, dev, *brush, dc->PolyFillMode == WINDING);
+  if (auto brush = dc->BrushPaint(dc->PenRop()))
+    fill_polygon(dc, dev, *brush, dc->PolyFillMode == WINDING);
   if (pen_visible(dc))
     for (size_t i = 0; i < dev.size(); ++i) draw_line(dc, dev[i], dev[(i + 1) % dev.size()]);
   record(dc, TDrawOpKind::Polygon, bounds);
@@ -263,7 +301,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   TRect r = normalized(left, top, right, bottom);
   TRect d = to_device(dc, r);
   bool pen = pen_visible(dc);
-  if (auto brush = dc->BrushPaint(dc->PenRop())) dc->PaintRect(pen ? InflateRect(d, -1, -1) : d, *brush);
+  if (auto brush = dc->BrushPaint(dc->PenRop()))
+    dc->PaintRect(pen ? InflateRect(d, -1, -1) : d, *brush);
   if (pen) frame(dc, d, dc->Pen().Width, dc->SolidPaint(dc->Pen().Color, dc->PenRop()));
   record(dc, TDrawOpKind::Rectangle, r);
   return true;
@@ -283,7 +322,8 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     double t = (d.Top + i + 0.5 - cy) / ry;
     double half = rx * std::sqrt(std::max(0.0, 1.0 - t * t));
     lo[static_cast<size_t>(i)] = static_cast<int>(std::lround(cx - half));
-    hi[static_cast<size_t>(i)] = std::max(lo[static_cast<size_t>(i)] + 1, static_cast<int>(std::lround(cx + half)));
+    hi[static_cast<size_t>(i)] =
+        std::max(lo[static_cast<size_t>(i)] + 1, static_cast<int>(std::lround(cx + half)));
   }
   bool pen = pen_visible(dc);
   auto brush = dc->BrushPaint(dc->PenRop());
@@ -315,7 +355,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   if (!dc || !dc->Surface()) return CLR_INVALID;
   TPoint p{x + dc->Origin().x, y + dc->Origin().y};
   const auto& rects = dc->ClipRects();
-  if (!std::any_of(rects.begin(), rects.end(), [&](const TRect& r) { return r.Contains(p); })) return CLR_INVALID;
+  if (!std::any_of(rects.begin(), rects.end(), [&](const TRect& r) { return r.Contains(p); }))
+    return CLR_INVALID;
   return ColorOfPixel(dc->Surface()->At(p.x, p.y));
 }
 
@@ -384,8 +425,10 @@ BOOL DrawEdge(HDC dc, TRect* r, UINT edge, UINT flags) {
   if (edge & BDR_SUNKENOUTER) outer_tl = sys(COLOR_BTNSHADOW), outer_br = sys(COLOR_BTNHIGHLIGHT);
   if (edge & BDR_RAISEDINNER) inner_tl = sys(COLOR_BTNHIGHLIGHT), inner_br = sys(COLOR_BTNSHADOW);
   if (edge & BDR_SUNKENINNER) inner_tl = sys(COLOR_3DDKSHADOW), inner_br = sys(COLOR_3DLIGHT);
-  if (flags & BF_FLAT) outer_tl = outer_br = sys(COLOR_BTNSHADOW), inner_tl = inner_br = sys(COLOR_BTNFACE);
-  if (flags & BF_MONO) outer_tl = outer_br = sys(COLOR_WINDOWFRAME), inner_tl = inner_br = sys(COLOR_WINDOW);
+  if (flags & BF_FLAT)
+    outer_tl = outer_br = sys(COLOR_BTNSHADOW), inner_tl = inner_br = sys(COLOR_BTNFACE);
+  if (flags & BF_MONO)
+    outer_tl = outer_br = sys(COLOR_WINDOWFRAME), inner_tl = inner_br = sys(COLOR_WINDOW);
   auto layer = [&](COLORREF tl, COLORREF br) {
     TRect d = to_device(dc, area);
     if (d.IsEmpty()) return;
@@ -400,7 +443,8 @@ BOOL DrawEdge(HDC dc, TRect* r, UINT edge, UINT flags) {
   if (edge & BDR_OUTER) layer(outer_tl, outer_br);
   if (edge & BDR_INNER) layer(inner_tl, inner_br);
   if ((flags & BF_MIDDLE) && !area.IsEmpty())
-    dc->PaintRect(to_device(dc, area), dc->SolidPaint(sys((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE), 0xF0));
+    dc->PaintRect(to_device(dc, area),
+                  dc->SolidPaint(sys((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE), 0xF0));
   record(dc, TDrawOpKind::DrawEdge, *r, (edge << 16) | (flags & 0xFFFF));
   if (flags & BF_ADJUST) *r = area;
   return true;
@@ -421,23 +465,35 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
 }
 
 namespace {
-// Copies (and stretches) a source area onto the destination through rop;
-// with a key, source pixels of that value are skipped.
-bool transfer(HDC dc, const TRect& dest, HDC src, const TRect& from, uint8_t rop, const uint32_t* key) {
+// The pixels of area r of a context's buffer, 0xFF000000 where r leaves the
+// buffer (a snapshot, so overlapping copies within one buffer read the old
+// pixels).
+std::vector<uint32_t> snapshot(HDC dc, const TRect& r) {
+  const TPixelBuffer& buf = *dc->Surface();
+  std::vector<uint32_t> pixels(static_cast<size_t>(r.Width()) * r.Height(), 0xFF000000);
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) {
+      int px = r.Left + x, py = r.Top + y;
+      if (px >= 0 && py >= 0 && px < buf.Width() && py < buf.Height())
+        pixels[static_cast<size_t>(y) * r.Width() + x] = buf.At(px, py);
+    }
+  return pixels;
+}
+
+// Copies (and stretches) a source area onto the destination through rop.
+// Source pixels are skipped when they equal key, or when the pixel of mask
+// (a monochrome context, its area starting at mask_at) is white.
+bool transfer(HDC dc, const TRect& dest, HDC src, const TRect& from, uint8_t rop,
+              const uint32_t* key, HDC mask = nullptr, TPoint mask_at = {}) {
   if (!dc || !src || !src->Surface() || !dc->Surface()) return false;
   if (dest.IsEmpty() || from.IsEmpty()) return true;
   TRect d = to_device(dc, dest);
   TRect s = to_device(src, from);
-  // The source pixels that are actually there (a snapshot, so overlapping
-  // copies within one buffer read the old pixels).
-  const TPixelBuffer& sbuf = *src->Surface();
-  std::vector<uint32_t> pixels(static_cast<size_t>(s.Width()) * s.Height(), 0xFF000000);
-  for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width(); ++x) {
-      int px = s.Left + x, py = s.Top + y;
-      if (px >= 0 && py >= 0 && px < sbuf.Width() && py < sbuf.Height())
-        pixels[static_cast<size_t>(y) * s.Width() + x] = sbuf.At(px, py);
-    }
+  std::vector<uint32_t> pixels = snapshot(src, s);
+  std::vector<uint32_t> holes;
+  if (mask && mask->Surface())
+    holes = snapshot(mask, to_device(mask, {mask_at.x, mask_at.y, mask_at.x + from.Width(),
+                                            mask_at.y + from.Height()}));
   std::optional<TPaint> pattern = needs_pattern(rop) ? dc->BrushPaint(rop) : std::nullopt;
   for (const TRect& c : dc->ClipRects()) {
     TRect i = IntersectRect(d, c);
@@ -446,8 +502,9 @@ bool transfer(HDC dc, const TRect& dest, HDC src, const TRect& from, uint8_t rop
       uint32_t* row = dc->Surface()->Row(y);
       for (int x = i.Left; x < i.Right; ++x) {
         int sx = static_cast<int>(static_cast<int64_t>(x - d.Left) * s.Width() / d.Width());
-        uint32_t sp = pixels[static_cast<size_t>(sy) * s.Width() + sx];
-        if (sp == 0xFF000000 || (key && sp == *key)) continue;
+        size_t at = static_cast<size_t>(sy) * s.Width() + sx;
+        uint32_t sp = pixels[at];
+        if (sp == 0xFF000000 || (key && sp == *key) || (!holes.empty() && holes[at] != 0)) continue;
         uint32_t p = 0;
         if (pattern) {
           p = pattern->Color;
@@ -470,13 +527,14 @@ BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int
   bool uses_source = ((code >> 2) & 0x33) != (code & 0x33);
   if (!uses_source) return PatBlt(dc, x, y, width, height, rop);
   if (width < 0 || height < 0) return false;
-  bool ok = transfer(dc, {x, y, x + width, y + height}, source, {sx, sy, sx + width, sy + height}, code, nullptr);
+  bool ok = transfer(dc, {x, y, x + width, y + height}, source, {sx, sy, sx + width, sy + height},
+                     code, nullptr);
   if (ok) record(dc, TDrawOpKind::BitBlt, {x, y, x + width, y + height}, rop);
   return ok;
 }
 
-BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth, int sheight,
-                DWORD rop) {
+BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
+                int sheight, DWORD rop) {
   if (width < 0 || height < 0 || swidth < 0 || sheight < 0) return false;
   bool ok = transfer(dc, {x, y, x + width, y + height}, source, {sx, sy, sx + swidth, sy + sheight},
                      static_cast<uint8_t>(rop >> 16), nullptr);
@@ -484,11 +542,21 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx,
   return ok;
 }
 
-BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
-                    int sheight, UINT transparent) {
+BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                    int swidth, int sheight, UINT transparent) {
   if (width < 0 || height < 0 || swidth < 0 || sheight < 0) return false;
   uint32_t key = PixelOf(transparent & 0xFFFFFF);
-  bool ok = transfer(dc, {x, y, x + width, y + height}, source, {sx, sy, sx + swidth, sy + sheight}, 0xCC, &key);
+  bool ok = transfer(dc, {x, y, x + width, y + height}, source, {sx, sy, sx + swidth, sy + sheight},
+                     0xCC, &key);
+  if (ok) record(dc, TDrawOpKind::BitBlt, {x, y, x + width, y + height}, SRCCOPY);
+  return ok;
+}
+
+BOOL TransparentStretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                           int swidth, int sheight, HDC mask, int mx, int my) {
+  if (width < 0 || height < 0 || swidth < 0 || sheight < 0) return false;
+  bool ok = transfer(dc, {x, y, x + width, y + height}, source, {sx, sy, sx + swidth, sy + sheight},
+                     0xCC, nullptr, mask, {mx, my});
   if (ok) record(dc, TDrawOpKind::BitBlt, {x, y, x + width, y + height}, SRCCOPY);
   return ok;
 }

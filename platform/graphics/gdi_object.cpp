@@ -43,11 +43,21 @@ class Table {
     if (!it->second.stock) entries_.erase(it);
     return true;
   }
-  static HGDIOBJ StockHandle(int index) { return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(kStockBase + index)); }
+  // An object that lives for the process like the stock ones.
+  uintptr_t AddPermanent(Object o) {
+    uintptr_t id = next_++;
+    entries_.emplace(id, Entry{std::move(o), true});
+    return id;
+  }
+  static HGDIOBJ StockHandle(int index) {
+    return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(kStockBase + index));
+  }
 
  private:
   static constexpr uintptr_t kStockBase = 0x100;
-  void stock(int index, Object o) { entries_.emplace(kStockBase + index, Entry{std::move(o), true}); }
+  void stock(int index, Object o) {
+    entries_.emplace(kStockBase + index, Entry{std::move(o), true});
+  }
   std::map<uintptr_t, Entry> entries_;
   uintptr_t next_ = 0x1000;
 };
@@ -71,7 +81,8 @@ T* find(HGDIOBJ h) {
 }  // namespace
 
 HPEN CreatePen(int style, int width, COLORREF color) {
-  return handle<HPEN>(table().Add(TLogPen{static_cast<DWORD>(style) & PS_STYLE_MASK, std::max(1, width), color}));
+  return handle<HPEN>(
+      table().Add(TLogPen{static_cast<DWORD>(style) & PS_STYLE_MASK, std::max(1, width), color}));
 }
 
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD, const DWORD*) {
@@ -81,7 +92,9 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD, const 
   return handle<HPEN>(table().Add(TLogPen{style, std::max(1, w), color}));
 }
 
-HBRUSH CreateSolidBrush(COLORREF color) { return handle<HBRUSH>(table().Add(TLogBrush{BS_SOLID, color, 0, nullptr, false})); }
+HBRUSH CreateSolidBrush(COLORREF color) {
+  return handle<HBRUSH>(table().Add(TLogBrush{BS_SOLID, color, 0, nullptr, false}));
+}
 
 HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
   return handle<HBRUSH>(table().Add(TLogBrush{BS_HATCHED, color, hatch, nullptr, false}));
@@ -106,14 +119,24 @@ HBRUSH GetSysColorBrush(int index) {
   static std::map<int, HBRUSH> brushes;
   auto it = brushes.find(index);
   if (it != brushes.end()) return it->second;
-  return brushes[index] = CreateSolidBrush(GetSysColor(index));
+  auto brush = handle<HBRUSH>(
+      table().AddPermanent(TLogBrush{BS_SOLID, GetSysColor(index), 0, nullptr, false}));
+  return brushes[index] = brush;
 }
 
-HFONT CreateFontIndirect(const LOGFONT* font) { return font ? handle<HFONT>(table().Add(*font)) : nullptr; }
+HBRUSH CreateBrushOf(const TLogBrush& brush) {
+  return handle<HBRUSH>(table().Add(brush));
+}
+
+HFONT CreateFontIndirect(const LOGFONT* font) {
+  return font ? handle<HFONT>(table().Add(*font)) : nullptr;
+}
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
   if (planes != 1 || (bits_per_pixel != 1 && bits_per_pixel != 32)) return nullptr;
-  if (width <= 0 || height <= 0 || width > TPixelBuffer::kMaxSide || height > TPixelBuffer::kMaxSide) return nullptr;
+  if (width <= 0 || height <= 0 || width > TPixelBuffer::kMaxSide ||
+      height > TPixelBuffer::kMaxSide)
+    return nullptr;
   auto buffer = std::make_shared<TPixelBuffer>(width, height, 0);
   if (bits) {
     const auto* src = static_cast<const uint8_t*>(bits);
@@ -127,19 +150,24 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, co
     } else {
       const auto* px = static_cast<const uint32_t*>(bits);
       for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) buffer->Row(y)[x] = px[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        for (int x = 0; x < width; ++x)
+          buffer->Row(y)[x] = px[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
     }
   }
   return CreateBitmapOver(std::move(buffer));
 }
 
-HBITMAP CreateBitmapOver(std::shared_ptr<TPixelBuffer> pixels) { return handle<HBITMAP>(table().Add(std::move(pixels))); }
+HBITMAP CreateBitmapOver(std::shared_ptr<TPixelBuffer> pixels) {
+  return handle<HBITMAP>(table().Add(std::move(pixels)));
+}
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   return handle<HRGN>(table().Add(TRegion(TRect{left, top, right, bottom})));
 }
 
-HRGN CreateRectRgnIndirect(const TRect* r) { return r ? CreateRectRgn(r->Left, r->Top, r->Right, r->Bottom) : nullptr; }
+HRGN CreateRectRgnIndirect(const TRect* r) {
+  return r ? CreateRectRgn(r->Left, r->Top, r->Right, r->Bottom) : nullptr;
+}
 
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
   TRegion* d = GdiRegion(dest);
@@ -148,12 +176,22 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
   if (!d || !ra || !rb) return RGN_ERROR;
   TRegion result = *ra;
   switch (mode) {
-    case RGN_AND: result.Intersect(*rb); break;
-    case RGN_OR: result.Unite(*rb); break;
-    case RGN_XOR: result.Xor(*rb); break;
-    case RGN_DIFF: result.Subtract(*rb); break;
-    case RGN_COPY: break;
-    default: return RGN_ERROR;
+    case RGN_AND:
+      result.Intersect(*rb);
+      break;
+    case RGN_OR:
+      result.Unite(*rb);
+      break;
+    case RGN_XOR:
+      result.Xor(*rb);
+      break;
+    case RGN_DIFF:
+      result.Subtract(*rb);
+      break;
+    case RGN_COPY:
+      break;
+    default:
+      return RGN_ERROR;
   }
   *d = std::move(result);
   return d->Complexity();
@@ -171,17 +209,27 @@ BOOL PtInRegion(HRGN region, int x, int y) {
   return r && r->Contains({x, y});
 }
 
-BOOL DeleteObject(HGDIOBJ object) { return table().Remove(object); }
+BOOL DeleteObject(HGDIOBJ object) {
+  return table().Remove(object);
+}
 
 HGDIOBJ GetStockObject(int index) {
   HGDIOBJ h = Table::StockHandle(index);
   return table().Find(h) ? h : nullptr;
 }
 
-const TLogPen* GdiPen(HGDIOBJ h) { return find<TLogPen>(h); }
-const TLogBrush* GdiBrush(HGDIOBJ h) { return find<TLogBrush>(h); }
-const LOGFONT* GdiFont(HGDIOBJ h) { return find<LOGFONT>(h); }
-TRegion* GdiRegion(HGDIOBJ h) { return find<TRegion>(h); }
+const TLogPen* GdiPen(HGDIOBJ h) {
+  return find<TLogPen>(h);
+}
+const TLogBrush* GdiBrush(HGDIOBJ h) {
+  return find<TLogBrush>(h);
+}
+const LOGFONT* GdiFont(HGDIOBJ h) {
+  return find<LOGFONT>(h);
+}
+TRegion* GdiRegion(HGDIOBJ h) {
+  return find<TRegion>(h);
+}
 std::shared_ptr<TPixelBuffer> GdiBitmap(HGDIOBJ h) {
   auto* p = find<std::shared_ptr<TPixelBuffer>>(h);
   return p ? *p : nullptr;

@@ -6,7 +6,8 @@
 // memory. Stock objects (GetStockObject) live for the process and ignore
 // DeleteObject. The creator of any other object owns it and frees it with
 // DeleteObject; a device context keeps a copy of what is selected into it,
-// so deleting a selected object leaves the context intact.
+// so deleting a selected object leaves the context intact. Like the rest of
+// the drawing stand-in, the table is used from the main thread.
 #pragma once
 
 #include <cstdint>
@@ -71,12 +72,16 @@ struct TLogBrush {
 
 HPEN CreatePen(int style, int width, COLORREF color);
 // Geometric pens keep their width; the cap and join flags are accepted.
-HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD style_count, const DWORD* styles);
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD style_count,
+                  const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 // Takes a copy of the bitmap's pixels as the tile.
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
+// A brush of a system colour; like stock objects it ignores DeleteObject.
 HBRUSH GetSysColorBrush(int index);
+// A brush object with the given description.
+HBRUSH CreateBrushOf(const TLogBrush& brush);
 HFONT CreateFontIndirect(const LOGFONT* font);
 // bits_per_pixel 1 (rows padded to 16 bits, 1 = white) or 32 (0x00RRGGBB);
 // bits may be null (a black bitmap). Null for another depth or a bad size.

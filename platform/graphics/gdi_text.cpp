@@ -17,16 +17,18 @@ std::string text_of(const char* text, int count) {
 // Draws one line of text at (x, y) (context coordinates, y the top of the
 // cell) within limit (buffer coordinates); with an underline at glyph
 // index underline_at (-1: none) besides the font's own decorations.
-void draw_line(HDC dc, int x, int y, const std::string& text, const TRect* limit, int underline_at = -1) {
+void draw_line(HDC dc, int x, int y, const std::string& text, const TRect* limit,
+               int underline_at = -1) {
   TFontInstance& font = dc->FontInstance();
-  std::vector<char32_t> codes;
+  thread_local std::vector<char32_t> codes;  // reused, so drawing a text allocates nothing
   font.Decode(text, codes);
   int width = 0;
   for (char32_t c : codes) width += font.Advance(c);
   TPoint o = dc->Origin();
   TRect cell{x + o.x, y + o.y, x + o.x + width, y + o.y + font.CellHeight()};
   TRect reach = limit ? *limit : TRect{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
-  if (dc->BkMode == OPAQUE) dc->PaintRect(IntersectRect(cell, reach), dc->SolidPaint(dc->BkColor, 0xF0));
+  if (dc->BkMode == OPAQUE)
+    dc->PaintRect(IntersectRect(cell, reach), dc->SolidPaint(dc->BkColor, 0xF0));
   uint32_t ink = PixelOf(dc->TextColor);
   int pen_x = cell.Left, baseline = cell.Top + font.Ascent();
   int mark_x = -1, mark_w = 0;
@@ -84,15 +86,6 @@ Line strip_prefix(const std::string& s) {
   return out;
 }
 
-// Byte offsets of the code point starts of s (plus s.size()).
-std::vector<size_t> code_starts(const std::string& s) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < s.size(); ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
-  starts.push_back(s.size());
-  return starts;
-}
-
 // Breaks a paragraph into lines no wider than width at spaces; a word wider
 // than the width stays whole on its own line.
 void wrap(TFontInstance& font, const std::string& para, int width, std::vector<std::string>& out) {
@@ -116,15 +109,19 @@ void wrap(TFontInstance& font, const std::string& para, int width, std::vector<s
   out.push_back(line);
 }
 
-// The longest start of s that fits width with "..." after it.
+// The longest start of s that fits width with "..." after it (advances
+// add up, so one pass over the glyphs finds it).
 std::string with_ellipsis(TFontInstance& font, const std::string& s, int width) {
   if (font.TextWidth(s) <= width) return s;
-  std::vector<size_t> starts = code_starts(s);
-  for (size_t n = starts.size() - 1; n-- > 0;) {
-    std::string cut = s.substr(0, starts[n]) + "...";
-    if (font.TextWidth(cut) <= width) return cut;
-  }
-  return "...";
+  std::vector<char32_t> codes;
+  std::vector<size_t> starts;
+  font.Decode(s, codes, &starts);
+  int room = width - font.TextWidth("...");
+  size_t keep = 0;
+  int used = 0;
+  while (keep < codes.size() && used + font.Advance(codes[keep]) <= room)
+    used += font.Advance(codes[keep++]);
+  return s.substr(0, keep < starts.size() ? starts[keep] : s.size()) + "...";
 }
 
 std::string expand_tabs(const std::string& s) {
@@ -148,7 +145,8 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
   return ExtTextOut(dc, x, y, 0, nullptr, text, count, nullptr);
 }
 
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const char* text, int count, const int*) {
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const char* text, int count,
+                const int*) {
   if (!dc || !dc->Surface()) return false;
   std::string s = text_of(text, count);
   TRect limit;
@@ -158,7 +156,8 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const char* 
     lim = &limit;
   }
   if (r && (options & ETO_OPAQUE))
-    dc->PaintRect(OffsetRect(*r, dc->Origin().x, dc->Origin().y), dc->SolidPaint(dc->BkColor, 0xF0));
+    dc->PaintRect(OffsetRect(*r, dc->Origin().x, dc->Origin().y),
+                  dc->SolidPaint(dc->BkColor, 0xF0));
   int keep = dc->BkMode;
   if (r && (options & ETO_OPAQUE)) dc->BkMode = TRANSPARENT;
   draw_line(dc, x, y, s, lim);
@@ -170,9 +169,9 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* r, const char* 
 
 int DrawText(HDC dc, const char* text, int count, TRect* r, UINT format) {
   if (!dc || !r) return 0;
-  std::string s = text_of(text, count);
+  const std::string given = text_of(text, count);
+  std::string s = (format & DT_EXPANDTABS) ? expand_tabs(given) : given;
   TFontInstance& font = dc->FontInstance();
-  if (format & DT_EXPANDTABS) s = expand_tabs(s);
   int width = r->Width();
   bool single = (format & DT_SINGLELINE) != 0;
 
@@ -188,8 +187,10 @@ int DrawText(HDC dc, const char* text, int count, TRect* r, UINT format) {
       size_t nl = s.find('\n', start);
       std::string para = s.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
       if (!para.empty() && para.back() == '\r') para.pop_back();
-      if (format & DT_WORDBREAK) wrap(font, para, width, raw);
-      else raw.push_back(para);
+      if (format & DT_WORDBREAK)
+        wrap(font, para, width, raw);
+      else
+        raw.push_back(para);
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
@@ -209,8 +210,10 @@ int DrawText(HDC dc, const char* text, int count, TRect* r, UINT format) {
   int line_height = font.CellHeight();
   int total = line_height * static_cast<int>(lines.size());
   int top = r->Top;
-  if (single && (format & DT_VCENTER)) top = r->Top + (r->Height() - line_height) / 2;
-  else if (single && (format & DT_BOTTOM)) top = r->Bottom - line_height;
+  if (single && (format & DT_VCENTER))
+    top = r->Top + (r->Height() - line_height) / 2;
+  else if (single && (format & DT_BOTTOM))
+    top = r->Bottom - line_height;
 
   if (format & DT_CALCRECT) {
     int widest = 0;
@@ -224,12 +227,14 @@ int DrawText(HDC dc, const char* text, int count, TRect* r, UINT format) {
   for (size_t i = 0; i < lines.size(); ++i) {
     int lw = font.TextWidth(lines[i].text);
     int x = r->Left;
-    if (format & DT_CENTER) x = r->Left + (width - lw) / 2;
-    else if (format & DT_RIGHT) x = r->Right - lw;
-    draw_line(dc, x, top + static_cast<int>(i) * line_height, lines[i].text, (format & DT_NOCLIP) ? nullptr : &limit,
-              lines[i].mark);
+    if (format & DT_CENTER)
+      x = r->Left + (width - lw) / 2;
+    else if (format & DT_RIGHT)
+      x = r->Right - lw;
+    draw_line(dc, x, top + static_cast<int>(i) * line_height, lines[i].text,
+              (format & DT_NOCLIP) ? nullptr : &limit, lines[i].mark);
   }
-  record_text(dc, *r, s, format);
+  record_text(dc, *r, given, format);
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top - r->Top + total;
   return total;
 }
@@ -259,4 +264,15 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
   tm->tmCharSet = lf.lfCharSet;
   tm->tmPitchAndFamily = lf.lfPitchAndFamily;
   return true;
+}
+
+int GetTextFace(HDC dc, int count, char* name) {
+  if (!dc) return 0;
+  std::string face = dc->FontInstance().FamilyName();
+  if (name && count > 0) {
+    size_t n = std::min(face.size(), static_cast<size_t>(count - 1));
+    std::memcpy(name, face.data(), n);
+    name[n] = '\0';
+  }
+  return static_cast<int>(face.size()) + 1;
 }

@@ -15,7 +15,8 @@
 namespace {
 void check_size(int width, int height) {
   if (width < 0 || height < 0 || width > TPixelBuffer::kMaxSide || height > TPixelBuffer::kMaxSide)
-    throw EInvalidGraphicOperation("Invalid bitmap size " + std::to_string(width) + "x" + std::to_string(height));
+    throw EInvalidGraphicOperation("Invalid bitmap size " + std::to_string(width) + "x" +
+                                   std::to_string(height));
 }
 
 // Writes data to path through a temporary file in the same folder, so an
@@ -45,14 +46,17 @@ void write_file_atomically(const AnsiString& path, const std::vector<unsigned ch
 }
 }  // namespace
 
-TPixelBuffer::TPixelBuffer(int width, int height, uint32_t fill) { SetSize(width, height, fill); }
+TPixelBuffer::TPixelBuffer(int width, int height, uint32_t fill) {
+  SetSize(width, height, fill);
+}
 
 void TPixelBuffer::SetSize(int width, int height, uint32_t fill) {
   check_size(width, height);
   if (width == width_ && height == height_) return;
   std::vector<uint32_t> next(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
   int keep_w = std::min(width, width_), keep_h = std::min(height, height_);
-  for (int y = 0; y < keep_h; ++y) std::copy_n(Row(y), keep_w, next.data() + static_cast<size_t>(y) * width);
+  for (int y = 0; y < keep_h; ++y)
+    std::copy_n(Row(y), keep_w, next.data() + static_cast<size_t>(y) * width);
   pixels_ = std::move(next);
   width_ = width;
   height_ = height;
@@ -65,7 +69,8 @@ int64_t TPixelBuffer::PixelColor(int x, int y) const {
 
 void TPixelBuffer::SaveToPng(const AnsiString& path, const TRect& area) const {
   TRect r = IntersectRect(area, BoundsRect());
-  if (r.IsEmpty()) throw EInvalidGraphicOperation("Cannot save an empty picture to \"" + path + "\"");
+  if (r.IsEmpty())
+    throw EInvalidGraphicOperation("Cannot save an empty picture to \"" + path + "\"");
   std::vector<unsigned char> rgb(static_cast<size_t>(r.Width()) * r.Height() * 3);
   unsigned char* out = rgb.data();
   for (int y = r.Top; y < r.Bottom; ++y)

@@ -17,7 +17,7 @@ class TPixelBuffer {
  public:
   // The largest side accepted, so that a size read from a file cannot ask
   // for an unbounded allocation.
-  static constexpr int kMaxSide = 32768;
+  static constexpr int kMaxSide = 16384;
 
   TPixelBuffer() = default;
   // EInvalidGraphicOperation for a negative or too large size.
@@ -29,8 +29,12 @@ class TPixelBuffer {
   // Keeps the pixels of the common top-left area, fills the rest with fill.
   void SetSize(int width, int height, uint32_t fill = 0xFFFFFF);
 
-  uint32_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
-  const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+  uint32_t* Row(int y) {
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  }
+  const uint32_t* Row(int y) const {
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  }
   // REQUIRES: (x, y) inside the buffer.
   uint32_t At(int x, int y) const { return Row(y)[x]; }
   // As a COLORREF (0x00BBGGRR); -1 outside the buffer.
@@ -53,5 +57,9 @@ class TPixelBuffer {
 };
 
 // Pixel value <-> COLORREF.
-constexpr uint32_t PixelOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-constexpr COLORREF ColorOfPixel(uint32_t p) { return PixelOf(p); }
+constexpr uint32_t PixelOf(COLORREF c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+constexpr COLORREF ColorOfPixel(uint32_t p) {
+  return PixelOf(p);
+}

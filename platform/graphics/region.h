@@ -1,8 +1,9 @@
 // TRegion: an area of pixels held as disjoint rectangles, the clipping
 // region of a device context and the value of a region object.
 //
-// Operations keep the rectangles disjoint and merge neighbours where they
-// line up, so a rectangular area comes back as one rectangle (Complexity
+// Operations keep the rectangles disjoint; neighbours that line up are
+// merged before the rectangles are next read (so a run of cuts pays for one
+// merge), and a rectangular area comes back as one rectangle (Complexity
 // SIMPLEREGION).
 #pragma once
 
@@ -18,7 +19,10 @@ class TRegion {
   }
 
   bool IsEmpty() const { return rects_.empty(); }
-  const std::vector<TRect>& Rects() const { return rects_; }
+  const std::vector<TRect>& Rects() const {
+    merge();
+    return rects_;
+  }
   // The smallest rectangle around the region; (0,0,0,0) when empty.
   TRect Bounds() const;
   // NULLREGION, SIMPLEREGION or COMPLEXREGION.
@@ -37,6 +41,7 @@ class TRegion {
   friend bool operator==(const TRegion& a, const TRegion& b);
 
  private:
-  void merge();
-  std::vector<TRect> rects_;
+  void merge() const;
+  mutable std::vector<TRect> rects_;
+  mutable bool merged_ = true;
 };

@@ -115,7 +115,8 @@ TEST_F(CanvasTest, PatInvertTwiceRestoresThePixels) {
   std::vector<uint32_t> before(bmp.Pixels()->Row(0), bmp.Pixels()->Row(0) + 64 * 48);
 
   // The resize-feedback brush: an 8x8 checker pattern.
-  const uint8_t rows[16] = {0x55, 0x55, 0xAA, 0xAA, 0x55, 0x55, 0xAA, 0xAA, 0x55, 0x55, 0xAA, 0xAA, 0x55, 0x55, 0xAA, 0xAA};
+  const uint8_t rows[16] = {0x55, 0x55, 0xAA, 0xAA, 0x55, 0x55, 0xAA, 0xAA,
+                            0x55, 0x55, 0xAA, 0xAA, 0x55, 0x55, 0xAA, 0xAA};
   HBITMAP pattern = CreateBitmap(8, 8, 1, 1, rows);
   HBRUSH brush = CreatePatternBrush(pattern);
   HDC dc = c->Handle();
@@ -198,6 +199,19 @@ TEST_F(CanvasTest, PngDecodesToTheSizeAndColours) {
   };
   EXPECT_EQ(px(0, 0), RGB(255, 0, 0));
   EXPECT_EQ(px(63, 47), RGB(10, 20, 30));
+}
+
+TEST_F(CanvasTest, SecondCanvasOnTheSameContextDrawsIntoTheSamePixels) {
+  {
+    TCanvas temp;
+    temp.SetHandle(c->Handle());
+    temp.Brush()->SetColor(clRed);
+    temp.FillRect(Rect(0, 0, 4, 4));
+  }  // the borrowed context survives the second canvas
+  EXPECT_EQ(at(1, 1), RGB(255, 0, 0));
+  c->Brush()->SetColor(clBlue);
+  c->FillRect(Rect(0, 0, 2, 2));
+  EXPECT_EQ(at(1, 1), RGB(0, 0, 255));
 }
 
 TEST(CanvasWithoutContext, DrawingRaises) {
