@@ -102,6 +102,8 @@ const TTypeInfo* TCalcStatusCodeTypeInfo() {
 
 // ---- TCalcFormula ----
 
+ZERVA_PUBLISHED(TCalcFormula)
+
 struct TCalcFormula::Data {
   KVOLAP::CompiledFormulaP formula;
   std::unique_ptr<KVOLAP::FormulaCalculator> calculator;
