@@ -10,7 +10,8 @@
 
 double AvgByRecCntAlgorithm::calculate(KVOLAP::AlgorithmContext& context) {
   using namespace KVOLAP;
-  if (!context.arguments_first || context.arguments_first >= context.arguments_last) throw_argument_out_of_range(0);
+  if (!context.arguments_first || context.arguments_first >= context.arguments_last)
+    throw_argument_out_of_range(0);
   const Group& point = *context.point;
   FactDescriptor* source = point.permutation->factset()->registry()->fact(*context.arguments_first);
   const DPoint at(point);
@@ -21,7 +22,8 @@ double AvgByRecCntAlgorithm::calculate(KVOLAP::AlgorithmContext& context) {
   if (sum || at.is_leaf()) {
     numerator = source->value(at);
   } else {
-    const Dimension* level = &point.permutation->levels()[static_cast<std::size_t>(point.level + 1)];
+    const Dimension* level =
+        &point.permutation->levels()[static_cast<std::size_t>(point.level + 1)];
     const int end = Dimension::descendants_end(level, point.group, 0);
     for (int c = Dimension::first_descendant(level, point.group, 0); c < end; ++c)
       numerator += source->value(DPoint(Group{point.permutation, point.level + 1, c}));

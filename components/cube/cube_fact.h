@@ -62,7 +62,9 @@ class TCubeFact : public TFactField {
   void set_count_level(TFactCountLevel level);
 
   // No aggregator, no modifier and a formula.
-  bool IsFormula() const { return aggregator_ == fa_NONE && modifier_ == fam_NONE && !formula_.empty(); }
+  bool IsFormula() const {
+    return aggregator_ == fa_NONE && modifier_ == fam_NONE && !formula_.empty();
+  }
   // Aggregator, modifier, count level and formula back to none.
   void reset_properties();
   // Copies the definition into target (a new unbound fact for null).

@@ -15,8 +15,8 @@
 #include "components/foundation/zerva_raise.h"
 #include "engine/csv.h"
 #include "engine/data_cube.h"
-#include "platform/db/data_set.h"
 #include "platform/classes/filer.h"
+#include "platform/db/data_set.h"
 #include "platform/db/data_source.h"
 #include "support/ovt/type_rep.h"
 

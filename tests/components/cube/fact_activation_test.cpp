@@ -52,9 +52,10 @@ TEST_F(FactsCube, ErrorsBeforeAnythingIsRegistered) {
     const char* formula;
     int error;
   };
-  for (const Case& k : {Case{"SUM($self, NoBase)", ERR_FLD_NOT_FOUND}, Case{"AVG(Nothing)", ERR_FLD_NOT_FOUND},
-                        Case{"C +", ERR_CALC_COMPILATION}, Case{"RANKUP(X)", ERR_C_CYCLIC_DEP},
-                        Case{"VAR(C, $record)", ERR_C_FACT_RECCOUNT}, Case{"", ERR_C_FACT_ALGORITHM}}) {
+  for (const Case& k :
+       {Case{"SUM($self, NoBase)", ERR_FLD_NOT_FOUND}, Case{"AVG(Nothing)", ERR_FLD_NOT_FOUND},
+        Case{"C +", ERR_CALC_COMPILATION}, Case{"RANKUP(X)", ERR_C_CYCLIC_DEP},
+        Case{"VAR(C, $record)", ERR_C_FACT_RECCOUNT}, Case{"", ERR_C_FACT_ALGORITHM}}) {
     TZervaCube other(nullptr);
     other.set_datasource(source.get());
     other.get_dims()->Assign(cube->get_dims());
@@ -127,7 +128,8 @@ TEST_F(FactsCube, AverageByRecordWithoutCountBaseFact) {
 }
 
 TEST_F(FactsCube, TooManyFactsRaiseTheLimitsErrorFirst) {
-  for (int i = 0; i < 256; ++i) facts()->AddFormula(AnsiString("F" + std::to_string(i)), "SUM($self, Amount)");
+  for (int i = 0; i < 256; ++i)
+    facts()->AddFormula(AnsiString("F" + std::to_string(i)), "SUM($self, Amount)");
   try {
     facts()->activate();
     FAIL();
