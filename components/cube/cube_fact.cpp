@@ -11,6 +11,7 @@
 #include "components/foundation/zerva_raise.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/reader.h"
+#include "platform/classes/writer.h"
 
 ZERVA_PUBLISHED(
     TCubeFact,
@@ -366,6 +367,31 @@ void TCubeFacts::assign(TPersistent* source) {
 void TCubeFacts::on_changing(unsigned code) {
   TCubeFactsBase::on_changing(code);
   if (code & (fcc_Named | fcc_Unnamed)) ++generation_;
+}
+
+void TCubeFacts::DefineProperties(TFiler* filer) {
+  TCubeFactsBase::DefineProperties(filer);
+  auto* owner = dynamic_cast<TZervaCube*>(GetOwner());
+  if (!owner) return;
+  auto metadata = [owner](TComponentStateItem item) {
+    return owner->object_state().Contains(item) && !owner->ComponentState().Contains(item);
+  };
+  const bool writing = metadata(csWriting);
+  if (!writing && !metadata(csReading)) return;
+  if (writing) compact_pending();
+  filer->DefineProperty(
+      "PendingFacts",
+      [this](TReader* reader) {
+        reader->ReadListBegin();
+        while (!reader->EndOfList()) pending_.push_back({reader->ReadString(), -1});
+        reader->ReadListEnd();
+      },
+      [this](TWriter* writer) {
+        writer->WriteListBegin();
+        for (const Pending& entry : pending_) writer->WriteString(entry.name);
+        writer->WriteListEnd();
+      },
+      writing && !pending_.empty());
 }
 
 // ---- loading data ----

@@ -155,6 +155,10 @@ class TCubeFacts : public TCubeFactsBase {
   int get_reccount_factnum();
 
   void on_changing(unsigned code) override;
+  // "PendingFacts", only while the metadata stream writes or reads the cube
+  // (its extra state says so while its component state does not): written
+  // compacted and when not empty; read entries have no engine number.
+  void DefineProperties(TFiler* filer) override;
 
  protected:
   void assign(TPersistent* source) override;

@@ -7,6 +7,9 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "cube_fixture.h"
 #include "facts_fixture.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/reader.h"
+#include "platform/classes/writer.h"
 
 namespace {
 
@@ -89,6 +92,47 @@ TEST_F(FactsCube, DeletedFactKeepsItsSlotForItsName) {
   s->Free();
   ASSERT_EQ(facts()->pending().size(), 1u);
   EXPECT_EQ(facts()->pending()[0].number, slot);
+
+  // The pending names go only into the metadata stream, not into forms.
+  EXPECT_EQ(cube_test::form_text(cube.get()).find("PendingFacts"), std::string::npos);
+  TMemoryStream stream;
+  cube->set_object_state(TComponentState() << csWriting);
+  {
+    TWriter writer(&stream, 256);
+    writer.WriteProperties(facts());
+    writer.WriteListEnd();
+  }
+  cube->set_object_state(TComponentState());
+  TZervaCube copy(nullptr);
+  copy.set_object_state(TComponentState() << csReading);
+  stream.SetPosition(0);
+  {
+    TReader reader(&stream, 256);
+    while (!reader.EndOfList()) reader.ReadProperty(copy.get_facts());
+  }
+  ASSERT_EQ(copy.get_facts()->pending().size(), 1u);
+  EXPECT_EQ(copy.get_facts()->pending()[0].name, "S");
+  EXPECT_EQ(copy.get_facts()->pending()[0].number, -1);
+  // A first activation stands a placeholder in for the pending name; once it
+  // is gone, the formula that names it gives an error value (never a silent
+  // number) until a fact of that name takes the slot.
+  copy.set_object_state(TComponentState());
+  copy.set_datasource(source.get());
+  copy.get_dims()->Assign(cube->get_dims());
+  copy.get_basefacts()->Assign(cube->get_basefacts());
+  TCubeFact* reader_of_s = copy.get_facts()->AddFormula("T", "S * 2");
+  copy.get_facts()->activate();
+  EXPECT_EQ(copy.get_facts()->Count(), 1);
+  EXPECT_EQ(copy.get_facts()->pending().size(), 1u);
+  {
+    Probe gone(&copy, {reader_of_s}, {0});
+    EXPECT_TRUE(std::isnan(gone.at(reader_of_s)));
+  }
+  copy.get_facts()->AddFormula("S", "SUM($self, Amount)");
+  copy.get_facts()->activate();
+  EXPECT_TRUE(copy.get_facts()->pending().empty());
+  Probe back(&copy, {reader_of_s}, {0});
+  EXPECT_DOUBLE_EQ(back.at(reader_of_s), 236.5);
 
   TCubeFact* again = facts()->AddFormula("S", "SUM($self, Quantity)");
   facts()->activate();
