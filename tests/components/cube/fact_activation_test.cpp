@@ -211,4 +211,21 @@ TEST_F(FactsCube, ClosingTheCubeDeactivatesTheFacts) {
   EXPECT_EQ(facts()->get_active_count(), 0);
 }
 
+TEST_F(FactsCube, PendingSlotsCompactNearTheLimit) {
+  TCubeFact* a = facts()->AddFormula("A", "SUM($self, Amount)");
+  TCubeFact* b = facts()->AddFormula("B", "A + 1");
+  facts()->activate();
+  a->Free();
+  b->Free();
+  // A's slot stayed while B used it, and stays reserved for its name.
+  ASSERT_EQ(facts()->pending().size(), 1u);
+  for (int i = 0; i < 252; ++i) facts()->AddFormula(AnsiString("F" + std::to_string(i)), "SUM($self, Quantity)");
+  facts()->activate();
+  EXPECT_EQ(facts()->pending().size(), 1u);
+  facts()->AddFormula("Last", "SUM($self, Quantity)");
+  facts()->activate();
+  EXPECT_TRUE(facts()->pending().empty());
+  EXPECT_EQ(facts()->get_active_count(), 253);
+}
+
 }  // namespace
