@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,16 @@ TEST_F(CalcContextTest, WritesTheExactTextAndReadsItBack) {
   EXPECT_EQ(other.get_calc_context()->get_constants()->Find("Tiny")->get_value(), 1e-20);
   EXPECT_EQ(other.get_calc_context()->get_functions()->Items(0)->get_text(),
             "Net(x) =\nx -% #Rate");
+
+  // Through a file.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("calc_context_" + std::to_string(::getpid()) + ".zcfl"))
+                               .string();
+  context()->Save(AnsiString(path));
+  TZervaCube from_file(nullptr);
+  from_file.get_calc_context()->Load(AnsiString(path));
+  std::filesystem::remove(path);
+  EXPECT_EQ(lines_of(*from_file.get_calc_context()), expected);
 
   // Through a form, as the cube's "CalculateContext".
   TZervaCube read(nullptr);
