@@ -18,8 +18,7 @@ double AvgByRecCntAlgorithm::calculate(KVOLAP::AlgorithmContext& context) {
   double numerator = 0;
   const bool sum = (dynamic_cast<BasicFact*>(source) && source->aggregator_id() == kAggSum) ||
                    (dynamic_cast<ModifiedFact*>(source) && source->kind_code() == kModSum);
-  // A leaf has no child groups on a chain level: its own value is the sum.
-  if (sum || at.is_leaf()) {
+  if (sum) {
     numerator = source->value(at);
   } else {
     const Dimension* level =

@@ -36,6 +36,13 @@ int level_dimension(const Group& group) {
   return level < chain.size() ? chain[level] : -2;
 }
 
+// At the deepest level of the slice's arrangement; without a slice, of the
+// permutation's chain.
+bool leaf_group(const Group& group) {
+  if (group.permutation->slice()) return DPoint(group).is_leaf();
+  return static_cast<std::size_t>(group.level + 1) == group.permutation->dimensions().size();
+}
+
 bool has_scope(const CalcEngine& engine) {
   return engine.argument_count() > 0;
 }
@@ -50,7 +57,7 @@ Group* scope_point(CalcEngine& engine) {
 
 bool is_leaf(CalcEngine& engine) {
   const Group* point = scope_point(engine);
-  return point && DPoint(*point).is_leaf();
+  return point && leaf_group(*point);
 }
 
 bool is_root(CalcEngine& engine) {
@@ -106,7 +113,7 @@ void fn_weighted_average(_calc_val_t& result, CalcEngine& engine) {
     result = calc_double(0);
     return;
   }
-  if (DPoint(*group).is_leaf()) {
+  if (leaf_group(*group)) {
     result = calc_double(value_at(value, *group, group->level, group->group));
     return;
   }

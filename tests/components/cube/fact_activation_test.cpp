@@ -150,11 +150,16 @@ TEST_F(FactsCube, RecordCountFactsAndEveryFactActivated) {
   facts()->activate();
   // The record-count helper fact makes the registry hold one fact more.
   EXPECT_EQ(facts()->get_active_count(), 4);
+  // Over a source that is no sum, the children's values are summed.
+  facts()->AddFormula("Top", "MAX($self, Amount)");
+  TCubeFact* top_mean = facts()->AddFormula("TopMean", "AVG(Top, $record)");
   TCubeFact* later = facts()->AddFormula("Later", "SUM($self, Quantity)");
   facts()->activate();
   EXPECT_GE(later->no(), 0);
 
-  Probe probe(cube.get(), {count, mean, later}, {0});
+  Probe probe(cube.get(), {count, mean, later, top_mean}, {0});
+  EXPECT_DOUBLE_EQ(probe.at(top_mean), (100 + 1 + 2.5) / 5);
+  EXPECT_DOUBLE_EQ(probe.at(top_mean, 0, 0), (14.75 + 100) / 3);
   EXPECT_DOUBLE_EQ(probe.at(count), 5);
   EXPECT_DOUBLE_EQ(probe.at(mean), 118.25 / 5);
   EXPECT_DOUBLE_EQ(probe.at(mean, 0, 0), 114.75 / 3);
@@ -191,13 +196,20 @@ TEST_F(FactsCube, DimensionAggregatorsMatchDirectComputation) {
   TCubeFact* low = facts()->AddFormula("Low", "MIN($self, Quantity)");
   low->get_dim_aggrs()->Add("Product", fa_SUM);
   facts()->activate();
+  // The records: North/Apples 5 14.75, South/Pears 7 1, West/Apples 1 2.5,
+  // North/Pears 4 100 (Quantity, Amount).
   Probe by_region(cube.get(), {top, low}, {0});
-  // Region totals of Amount: North 114.75, South 1, West 2.5.
+  // Amount summed within each region, the maximum across regions.
+  const double region_sums[] = {114.75, 1, 2.5};
+  for (int r = 0; r < 3; ++r) EXPECT_DOUBLE_EQ(by_region.at(top, 0, r), region_sums[r]);
   EXPECT_DOUBLE_EQ(by_region.at(top), 114.75);
-  EXPECT_DOUBLE_EQ(by_region.at(top, 0, 1), 1);
+  // Without an aggregator of its own, Region takes the fact's minimum.
+  EXPECT_DOUBLE_EQ(by_region.at(low), 1);
   Probe by_product(cube.get(), {low}, {1});
-  // Product sums of the per-record minimum: Apples 5 + 1 ... minimum along
-  // the other dimensions, summed along Product: min(5, 1) + min(7, 4).
+  // The minimum Quantity within each product (Apples 1, Pears 4), summed
+  // across products.
+  EXPECT_DOUBLE_EQ(by_product.at(low, 0, 0), 1);
+  EXPECT_DOUBLE_EQ(by_product.at(low, 0, 1), 4);
   EXPECT_DOUBLE_EQ(by_product.at(low), 1 + 4);
 }
 
@@ -219,7 +231,8 @@ TEST_F(FactsCube, PendingSlotsCompactNearTheLimit) {
   b->Free();
   // A's slot stayed while B used it, and stays reserved for its name.
   ASSERT_EQ(facts()->pending().size(), 1u);
-  for (int i = 0; i < 252; ++i) facts()->AddFormula(AnsiString("F" + std::to_string(i)), "SUM($self, Quantity)");
+  for (int i = 0; i < 252; ++i)
+    facts()->AddFormula(AnsiString("F" + std::to_string(i)), "SUM($self, Quantity)");
   facts()->activate();
   EXPECT_EQ(facts()->pending().size(), 1u);
   facts()->AddFormula("Last", "SUM($self, Quantity)");
