@@ -141,4 +141,25 @@ TEST(InternalCalc, CountsFactUse) {
   EXPECT_FALSE(calc.is_fact_used(5));
 }
 
+TEST_F(FactsCube, ArgumentsBindFactsAndDimensions) {
+  TCubeFact* sales = facts()->AddFormula("Sales", "SUM($self, Amount)");
+  TCubeFact* qty = facts()->AddFormula("Qty", "SUM($self, Quantity)");
+  InternalCalc& calc = cube->get_calc_context()->internal();
+  TCompileResult result;
+  // Names are typed only from the references level on.
+  EXPECT_TRUE(calc.compile(result, "Nobody + 1", cube.get(), fclSyntax, kCompileRaise));
+  ASSERT_TRUE(calc.compile(result, "Sales@Date + Qty", cube.get(), fclCompile, kCompileRaise));
+  std::vector<int> arguments;
+  EXPECT_EQ(error_of([&] {
+              InternalCalc::formula_arguments(result.formula.get(), cube.get(), arguments);
+            }),
+            ERR_C_INACTIVE);
+  sales->activate();
+  EXPECT_FALSE(InternalCalc::formula_arguments(result.formula.get(), cube.get(), arguments));
+  EXPECT_TRUE(arguments.empty());
+  qty->activate();
+  ASSERT_TRUE(InternalCalc::formula_arguments(result.formula.get(), cube.get(), arguments));
+  EXPECT_EQ(arguments, (std::vector<int>{sales->no(), -3, qty->no()}));
+}
+
 }  // namespace
