@@ -17,6 +17,7 @@
 #include "components/foundation/zerva_raise.h"
 #include "engine/csv.h"
 #include "engine/data_cube.h"
+#include "platform/classes/filer.h"
 #include "platform/classes/stream.h"
 #include "platform/db/data_set.h"
 #include "platform/db/data_source.h"
@@ -25,6 +26,7 @@
 
 ZERVA_PUBLISHED(TZervaCube, Property("Dims", &TZervaCube::get_dims, &TZervaCube::set_dims),
                 Property("BaseFacts", &TZervaCube::get_basefacts, &TZervaCube::set_datafacts),
+                Property("Facts", &TZervaCube::get_facts, &TZervaCube::set_facts),
                 Property("DataSource", &TZervaCube::get_datasource, &TZervaCube::set_datasource),
                 Property("DataPath", &TZervaCube::get_data_path, &TZervaCube::set_data_path),
                 Property("PreGrouping", &TZervaCube::get_pregrouping, &TZervaCube::set_pregrouping)
@@ -60,9 +62,10 @@ bool TZervaCube::CubePtr::set_registry(KVOLAP::FactsRegistry* r) {
 
 TZervaCube::TZervaCube(TComponent* owner)
     : TCubeSite(owner),
+      calc_context_(new TCalcContext(this, TFieldsChangeEvent(this, &TZervaCube::on_context_change))),
       dims_(new TCubeDims(this, TFieldsChangeEvent(this, &TZervaCube::on_dims_change))),
-      base_facts_(
-          new TCubeBaseFacts(this, TFieldsChangeEvent(this, &TZervaCube::on_basefacts_change))) {}
+      base_facts_(new TCubeBaseFacts(this, TFieldsChangeEvent(this, &TZervaCube::on_basefacts_change))),
+      facts_(new TCubeFacts(this, TFieldsChangeEvent(this, &TZervaCube::on_facts_change))) {}
 
 namespace {
 
@@ -94,8 +97,10 @@ TZervaCube::~TZervaCube() {
     }
   }
   engine_.set_cube(nullptr);
+  facts_.reset();
   base_facts_.reset();
   dims_.reset();
+  calc_context_.reset();
   try {
     waits_.reset();
   } catch (...) {
@@ -105,6 +110,31 @@ TZervaCube::~TZervaCube() {
 void TZervaCube::set_microcube_persistable(bool) {
   const TVarRec args[] = {ClassName()};
   throw EOLAPValueError(ERR_METADATA_PERSISTABLE, args, 0);
+}
+
+void TZervaCube::set_calc_context(TCalcContext* context) {
+  if (context) {
+    calc_context_->Assign(context);
+    return;
+  }
+  calc_context_->get_constants()->Clear();
+  calc_context_->get_functions()->Clear();
+}
+
+TLoadingCubeData* TZervaCube::cube_loading_data() {
+  auto* data = dynamic_cast<TLoadingCubeData*>(get_loading_data());
+  if (!data) error_create_loading_data();
+  return data;
+}
+
+TLoadingData* TZervaCube::CreateLoadingData() { return new TLoadingCubeData(this); }
+
+void TZervaCube::DefineProperties(TFiler* filer) {
+  TCubeSite::DefineProperties(filer);
+  const bool has_data = calc_context_->get_constants()->Count() > 0 || calc_context_->get_functions()->Count() > 0;
+  filer->DefineProperty(
+      "CalculateContext", [this](TReader* reader) { calc_context_->Load(reader); },
+      [this](TWriter* writer) { calc_context_->Save(writer); }, has_data);
 }
 
 void TZervaCube::set_datasource(TDataSource* source) {
@@ -482,6 +512,14 @@ void TZervaCube::on_basefacts_change(TObject*, unsigned code, bool before) {
     StateChanged(code);
 }
 
+void TZervaCube::on_facts_change(TObject*, unsigned code, bool before) {
+  if (!before) StateChanged(code & ~0x12u);
+}
+
+void TZervaCube::on_context_change(TObject*, unsigned code, bool before) {
+  if (before && (code & fcc_Unnamed) && facts_ && facts_->get_active()) throw EOLAPStateError(ERR_C_FACTS_ACTIVE);
+}
+
 void TZervaCube::on_basefields_changing(unsigned code) {
   if ((code & 0xC0) == 0x80)
     set_active(false);
@@ -496,11 +534,15 @@ void TZervaCube::notification(TComponent* component, TOperation operation) {
 
 void TZervaCube::InitBeforeReading() {
   TCubeSite::InitBeforeReading();
+  facts_->Clear();
   base_facts_->Clear();
   dims_->Clear();
+  calc_context_->get_constants()->Clear();
+  calc_context_->get_functions()->Clear();
 }
 
 void TZervaCube::loaded() {
+  if (IsComponentLoading(this)) get_loading_data();
   TCubeSite::loaded();
   StateChanged(fcc_All);
   chain().notify(0x20000);

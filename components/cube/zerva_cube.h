@@ -1,6 +1,7 @@
 // TZervaCube: the cube component, root of every component tree of the
-// library. It owns the cube's dimensions and base facts, reads flat records
-// into the engine and holds the engine cube while it is active.
+// library. It owns the cube's dimensions, base facts, facts and calculation
+// context, reads flat records into the engine and holds the engine cube
+// while it is active.
 //
 // Records come from the data set behind DataSource (activation), from a
 // ';'-separated text file (ImportData), or from a stored cube at DataPath
@@ -17,8 +18,10 @@
 
 #include <memory>
 
+#include "components/cube/calc_context.h"
 #include "components/cube/cube_base_fact.h"
 #include "components/cube/cube_dim.h"
+#include "components/cube/cube_fact.h"
 #include "components/cube/cube_site.h"
 #include "components/foundation/action_working.h"
 #include "engine/facts_registry.h"
@@ -79,6 +82,18 @@ class TZervaCube : public TCubeSite {
   void set_dims(TCubeDims* dims) { dims_->Assign(dims); }
   TCubeBaseFacts* get_basefacts() const { return base_facts_.get(); }
   void set_datafacts(TCubeBaseFacts* facts) { base_facts_->Assign(facts); }
+  TCubeFacts* get_facts() const { return facts_.get(); }
+  void set_facts(TCubeFacts* facts) { facts_->Assign(facts); }
+  TCalcContext* get_calc_context() const { return calc_context_.get(); }
+  // A context is assigned into the owned one; null clears its collections.
+  void set_calc_context(TCalcContext* context);
+  // The engine cube and the facts registry; fact activation installs the
+  // registry.
+  CubePtr& engine_holder() { return engine_; }
+  const CubePtr& engine_holder() const { return engine_; }
+  // The converter of the facts' former properties while the cube is read
+  // (EOLAPStateError 170 otherwise).
+  TLoadingCubeData* cube_loading_data();
   TDataSource* get_datasource() const { return data_source_; }
   // A non-null source empties DataPath.
   void set_datasource(TDataSource* source);
@@ -159,9 +174,12 @@ class TZervaCube : public TCubeSite {
   void notification(TComponent* component, TOperation operation) override;
   void InitBeforeReading() override;
   void loaded() override;
+  TLoadingData* CreateLoadingData() override;
+  // "CalculateContext": the context's text, written when it has content.
+  void DefineProperties(TFiler* filer) override;
 
-  // Fact seams: facts built over the engine cube are dropped here.
-  virtual void deactivate_facts() { engine_.set_registry(nullptr); }
+  // Drops the facts registry and closes the slices.
+  virtual void deactivate_facts() { facts_->deactivate(); }
 
  private:
   // A wait notification and the one below it.
@@ -181,12 +199,16 @@ class TZervaCube : public TCubeSite {
   void on_dims_change(TObject* sender, unsigned code, bool before);
   void on_basefacts_change(TObject* sender, unsigned code, bool before);
   void on_basefields_changing(unsigned code);
+  void on_facts_change(TObject* sender, unsigned code, bool before);
+  void on_context_change(TObject* sender, unsigned code, bool before);
   // The engine's name of a dimension: its source name when it is a base one.
   static AnsiString engine_field_name(const TCubeDim* dim);
 
   CubePtr engine_;
+  std::unique_ptr<TCalcContext> calc_context_;
   std::unique_ptr<TCubeDims> dims_;
   std::unique_ptr<TCubeBaseFacts> base_facts_;
+  std::unique_ptr<TCubeFacts> facts_;
   std::unique_ptr<CubeActionWorking> waits_;
   std::unique_ptr<TCubeFileDataCache> loader_;
   TDataSource* data_source_ = nullptr;

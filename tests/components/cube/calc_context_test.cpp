@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "components/cube/calc_context.h"
+#include "components/cube/zerva_cube.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "cube_fixture.h"
+#include "facts_fixture.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/string_list.h"
+#include "platform/rtl/format_settings.h"
+
+namespace {
+
+using cube_test::error_of;
+
+std::vector<std::string> lines_of(const TCalcContext& context) {
+  TStringList lines;
+  context.save(&lines);
+  std::vector<std::string> out;
+  for (int i = 0; i < lines.Count(); ++i) out.push_back(lines.Strings(i));
+  return out;
+}
+
+std::string stream_text(const TCalcContext& context) {
+  TMemoryStream stream;
+  context.Save(&stream);
+  return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+void load_text(TCalcContext* context, const std::string& text) {
+  TMemoryStream stream;
+  stream.Write(text.data(), static_cast<int32_t>(text.size()));
+  stream.SetPosition(0);
+  context->Load(&stream);
+}
+
+// A decimal comma for the whole process while it lives.
+struct CommaLocale {
+  CommaLocale() : saved(FormatSettings().DecimalSeparator) {
+    FormatSettings().DecimalSeparator = ',';
+  }
+  ~CommaLocale() { FormatSettings().DecimalSeparator = saved; }
+  char saved;
+};
+
+class CalcContextTest : public ::testing::Test {
+ protected:
+  TCalcContext* context() { return cube.get_calc_context(); }
+  TZervaCube cube{nullptr};
+};
+
+TEST_F(CalcContextTest, WritesTheExactTextAndReadsItBack) {
+  EXPECT_TRUE(lines_of(*context()).empty());
+  CommaLocale comma;
+  context()->get_constants()->Add("Rate", 0.19);
+  context()->get_constants()->Add("Top Margin", 5);
+  context()->get_constants()->Add("Tiny", 1e-20);
+  context()->get_functions()->Add("Net(x) =\nx -% #Rate");
+  const std::vector<std::string> expected = {"# -*- mode: zcfl -*-",
+                                             "",
+                                             "#",
+                                             "# Constants",
+                                             "#",
+                                             "Rate = 0.19",
+                                             "{Top Margin} = 5",
+                                             "Tiny = 1e-20",
+                                             "",
+                                             "#",
+                                             "# Functions",
+                                             "#",
+                                             "Net(x) =\\",
+                                             "x -% #Rate",
+                                             ""};
+  EXPECT_EQ(lines_of(*context()), expected);
+  const std::string text = stream_text(*context());
+  EXPECT_EQ(text.substr(0, 22), "# -*- mode: zcfl -*-\r\n");
+
+  TZervaCube other(nullptr);
+  load_text(other.get_calc_context(), text);
+  EXPECT_EQ(lines_of(*other.get_calc_context()), expected);
+  EXPECT_EQ(other.get_calc_context()->get_constants()->Find("Tiny")->get_value(), 1e-20);
+  EXPECT_EQ(other.get_calc_context()->get_functions()->Items(0)->get_text(),
+            "Net(x) =\nx -% #Rate");
+
+  // Through a file.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("calc_context_" + std::to_string(::getpid()) + ".zcfl"))
+                               .string();
+  context()->Save(AnsiString(path));
+  TZervaCube from_file(nullptr);
+  from_file.get_calc_context()->Load(AnsiString(path));
+  std::filesystem::remove(path);
+  EXPECT_EQ(lines_of(*from_file.get_calc_context()), expected);
+
+  // Through a form, as the cube's "CalculateContext".
+  TZervaCube read(nullptr);
+  cube_test::read_form_text(cube_test::form_text(&cube), &read);
+  EXPECT_EQ(lines_of(*read.get_calc_context()), expected);
+}
+
+TEST_F(CalcContextTest, ReaderRules) {
+  load_text(context(),
+            "# header\n"
+            "  # indented comment\n"
+            "   \n"
+            "  {A b} =  2.5e3  \n"
+            "f(x) = x + \\\n"
+            "   1\n"
+            "g(y) = y\\\n"
+            "\n"
+            "h(z) = z\\");
+  ASSERT_EQ(context()->get_constants()->Count(), 1);
+  EXPECT_EQ(context()->get_constants()->Items(0)->get_name(), "A b");
+  EXPECT_EQ(context()->get_constants()->Items(0)->get_value(), 2500);
+  ASSERT_EQ(context()->get_functions()->Count(), 3);
+  EXPECT_EQ(context()->get_functions()->Items(0)->get_text(), "f(x) = x + \n   1");
+  EXPECT_EQ(context()->get_functions()->Items(1)->get_text(), "g(y) = y");
+  EXPECT_EQ(context()->get_functions()->Items(2)->get_text(), "h(z) = z\\");
+
+  TZervaCube other(nullptr);
+  EXPECT_THROW(load_text(other.get_calc_context(), "#\npi2 = pi*2\n"), EConvertError);
+  EXPECT_EQ(error_of([&] { load_text(other.get_calc_context(), "[GENERAL]\nversion=1.0\n"); }),
+            ERR_MICRO_CALCCONTEXT);
+  EXPECT_EQ(error_of([&] { other.get_calc_context()->Load(static_cast<TStream*>(nullptr)); }),
+            ERR_ARG_NULL);
+}
+
+TEST_F(CalcContextTest, OlderFormInsideForms) {
+  CommaLocale comma;
+  context()->get_constants()->Add("Old", 1);
+  TStringList lines;
+  for (const char* line :
+       {" [general] ", "version=1.0", "[CONSTANTS]", "Rate=0.5", "[Functions]", "Twice(x) = 2*x"})
+    lines.Add(line);
+  context()->load_obsolete(&lines);
+  ASSERT_EQ(context()->get_constants()->Count(), 1);
+  EXPECT_EQ(context()->get_constants()->Items(0)->get_value(), 0.5);
+  ASSERT_EQ(context()->get_functions()->Count(), 1);
+  EXPECT_EQ(context()->get_functions()->Items(0)->get_text(), "Twice(x) = 2*x");
+
+  struct Case {
+    std::vector<const char*> lines;
+    int error;
+    const char* message;
+  };
+  for (const Case& k :
+       {Case{{"[CONSTANTS]", "a=1"}, ERR_MICRO_CALCCONTEXT, "invalid file format"},
+        Case{{"[GENERAL]", "version=1.1"}, ERR_MICRO_CONTEXTVER, "version '1.1'"},
+        Case{{"[GENERAL]"}, ERR_MICRO_CONTEXTVER, "version ''"},
+        Case{{"[GENERAL]", "version=1.0", "[FUNCTIONS]", ""}, ERR_FLD_EMPTYNAME, ""}}) {
+    TStringList input;
+    for (const char* line : k.lines) input.Add(line);
+    try {
+      context()->load_obsolete(&input);
+      ADD_FAILURE() << k.lines.size();
+    } catch (const OLAPException& e) {
+      EXPECT_EQ(e.ErrorCode, k.error);
+      EXPECT_NE(std::string(e.Message).find(k.message), std::string::npos) << e.Message;
+    }
+  }
+}
+
+TEST_F(CalcContextTest, CompilesConstantsThenFunctionsInOrder) {
+  EXPECT_EQ(context()->generation(), 0);
+  EXPECT_TRUE(context()->is_current());
+  context()->get_constants()->Add("Rate", 2);
+  EXPECT_FALSE(context()->is_current());
+  EXPECT_EQ(context()->generation(), 1);
+  context()->get_functions()->Add("Outer(x) = Inner(x) + 1");
+  context()->get_functions()->Add("Inner(x) = x * #Rate");
+  EXPECT_EQ(error_of([&] { context()->Check(true); }), ERR_CALC_COMPILATION);
+  EXPECT_FALSE(context()->Check(false));
+  EXPECT_FALSE(context()->is_current());
+
+  context()->get_functions()->Items(1)->SetIndex(0);
+  EXPECT_TRUE(context()->Check(true));
+  EXPECT_TRUE(context()->is_current());
+  const int generation = context()->generation();
+  context()->get_constants()->Items(0)->set_value(2);
+  EXPECT_TRUE(context()->is_current());
+  context()->recompile();
+  EXPECT_EQ(context()->generation(), generation + 1);
+
+  context()->get_functions()->Add("Rate(x) = x");
+  EXPECT_EQ(error_of([&] { context()->Check(true); }), ERR_CALC_CTX_DUPNAME);
+}
+
+TEST_F(CalcContextTest, ChecksFormulasAndFunctions) {
+  EXPECT_EQ(error_of([&] { context()->CheckFunction("x + 1", fclSyntax, true); }),
+            ERR_CALC_REQ_FUNCTION);
+  EXPECT_EQ(error_of([&] { context()->CheckFormula("f(x) = x", fclSyntax, true); }),
+            ERR_CALC_REQ_FORMULA);
+  EXPECT_FALSE(context()->CheckFormula("f(x) = x", fclSyntax, false));
+  EXPECT_EQ(error_of([&] { context()->CheckFormula("1 +", fclSyntax, true); }),
+            ERR_CALC_COMPILATION);
+
+  cube.get_dims()->Add("Region", oft_String);
+  cube.get_facts()->AddFormula("Sales", "SUM($self)");
+  EXPECT_TRUE(context()->CheckFormula("Nothing * 2", fclSyntax, false));
+  EXPECT_FALSE(context()->CheckFormula("Nothing * 2", fclReferences, false));
+  EXPECT_EQ(error_of([&] { context()->CheckFormula("Nothing * 2", fclReferences, true); }),
+            ERR_CALC_FIELD_NOT_FOUND);
+  EXPECT_TRUE(context()->CheckFormula("Sales@Region", fclReferences, true));
+  EXPECT_TRUE(context()->CheckFormula("Subtotal(Sales) + IsLeaf(Region)", fclCompile, true));
+}
+
+using cube_test::FactsCube;
+
+TEST_F(FactsCube, ContextRemovalsRefusedWhileFactsAreActive) {
+  TZervaCube* c = cube.get();
+  c->get_calc_context()->get_constants()->Add("K", 3);
+  c->get_calc_context()->get_functions()->Add("Bad(x) = Missing(x)");
+  c->get_facts()->AddFormula("A", "SUM($self, Amount)");
+  // An invalid user function stops every fact.
+  EXPECT_EQ(error_of([&] { c->get_facts()->activate(); }), ERR_CALC_COMPILATION);
+  EXPECT_FALSE(c->get_facts()->get_active());
+  c->get_calc_context()->get_functions()->Clear();
+  c->get_facts()->AddFormula("B", "A * #K");
+  c->get_facts()->activate();
+  EXPECT_EQ(error_of([&] { c->get_calc_context()->get_constants()->Clear(); }), ERR_C_FACTS_ACTIVE);
+  EXPECT_EQ(c->get_calc_context()->get_constants()->Count(), 1);
+  c->get_calc_context()->get_constants()->Items(0)->set_value(4);
+}
+
+}  // namespace
