@@ -1,0 +1,28 @@
+#include "platform/controls/control_classes.h"
+
+#include <mutex>
+
+#include "platform/classes/class_registry.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/form.h"
+#include "platform/controls/label.h"
+#include "platform/controls/list_box.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/panels.h"
+#include "platform/controls/rich_edit.h"
+#include "platform/controls/scroll_bar.h"
+
+void RegisterControlClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TButton::StaticClass(),
+                     TCheckBox::StaticClass(), TRadioButton::StaticClass(), TScrollBar::StaticClass(),
+                     TLabel::StaticClass(), TPanel::StaticClass(), TGroupBox::StaticClass(), TBevel::StaticClass(),
+                     TImage::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(), TMemo::StaticClass(),
+                     TListBox::StaticClass(), TCheckListBox::StaticClass(), TComboBox::StaticClass(),
+                     TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
+                     TRichEdit::StaticClass()});
+  });
+}
