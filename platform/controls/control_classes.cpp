@@ -3,8 +3,11 @@
 #include <mutex>
 
 #include "platform/classes/class_registry.h"
+#include "platform/controls/bit_btn.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/combo_box.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/dialogs.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/form.h"
 #include "platform/controls/label.h"
@@ -23,6 +26,11 @@ void RegisterControlClasses() {
                      TImage::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(), TMemo::StaticClass(),
                      TListBox::StaticClass(), TCheckListBox::StaticClass(), TComboBox::StaticClass(),
                      TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
-                     TRichEdit::StaticClass()});
+                     TRichEdit::StaticClass(), TBitBtn::StaticClass(), TSpeedButton::StaticClass(),
+                     TUpDown::StaticClass(), TScrollBox::StaticClass(), TPageControl::StaticClass(),
+                     TTabSheet::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),
+                     TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TColorDialog::StaticClass(),
+                     TFontDialog::StaticClass(), TOpenDialog::StaticClass(), TSaveDialog::StaticClass(),
+                     TPrinterSetupDialog::StaticClass()});
   });
 }

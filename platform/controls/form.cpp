@@ -102,8 +102,8 @@ void TCustomForm::SetMenu(TMainMenu* menu) {
   const int cw = ClientWidth(), ch = ClientHeight();
   menu_ = menu;
   if (menu) menu->FreeNotification(this);
-  if (!ComponentState().Contains(csLoading))
-    SetBounds(Left(), Top(), Width() - ClientWidth() + cw, Height() - ClientHeight() + ch);
+  // Stored forms give the client size: the menu bar adds to the form.
+  SetBounds(Left(), Top(), Width() - ClientWidth() + cw, Height() - ClientHeight() + ch);
 }
 
 bool TCustomForm::IsShortCut(uint16_t key, TShiftState shift) { return menu_ && menu_->IsShortCut(key, shift); }
