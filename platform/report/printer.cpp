@@ -1,0 +1,164 @@
+#include "platform/report/printer.h"
+
+#include "platform/report/pdf_writer.h"
+
+namespace {
+
+struct TPrinterState {
+  TPrinter printer;
+  TfrPrinter engine_printer;
+  std::vector<TPrintJob> jobs;
+  AnsiString output_dir;
+  int os_major = 5;
+  bool ready = false;
+};
+
+TPrinterState& state() {
+  static TPrinterState* s = new TPrinterState();
+  if (!s->ready) {
+    s->ready = true;
+    s->printer.SetDevices({TPrinterDevice{}});
+    s->engine_printer.Update();
+  }
+  return *s;
+}
+
+[[noreturn]] void invalid_printer() {
+  throw EPrinter("Printer selected is not valid");
+}
+
+}  // namespace
+
+std::vector<AnsiString> TPrinter::Printers() const {
+  std::vector<AnsiString> names;
+  for (const TPrinterDevice& d : devices_) names.push_back(d.Name);
+  return names;
+}
+
+void TPrinter::SetPrinterIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(devices_.size())) invalid_printer();
+  index_ = index;
+}
+
+const TPrinterDevice& TPrinter::Device() const {
+  if (index_ < 0 || index_ >= static_cast<int>(devices_.size())) invalid_printer();
+  return devices_[static_cast<size_t>(index_)];
+}
+
+TPrinterDevice& TPrinter::Device() {
+  return const_cast<TPrinterDevice&>(static_cast<const TPrinter*>(this)->Device());
+}
+
+int TPrinter::PageWidth() const {
+  const TPrinterDevice& d = Device();
+  const int tenths = d.Orientation == poLandscape ? d.PaperHeight : d.PaperWidth;
+  return static_cast<int>(static_cast<int64_t>(tenths) * 600 / 254);
+}
+
+void TPrinter::SetPrinter(const AnsiString& device, const AnsiString& driver, const AnsiString& port,
+                          const TPrinterDevice* mode) {
+  for (size_t i = 0; i < devices_.size(); ++i) {
+    if (devices_[i].Name != device) continue;
+    index_ = static_cast<int>(i);
+    TPrinterDevice& d = devices_[i];
+    if (mode) {
+      d.PaperSize = mode->PaperSize;
+      d.PaperWidth = mode->PaperWidth;
+      d.PaperHeight = mode->PaperHeight;
+      d.Orientation = mode->Orientation;
+      d.Bin = mode->Bin;
+    }
+    if (!driver.empty()) d.Driver = driver;
+    if (!port.empty()) d.Port = port;
+    return;
+  }
+  invalid_printer();
+}
+
+void TPrinter::SetDevices(std::vector<TPrinterDevice> devices) {
+  devices_ = std::move(devices);
+  index_ = devices_.empty() ? -1 : 0;
+}
+
+void TPrinter::Print(const TfrPreparedPages& pages, const std::vector<int>& page_list, int copies, bool collate,
+                     const AnsiString& title) {
+  TPrinterState& s = state();
+  TPrintJob job;
+  job.Printer = Device().Name;
+  job.Title = title;
+  job.Pages = page_list;
+  job.Copies = std::max(1, copies);
+  job.Collate = collate;
+  if (collate) {
+    for (int c = 0; c < job.Copies; ++c) job.Sheets.insert(job.Sheets.end(), page_list.begin(), page_list.end());
+  } else {
+    for (int p : page_list) job.Sheets.insert(job.Sheets.end(), static_cast<size_t>(job.Copies), p);
+  }
+  if (!s.output_dir.empty()) {
+    job.PdfPath = s.output_dir + "/job" + std::to_string(s.jobs.size() + 1) + ".pdf";
+    std::vector<int> indexes;
+    for (int p : job.Sheets) indexes.push_back(p - 1);
+    SavePreparedPagesToPdf(pages, job.PdfPath, indexes);
+  }
+  s.jobs.push_back(std::move(job));
+}
+
+TPrinter* Printer() {
+  return &state().printer;
+}
+
+void* TfrPrinter::DevMode() {
+  TPrinter& p = state().printer;
+  return p.PrinterIndex() < 0 ? nullptr : &p.Device();
+}
+
+void TfrPrinter::Update() {
+  TPrinter& p = state().printer;
+  if (p.PrinterIndex() < 0) return;
+  const TPrinterDevice& d = p.Device();
+  PaperSize = d.PaperSize;
+  PaperWidth = d.PaperWidth;
+  PaperHeight = d.PaperHeight;
+  Orientation = d.Orientation;
+  Bin = d.Bin;
+}
+
+TfrPrinter* Prn() {
+  return &state().engine_printer;
+}
+
+int OSMajorVersion() {
+  return state().os_major;
+}
+
+namespace headless {
+
+void set_printers(std::vector<TPrinterDevice> devices) {
+  TPrinterState& s = state();
+  s.printer.SetDevices(std::move(devices));
+  s.engine_printer.Update();
+}
+
+void reset_printers() {
+  TPrinterState& s = state();
+  s.printer.SetDevices({TPrinterDevice{}});
+  s.engine_printer = TfrPrinter{};
+  s.engine_printer.Update();
+  s.jobs.clear();
+  s.output_dir.clear();
+  s.os_major = 5;
+}
+
+const std::vector<TPrintJob>& print_jobs() {
+  return state().jobs;
+}
+
+void set_print_output_dir(const AnsiString& folder) {
+  state().output_dir = folder;
+}
+
+void set_os_major_version(int version) {
+  state().os_major = version;
+}
+
+}  // namespace headless
