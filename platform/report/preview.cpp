@@ -237,7 +237,7 @@ void TfrPreview::Paint() {
   const int x = kGap - bars_.Bar(SB_HORZ).nPos;
   for (const TfrPreparedPage& p : report_->PreparedPages()) {
     const int h = static_cast<int>(std::lround(p.Height * z));
-    if (y + h >= 0 && y < ClientHeight()) DrawPreparedPage(c, p, x, y, z);
+    if (y + h > 0 && y < ClientHeight()) DrawPreparedPage(c, p, x, y, z);
     y += h + kGap;
     if (y >= ClientHeight()) break;
   }
