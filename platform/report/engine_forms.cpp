@@ -122,42 +122,46 @@ T* find(TComponent* root, const char* name) {
   return dynamic_cast<T*>(root->FindComponent(name));
 }
 
-bool designing(TComponent* c) {
+bool in_design(TComponent* c) {
   return c->ComponentState().Contains(csDesigning);
 }
 
 }  // namespace
 
-TfrPreviewSearchForm::TfrPreviewSearchForm(TComponent* owner) : TForm(owner) {
+TfrPreviewSearchForm::TfrPreviewSearchForm(TComponent* owner, bool designing) : TForm(owner) {
+  if (designing) SetDesigning(true, false);
   build(this, search_layout());
 }
 
 void TfrPreviewSearchForm::FormCreate(TObject*) {
-  if (!designing(this)) SetCaption("Find text");
+  if (!in_design(this)) SetCaption("Find text");
 }
 
-TfrTXTExportForm::TfrTXTExportForm(TComponent* owner) : TForm(owner) {
+TfrTXTExportForm::TfrTXTExportForm(TComponent* owner, bool designing) : TForm(owner) {
+  if (designing) SetDesigning(true, false);
   build(this, form("frTXTExportForm", "TfrTXTExportForm", 232, 220, export_body(false)));
 }
 
 void TfrTXTExportForm::FormCreate(TObject*) {
-  if (!designing(this)) SetCaption("Export to text");
+  if (!in_design(this)) SetCaption("Export to text");
 }
 
-TfrCSVExportForm::TfrCSVExportForm(TComponent* owner) : TForm(owner) {
+TfrCSVExportForm::TfrCSVExportForm(TComponent* owner, bool designing) : TForm(owner) {
+  if (designing) SetDesigning(true, false);
   build(this, form("frCSVExportForm", "TfrCSVExportForm", 232, 220, export_body(true)));
 }
 
 void TfrCSVExportForm::FormCreate(TObject*) {
-  if (!designing(this)) SetCaption("Export to CSV");
+  if (!in_design(this)) SetCaption("Export to CSV");
 }
 
-TfrPrintForm::TfrPrintForm(TComponent* owner) : TForm(owner) {
+TfrPrintForm::TfrPrintForm(TComponent* owner, bool designing) : TForm(owner) {
+  if (designing) SetDesigning(true, false);
   build(this, print_layout());
 }
 
 void TfrPrintForm::FormCreate(TObject*) {
-  if (designing(this)) return;
+  if (in_design(this)) return;
   SetCaption("Print");
   if (auto* kind = find<TComboBox>(this, "CB2")) {
     kind->Items()->Clear();
