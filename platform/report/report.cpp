@@ -43,7 +43,8 @@ TfrPreparedBox box_of(const TfrMemoView& m) {
   return b;
 }
 
-// One box per paragraph of rich text, stacked from the view's top.
+// Rich text as boxes: one per run of equal format on each line, lines
+// stacked from the view's top, each as high as its tallest run.
 std::vector<TfrPreparedBox> rich_boxes(TfrRichView& view, const TRect& where) {
   std::vector<TfrPreparedBox> out;
   const TRichDocument& doc = view.RichEdit()->Document();
@@ -51,32 +52,57 @@ std::vector<TfrPreparedBox> rich_boxes(TfrRichView& view, const TRect& where) {
   for (int p = 0; p < doc.ParagraphCount(); ++p) {
     int start = 0, end = 0;
     doc.ParagraphRange(p, start, end);
-    TfrPreparedBox b;
-    b.Name = view.Name;
-    const TRichCharFormat& f = doc.CharFormat(start);
-    b.FontName = f.Face;
-    b.FontSize = std::max(1, f.Size());
-    b.FontStyle = f.Style;
-    b.FontColor = f.Color;
-    b.GapX = 0;
-    b.GapY = 0;
-    AnsiString text = doc.Text().substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-    size_t from = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-      if (i == text.size() || text[i] == '\v') {
-        b.Lines.push_back(text.substr(from, i - from));
+    // Lines of the paragraph: split at line breaks.
+    std::vector<std::pair<int, int>> lines;
+    int from = start;
+    for (int i = start; i <= end; ++i)
+      if (i == end || doc.Text()[static_cast<size_t>(i)] == '\v') {
+        lines.emplace_back(from, i);
         from = i + 1;
       }
+    for (const auto& [a, b] : lines) {
+      std::vector<TfrPreparedBox> runs;
+      int x = 0, height = 0;
+      auto add_run = [&](int r0, int r1, const TRichCharFormat& f) {
+        TfrPreparedBox box;
+        box.Name = view.Name;
+        box.FontName = f.Face;
+        box.FontSize = std::max(1, f.Size());
+        box.FontStyle = f.Style;
+        box.FontColor = f.Color;
+        box.GapX = 0;
+        box.GapY = 0;
+        box.Lines.push_back(doc.Text().substr(static_cast<size_t>(r0), static_cast<size_t>(r1 - r0)));
+        TFontInstance& face = ResolveFont(BoxFontRequest(box));
+        const int w = face.TextWidth(box.Lines[0]);
+        box.Bounds = Rect(x, 0, x + w, face.CellHeight());
+        x += w;
+        height = std::max(height, face.CellHeight());
+        runs.push_back(std::move(box));
+      };
+      if (a == b)
+        add_run(a, b, doc.CharFormat(std::min(a, std::max(0, doc.Length() - 1))));
+      else
+        doc.ForEachRun(a, b, add_run);
+      int shift = 0;
+      switch (doc.Paragraph(p).Alignment) {
+        case taRightJustify: shift = where.Width() - x; break;
+        case taCenter: shift = (where.Width() - x) / 2; break;
+        default: break;
+      }
+      for (TfrPreparedBox& box : runs) {
+        // Runs share the line's baseline: shorter ones move down.
+        const int ascent = ResolveFont(BoxFontRequest(box)).Ascent();
+        int line_ascent = 0;
+        for (const TfrPreparedBox& other : runs)
+          line_ascent = std::max(line_ascent, ResolveFont(BoxFontRequest(other)).Ascent());
+        const int top = y + line_ascent - ascent;
+        box.Bounds = Rect(where.Left + shift + box.Bounds.Left, top, where.Left + shift + box.Bounds.Right,
+                          top + box.Bounds.Height());
+        out.push_back(std::move(box));  // empty lines too: they count for the height
+      }
+      y += height;
     }
-    switch (doc.Paragraph(p).Alignment) {
-      case taRightJustify: b.Alignment = 1; break;
-      case taCenter: b.Alignment = 2; break;
-      default: b.Alignment = 0;
-    }
-    const int h = text_height(b);
-    b.Bounds = Rect(where.Left, y, where.Right, y + h);
-    y += h;
-    out.push_back(std::move(b));
   }
   return out;
 }

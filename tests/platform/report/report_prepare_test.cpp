@@ -1,6 +1,9 @@
 // Preparing a cross-tab report: horizontal pages, the sweep protocol of the
 // print callbacks, the stop flag, variables and vertical page breaks.
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/report/pdf_writer.h"
 
 #include "tests/platform/report/report_fixture.h"
 
@@ -192,6 +195,44 @@ TEST(PageListTest, ParsesListsAndRefusesMalformedOnes) {
   EXPECT_EQ(ParsePageList("1, 3-5", 4), (std::vector<int>{1, 3, 4}));
   for (const char* bad : {"0", "a", "3-1", "1,,2", "-2", "99999999999"})
     EXPECT_THROW(ParsePageList(bad, 5), EReportError) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportTest, RichTextInTheTitleIsMeasuredAndPreparedParagraphByParagraph) {
+  Build(2, 3);
+  FillCells({100, 150, 100});
+  TfrPage* page = report->Page(0);
+  auto* cell = static_cast<TfrMemoView*>(page->FindObject("cross_cell"));
+  cell->FillColor = clYellow;
+  cell->Alignment = frRightAlign | frVCenter;
+  auto* title = static_cast<TfrBandView*>(page->FindObject("report_title"));
+  title->Stretched = true;
+  page->FindObject("date_cell")->y = 1000;  // out of every band
+  auto* rich = page->Add<TfrRichView>();
+  rich->Name = "richedit_header";
+  rich->x = title->x, rich->y = title->y, rich->dx = title->dx, rich->dy = 1;
+  rich->LoadRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 Sales \\b 2026\\b0\\par\\fs20 by region\\par}");
+  const int height = rich->MeasureHeight(title->dx);
+  EXPECT_GT(height, 30);
+  ASSERT_TRUE(report->PrepareReport());
+  const auto& p0 = report->PreparedPages()[0];
+  auto first = p0.FindText("Sales ");
+  auto bold = p0.FindText("2026");
+  auto second = p0.FindText("by region");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(bold.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(first[0]->FontSize, 20);
+  EXPECT_TRUE(bold[0]->FontStyle.Contains(fsBold));
+  EXPECT_EQ(bold[0]->Bounds.Left, first[0]->Bounds.Right);
+  EXPECT_EQ(second[0]->FontSize, 10);
+  EXPECT_EQ(second[0]->Bounds.Top, first[0]->Bounds.Bottom);
+  // The band grew to the height the rich edit measures; the rows follow it.
+  EXPECT_EQ(p0.FindText("r0c0")[0]->Bounds.Top, first[0]->Bounds.Top + height);
+  if (const char* shot = std::getenv("ZERVA_REPORT_SNAPSHOT")) SavePreparedPagesToPdf(report->PreparedPages(), shot);
 }
 
 }  // namespace
