@@ -5,6 +5,8 @@
 
 #include "platform/controls/messages.h"
 #include "platform/report/page_renderer.h"
+#include "platform/report/page_setup.h"
+#include "platform/report/printer.h"
 #include "platform/report/report.h"
 #include "platform/rtl/ansi_string.h"
 
@@ -178,6 +180,39 @@ void TfrPreview::SetPage(int page) {
 void TfrPreview::Print() {
   if (report_ && AllPages() > 0)
     report_->PrintPreparedReport("", report_->DefaultCopies, report_->DefaultCollate, frAll);
+}
+
+bool TfrPreview::PageSetupDlg() {
+  if (!report_ || report_->PageCount() == 0) return false;
+  TfrPage* page = report_->Page(0);
+  // Engine units (3.6 per millimetre) to hundredths of a millimetre and back.
+  auto to_mm100 = [](int units) { return static_cast<int>(std::lround(units * 1000.0 / 36.0)); };
+  auto to_units = [](int mm100) { return static_cast<int>(std::lround(mm100 * 36.0 / 1000.0)); };
+  PAGESETUPDLGA record;
+  record.hwndOwner = HandleAllocated() ? Handle() : nullptr;
+  record.Flags = PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS;
+  const TRect m = page->pgMargins;
+  record.rtMargin = Rect(to_mm100(m.Left), to_mm100(m.Top), to_mm100(m.Right), to_mm100(m.Bottom));
+  if (!PageSetupDlgA(&record)) return false;
+  AnsiString driver, device, port;
+  ReadDevNames(record.hDevNames, driver, device, port);
+  try {
+    Printer()->SetPrinter(device, driver, port, record.hDevMode);
+  } catch (...) {
+    GlobalFree(record.hDevMode);
+    GlobalFree(record.hDevNames);
+    throw;
+  }
+  GlobalFree(record.hDevMode);
+  GlobalFree(record.hDevNames);
+  Prn()->Update();
+  TfrPrinter* prn = Prn();
+  page->ChangePaper(prn->PaperSize, prn->PaperWidth, prn->PaperHeight, prn->Bin, prn->Orientation);
+  const TRect r = record.rtMargin;
+  page->pgMargins = Rect(to_units(r.Left), to_units(r.Top), to_units(r.Right), to_units(r.Bottom));
+  report_->PrepareReport();
+  Connect(report_);
+  return true;
 }
 
 void TfrPreview::FindButtonClick() {

@@ -75,6 +75,11 @@ class TfrPreview : public TCustomControl {
 
   // Prints every prepared page with the report's default copies and collation.
   void Print();
+  // The preview's own page setup: the page-setup dialog over the report's
+  // first page; confirmed, the chosen device becomes the printer, the page
+  // takes its paper and the margins (rounded to the nearest unit), and the
+  // report is prepared again. False when cancelled or nothing is bound.
+  bool PageSetupDlg();
   TfrPreviewForm* Window() { return window_.get(); }
   // The inner find button: OnFindClick when set, else the find step.
   void FindButtonClick();

@@ -1,5 +1,10 @@
 #include "platform/report/printer.h"
 
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/report/paper_sizes.h"
 #include "platform/report/pdf_writer.h"
 
 namespace {
@@ -56,17 +61,24 @@ int TPrinter::PageWidth() const {
 }
 
 void TPrinter::SetPrinter(const AnsiString& device, const AnsiString& driver, const AnsiString& port,
-                          const TPrinterDevice* mode) {
+                          HGLOBAL mode) {
   for (size_t i = 0; i < devices_.size(); ++i) {
     if (devices_[i].Name != device) continue;
     index_ = static_cast<int>(i);
     TPrinterDevice& d = devices_[i];
-    if (mode) {
-      d.PaperSize = mode->PaperSize;
-      d.PaperWidth = mode->PaperWidth;
-      d.PaperHeight = mode->PaperHeight;
-      d.Orientation = mode->Orientation;
-      d.Bin = mode->Bin;
+    if (mode && GlobalSize(mode) >= sizeof(DEVMODEA)) {
+      const DEVMODEA m = *static_cast<const DEVMODEA*>(GlobalLock(mode));
+      GlobalUnlock(mode);
+      if (m.dmFields & DM_ORIENTATION) d.Orientation = m.dmOrientation == DMORIENT_LANDSCAPE ? poLandscape : poPortrait;
+      if (m.dmFields & DM_PAPERSIZE) d.PaperSize = m.dmPaperSize;
+      if (m.dmFields & DM_PAPERWIDTH) d.PaperWidth = m.dmPaperWidth;
+      if (m.dmFields & DM_PAPERLENGTH) d.PaperHeight = m.dmPaperLength;
+      if (m.dmFields & DM_DEFAULTSOURCE) d.Bin = m.dmDefaultSource;
+      if ((m.dmFields & DM_PAPERSIZE) && m.dmPaperSize != 0)
+        if (const TfrPaperInfo* info = FindPaper(m.dmPaperSize)) {
+          d.PaperWidth = info->Width;
+          d.PaperHeight = info->Height;
+        }
     }
     if (!driver.empty()) d.Driver = driver;
     if (!port.empty()) d.Port = port;
@@ -107,20 +119,56 @@ TPrinter* Printer() {
   return &state().printer;
 }
 
-void* TfrPrinter::DevMode() {
-  TPrinter& p = state().printer;
-  return p.PrinterIndex() < 0 ? nullptr : &p.Device();
+TfrPrinter::~TfrPrinter() {
+  GlobalFree(dev_mode_);
 }
 
 void TfrPrinter::Update() {
   TPrinter& p = state().printer;
+  GlobalFree(dev_mode_);
+  dev_mode_ = nullptr;
   if (p.PrinterIndex() < 0) return;
   const TPrinterDevice& d = p.Device();
+  dev_mode_ = MakeDevMode(d);
   PaperSize = d.PaperSize;
   PaperWidth = d.PaperWidth;
   PaperHeight = d.PaperHeight;
   Orientation = d.Orientation;
   Bin = d.Bin;
+}
+
+HGLOBAL MakeDevMode(const TPrinterDevice& d) {
+  HGLOBAL h = GlobalAlloc(GHND, sizeof(DEVMODEA));
+  auto* m = new (GlobalLock(h)) DEVMODEA();
+  std::snprintf(m->dmDeviceName, sizeof m->dmDeviceName, "%s", d.Name.c_str());
+  m->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_DEFAULTSOURCE;
+  m->dmOrientation = d.Orientation == poLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  m->dmPaperSize = static_cast<short>(d.PaperSize);
+  m->dmPaperWidth = static_cast<short>(d.PaperWidth);
+  m->dmPaperLength = static_cast<short>(d.PaperHeight);
+  m->dmDefaultSource = static_cast<short>(d.Bin);
+  GlobalUnlock(h);
+  return h;
+}
+
+HGLOBAL MakeDevNames(const TPrinterDevice& d) {
+  const size_t head = sizeof(DEVNAMES);
+  const size_t bytes = head + d.Driver.size() + d.Name.size() + d.Port.size() + 3;
+  HGLOBAL h = GlobalAlloc(GHND, bytes);
+  auto* base = static_cast<char*>(GlobalLock(h));
+  auto* names = new (base) DEVNAMES();
+  size_t at = head;
+  auto put = [&](const AnsiString& s) {
+    const WORD offset = static_cast<WORD>(at);
+    std::memcpy(base + at, s.c_str(), s.size() + 1);
+    at += s.size() + 1;
+    return offset;
+  };
+  names->wDriverOffset = put(d.Driver);
+  names->wDeviceOffset = put(d.Name);
+  names->wOutputOffset = put(d.Port);
+  GlobalUnlock(h);
+  return h;
 }
 
 TfrPrinter* Prn() {
@@ -142,11 +190,11 @@ void set_printers(std::vector<TPrinterDevice> devices) {
 void reset_printers() {
   TPrinterState& s = state();
   s.printer.SetDevices({TPrinterDevice{}});
-  s.engine_printer = TfrPrinter{};
   s.engine_printer.Update();
   s.jobs.clear();
   s.output_dir.clear();
   s.os_major = 5;
+  set_page_setup_handler(nullptr);
 }
 
 const std::vector<TPrintJob>& print_jobs() {

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "platform/report/page_setup.h"
 #include "platform/report/prepared_pages.h"
 #include "platform/report/report_objects.h"
 #include "platform/rtl/exception.h"
@@ -54,10 +55,9 @@ class TPrinter {
   TPrinterDevice& Device();
   // Page width of the current device in pixels at 600 dpi; EPrinter without one.
   int PageWidth() const;
-  // Makes the named device current, with the device-mode values given;
-  // EPrinter for an unknown device.
-  void SetPrinter(const AnsiString& device, const AnsiString& driver, const AnsiString& port,
-                  const TPrinterDevice* mode);
+  // Makes the named device current, taking the fields the device mode
+  // carries (null: none); EPrinter for an unknown device.
+  void SetPrinter(const AnsiString& device, const AnsiString& driver, const AnsiString& port, HGLOBAL mode);
 
   // Replaces the device list (headless set-up) and selects the first.
   void SetDevices(std::vector<TPrinterDevice> devices);
@@ -74,10 +74,15 @@ class TPrinter {
 TPrinter* Printer();
 
 // The report engine's printer object: the current device's paper, read
-// again by Update. DevMode is the device's mode (opaque to users).
+// again by Update. DevMode is a handle to the device's mode, owned by this
+// object (null without a device).
 class TfrPrinter {
  public:
-  void* DevMode();
+  TfrPrinter() = default;
+  TfrPrinter(const TfrPrinter&) = delete;
+  TfrPrinter& operator=(const TfrPrinter&) = delete;
+  ~TfrPrinter();
+  HGLOBAL DevMode() const { return dev_mode_; }
   int PaperSize = 9;
   int PaperWidth = 2100;
   int PaperHeight = 2970;
@@ -85,7 +90,15 @@ class TfrPrinter {
   int Bin = 7;
   // Re-reads the platform printer (nothing changes without a device).
   void Update();
+
+ private:
+  HGLOBAL dev_mode_ = nullptr;
 };
+
+// A new device-mode block describing device (the caller frees it).
+HGLOBAL MakeDevMode(const TPrinterDevice& device);
+// A new device-names block for device (the caller frees it).
+HGLOBAL MakeDevNames(const TPrinterDevice& device);
 
 TfrPrinter* Prn();
 
@@ -96,7 +109,8 @@ namespace headless {
 
 // Replaces the device list (may be empty) and selects the first device.
 void set_printers(std::vector<TPrinterDevice> devices);
-// The default device list, no jobs, no output folder, version 5.
+// The default device list, no jobs, no output folder, version 5, no
+// page-setup handler.
 void reset_printers();
 const std::vector<TPrintJob>& print_jobs();
 // Jobs are written as PDF files into folder ("" stops that).

@@ -7,6 +7,7 @@
 #include "platform/controls/form.h"
 #include "platform/controls/window_dc.h"
 #include "platform/controls/window_system.h"
+#include "platform/report/page_setup.h"
 #include "platform/report/preview.h"
 #include "tests/platform/report/report_fixture.h"
 
@@ -147,6 +148,30 @@ TEST_F(PreviewTest, PaintsTheShownPageWithItsCells) {
   EXPECT_EQ(surface->Log().FindText("r0c1").size(), 1u);
   EXPECT_TRUE(surface->Log().FindText("r0c0").empty());  // page 1 is scrolled away
   if (const char* shot = std::getenv("ZERVA_PREVIEW_SNAPSHOT")) surface->SaveToPng(shot, surface->BoundsRect());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreviewTest, OwnPageSetupReprepareWithTheChosenPaperAndMargins) {
+  EXPECT_FALSE(preview->PageSetupDlg());  // unscripted: cancelled
+  TRect shown;
+  headless::set_page_setup_handler([&](PAGESETUPDLGA& r, DEVMODEA& m) {
+    shown = r.rtMargin;
+    m.dmOrientation = DMORIENT_LANDSCAPE;
+    r.rtMargin = Rect(2000, 1000, 2000, 1000);  // 20 mm and 10 mm
+    return true;
+  });
+  preview->Last();
+  ASSERT_TRUE(preview->PageSetupDlg());
+  EXPECT_EQ(shown, Rect(1000, 1000, 1000, 1000));  // 36 units is 10 mm
+  const TfrPreparedPage& page = report->PreparedPages()[0];
+  EXPECT_EQ(page.Width, 1069);  // A4 landscape
+  EXPECT_EQ(page.Margins, Rect(72, 36, 72, 36));
+  EXPECT_EQ(preview->Page(), 1);
+  // Columns of 400 between 72 and 997: two a page now.
+  EXPECT_EQ(preview->AllPages(), 3);
 }
 
 }  // namespace

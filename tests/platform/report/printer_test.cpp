@@ -145,3 +145,73 @@ TEST_F(PrinterTest, PrintDialogChoicesReachTheJob) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrinterTest, EnginePrinterOffersTheDevicesMode) {
+  HGLOBAL h = Prn()->DevMode();
+  ASSERT_GE(GlobalSize(h), sizeof(DEVMODEA));
+  const DEVMODEA m = *static_cast<DEVMODEA*>(GlobalLock(h));
+  GlobalUnlock(h);
+  EXPECT_STREQ(m.dmDeviceName, "Zerva PDF Printer");
+  EXPECT_EQ(m.dmPaperSize, 9);
+  EXPECT_EQ(m.dmOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(m.dmDefaultSource, 7);
+  // Handles that were never allocated (or were freed) are refused.
+  int local = 0;
+  EXPECT_EQ(GlobalLock(&local), nullptr);
+  EXPECT_EQ(GlobalSize(&local), 0u);
+  HGLOBAL freed = GlobalAlloc(GHND, 8);
+  EXPECT_EQ(GlobalFree(freed), nullptr);
+  EXPECT_EQ(GlobalLock(freed), nullptr);
+}
+
+TEST_F(PrinterTest, PageSetupDialogChoosesDeviceAndMarginsOrChangesNothing) {
+  TPrinterDevice letter;
+  letter.Name = "Letter";
+  letter.Driver = "drv";
+  letter.Port = "LPT1:";
+  letter.PaperSize = 1;
+  headless::set_printers({TPrinterDevice{}, letter});
+
+  PAGESETUPDLGA record;
+  record.Flags = PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS;
+  record.rtMargin = Rect(1000, 1000, 1000, 1000);
+  EXPECT_FALSE(PageSetupDlgA(&record));  // unscripted: cancelled
+
+  headless::set_page_setup_handler([](PAGESETUPDLGA& r, DEVMODEA&) {
+    r.rtMargin = Rect(1, 2, 3, 4);
+    return false;
+  });
+  EXPECT_FALSE(PageSetupDlgA(&record));
+  EXPECT_EQ(record.rtMargin, Rect(1000, 1000, 1000, 1000));
+  EXPECT_EQ(record.hDevMode, nullptr);
+
+  headless::set_page_setup_handler([](PAGESETUPDLGA& r, DEVMODEA& m) {
+    r.rtMargin = Rect(2500, 1000, 1000, 1000);
+    std::snprintf(m.dmDeviceName, sizeof m.dmDeviceName, "Letter");
+    m.dmOrientation = DMORIENT_LANDSCAPE;
+    m.dmPaperSize = 8;  // A3
+    return true;
+  });
+  ASSERT_TRUE(PageSetupDlgA(&record));
+  EXPECT_EQ(record.rtMargin.Left, 2500);
+  AnsiString driver, device, port;
+  ReadDevNames(record.hDevNames, driver, device, port);
+  EXPECT_EQ(device, "Letter");
+  EXPECT_EQ(driver, "drv");
+  EXPECT_EQ(port, "LPT1:");
+  // The caller makes the choice the printer and lets the engine re-read it.
+  Printer()->SetPrinter(device, driver, port, record.hDevMode);
+  Prn()->Update();
+  EXPECT_EQ(Printer()->Device().Name, "Letter");
+  EXPECT_EQ(Prn()->Orientation, poLandscape);
+  EXPECT_EQ(Prn()->PaperSize, 8);
+  EXPECT_EQ(Prn()->PaperWidth, 2970);
+  EXPECT_EQ(Prn()->PaperHeight, 4200);
+  GlobalFree(record.hDevMode);
+  GlobalFree(record.hDevNames);
+  EXPECT_EQ(headless::page_setup_calls() >= 3, true);
+}
+
+}  // namespace
