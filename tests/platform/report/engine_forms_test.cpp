@@ -119,3 +119,50 @@ TEST_F(EngineFormsTest, DesignStateKeepsTheCreationHandlerFromActing) {
 }
 
 }  // namespace
+
+#include "platform/classes/method_table.h"
+#include "platform/controls/form_stream.h"
+#include "platform/report/engine_controls.h"
+#include "platform/report/preview.h"
+
+namespace {
+
+class TPreviewHost : public TForm {
+  ZERVA_CLASS(TPreviewHost, TForm)
+  explicit TPreviewHost(TComponent* owner) : TForm(owner) {}
+  void ScaleButtonClick(TObject*) { ++clicks; }
+  int clicks = 0;
+};
+
+}  // namespace
+
+ZERVA_PUBLISHED(TPreviewHost)
+
+namespace {
+
+// A stored layout names the preview and the engine's controls by class.
+TEST_F(EngineFormsTest, StoredLayoutsNameThePreviewAndTheEngineControls) {
+  RegisterReportClasses();
+  RegisterMethods(TPreviewHost::StaticClass(),
+                  {PublishedMethod("ScaleButtonClick", &TPreviewHost::ScaleButtonClick)});
+  TOwnedPtr<TPreviewHost> host(CreateFromText<TPreviewHost>(
+      nullptr,
+      "object Host: TPreviewHost\r\n"
+      "  object frPreview: TfrPreview\r\n  end\r\n"
+      "  object tbFind: TfrTBButton\r\n    Hint = 'Find Text'\r\n  end\r\n"
+      "  object frScaleEdit: TfrComboEdit\r\n    Text = '100%'\r\n    ButtonHint = 'Scale'\r\n"
+      "    OnButtonClick = ScaleButtonClick\r\n  end\r\n"
+      "end\r\n"));
+  auto* preview = dynamic_cast<TfrPreview*>(host->FindComponent("frPreview"));
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->Align(), alClient);
+  ASSERT_NE(dynamic_cast<TfrTBButton*>(host->FindComponent("tbFind")), nullptr);
+  auto* scale = dynamic_cast<TfrComboEdit*>(host->FindComponent("frScaleEdit"));
+  ASSERT_NE(scale, nullptr);
+  EXPECT_EQ(scale->Text(), "100%");
+  EXPECT_EQ(scale->ButtonHint, "Scale");
+  scale->ButtonClick();
+  EXPECT_EQ(host->clicks, 1);
+}
+
+}  // namespace
