@@ -92,9 +92,8 @@ TRect TCustomForm::ClientRect() const {
 }
 
 TPoint TCustomForm::ClientOrigin() const {
-  TPoint p = TCustomControl::ClientOrigin();
-  if (!Parent()) return {p.x + FrameWidth(), p.y + FrameWidth() + CaptionHeight() + MenuHeight()};
-  return p;
+  const TPoint p = TCustomControl::ClientOrigin();
+  return {p.x + FrameWidth(), p.y + FrameWidth() + CaptionHeight() + MenuHeight()};
 }
 
 void TCustomForm::SetMenu(TMainMenu* menu) {
@@ -253,6 +252,19 @@ void TCustomForm::Dispatch(TMessage& m) {
     case WM_CLOSE:
       Close();
       return;
+    case CM_CHILDKEY: {
+      // Every key pressed in the form passes here first: KeyPreview shows
+      // it to the form's OnKeyDown, then menu short cuts take it.
+      uint16_t key = LOWORD(m.WParam);
+      const TShiftState shift = KeyboardStateToShiftState();
+      if (key_preview_ && OnKeyDown) OnKeyDown(this, key, shift);
+      if (key == 0 || IsShortCut(key, shift)) {
+        m.Result = 1;
+        return;
+      }
+      TCustomControl::Dispatch(m);
+      return;
+    }
     case WM_COMMAND:
       // A menu item's command (no control in LParam).
       if (m.LParam == 0 && HIWORD(m.WParam) == 0 && menu_ && menu_->DispatchCommand(LOWORD(m.WParam))) return;

@@ -548,7 +548,10 @@ int TCustomRichEdit::ContentHeight() {
   return lines.empty() ? 0 : lines.back().y + lines.back().height;
 }
 
-void TCustomRichEdit::update_scroll() {
+void TCustomRichEdit::update_scroll() { scroll_dirty_ = true; }
+
+void TCustomRichEdit::measure_scroll() {
+  scroll_dirty_ = false;
   SCROLLINFO info;
   info.fMask = SIF_RANGE | SIF_PAGE;
   info.nMin = 0;
@@ -563,7 +566,9 @@ void TCustomRichEdit::Resize() {
 }
 
 void TCustomRichEdit::draw_lines(TCanvas* canvas, const std::vector<TLine>& lines, int left, int top, int dpi,
-                                 int clip_bottom) {
+                                 int clip_bottom, bool show_selection) {
+  const int sel_from = show_selection ? sel_start_ : -1;
+  const int sel_to = show_selection ? sel_start_ + sel_length_ : -1;
   const AnsiString& text = doc_.Text();
   HDC dc = canvas->Handle();
   for (const TLine& line : lines) {
@@ -579,16 +584,41 @@ void TCustomRichEdit::draw_lines(TCanvas* canvas, const std::vector<TLine>& line
       canvas->Brush()->SetColor(clWindowText);
       canvas->Ellipse(bx + r / 2, y + line.height / 2 - r / 2 - 1, bx + r / 2 + r, y + line.height / 2 + r / 2);
     }
-    doc_.ForEachRun(line.start, line.end, [&](int rs, int re, const TRichCharFormat& f) {
+    auto draw = [&](int from, int to, const TRichCharFormat& f, bool selected) {
       select_format(canvas, f, dpi);
-      const AnsiString piece = text.substr(static_cast<size_t>(rs), static_cast<size_t>(re - rs));
+      const AnsiString piece = text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
       TEXTMETRIC tm;
-      (void)canvas->TextExtent("");
+      const int w = canvas->TextWidth(piece);
       GetTextMetrics(dc, &tm);
+      if (selected) {
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Brush()->SetColor(clHighlight);
+        canvas->FillRect(Rect(x, y, x + w, y + line.height));
+        canvas->Font()->SetColor(clHighlightText);
+      }
       canvas->Brush()->SetStyle(bsClear);
       canvas->TextOut(x, y + line.ascent - tm.tmAscent, piece);
-      x += canvas->TextWidth(piece);
+      x += w;
+    };
+    const int caret_x = sel_length_ == 0 && sel_from >= line.start && sel_from <= line.end ? -2 : -1;
+    int caret_at = -1;
+    doc_.ForEachRun(line.start, line.end, [&](int rs, int re, const TRichCharFormat& f) {
+      // A run splits where the selection starts and ends.
+      const int a = std::clamp(sel_from, rs, re), b = std::clamp(sel_to, rs, re);
+      if (caret_x == -2 && sel_from >= rs && sel_from <= re) {
+        select_format(canvas, f, dpi);
+        caret_at = x + canvas->TextWidth(text.substr(static_cast<size_t>(rs), static_cast<size_t>(sel_from - rs)));
+      }
+      if (rs < a) draw(rs, a, f, false);
+      if (a < b) draw(a, b, f, true);
+      if (b < re) draw(b, re, f, false);
     });
+    if (caret_x == -2) {
+      if (caret_at < 0) caret_at = x;
+      canvas->Pen()->SetColor(clWindowText);
+      canvas->MoveTo(caret_at, y);
+      canvas->LineTo(caret_at, y + line.height);
+    }
   }
 }
 
@@ -606,7 +636,9 @@ void TCustomRichEdit::Paint() {
   const std::vector<TLine> lines = layout(c, 0, doc_.Length(), area.Width(), 96);
   const int saved = SaveDC(c->Handle());
   IntersectClipRect(c->Handle(), area.Left, area.Top, area.Right, area.Bottom);
-  draw_lines(c, lines, area.Left, area.Top - bars_.Bar(SB_VERT).nPos, 96, area.Bottom);
+  if (scroll_dirty_) measure_scroll();
+  draw_lines(c, lines, area.Left, area.Top - bars_.Bar(SB_VERT).nPos, 96, area.Bottom,
+             Focused() || (!hide_selection_ && sel_length_ > 0));
   RestoreDC(c->Handle(), saved);
 }
 
@@ -769,7 +801,7 @@ LRESULT TCustomRichEdit::format_range(bool render, FORMATRANGE* fr) {
   if (render && !lines.empty()) {
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, px.Left, px.Top, px.Right, px.Bottom);
-    draw_lines(&canvas, lines, px.Left, px.Top, dpi_x, px.Bottom);
+    draw_lines(&canvas, lines, px.Left, px.Top, dpi_x, px.Bottom, false);
     RestoreDC(dc, saved);
   }
   canvas.SetHandle(nullptr);
@@ -783,6 +815,8 @@ LRESULT TCustomRichEdit::format_range(bool render, FORMATRANGE* fr) {
 }
 
 void TCustomRichEdit::Dispatch(TMessage& m) {
+  // The content is measured when someone asks, not after every change.
+  if (m.Msg == CM_GETWINDOWSCROLLINFO && scroll_dirty_) measure_scroll();
   if (bars_.Handle(m)) return;
   switch (m.Msg) {
     case WM_SETTEXT:
@@ -805,6 +839,17 @@ void TCustomRichEdit::Dispatch(TMessage& m) {
     case CM_FONTCHANGED:
       TCustomControl::Dispatch(m);
       sync_font();
+      Invalidate();
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();  // the selection shows while focused
+      TCustomControl::Dispatch(m);
+      return;
+    case CM_COLORCHANGED:
+      // Color is the background, as EM_SETBKGNDCOLOR sets it.
+      TCustomControl::Dispatch(m);
+      background_ = Color();
       Invalidate();
       return;
     case EM_STREAMIN: m.Result = stream_in(m.WParam, reinterpret_cast<EDITSTREAM*>(m.LParam)); return;

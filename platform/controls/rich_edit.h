@@ -250,7 +250,10 @@ class TCustomRichEdit : public TCustomControl {
 
   // Lays out [from, to) in width pixels for a device of dpi dots per inch.
   std::vector<TLine> layout(TCanvas* canvas, int from, int to, int width, int dpi);
-  void draw_lines(TCanvas* canvas, const std::vector<TLine>& lines, int left, int top, int dpi, int clip_bottom);
+  // Draws the lines; show_selection marks the selection (and the caret,
+  // when it is empty).
+  void draw_lines(TCanvas* canvas, const std::vector<TLine>& lines, int left, int top, int dpi, int clip_bottom,
+                  bool show_selection);
   void select_format(TCanvas* canvas, const TRichCharFormat& format, int dpi);
   TRect format_rect() const;
 
@@ -262,7 +265,9 @@ class TCustomRichEdit : public TCustomControl {
   void apply_char_format(UINT scope, const CHARFORMAT& format);
   TRichCharFormat selection_format() const;
   void change_paragraphs(const std::function<void(TRichParaFormat&)>& apply);
+  // Marks the scroll information stale; measure_scroll renews it.
   void update_scroll();
+  void measure_scroll();
   void sync_font();
 
   LRESULT stream_in(WPARAM flags, EDITSTREAM* stream);
@@ -289,6 +294,7 @@ class TCustomRichEdit : public TCustomControl {
   bool hide_selection_ = true;
   bool word_wrap_ = true;
   bool syncing_ = false;
+  bool scroll_dirty_ = true;
   TBorderStyle border_style_ = bsSingle;
 };
 

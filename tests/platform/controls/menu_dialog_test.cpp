@@ -127,8 +127,13 @@ TEST_F(MenuDialogTest, MenuReadFromTheStreamDispatchesCommandsAndShortCuts) {
   EXPECT_FALSE(form->IsShortCut('L', {ssCtrl}));
   large->SetEnabled(true);
   small->Click();
-  EXPECT_TRUE(form->IsShortCut('L', {ssCtrl}));
+  // Ctrl+L pressed anywhere in the form clicks its item.
+  auto* edit = find<TEdit>("Edit");
+  find<TPageControl>("Pages")->SetActivePage(find<TTabSheet>("Second"));
+  edit->SetFocus();
+  headless::press_key('L', {ssCtrl});
   EXPECT_TRUE(large->Checked());
+  EXPECT_EQ(edit->Text(), "");
   EXPECT_EQ(form->log, (std::vector<AnsiString>{"mnuLarge", "mnuSmall", "mnuLarge"}));
 
   // Freeing an item takes it out of its parent.
@@ -155,6 +160,18 @@ TEST_F(MenuDialogTest, PopupMenuAsksTheScriptAndClicksThePick) {
   EXPECT_EQ(form->log, (std::vector<AnsiString>{"PopA"}));
   ASSERT_EQ(headless::popups().size(), 2u);
   EXPECT_EQ(headless::popups()[1].At, TPoint(30, 40));
+
+  // A right click opens a control's popup menu at the mouse.
+  auto* status = find<TStatusBar>("Status");
+  status->SetPopupMenu(popup);
+  const TPoint at = headless::screen_point(status, 20, 5);
+  headless::click(at, mbRight);
+  ASSERT_EQ(headless::popups().size(), 3u);
+  EXPECT_EQ(headless::popups()[2].At, at);
+  EXPECT_EQ(popup->PopupComponent(), status);
+  EXPECT_EQ(form->log.size(), 2u);
+  popup->Free();
+  EXPECT_EQ(status->PopupMenu(), nullptr);
 }
 
 TEST_F(MenuDialogTest, PageControlChangesPagesAsAUserDoes) {
