@@ -153,15 +153,18 @@ HGLOBAL MakeDevMode(const TPrinterDevice& d) {
 
 HGLOBAL MakeDevNames(const TPrinterDevice& d) {
   const size_t head = sizeof(DEVNAMES);
-  const size_t bytes = head + d.Driver.size() + d.Name.size() + d.Port.size() + 3;
+  const size_t bytes = head + 3 * 256;
   HGLOBAL h = GlobalAlloc(GHND, bytes);
   auto* base = static_cast<char*>(GlobalLock(h));
   auto* names = new (base) DEVNAMES();
   size_t at = head;
+  // Each name is cut to 255 bytes, so every offset fits the record's 16 bits.
   auto put = [&](const AnsiString& s) {
     const WORD offset = static_cast<WORD>(at);
-    std::memcpy(base + at, s.c_str(), s.size() + 1);
-    at += s.size() + 1;
+    const size_t n = std::min<size_t>(s.size(), 255);
+    std::memcpy(base + at, s.data(), n);
+    base[at + n] = '\0';
+    at += n + 1;
     return offset;
   };
   names->wDriverOffset = put(d.Driver);

@@ -90,13 +90,12 @@ std::vector<TfrPreparedBox> rich_boxes(TfrRichView& view, const TRect& where) {
         case taCenter: shift = (where.Width() - x) / 2; break;
         default: break;
       }
+      // Runs share the line's baseline: shorter ones move down.
+      int line_ascent = 0;
+      for (const TfrPreparedBox& box : runs)
+        line_ascent = std::max(line_ascent, ResolveFont(BoxFontRequest(box)).Ascent());
       for (TfrPreparedBox& box : runs) {
-        // Runs share the line's baseline: shorter ones move down.
-        const int ascent = ResolveFont(BoxFontRequest(box)).Ascent();
-        int line_ascent = 0;
-        for (const TfrPreparedBox& other : runs)
-          line_ascent = std::max(line_ascent, ResolveFont(BoxFontRequest(other)).Ascent());
-        const int top = y + line_ascent - ascent;
+        const int top = y + line_ascent - ResolveFont(BoxFontRequest(box)).Ascent();
         box.Bounds = Rect(where.Left + shift + box.Bounds.Left, top, where.Left + shift + box.Bounds.Right,
                           top + box.Bounds.Height());
         out.push_back(std::move(box));  // empty lines too: they count for the height
@@ -163,7 +162,7 @@ class TfrReport::TPreparer {
   std::vector<int> col_x_, col_page_;
   int hpages_ = 1;
   std::vector<TPlaced> placed_;
-  int y_ = 0, y_limit_ = 0, records_on_page_ = 0;
+  int y_ = 0, y_limit_ = 0;
   bool first_page_ = true;
   AnsiString date_;
 };
@@ -301,7 +300,6 @@ bool TfrReport::TPreparer::start_page() {
   if (r_.OnProgress) r_.OnProgress(r_.prepared_.Count() + 1);
   if (r_.Terminated) return false;
   placed_.clear();
-  records_on_page_ = 0;
   y_ = page_.pgMargins.Top;
   y_limit_ = page_.PageHeight() - page_.pgMargins.Bottom - (footer_ ? footer_->dy : 0);
   if (first_page_ && title_) y_ += simple_band(title_, y_, true);
@@ -362,7 +360,7 @@ bool TfrReport::TPreparer::Run() {
   for (int rec = 0; rec < records && !stopped; ++rec) {
     master_set_->SetRecNo(rec);
     int height = master_sweep(y_, 0, false);
-    if (y_ + height > y_limit_ && records_on_page_ > 0) {
+    if (y_ + height > y_limit_ && y_ > page_.pgMargins.Top) {
       end_page();
       if (!start_page()) {
         stopped = true;
@@ -372,11 +370,10 @@ bool TfrReport::TPreparer::Run() {
     }
     master_sweep(y_, height, true);
     y_ += height;
-    ++records_on_page_;
   }
   if (!stopped && summary_) {
     const int height = simple_band(summary_, y_, false);
-    if (y_ + height > y_limit_ && (records_on_page_ > 0 || y_ > page_.pgMargins.Top)) {
+    if (y_ + height > y_limit_ && y_ > page_.pgMargins.Top) {
       end_page();
       stopped = !start_page();
     }

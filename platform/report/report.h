@@ -34,7 +34,8 @@
 //      - when the measured band does not fit below what the page holds, the
 //        page ends, the next begins (step 3), and the record is measured
 //        again (sweep 3) and printed (sweep 4) there. Sweeps 3 and 4 happen
-//        only then; a record that does not fit an empty page prints anyway.
+//        only then; on a page that holds nothing yet a record prints even
+//        when it does not fit.
 //      A cross RecNo lower than the previous call's therefore starts a new
 //      sweep; odd sweeps measure, even sweeps print.
 //   5. The summary band, then the last page, then OnEndDoc, which also fires

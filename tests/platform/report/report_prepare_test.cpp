@@ -236,3 +236,29 @@ TEST_F(ReportTest, RichTextInTheTitleIsMeasuredAndPreparedParagraphByParagraph) 
 }
 
 }  // namespace
+
+namespace {
+
+// A4 portrait: rows fit between y = 56 (below the title) or 36 (later
+// pages) and 1013 (above the footer).
+TEST_F(ReportTest, RowsMoveToTheNextPageUnlessThePageHoldsNothingYet) {
+  struct TCase {
+    int row_height;
+    std::vector<int> rows_per_page;
+  };
+  for (const TCase& c : {TCase{478, {2}}, TCase{900, {1, 1}}, TCase{970, {0, 1, 1}}, TCase{2000, {0, 1, 1}}}) {
+    Build(2, 1);
+    FillCells({100});
+    auto cells = report->OnBeforePrint;
+    report->OnBeforePrint = [&](TStrings* memo, TfrView* view) {
+      cells(memo, view);
+      if (view->Name == "cross_cell") view->dy = c.row_height;
+    };
+    ASSERT_TRUE(report->PrepareReport());
+    std::vector<int> rows;
+    for (const auto& page : report->PreparedPages()) rows.push_back(static_cast<int>(page.FindText("c0").size()));
+    EXPECT_EQ(rows, c.rows_per_page) << c.row_height;
+  }
+}
+
+}  // namespace
