@@ -13,7 +13,8 @@ ZERVA_PUBLISHED(TfrComboEdit, Property("ButtonHint", &TfrComboEdit::ButtonHint),
 void RegisterReportClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterClasses({TfrReport::StaticClass(), TfrUserDataset::StaticClass(), TfrPreview::StaticClass(),
-                     TfrTBButton::StaticClass(), TfrComboEdit::StaticClass()});
+    RegisterClasses({TfrReport::StaticClass(), TfrUserDataset::StaticClass(),
+                     TfrPreview::StaticClass(), TfrTBButton::StaticClass(),
+                     TfrComboEdit::StaticClass()});
   });
 }

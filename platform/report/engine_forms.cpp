@@ -23,9 +23,12 @@ void register_forms() {
   std::call_once(once, [] {
     RegisterMethods(TfrPreviewSearchForm::StaticClass(),
                     {PublishedMethod("FormCreate", &TfrPreviewSearchForm::FormCreate)});
-    RegisterMethods(TfrTXTExportForm::StaticClass(), {PublishedMethod("FormCreate", &TfrTXTExportForm::FormCreate)});
-    RegisterMethods(TfrCSVExportForm::StaticClass(), {PublishedMethod("FormCreate", &TfrCSVExportForm::FormCreate)});
-    RegisterMethods(TfrPrintForm::StaticClass(), {PublishedMethod("FormCreate", &TfrPrintForm::FormCreate)});
+    RegisterMethods(TfrTXTExportForm::StaticClass(),
+                    {PublishedMethod("FormCreate", &TfrTXTExportForm::FormCreate)});
+    RegisterMethods(TfrCSVExportForm::StaticClass(),
+                    {PublishedMethod("FormCreate", &TfrCSVExportForm::FormCreate)});
+    RegisterMethods(TfrPrintForm::StaticClass(),
+                    {PublishedMethod("FormCreate", &TfrPrintForm::FormCreate)});
   });
 }
 
@@ -41,9 +44,11 @@ std::string caption(const char* text) {
   return std::string("    Caption = '") + text + "'\r\n";
 }
 
-std::string form(const char* name, const char* cls, int width, int height, const std::string& body) {
-  return std::string("object ") + name + ": " + cls + "\r\n  BorderStyle = bsDialog\r\n  ClientWidth = " +
-         std::to_string(width) + "\r\n  ClientHeight = " + std::to_string(height) +
+std::string form(const char* name, const char* cls, int width, int height,
+                 const std::string& body) {
+  return std::string("object ") + name + ": " + cls +
+         "\r\n  BorderStyle = bsDialog\r\n  ClientWidth = " + std::to_string(width) +
+         "\r\n  ClientHeight = " + std::to_string(height) +
          "\r\n  Position = poScreenCenter\r\n  OnCreate = FormCreate\r\n" + body + "end\r\n";
 }
 
@@ -60,8 +65,10 @@ std::string nested(std::string text) {
 }
 
 const std::string ok_cancel(int top) {
-  return ctl("Button1", "TButton", 64, top, 75, 25, caption("OK") + "    Default = True\r\n    ModalResult = 1\r\n") +
-         ctl("Button2", "TButton", 148, top, 75, 25, caption("Cancel") + "    Cancel = True\r\n    ModalResult = 2\r\n");
+  return ctl("Button1", "TButton", 64, top, 75, 25,
+             caption("OK") + "    Default = True\r\n    ModalResult = 1\r\n") +
+         ctl("Button2", "TButton", 148, top, 75, 25,
+             caption("Cancel") + "    Cancel = True\r\n    ModalResult = 2\r\n");
 }
 
 std::string search_layout() {
@@ -82,7 +89,8 @@ std::string export_body(bool csv) {
   std::string group = ctl("Label1", "TLabel", 8, 84, 80, 13, caption("Scaling factor:")) +
                       ctl("Label2", "TLabel", 96, 84, 10, 13, caption("X")) +
                       ctl("Label3", "TLabel", 96, 108, 10, 13, caption("Y")) +
-                      ctl("CB1", "TCheckBox", 8, 16, 180, 17, caption("Kill empty lines") + "    Checked = True\r\n") +
+                      ctl("CB1", "TCheckBox", 8, 16, 180, 17,
+                          caption("Kill empty lines") + "    Checked = True\r\n") +
                       ctl("CB2", "TCheckBox", 8, 36, 180, 17, caption("Convert to OEM")) +
                       ctl("E1", "TEdit", 112, 80, 40, 21, "    Text = '1'\r\n") +
                       ctl("E2", "TEdit", 112, 104, 40, 21, "    Text = '1'\r\n");
@@ -91,7 +99,8 @@ std::string export_body(bool csv) {
              ctl("E3", "TEdit", 112, 56, 40, 21, "    Text = ';'\r\n");
   } else {
     group += ctl("CB4", "TCheckBox", 8, 56, 180, 17, caption("Use pseudographic")) +
-             ctl("CB5", "TCheckBox", 8, 132, 180, 17, caption("Insert page breaks") + "    Checked = True\r\n") +
+             ctl("CB5", "TCheckBox", 8, 132, 180, 17,
+                 caption("Insert page breaks") + "    Checked = True\r\n") +
              ctl("CB3", "TCheckBox", 8, 152, 180, 17, caption("Export frames"));
   }
   return ctl("GroupBox1", "TGroupBox", 8, 4, 216, 176, "", nested(group)) + ok_cancel(188);
@@ -100,15 +109,18 @@ std::string export_body(bool csv) {
 std::string print_layout() {
   return form("frPrintForm", "TfrPrintForm", 296, 196,
               ctl("GroupBox1", "TGroupBox", 8, 4, 280, 96, caption("Page range"),
-                  nested(ctl("RB1", "TRadioButton", 8, 20, 120, 17, caption("All") + "    Checked = True\r\n") +
+                  nested(ctl("RB1", "TRadioButton", 8, 20, 120, 17,
+                             caption("All") + "    Checked = True\r\n") +
                          ctl("RB2", "TRadioButton", 8, 44, 120, 17, caption("Current page")) +
                          ctl("RB3", "TRadioButton", 8, 68, 60, 17, caption("Pages:")) +
                          ctl("E2", "TEdit", 72, 66, 196, 21))) +
                   ctl("Label1", "TLabel", 8, 112, 60, 13, caption("Copies")) +
                   ctl("E1", "TEdit", 72, 108, 40, 21, "    Text = '1'\r\n") +
-                  ctl("CB1", "TCheckBox", 128, 110, 100, 17, caption("Collate") + "    Checked = True\r\n") +
+                  ctl("CB1", "TCheckBox", 128, 110, 100, 17,
+                      caption("Collate") + "    Checked = True\r\n") +
                   ctl("Label2", "TLabel", 8, 140, 60, 13, caption("Print")) +
-                  ctl("CB2", "TComboBox", 72, 136, 140, 21, "    Style = csDropDownList\r\n") + ok_cancel(166));
+                  ctl("CB2", "TComboBox", 72, 136, 140, 21, "    Style = csDropDownList\r\n") +
+                  ok_cancel(166));
 }
 
 template <class T>
@@ -170,8 +182,8 @@ void TfrPrintForm::FormCreate(TObject*) {
   }
 }
 
-bool RunPrintDialog(TComponent* owner, int count, int current, AnsiString& pages, int& copies, bool& collate,
-                    TfrPrintPages& kind) {
+bool RunPrintDialog(TComponent* owner, int count, int current, AnsiString& pages, int& copies,
+                    bool& collate, TfrPrintPages& kind) {
   TOwnedPtr<TfrPrintForm> dlg(new TfrPrintForm(owner));
   find<TEdit>(dlg.get(), "E1")->SetText(std::to_string(std::max(1, copies)));
   find<TCheckBox>(dlg.get(), "CB1")->SetChecked(collate);
@@ -184,7 +196,8 @@ bool RunPrintDialog(TComponent* owner, int count, int current, AnsiString& pages
     pages.clear();
   const AnsiString text = find<TEdit>(dlg.get(), "E1")->Text();
   copies = 1;
-  if (!text.empty() && text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos)
+  if (!text.empty() && text.size() <= 3 &&
+      text.find_first_not_of("0123456789") == std::string::npos)
     copies = std::max(1, std::stoi(text));
   collate = find<TCheckBox>(dlg.get(), "CB1")->Checked();
   const int k = find<TComboBox>(dlg.get(), "CB2")->ItemIndex();

@@ -62,5 +62,5 @@ class TfrPrintForm : public TForm {
 // shown page, preset with copies and collate; on OK sets the page list
 // ("" for all), copies, collation and kind and answers true.
 // A copies text that is not a number from 1 to 999 counts as 1.
-bool RunPrintDialog(TComponent* owner, int count, int current, AnsiString& pages, int& copies, bool& collate,
-                    TfrPrintPages& kind);
+bool RunPrintDialog(TComponent* owner, int count, int current, AnsiString& pages, int& copies,
+                    bool& collate, TfrPrintPages& kind);

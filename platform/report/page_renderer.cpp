@@ -12,8 +12,9 @@ int scaled(int v, double scale) {
 }
 
 void draw_box(TCanvas* c, const TfrPreparedBox& box, int left, int top, double scale) {
-  const TRect r = Rect(left + scaled(box.Bounds.Left, scale), top + scaled(box.Bounds.Top, scale),
-                       left + scaled(box.Bounds.Right, scale), top + scaled(box.Bounds.Bottom, scale));
+  const TRect r =
+      Rect(left + scaled(box.Bounds.Left, scale), top + scaled(box.Bounds.Top, scale),
+           left + scaled(box.Bounds.Right, scale), top + scaled(box.Bounds.Bottom, scale));
   if (box.FillColor != clNone) {
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(box.FillColor);
@@ -25,15 +26,21 @@ void draw_box(TCanvas* c, const TfrPreparedBox& box, int left, int top, double s
   const int line_h = c->TextHeight("Wg");
   const int gap_x = scaled(box.GapX, scale), gap_y = scaled(box.GapY, scale);
   int y = r.Top + gap_y;
-  if (box.Alignment & frVCenter) y = r.Top + (r.Height() - static_cast<int>(lines.size()) * line_h) / 2;
+  if (box.Alignment & frVCenter)
+    y = r.Top + (r.Height() - static_cast<int>(lines.size()) * line_h) / 2;
   const TRect clip = r;
   for (const AnsiString& line : lines) {
     const int w = c->TextWidth(line);
     int x = r.Left + gap_x;
     switch (box.Alignment & 3) {
-      case frRightAlign: x = r.Right - gap_x - w; break;
-      case frCenterAlign: x = r.Left + (r.Width() - w) / 2; break;
-      default: break;
+      case frRightAlign:
+        x = r.Right - gap_x - w;
+        break;
+      case frCenterAlign:
+        x = r.Left + (r.Width() - w) / 2;
+        break;
+      default:
+        break;
     }
     c->TextRect(clip, x, y, line);
     y += line_h;
@@ -55,10 +62,12 @@ void draw_box(TCanvas* c, const TfrPreparedBox& box, int left, int top, double s
 
 }  // namespace
 
-void DrawPreparedPage(TCanvas* canvas, const TfrPreparedPage& page, int left, int top, double scale) {
+void DrawPreparedPage(TCanvas* canvas, const TfrPreparedPage& page, int left, int top,
+                      double scale) {
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(clWhite);
-  canvas->FillRect(Rect(left, top, left + scaled(page.Width, scale), top + scaled(page.Height, scale)));
+  canvas->FillRect(
+      Rect(left, top, left + scaled(page.Width, scale), top + scaled(page.Height, scale)));
   for (const TfrPreparedBox& box : page.Boxes) draw_box(canvas, box, left, top, scale);
 }
 

@@ -11,7 +11,7 @@ inline constexpr int kPaperA4 = 9;
 
 struct TfrPaperInfo {
   int Number;
-  int Width;   // tenths of a millimetre, portrait
+  int Width;  // tenths of a millimetre, portrait
   int Height;
   const char* Name;
 };

@@ -34,7 +34,8 @@ class TPdfFaces {
     auto it = faces_.find(file);
     if (it != faces_.end()) return it->second;
     TEntry e;
-    if (!library_ && FT_Init_FreeType(&library_) != 0) throw EReportError("The font library cannot start");
+    if (!library_ && FT_Init_FreeType(&library_) != 0)
+      throw EReportError("The font library cannot start");
     if (FT_New_Face(library_, file.c_str(), 0, &e.ft) != 0)
       throw EReportError("Font file \"" + file + "\" cannot be read");
     e.cairo = cairo_ft_font_face_create_for_ft_face(e.ft, 0);
@@ -48,11 +49,13 @@ class TPdfFaces {
 
 void set_color(cairo_t* cr, TColor color) {
   const uint32_t rgb = static_cast<uint32_t>(ColorToRGB(color));
-  cairo_set_source_rgb(cr, (rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, ((rgb >> 16) & 0xFF) / 255.0);
+  cairo_set_source_rgb(cr, (rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                       ((rgb >> 16) & 0xFF) / 255.0);
 }
 
 // Glyphs of line placed at the canvas's advances, from x on baseline y.
-void show_line(cairo_t* cr, TFontInstance& inst, FT_Face ft, const AnsiString& line, double x, double y) {
+void show_line(cairo_t* cr, TFontInstance& inst, FT_Face ft, const AnsiString& line, double x,
+               double y) {
   std::vector<char32_t> codes;
   inst.Decode(line, codes);
   std::vector<cairo_glyph_t> glyphs;
@@ -83,7 +86,8 @@ void draw_box(cairo_t* cr, const TfrPreparedBox& box) {
   set_color(cr, box.FontColor);
   const int line_h = inst.CellHeight();
   int y = r.Top + box.GapY;
-  if (box.Alignment & frVCenter) y = r.Top + (r.Height() - static_cast<int>(lines.size()) * line_h) / 2;
+  if (box.Alignment & frVCenter)
+    y = r.Top + (r.Height() - static_cast<int>(lines.size()) * line_h) / 2;
   for (const AnsiString& line : lines) {
     const int w = inst.TextWidth(line);
     int x = r.Left + box.GapX;
@@ -111,12 +115,14 @@ void draw_box(cairo_t* cr, const TfrPreparedBox& box) {
 
 }  // namespace
 
-void SavePreparedPagesToPdf(const TfrPreparedPages& pages, const AnsiString& path, const std::vector<int>& indexes) {
+void SavePreparedPagesToPdf(const TfrPreparedPages& pages, const AnsiString& path,
+                            const std::vector<int>& indexes) {
   std::vector<int> order = indexes;
   if (order.empty())
     for (int i = 0; i < pages.Count(); ++i) order.push_back(i);
   for (int i : order)
-    if (i < 0 || i >= pages.Count()) throw EReportError("Page " + std::to_string(i + 1) + " does not exist");
+    if (i < 0 || i >= pages.Count())
+      throw EReportError("Page " + std::to_string(i + 1) + " does not exist");
 
   // Written beside the target, then renamed over it.
   std::string temp = path + ".XXXXXX";

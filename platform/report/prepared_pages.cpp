@@ -49,7 +49,8 @@ namespace {
 
 // Splits line into pieces no wider than width: at the last blank that
 // fits, else after the last character that fits (at least one).
-void wrap_line(TFontInstance& face, const AnsiString& line, int width, std::vector<AnsiString>& out) {
+void wrap_line(TFontInstance& face, const AnsiString& line, int width,
+               std::vector<AnsiString>& out) {
   std::vector<char32_t> codes;
   std::vector<size_t> starts;
   face.Decode(line, codes, &starts);

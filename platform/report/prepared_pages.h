@@ -31,9 +31,9 @@ struct TfrPreparedBox {
 };
 
 struct TfrPreparedPage {
-  int Width = 0;   // engine units
+  int Width = 0;  // engine units
   int Height = 0;
-  TRect Margins;   // Left, Top, Right, Bottom distances, engine units
+  TRect Margins;  // Left, Top, Right, Bottom distances, engine units
   int PaperSize = 0;
   int PaperWidth = 0;  // tenths of a millimetre, portrait
   int PaperHeight = 0;

@@ -229,15 +229,30 @@ void TfrPreview::Dispatch(TMessage& m) {
     TWMScroll s{m};
     int pos = info.nPos;
     switch (s.ScrollCode()) {
-      case SB_LINEUP: pos -= 16; break;
-      case SB_LINEDOWN: pos += 16; break;
-      case SB_PAGEUP: pos -= static_cast<int>(info.nPage); break;
-      case SB_PAGEDOWN: pos += static_cast<int>(info.nPage); break;
+      case SB_LINEUP:
+        pos -= 16;
+        break;
+      case SB_LINEDOWN:
+        pos += 16;
+        break;
+      case SB_PAGEUP:
+        pos -= static_cast<int>(info.nPage);
+        break;
+      case SB_PAGEDOWN:
+        pos += static_cast<int>(info.nPage);
+        break;
       case SB_THUMBPOSITION:
-      case SB_THUMBTRACK: pos = s.Pos(); break;
-      case SB_TOP: pos = info.nMin; break;
-      case SB_BOTTOM: pos = info.nMax; break;
-      default: break;
+      case SB_THUMBTRACK:
+        pos = s.Pos();
+        break;
+      case SB_TOP:
+        pos = info.nMin;
+        break;
+      case SB_BOTTOM:
+        pos = info.nMax;
+        break;
+      default:
+        break;
     }
     SCROLLINFO set;
     set.fMask = SIF_POS;

@@ -60,8 +60,8 @@ int TPrinter::PageWidth() const {
   return static_cast<int>(static_cast<int64_t>(tenths) * 600 / 254);
 }
 
-void TPrinter::SetPrinter(const AnsiString& device, const AnsiString& driver, const AnsiString& port,
-                          HGLOBAL mode) {
+void TPrinter::SetPrinter(const AnsiString& device, const AnsiString& driver,
+                          const AnsiString& port, HGLOBAL mode) {
   for (size_t i = 0; i < devices_.size(); ++i) {
     if (devices_[i].Name != device) continue;
     index_ = static_cast<int>(i);
@@ -69,7 +69,8 @@ void TPrinter::SetPrinter(const AnsiString& device, const AnsiString& driver, co
     if (mode && GlobalSize(mode) >= sizeof(DEVMODEA)) {
       const DEVMODEA m = *static_cast<const DEVMODEA*>(GlobalLock(mode));
       GlobalUnlock(mode);
-      if (m.dmFields & DM_ORIENTATION) d.Orientation = m.dmOrientation == DMORIENT_LANDSCAPE ? poLandscape : poPortrait;
+      if (m.dmFields & DM_ORIENTATION)
+        d.Orientation = m.dmOrientation == DMORIENT_LANDSCAPE ? poLandscape : poPortrait;
       if (m.dmFields & DM_PAPERSIZE) d.PaperSize = m.dmPaperSize;
       if (m.dmFields & DM_PAPERWIDTH) d.PaperWidth = m.dmPaperWidth;
       if (m.dmFields & DM_PAPERLENGTH) d.PaperHeight = m.dmPaperLength;
@@ -92,8 +93,8 @@ void TPrinter::SetDevices(std::vector<TPrinterDevice> devices) {
   index_ = devices_.empty() ? -1 : 0;
 }
 
-void TPrinter::Print(const TfrPreparedPages& pages, const std::vector<int>& page_list, int copies, bool collate,
-                     const AnsiString& title) {
+void TPrinter::Print(const TfrPreparedPages& pages, const std::vector<int>& page_list, int copies,
+                     bool collate, const AnsiString& title) {
   TPrinterState& s = state();
   TPrintJob job;
   job.Printer = Device().Name;
@@ -102,7 +103,8 @@ void TPrinter::Print(const TfrPreparedPages& pages, const std::vector<int>& page
   job.Copies = std::max(1, copies);
   job.Collate = collate;
   if (collate) {
-    for (int c = 0; c < job.Copies; ++c) job.Sheets.insert(job.Sheets.end(), page_list.begin(), page_list.end());
+    for (int c = 0; c < job.Copies; ++c)
+      job.Sheets.insert(job.Sheets.end(), page_list.begin(), page_list.end());
   } else {
     for (int p : page_list) job.Sheets.insert(job.Sheets.end(), static_cast<size_t>(job.Copies), p);
   }

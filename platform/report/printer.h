@@ -57,14 +57,15 @@ class TPrinter {
   int PageWidth() const;
   // Makes the named device current, taking the fields the device mode
   // carries (null: none); EPrinter for an unknown device.
-  void SetPrinter(const AnsiString& device, const AnsiString& driver, const AnsiString& port, HGLOBAL mode);
+  void SetPrinter(const AnsiString& device, const AnsiString& driver, const AnsiString& port,
+                  HGLOBAL mode);
 
   // Replaces the device list (headless set-up) and selects the first.
   void SetDevices(std::vector<TPrinterDevice> devices);
 
   // Sends pages to the current device (copies, collation) and records the job.
-  void Print(const TfrPreparedPages& pages, const std::vector<int>& page_list, int copies, bool collate,
-             const AnsiString& title);
+  void Print(const TfrPreparedPages& pages, const std::vector<int>& page_list, int copies,
+             bool collate, const AnsiString& title);
 
  private:
   std::vector<TPrinterDevice> devices_;

@@ -69,7 +69,8 @@ int TfrRichView::MeasureHeight(int width) {
 
 TfrPage::TfrPage() = default;
 
-void TfrPage::ChangePaper(int paper, int width, int height, int bin, TPrinterOrientation orientation) {
+void TfrPage::ChangePaper(int paper, int width, int height, int bin,
+                          TPrinterOrientation orientation) {
   paper_ = paper;
   const TfrPaperInfo* info = paper == kUserPaper ? nullptr : FindPaper(paper);
   // A known paper number decides the size; a user size (or one the table

@@ -6,7 +6,8 @@
 namespace {
 
 std::map<LCTYPE, AnsiString>& table() {
-  static auto* t = new std::map<LCTYPE, AnsiString>{{LOCALE_SDECIMAL, "."}, {LOCALE_STHOUSAND, ","}};
+  static auto* t =
+      new std::map<LCTYPE, AnsiString>{{LOCALE_SDECIMAL, "."}, {LOCALE_STHOUSAND, ","}};
   return *t;
 }
 

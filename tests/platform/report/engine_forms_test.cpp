@@ -113,7 +113,8 @@ class TDesignedSearch : public TfrPreviewSearchForm {
 TEST_F(EngineFormsTest, DesignStateKeepsTheCreationHandlerFromActing) {
   TOwnedPtr<TDesignedSearch> form(new TDesignedSearch());
   EXPECT_TRUE(form->ComponentState().Contains(csDesigning));
-  EXPECT_TRUE(form->FindComponent("Edit1")->ComponentState().Contains(csDesigning));  // read as designed
+  EXPECT_TRUE(
+      form->FindComponent("Edit1")->ComponentState().Contains(csDesigning));  // read as designed
   EXPECT_TRUE(form->Caption().empty());
   EXPECT_TRUE(static_cast<bool>(form->OnCreate));
 }

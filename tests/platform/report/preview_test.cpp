@@ -72,11 +72,13 @@ TEST_F(PreviewTest, ZoomModesFollowTheClientArea) {
   EXPECT_DOUBLE_EQ(preview->Zoom(), (cw - 20) * 100.0 / page.Width);
   preview->OnePage();
   EXPECT_EQ(preview->ZoomMode(), pzOnePage);
-  EXPECT_DOUBLE_EQ(preview->Zoom(), std::min((cw - 20) * 100.0 / page.Width, (ch - 20) * 100.0 / page.Height));
+  EXPECT_DOUBLE_EQ(preview->Zoom(),
+                   std::min((cw - 20) * 100.0 / page.Width, (ch - 20) * 100.0 / page.Height));
   // A resize recomputes the fit.
   form->SetBounds(0, 0, 900, 1300);
   const int cw2 = preview->ClientWidth(), ch2 = preview->ClientHeight();
-  EXPECT_DOUBLE_EQ(preview->Zoom(), std::min((cw2 - 20) * 100.0 / page.Width, (ch2 - 20) * 100.0 / page.Height));
+  EXPECT_DOUBLE_EQ(preview->Zoom(),
+                   std::min((cw2 - 20) * 100.0 / page.Width, (ch2 - 20) * 100.0 / page.Height));
   // A zoom of one's own leaves the fit modes; it stays within 1 .. 1000.
   preview->SetZoom(250);
   EXPECT_EQ(preview->ZoomMode(), pzDefault);
@@ -108,7 +110,8 @@ TEST_F(PreviewTest, FindStepsFromHitToHitAndStartsOverAfterTheLast) {
   ASSERT_TRUE(find->FindText());
   EXPECT_EQ(find->LastFoundPage(), 3);
   EXPECT_EQ(preview->Page(), 4);
-  EXPECT_EQ(report->PreparedPages()[3].Boxes[static_cast<size_t>(find->LastFoundObject())].Text(), "r2c3");
+  EXPECT_EQ(report->PreparedPages()[3].Boxes[static_cast<size_t>(find->LastFoundObject())].Text(),
+            "r2c3");
 
   // Starting at the top of a later page skips the hits before it.
   find->FindStr = "r0c";
@@ -147,7 +150,8 @@ TEST_F(PreviewTest, PaintsTheShownPageWithItsCells) {
   pump();
   EXPECT_EQ(surface->Log().FindText("r0c1").size(), 1u);
   EXPECT_TRUE(surface->Log().FindText("r0c0").empty());  // page 1 is scrolled away
-  if (const char* shot = std::getenv("ZERVA_PREVIEW_SNAPSHOT")) surface->SaveToPng(shot, surface->BoundsRect());
+  if (const char* shot = std::getenv("ZERVA_PREVIEW_SNAPSHOT"))
+    surface->SaveToPng(shot, surface->BoundsRect());
 }
 
 }  // namespace

@@ -91,12 +91,13 @@ TEST_P(PrintJobTest, RecordsPagesCopiesAndCollation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, PrintJobTest,
-    ::testing::Values(TJobCase{"All", "", 1, true, frAll, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
-                      TJobCase{"ListCollated", "2,4-5", 2, true, frAll, {2, 4, 5}, {2, 4, 5, 2, 4, 5}},
-                      TJobCase{"ListUncollated", "2,4-5", 2, false, frAll, {2, 4, 5}, {2, 2, 4, 4, 5, 5}},
-                      TJobCase{"OddOfAll", "", 1, true, frOdd, {1, 3, 5}, {1, 3, 5}},
-                      TJobCase{"EvenOfRange", "1-4", 1, true, frEven, {2, 4}, {2, 4}},
-                      TJobCase{"BeyondTheLastPage", "4-9", 1, true, frAll, {4, 5}, {4, 5}}),
+    ::testing::Values(
+        TJobCase{"All", "", 1, true, frAll, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+        TJobCase{"ListCollated", "2,4-5", 2, true, frAll, {2, 4, 5}, {2, 4, 5, 2, 4, 5}},
+        TJobCase{"ListUncollated", "2,4-5", 2, false, frAll, {2, 4, 5}, {2, 2, 4, 4, 5, 5}},
+        TJobCase{"OddOfAll", "", 1, true, frOdd, {1, 3, 5}, {1, 3, 5}},
+        TJobCase{"EvenOfRange", "1-4", 1, true, frEven, {2, 4}, {2, 4}},
+        TJobCase{"BeyondTheLastPage", "4-9", 1, true, frAll, {4, 5}, {4, 5}}),
     [](const ::testing::TestParamInfo<TJobCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PrinterTest, JobsAreWrittenAsPdfWhenAnOutputFolderIsSet) {

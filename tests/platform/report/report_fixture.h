@@ -82,8 +82,10 @@ class ReportTest : public ::testing::Test {
     };
     report->OnBeforePrint = [this](TStrings* memo, TfrView* view) {
       if (view->Name != "cross_cell") return;
-      log.push_back("cell " + std::to_string(master_set->RecNo()) + "," + std::to_string(cross_set->RecNo()));
-      memo->SetText("r" + std::to_string(master_set->RecNo()) + "c" + std::to_string(cross_set->RecNo()));
+      log.push_back("cell " + std::to_string(master_set->RecNo()) + "," +
+                    std::to_string(cross_set->RecNo()));
+      memo->SetText("r" + std::to_string(master_set->RecNo()) + "c" +
+                    std::to_string(cross_set->RecNo()));
       view->dx = column_widths[static_cast<size_t>(cross_set->RecNo())];
     };
   }

@@ -59,7 +59,8 @@ TEST_F(ReportOutputTest, PdfHoldsEveryTextAndRendersWithPoppler) {
   const std::string pdf = dir + "/report.pdf";
   SavePreparedPagesToPdf(report->PreparedPages(), pdf);
   ASSERT_EQ(slurp(pdf).substr(0, 5), "%PDF-");
-  if (!have_tool("pdftotext") || !have_tool("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!have_tool("pdftotext") || !have_tool("pdftoppm"))
+    GTEST_SKIP() << "poppler-utils is not installed";
   const std::string text = run("pdftotext -layout '" + pdf + "' -");
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 5; ++c) {
@@ -85,7 +86,8 @@ TEST_F(ReportOutputTest, PdfTextWidthsAreTheLayoutsWidths) {
     const double pt = 72.0 / 91.44;
     const int width = ResolveFont(BoxFontRequest(*box)).TextWidth(word);
     std::smatch m;
-    const std::regex re(std::string("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>") + word + "<");
+    const std::regex re(
+        std::string("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>") + word + "<");
     ASSERT_TRUE(std::regex_search(html, m, re)) << word;
     EXPECT_NEAR(std::stod(m[1]), (box->Bounds.Left + box->GapX) * pt, 0.5) << word;
     EXPECT_NEAR(std::stod(m[2]) - std::stod(m[1]), width * pt, 1.0) << word;
@@ -103,7 +105,8 @@ TEST_F(ReportOutputTest, PngHasTheSignatureAndThePagesPixelSize) {
     auto be32 = [&](size_t at) {
       return (static_cast<uint32_t>(static_cast<uint8_t>(data[at])) << 24) |
              (static_cast<uint32_t>(static_cast<uint8_t>(data[at + 1])) << 16) |
-             (static_cast<uint32_t>(static_cast<uint8_t>(data[at + 2])) << 8) | static_cast<uint8_t>(data[at + 3]);
+             (static_cast<uint32_t>(static_cast<uint8_t>(data[at + 2])) << 8) |
+             static_cast<uint8_t>(data[at + 3]);
     };
     EXPECT_EQ(be32(16), static_cast<uint32_t>(std::lround(page.Width * scale)));
     EXPECT_EQ(be32(20), static_cast<uint32_t>(std::lround(page.Height * scale)));
@@ -114,7 +117,8 @@ TEST_F(ReportOutputTest, PdfOfPagesThatDoNotExistIsRefusedAndLeavesNoFile) {
   const std::string pdf = dir + "/bad.pdf";
   EXPECT_THROW(SavePreparedPagesToPdf(report->PreparedPages(), pdf, {0, 7}), EReportError);
   EXPECT_TRUE(slurp(pdf).empty());
-  EXPECT_THROW(SavePreparedPagesToPdf(report->PreparedPages(), dir + "/missing/x.pdf"), EReportError);
+  EXPECT_THROW(SavePreparedPagesToPdf(report->PreparedPages(), dir + "/missing/x.pdf"),
+               EReportError);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TColumnCase{"EndsExactlyAtR", {342, 342}, 1, {0}},
                       TColumnCase{"OneUnitPastR", {342, 343}, 2, {0, 1}},
                       TColumnCase{"ZeroWidthTakesNoSpace", {100, 300, 300, 0, 84}, 2, {0, 2}},
-                      TColumnCase{"EachWiderThanHalf", {400, 400, 400, 400, 400}, 5, {0, 1, 2, 3, 4}}),
+                      TColumnCase{
+                          "EachWiderThanHalf", {400, 400, 400, 400, 400}, 5, {0, 1, 2, 3, 4}}),
     [](const ::testing::TestParamInfo<TColumnCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ReportTest, ThreeByFiveCellsLandOnTheirColumnsAndRows) {
@@ -93,7 +94,8 @@ TEST_F(ReportTest, BeginDocFirstThenColumnsThenOneMeasureAndOnePrintSweepPerReco
   for (int c = 1; c <= 5; ++c) expected.push_back("column " + std::to_string(c));
   for (int r = 0; r < 3; ++r)
     for (int sweep = 0; sweep < 2; ++sweep)
-      for (int c = 0; c < 5; ++c) expected.push_back("cell " + std::to_string(r) + "," + std::to_string(c));
+      for (int c = 0; c < 5; ++c)
+        expected.push_back("cell " + std::to_string(r) + "," + std::to_string(c));
   expected.push_back("end");
   EXPECT_EQ(log, expected);
   // The page-level objects see their variables raw.
@@ -133,8 +135,8 @@ TEST_F(ReportTest, ARecordThatMovesToANewPageIsMeasuredAndPrintedAgainThere) {
   std::vector<std::string> rec4;
   for (const auto& line : log)
     if (line.rfind("cell 4,", 0) == 0 || line.rfind("page", 0) == 0) rec4.push_back(line);
-  EXPECT_EQ(rec4, (std::vector<std::string>{"page 1", "cell 4,0", "cell 4,1", "page 2", "cell 4,0", "cell 4,1",
-                                            "cell 4,0", "cell 4,1"}));
+  EXPECT_EQ(rec4, (std::vector<std::string>{"page 1", "cell 4,0", "cell 4,1", "page 2", "cell 4,0",
+                                            "cell 4,1", "cell 4,0", "cell 4,1"}));
   EXPECT_EQ(report->PreparedPages()[1].FindText("r4c0").size(), 1u);
   EXPECT_EQ(report->PreparedPages()[0].FindText("r4c0").size(), 0u);
   const auto* footer = report->PreparedPages()[1].FindBox("page_no");
@@ -214,7 +216,8 @@ TEST_F(ReportTest, RichTextInTheTitleIsMeasuredAndPreparedParagraphByParagraph) 
   auto* rich = page->Add<TfrRichView>();
   rich->Name = "richedit_header";
   rich->x = title->x, rich->y = title->y, rich->dx = title->dx, rich->dy = 1;
-  rich->LoadRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 Sales \\b 2026\\b0\\par\\fs20 by region\\par}");
+  rich->LoadRtf(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 Sales \\b 2026\\b0\\par\\fs20 by region\\par}");
   const int height = rich->MeasureHeight(title->dx);
   EXPECT_GT(height, 30);
   ASSERT_TRUE(report->PrepareReport());
@@ -232,7 +235,8 @@ TEST_F(ReportTest, RichTextInTheTitleIsMeasuredAndPreparedParagraphByParagraph) 
   EXPECT_EQ(second[0]->Bounds.Top, first[0]->Bounds.Bottom);
   // The band grew to the height the rich edit measures; the rows follow it.
   EXPECT_EQ(p0.FindText("r0c0")[0]->Bounds.Top, first[0]->Bounds.Top + height);
-  if (const char* shot = std::getenv("ZERVA_REPORT_SNAPSHOT")) SavePreparedPagesToPdf(report->PreparedPages(), shot);
+  if (const char* shot = std::getenv("ZERVA_REPORT_SNAPSHOT"))
+    SavePreparedPagesToPdf(report->PreparedPages(), shot);
 }
 
 }  // namespace
@@ -246,7 +250,8 @@ TEST_F(ReportTest, RowsMoveToTheNextPageUnlessThePageHoldsNothingYet) {
     int row_height;
     std::vector<int> rows_per_page;
   };
-  for (const TCase& c : {TCase{478, {2}}, TCase{900, {1, 1}}, TCase{970, {0, 1, 1}}, TCase{2000, {0, 1, 1}}}) {
+  for (const TCase& c :
+       {TCase{478, {2}}, TCase{900, {1, 1}}, TCase{970, {0, 1, 1}}, TCase{2000, {0, 1, 1}}}) {
     Build(2, 1);
     FillCells({100});
     auto cells = report->OnBeforePrint;
@@ -256,7 +261,8 @@ TEST_F(ReportTest, RowsMoveToTheNextPageUnlessThePageHoldsNothingYet) {
     };
     ASSERT_TRUE(report->PrepareReport());
     std::vector<int> rows;
-    for (const auto& page : report->PreparedPages()) rows.push_back(static_cast<int>(page.FindText("c0").size()));
+    for (const auto& page : report->PreparedPages())
+      rows.push_back(static_cast<int>(page.FindText("c0").size()));
     EXPECT_EQ(rows, c.rows_per_page) << c.row_height;
   }
 }
