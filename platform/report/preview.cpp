@@ -79,13 +79,6 @@ void TfrPreview::Notification(TComponent* component, TOperation operation) {
     report_ = nullptr;
     page_ = 0;
   }
-  if (component == popup_) popup_ = nullptr;
-}
-
-void TfrPreview::SetPopupMenu(TPopupMenu* menu) {
-  if (popup_) popup_->RemoveFreeNotification(this);
-  popup_ = menu;
-  if (popup_) popup_->FreeNotification(this);
 }
 
 int TfrPreview::AllPages() const {

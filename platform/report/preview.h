@@ -3,7 +3,7 @@
 // freely (percent), to the whole page or to the page width (both
 // recomputed when it is resized), steps through the pages and finds text in
 // them through its inner preview form (TfrPreviewForm), which keeps the
-// search state.
+// search state. A right click opens its PopupMenu.
 //
 // The preview borrows the report it shows (Connect); the report tells it
 // when the report goes away. Pages count from 1 here.
@@ -84,8 +84,6 @@ class TfrPreview : public TCustomControl {
   // The inner find button: OnFindClick when set, else the find step.
   void FindButtonClick();
 
-  TPopupMenu* PopupMenu() const { return popup_; }
-  void SetPopupMenu(TPopupMenu* menu);
   int ScrollPos(int bar) { return bars_.Bar(bar).nPos; }
 
   TfrPageChangedEvent OnPageChanged;
@@ -104,7 +102,6 @@ class TfrPreview : public TCustomControl {
   TSize page_size() const;  // the first page, engine units
 
   TfrReport* report_ = nullptr;
-  TPopupMenu* popup_ = nullptr;
   std::unique_ptr<TfrPreviewForm> window_;
   TWindowScrollBars bars_;
   double zoom_ = 100;

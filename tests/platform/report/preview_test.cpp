@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "platform/controls/application.h"
+#include "platform/controls/dialog_hooks.h"
 #include "platform/controls/form.h"
+#include "platform/controls/headless_input.h"
 #include "platform/controls/window_dc.h"
 #include "platform/controls/window_system.h"
 #include "platform/report/page_setup.h"
@@ -132,6 +134,14 @@ TEST_F(PreviewTest, FindButtonGoesToItsHandlerWhenOneIsSet) {
   preview->Window()->FindStr = "R0C4";
   preview->FindButtonClick();
   EXPECT_EQ(preview->Page(), 5);
+}
+
+TEST_F(PreviewTest, RightClickOpensItsPopupMenu) {
+  auto* menu = new TPopupMenu(form);
+  preview->SetPopupMenu(menu);
+  headless::click(headless::screen_point(preview, 50, 50), mbRight);
+  ASSERT_EQ(headless::popups().size(), 1u);
+  EXPECT_EQ(headless::popups()[0].Menu, menu);
 }
 
 TEST_F(PreviewTest, ForgetsAReportThatIsFreed) {
