@@ -42,9 +42,10 @@
 //      when the stop flag ended the preparation.
 // Every OnBeforePrint call starts from the object's own settings (its design
 // text, font, fill, frame, alignment and width): what a callback changes holds
-// for that call only. Title, footer and summary objects get one call each
-// time their band prints. Each vertical page yields one prepared page per
-// horizontal page, in horizontal order; page-level bands repeat on each.
+// for that call only. Title and footer objects get one call each time their
+// band prints, summary objects one to measure and one to print. Each
+// vertical page yields one prepared page per horizontal page, in
+// horizontal order; page-level bands repeat on each.
 //
 // The report requires the engine's global state (frGlobals, fr_globals.h)
 // while it prepares: EReportError otherwise.

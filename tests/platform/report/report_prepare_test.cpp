@@ -268,3 +268,26 @@ TEST_F(ReportTest, RowsMoveToTheNextPageUnlessThePageHoldsNothingYet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportTest, SummaryFollowsTheLastRecord) {
+  Build(3, 2);
+  FillCells({100, 100});
+  TfrPage* page = report->Page(0);
+  auto* summary = page->Add<TfrBandView>(btReportSummary);
+  summary->Name = "report_footer";
+  summary->x = 36, summary->y = 140, summary->dx = 684, summary->dy = 20;
+  auto* total = page->Add<TfrMemoView>();
+  total->Name = "total";
+  total->Memo.SetText("Grand total");
+  total->x = 36, total->y = 140, total->dx = 200, total->dy = 20;
+  ASSERT_TRUE(report->PrepareReport());
+  ASSERT_EQ(report->PreparedPages().Count(), 1);
+  const auto& p0 = report->PreparedPages()[0];
+  const auto* box = p0.FindBox("total");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Bounds.Top, p0.FindText("r2c0")[0]->Bounds.Bottom);
+}
+
+}  // namespace
