@@ -118,7 +118,7 @@ class ChartStreamingTest : public ::testing::Test {
 TEST_F(ChartStreamingTest, StoredChartPropertiesArePublishedInOrder) {
   std::vector<AnsiString> names;
   for (const TPropInfo* prop : GetPropList(TChart::StaticClass()))
-    if (prop->PropType->Kind != tkMethod && !GetPropInfo(TComponent::StaticClass(), prop->Name))
+    if (prop->PropType->Kind != tkMethod && !GetPropInfo(TCustomControl::StaticClass(), prop->Name))
       names.push_back(prop->Name);
   EXPECT_EQ(names, std::vector<AnsiString>(std::begin(kStoredNames), std::end(kStoredNames)));
   EXPECT_TRUE(TChart::StaticClass()->InheritsFrom(TCustomChart::StaticClass()));
