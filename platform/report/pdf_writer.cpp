@@ -123,14 +123,15 @@ void SavePreparedPagesToPdf(const TfrPreparedPages& pages, const AnsiString& pat
   for (int i : order)
     if (i < 0 || i >= pages.Count())
       throw EReportError("Page " + std::to_string(i + 1) + " does not exist");
+  if (order.empty()) throw EReportError("There are no pages to write");
 
   // Written beside the target, then renamed over it.
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) throw EReportError("Cannot create \"" + path + "\"");
   close(fd);
-  const double first_w = order.empty() ? 595 : UnitsToPoints(pages[order[0]].Width);
-  const double first_h = order.empty() ? 842 : UnitsToPoints(pages[order[0]].Height);
+  const double first_w = UnitsToPoints(pages[order[0]].Width);
+  const double first_h = UnitsToPoints(pages[order[0]].Height);
   cairo_surface_t* surface = cairo_pdf_surface_create(temp.c_str(), first_w, first_h);
   cairo_t* cr = cairo_create(surface);
   for (int i : order) {

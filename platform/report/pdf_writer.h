@@ -9,7 +9,7 @@
 #include "platform/report/prepared_pages.h"
 
 // Writes the pages whose 0-based indexes are listed (all pages for an empty
-// list) to path, replacing it only when complete. EReportError when the
-// file cannot be written.
+// list) to path, replacing it only when complete. EReportError when there
+// is no page to write, an index names no page or the file cannot be written.
 void SavePreparedPagesToPdf(const TfrPreparedPages& pages, const AnsiString& path,
                             const std::vector<int>& indexes = {});

@@ -119,6 +119,8 @@ TEST_F(ReportOutputTest, PdfOfPagesThatDoNotExistIsRefusedAndLeavesNoFile) {
   EXPECT_TRUE(slurp(pdf).empty());
   EXPECT_THROW(SavePreparedPagesToPdf(report->PreparedPages(), dir + "/missing/x.pdf"),
                EReportError);
+  EXPECT_THROW(SavePreparedPagesToPdf(TfrPreparedPages(), pdf), EReportError);
+  EXPECT_TRUE(slurp(pdf).empty());
 }
 
 }  // namespace
