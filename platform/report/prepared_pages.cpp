@@ -69,7 +69,8 @@ void wrap_line(TFontInstance& face, const AnsiString& line, int width,
       out.push_back(line.substr(starts[first]));
       return;
     }
-    size_t cut = blank != std::string::npos && blank > first ? blank : i;
+    // The blank that does not fit is the best cut; else the last one that did.
+    size_t cut = codes[i] == U' ' ? i : blank != std::string::npos && blank > first ? blank : i;
     out.push_back(line.substr(starts[first], starts[cut] - starts[first]));
     first = cut;
     while (first < codes.size() && codes[first] == U' ') ++first;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/graphics/font_engine.h"
 #include "platform/report/pdf_writer.h"
 
 #include "tests/platform/report/report_fixture.h"
@@ -288,6 +289,30 @@ TEST_F(ReportTest, SummaryFollowsTheLastRecord) {
   const auto* box = p0.FindBox("total");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->Bounds.Top, p0.FindText("r2c0")[0]->Bounds.Bottom);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BoxLinesTest, WrapsAtBlanksAndInsideWordsWiderThanTheBox) {
+  TfrPreparedBox box;
+  box.GapX = 2;
+  box.WordWrap = true;
+  box.Lines = {"alpha beta gamma", "", "x"};
+  TFontInstance& face = ResolveFont(BoxFontRequest(box));
+  // Room for "alpha beta" but not for "alpha beta gamma".
+  box.Bounds = Rect(0, 0, face.TextWidth("alpha beta") + 4, 20);
+  EXPECT_EQ(BoxDisplayLines(box), (std::vector<AnsiString>{"alpha beta", "gamma", "", "x"}));
+  // A word wider than the box is cut after the last character that fits,
+  // always at least one.
+  box.Lines = {"abcdef"};
+  box.Bounds = Rect(0, 0, face.TextWidth("abc") + 4, 20);
+  EXPECT_EQ(BoxDisplayLines(box), (std::vector<AnsiString>{"abc", "def"}));
+  box.Bounds = Rect(0, 0, 1, 20);
+  EXPECT_EQ(BoxDisplayLines(box).size(), 6u);
+  box.WordWrap = false;
+  EXPECT_EQ(BoxDisplayLines(box), box.Lines);
 }
 
 }  // namespace
