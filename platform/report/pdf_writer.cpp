@@ -5,9 +5,12 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -113,6 +116,19 @@ void draw_box(cairo_t* cr, const TfrPreparedBox& box) {
   }
 }
 
+// The mode the written file gets: the replaced file's, else what the
+// process's file-creation mask leaves of 0666.
+mode_t target_mode(const AnsiString& path) {
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0)
+      return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 0644;
+}
+
 }  // namespace
 
 void SavePreparedPagesToPdf(const TfrPreparedPages& pages, const AnsiString& path,
@@ -147,7 +163,8 @@ void SavePreparedPagesToPdf(const TfrPreparedPages& pages, const AnsiString& pat
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS || std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (status != CAIRO_STATUS_SUCCESS || ::chmod(temp.c_str(), target_mode(path)) != 0 ||
+      std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
     throw EReportError("Cannot write \"" + path + "\"");
   }

@@ -1,5 +1,6 @@
 #include "platform/report/printer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -27,6 +28,9 @@ TPrinterState& state() {
   }
   return *s;
 }
+
+// More copies than a job may ask for are printed as this many.
+constexpr int kMaxCopies = 999;
 
 [[noreturn]] void invalid_printer() {
   throw EPrinter("Printer selected is not valid");
@@ -100,7 +104,7 @@ void TPrinter::Print(const TfrPreparedPages& pages, const std::vector<int>& page
   job.Printer = Device().Name;
   job.Title = title;
   job.Pages = page_list;
-  job.Copies = std::max(1, copies);
+  job.Copies = std::clamp(copies, 1, kMaxCopies);
   job.Collate = collate;
   if (collate) {
     for (int c = 0; c < job.Copies; ++c)

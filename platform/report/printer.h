@@ -63,7 +63,8 @@ class TPrinter {
   // Replaces the device list (headless set-up) and selects the first.
   void SetDevices(std::vector<TPrinterDevice> devices);
 
-  // Sends pages to the current device (copies, collation) and records the job.
+  // Sends pages to the current device (copies, at most 999; collation) and
+  // records the job.
   void Print(const TfrPreparedPages& pages, const std::vector<int>& page_list, int copies,
              bool collate, const AnsiString& title);
 
