@@ -1,6 +1,7 @@
 // Output of prepared pages: PDF through cairo (checked with poppler's tools
 // when they are installed), PNG through the canvas, and print jobs on the
 // headless printer.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -20,6 +21,12 @@ namespace {
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+mode_t current_umask() {
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
 }
 
 bool have_tool(const char* name) {
@@ -59,6 +66,9 @@ TEST_F(ReportOutputTest, PdfHoldsEveryTextAndRendersWithPoppler) {
   const std::string pdf = dir + "/report.pdf";
   SavePreparedPagesToPdf(report->PreparedPages(), pdf);
   ASSERT_EQ(slurp(pdf).substr(0, 5), "%PDF-");
+  struct stat st {};
+  ASSERT_EQ(stat(pdf.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~current_umask());  // not the temporary file's 0600
   if (!have_tool("pdftotext") || !have_tool("pdftoppm"))
     GTEST_SKIP() << "poppler-utils is not installed";
   const std::string text = run("pdftotext -layout '" + pdf + "' -");
