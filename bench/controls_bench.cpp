@@ -74,7 +74,9 @@ struct TTree {
   }
 };
 
-int depth_of(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+int depth_of(const benchmark::State& state) {
+  return static_cast<int>(state.range(0));
+}
 
 struct TAppScope {
   TApplication app{nullptr};
@@ -98,7 +100,8 @@ void BM_PostAndProcess(benchmark::State& state) {
   TTree tree(depth_of(state));
   std::mt19937 rng(2);
   for (auto _ : state) {
-    for (int i = 0; i < 64; ++i) PostMessage(tree.windows[rng() % tree.windows.size()]->Handle(), WM_USER, 0, 0);
+    for (int i = 0; i < 64; ++i)
+      PostMessage(tree.windows[rng() % tree.windows.size()]->Handle(), WM_USER, 0, 0);
     Application->ProcessMessages();
   }
   state.SetItemsProcessed(state.iterations() * 64);

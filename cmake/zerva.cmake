@@ -8,11 +8,26 @@ else()
 endif()
 if(ZERVA_WERROR)
   list(APPEND ZERVA_WARNINGS -Werror)
-  # g++ 12's optimiser reports false restrict/uninitialised warnings inside the
+  # g++ 12's optimiser reports false uninitialised warnings inside the
   # standard library's string code; keep them visible but not fatal there.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    list(APPEND ZERVA_WARNINGS -Wno-error=restrict -Wno-error=maybe-uninitialized)
+    list(APPEND ZERVA_WARNINGS -Wno-error=maybe-uninitialized)
   endif()
+endif()
+# g++ 12 reports false -Wrestrict overlaps in the standard library's string
+# concatenation at -O2 and above (fixed in g++ 13); the sanitizer suite checks
+# real overlapping copies.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZERVA_WARNINGS -Wno-restrict)
+endif()
+
+# Warnings for test and benchmark programs. g++ 12's optimiser reports false
+# -Warray-bounds and -Wstringop-overflow inside the standard library's string
+# code for the texts tests assemble (fixed in g++ 13); the tests run under
+# the sanitizers, which catch real overruns.
+set(ZERVA_TEST_WARNINGS ${ZERVA_WARNINGS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZERVA_TEST_WARNINGS -Wno-array-bounds -Wno-stringop-overflow)
 endif()
 
 if(ZERVA_SANITIZE)
@@ -20,8 +35,16 @@ if(ZERVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# libFuzzer needs clang; every layer gets its coverage instrumentation.
+if(ZERVA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZERVA_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Layers whose sources lie in a sub-folder of this one and so are not part of it.
-set(ZERVA_NESTED_LAYERS engine/formula storage/meta)
+set(ZERVA_NESTED_LAYERS engine/formula storage/file storage/meta)
 
 # zerva_layer(<target> [DEPS <targets...>])
 # Builds every .cpp under the calling folder (nested layers excluded) into one library.

@@ -1,11 +1,14 @@
 #include "engine/algorithm.h"
 
 #include <cstdlib>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "engine/dpoint.h"
 #include "engine/permutation.h"
+#include "support/olap_exception.h"
 #include "support/pvarn/elf_hash.h"
+#include "support/pvarn/format.h"
 #include "support/verify.h"
 
 namespace KVOLAP {
@@ -16,6 +19,11 @@ int Algorithm::hash() const {
 
 bool Algorithm::equals(const Algorithm& other) const {
   return typeid(*this) == typeid(other);
+}
+
+void throw_argument_out_of_range(unsigned n) {
+  throw olap_error<std::out_of_range>(
+      0x40008, pvarn::strprintf("The algorithm argument number '%u' is out of range", n));
 }
 
 void AlgorithmContext::init(const std::vector<int>& arguments, int fact_id) {

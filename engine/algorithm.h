@@ -29,6 +29,11 @@ class Algorithm : public PTRefCountImp<PInterlockedCounter> {
 
 using PAlgorithm = PTDirectSmartPtr<Algorithm>;
 
+// Throws olap_error<std::out_of_range> 0x40008 "The algorithm argument number
+// '%u' is out of range": for an algorithm asked for an argument fact beyond
+// its context's arguments.
+[[noreturn]] void throw_argument_out_of_range(unsigned n);
+
 class AlgorithmContext {
  public:
   // The root, up to 127 chain levels, the key level and the record level.

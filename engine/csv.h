@@ -5,7 +5,10 @@
 // set (a Dataset receives records of its source record type). Text fields
 // that hold the separator, a double quote or a line break are quoted, with
 // inner quotes doubled; the reader accepts such fields, line breaks included,
-// and lines of any length. Numbers use "." whatever the locale.
+// and lines of any length; empty and blank texts are quoted so that they
+// read back. Floating-point values are written in the shortest text that reads
+// back to the same value, whole numbers in plain digits, with "." whatever the
+// locale.
 #pragma once
 
 #include <iosfwd>
@@ -20,8 +23,9 @@ namespace KVOLAP {
 void export_csv(HyperCube& cube, std::ostream& out, char separator);
 
 // Throws 0x800009 naming the line of a record that has too few or too many
-// fields, a field that does not convert, or that the target refused; the
-// records inserted before stay in the target.
+// fields, a field that does not convert (a number, date or time must be the
+// whole field), or that the target refused, and naming the line of a quote that
+// is never closed; the records inserted before stay in the target.
 void import_csv(QXVDataSet& target, std::istream& in, char separator);
 
 // The data set's description and a line end, then each record and a line end.

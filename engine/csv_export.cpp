@@ -1,5 +1,6 @@
 #include <charconv>
-#include <climits>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -9,7 +10,6 @@
 #include "support/olap_exception.h"
 #include "support/ovt/record_ops.h"
 #include "support/ovt/scalar_desc.h"
-#include "support/pvarn/format.h"
 
 namespace KVOLAP {
 namespace {
@@ -27,11 +27,56 @@ bool is_text(const ovt::SFieldRep& field) {
   return id == ovt::id_char || id == ovt::id_string_ptr;
 }
 
+// The shortest text that reads back to the same value, with "."; whole
+// numbers in plain digits, never in exponent form.
+template <class T>
+void append_number(std::string& line, T value) {
+  char text[128];
+  std::to_chars_result r;
+  if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < T(1e21))
+    r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  else
+    r = std::to_chars(text, text + sizeof text, value);
+  line.append(text, r.ptr);
+}
+
+// True when the number was written; false for fields of other types.
+bool format_float_field(std::string& line, const ovt::SFieldRep& field, const void* value) {
+  switch (field.type.desc()->scalar_id()) {
+    case ovt::id_float: {
+      float v;
+      std::memcpy(&v, value, sizeof v);
+      append_number(line, v);
+      return true;
+    }
+    case ovt::id_double: {
+      double v;
+      std::memcpy(&v, value, sizeof v);
+      append_number(line, v);
+      return true;
+    }
+    case ovt::id_ldouble: {
+      long double v = 0;
+      std::memcpy(&v, value, 10);  // the x87 extended format without its padding
+      append_number(line, v);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool needs_quotes(const std::string& text, char separator) {
+  // An empty or blank text would make a blank line, which readers skip.
+  return text.find_first_of(std::string{separator, '"', '\n', '\r'}) != std::string::npos ||
+         text.find_first_not_of(" \t") == std::string::npos;
+}
+
 void format_csv_field(std::string& line, const ovt::SFieldRep& field, const void* value,
                       char separator) {
+  if (format_float_field(line, field, value)) return;
   const std::string text = field.desc().to_string(value, field.type.values());
-  if (is_text(field) &&
-      text.find_first_of(std::string{separator, '"', '\n', '\r'}) != std::string::npos) {
+  if (is_text(field) && needs_quotes(text, separator)) {
     line += '"';
     for (char c : text) {
       if (c == '"') line += '"';
@@ -54,27 +99,10 @@ void format_csv_record(std::string& line, const ovt::StructRef& record, char sep
   if (line.size() > kMaxLine) throw_too_big();
 }
 
-// The value as "%.15G" when that reads back to the same double; else with
-// more digits, and failing that the shortest exact text.
-void format_fact(std::string& line, double value) {
-  const ovt::SScalarDesc* reader = ovt::scalar_desc(ovt::id_double);
-  char text[64];
-  for (const char* format : {"%.15G", "%.16G", "%.17G"}) {
-    pvarn::snprintf(text, sizeof text, format, value);
-    double back = 0;
-    if (reader->from_string(&back, 1, text, INT_MAX) > 0 && back == value) {
-      line += text;
-      return;
-    }
-  }
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  line.append(text, end);
-}
-
 void format_csv_facts(std::string& line, const HyperCube& cube, unsigned r, char separator) {
   for (unsigned f = 0; f < cube.fact_count(); ++f) {
     line += separator;
-    format_fact(line, cube.facts(f)[r]);
+    append_number(line, cube.facts(f)[r]);
   }
   // The last byte of the line buffer stays reserved.
   if (cube.fact_count() > 0 && line.size() > kMaxLine - 1) throw_too_big();

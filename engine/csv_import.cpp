@@ -12,17 +12,21 @@
 namespace KVOLAP {
 namespace {
 
+constexpr const char* kBlanks = " \t\r\n";
+
 // Follows the quoting of a record's text, so that a line break inside a
 // quoted field continues the record on the next line.
 class quote_scanner {
  public:
   explicit quote_scanner(char separator) : separator_(separator) {}
 
-  void feed(const std::string& text) {
+  // Feeds a line's text; `line` numbers it for opening_line().
+  void feed(const std::string& text, unsigned line) {
     for (char c : text) {
       switch (state_) {
         case field_start:
           state_ = c == '"' ? quoted : c == separator_ ? field_start : plain;
+          if (state_ == quoted) opening_line_ = line;
           break;
         case quoted:
           if (c == '"') state_ = quote_seen;
@@ -38,16 +42,19 @@ class quote_scanner {
     }
   }
   bool inside_quotes() const { return state_ == quoted; }
+  // The line where the last quoted field opened.
+  unsigned opening_line() const { return opening_line_; }
 
  private:
   enum { field_start, plain, quoted, quote_seen, after_quote } state_ = field_start;
   char separator_;
+  unsigned opening_line_ = 0;
 };
 
 // Reads the field at `pos` into `field`; answers the position of the
 // separator that ends it, or the end of the line. A quoted field ends at its
 // lone closing quote ("" reads as one quote); text between that quote and the
-// separator is ignored; without a closing quote it runs to the end.
+// separator is ignored.
 std::size_t split_csv_field(const std::string& line, std::size_t pos, std::string& field,
                             char separator) {
   field.clear();
@@ -72,6 +79,24 @@ std::size_t split_csv_field(const std::string& line, std::size_t pos, std::strin
   return stop;
 }
 
+bool is_text(const ovt::SFieldRep& field) {
+  const int id = field.desc().type_id();
+  return id == ovt::id_char || id == ovt::id_string_ptr;
+}
+
+// Stores the field's text into the record. A text must fit its field whole; a
+// number, date or time must be the whole field, blanks around it aside.
+bool read_csv_field(const ovt::SFieldRep& f, const ovt::StructRef& record, std::string& field) {
+  char* address = static_cast<char*>(record.data()) + f.offset;
+  if (!is_text(f)) {
+    const std::size_t first = field.find_first_not_of(kBlanks);
+    if (first == std::string::npos) return false;
+    field.erase(field.find_last_not_of(kBlanks) + 1).erase(0, first);
+  }
+  const int used = f.desc().from_string(address, f.type.values(), field.c_str(), INT_MAX);
+  return used > 0 && static_cast<std::size_t>(used) == field.size();
+}
+
 // Fills the record from the line: exactly one field per record field,
 // optionally followed by one trailing separator.
 bool parse_csv_record(const std::string& line, const ovt::StructRef& record, char separator) {
@@ -83,15 +108,7 @@ bool parse_csv_record(const std::string& line, const ovt::StructRef& record, cha
   std::size_t pos = 0;
   for (int i = 0;; ++i) {
     pos = split_csv_field(line, pos, field, separator);
-    if (!field.empty()) {
-      const ovt::SFieldRep& f = type.field(i);
-      char* address = static_cast<char*>(record.data()) + f.offset;
-      const int used = f.desc().from_string(address, f.type.values(), field.c_str(), INT_MAX);
-      if (used == 0) return false;
-      // A text longer than its character field would lose its tail: the line is bad.
-      if (f.desc().type_id() == ovt::id_char && static_cast<std::size_t>(used) < field.size())
-        return false;
-    }
+    if (!field.empty() && !read_csv_field(type.field(i), record, field)) return false;
     if (pos == line.size()) return i == n - 1;
     ++pos;
     if (i == n - 1) return pos == line.size();
@@ -126,7 +143,7 @@ csv_record_loader make_csv_loader(QXVDataSet& target) {
 }
 
 bool is_blank(const std::string& line) {
-  return line.find_first_not_of(" \t\r\n") == std::string::npos;
+  return line.find_first_not_of(kBlanks) == std::string::npos;
 }
 
 void load_csv_line(csv_record_loader& loader, unsigned line_number, const std::string& line,
@@ -148,14 +165,19 @@ void import_csv(QXVDataSet& target, std::istream& in, char separator) {
   for (unsigned line_number = 1; std::getline(in, line, newline);) {
     const unsigned first = line_number++;
     quote_scanner quotes(separator);
-    quotes.feed(line);
+    quotes.feed(line, first);
     while (quotes.inside_quotes() && std::getline(in, more, newline)) {
       line += '\n';
       line += more;
-      quotes.feed("\n");
-      quotes.feed(more);
+      quotes.feed("\n", line_number);
+      quotes.feed(more, line_number);
       ++line_number;
     }
+    if (quotes.inside_quotes())
+      throw olap_error<std::runtime_error>(
+          0x800009,
+          pvarn::strprintf("Bad CSV format: a quote opened at line %u is never closed",
+                           quotes.opening_line()));
     load_csv_line(loader, first, line, separator);
   }
 }

@@ -73,7 +73,14 @@ ovt::SType dataset_type(const ovt::SType& source, const std::string* fact_names,
   if (field_names) {
     fields.assign(field_names, field_names + count_names(field_names, kMaxNames));
   } else {
-    for (int i = 0; i < source->field_count(); ++i) fields.emplace_back(source->field(i).name);
+    // Fields are found by name: an unnamed one would read the first field.
+    for (int i = 0; i < source->field_count(); ++i) {
+      const std::string& name = source->field(i).name;
+      if (name.empty())
+        throw olap_error<std::domain_error>(
+            0x20005, pvarn::strprintf("Field %d of the source dataset has no name", i + 1));
+      fields.emplace_back(name);
+    }
   }
   const int f = count_names(fact_names, kMaxNames);
   // The facts become cube facts, and a cube has at most 255.

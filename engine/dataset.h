@@ -30,7 +30,8 @@ class Dataset : public QXVDataSet {
   // fact_names, field_names: name lists ending at the first empty name (null:
   // no facts; every source field). aggregator_ids: null (no grouping) or one
   // id per fact name, in the order of fact_names. The field list must hold
-  // every fact name exactly once.
+  // every fact name exactly once. Without a field list, a source field that
+  // has no name is refused (0x20005).
   Dataset(const ovt::SType& source, const std::string* fact_names,
           const GroupAggregatorID* aggregator_ids, const std::string* field_names);
   ~Dataset() override;

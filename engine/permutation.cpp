@@ -359,7 +359,10 @@ int Permutation::find_group(const simple_vector<int>& coordinates) const {
     throw olap_error<std::invalid_argument>(0x10006, "The coordinates tuple is too long");
   int group = 0;
   for (int l = -1; l < k; ++l) {
-    group = child_group(l, group, coordinates[static_cast<std::size_t>(l + 1)]);
+    const int code = coordinates[static_cast<std::size_t>(l + 1)];
+    // A negative code names no value; -1 - code would read as a group.
+    if (code < 0) return -1;
+    group = child_group(l, group, code);
     if (group < 0) return -1 - coordinates[static_cast<std::size_t>(k)];
   }
   return group;

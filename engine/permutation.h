@@ -70,8 +70,8 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   ~Permutation() override;
 
   // The group of level size - 1 whose chain codes are the coordinates, or
-  // -1 - (last coordinate) when there is none; 0 (the root) for no
-  // coordinates. Throws 0x10006 for more coordinates than chain dimensions.
+  // -1 - (last coordinate) when there is none (-1 when a coordinate is
+  // negative); 0 (the root) for no coordinates. Throws 0x10006 for more coordinates than chain dimensions.
   int find_group(const simple_vector<int>& coordinates) const;
   // The child of group `group` of level `level` whose code of the next chain
   // dimension is `code`, else -1 - code. REQUIRES: -1 <= level < chain size - 1.

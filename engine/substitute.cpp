@@ -1,11 +1,10 @@
 #include "engine/substitute.h"
 
-#include <algorithm>
-
 #include "engine/dpoint.h"
 #include "engine/fact_descriptor.h"
 #include "engine/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
+#include "engine/hyper_cube.h"
 #include "engine/permutation.h"
 #include "engine/slice.h"
 
@@ -13,13 +12,13 @@ namespace KVOLAP {
 
 double Substitute::calculate(AlgorithmContext& context) {
   const DPoint x(*context.point);
-  simple_vector<int> codes(static_cast<std::size_t>(x.level + 1));
-  x.coordinates(codes.slice(), false);
-  std::rotate(codes.begin(), codes.begin() + k_, codes.end());
+  simple_vector<int> codes(slice_.cube()->dim_count());
+  x.coordinates(codes.slice(), true);
   const int member_levels = x.level - k_ + 1;
-  const int row = slice_.root_axis() == Slice::HOR ? member_levels : k_;
-  const int column = slice_.root_axis() == Slice::HOR ? k_ : member_levels;
-  const DPoint cell = slice_.cell_permutation(row, column).point(codes, false);
+  const int row = point_vertical_ ? member_levels : k_;
+  const int column = point_vertical_ ? k_ : member_levels;
+  // The cell's point, found by dimension as the view's cells find theirs.
+  const DPoint cell = slice_.cell_permutation(row, column).point(codes, true);
   // A place without records has no value.
   return cell.group < 0 ? not_computed_value() : fact_.value(cell);
 }

@@ -3,8 +3,9 @@
 // A Substitute is the algorithm of a calculated fact that reads another
 // fact's value at a point of a sort permutation in the slice permutation,
 // and at the point, where the view cell it stands for reads it: the first k
-// coordinates of the point (the sort point) move behind the others (the
-// sorted member). It borrows the fact and the slice, which outlive the sort.
+// coordinates of the point are the sort point's levels on one axis, the
+// others the sorted member's on the other axis. It borrows the fact and the
+// slice, which outlive the sort.
 // A FactGuard removes a temporary fact from its registry when it goes out of
 // scope.
 #pragma once
@@ -19,7 +20,9 @@ class Slice;
 
 class Substitute : public Algorithm {
  public:
-  Substitute(FactDescriptor& fact, Slice& slice, int k) : fact_(fact), slice_(slice), k_(k) {}
+  // `point_vertical`: the sort point lies on the slice's vertical axis.
+  Substitute(FactDescriptor& fact, Slice& slice, int k, bool point_vertical)
+      : fact_(fact), slice_(slice), k_(k), point_vertical_(point_vertical) {}
 
   double calculate(AlgorithmContext& context) override;
 
@@ -27,6 +30,7 @@ class Substitute : public Algorithm {
   FactDescriptor& fact_;
   Slice& slice_;
   int k_;
+  bool point_vertical_;
 };
 
 class FactGuard {

@@ -134,7 +134,9 @@ bool View::sort_survives(int t, const std::vector<int>& old_other) const {
   const std::vector<int>& coordinates = axis.sort_coordinates();
   const Permutation& other = *permutation_of(1 - t);
   const std::size_t k = coordinates.size();
-  if (old_other.size() < k || other.dimensions().size() < k ||
+  // The point must lie within the levels the other axis shows now, not
+  // merely within its permutation's chain.
+  if (old_other.size() < k || static_cast<std::size_t>(shown_levels(1 - t)) < k ||
       !std::equal(old_other.begin(), old_other.begin() + static_cast<std::ptrdiff_t>(k),
                   other.dimensions().begin()))
     return false;
@@ -145,11 +147,14 @@ bool View::sort_survives(int t, const std::vector<int>& old_other) const {
          other_index != slice_->root_axis();
 }
 
+int View::shown_levels(int i) const {
+  const int requested = i == 0 ? vertical_limit_ : horizontal_limit_;
+  return std::min(requested,
+                  shows_vertical(i) ? slice_->vertical_count() : slice_->horizontal_count());
+}
+
 void View::rebuild_axis(int t, const std::vector<int>& old_other, int code) {
-  const bool vertical = shows_vertical(t);
-  const int requested = t == 0 ? vertical_limit_ : horizontal_limit_;
-  const int limit =
-      std::min(requested, vertical ? slice_->vertical_count() : slice_->horizontal_count());
+  const int limit = shown_levels(t);
   ViewAxis& axis = *axes_[t];
   const bool keep_sort = sort_survives(t, old_other);
   const int sort_fact = axis.sort_fact();

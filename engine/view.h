@@ -85,6 +85,8 @@ class View : public Slice::Client, public Rectangular {
   // Whether axis i (0 or 1) shows the slice's vertical permutation.
   bool shows_vertical(int i) const { return (i == 0) != swapped_; }
   Permutation* permutation_of(int i) const;
+  // The number of levels axis i shows over the slice's current arrangement.
+  int shown_levels(int i) const;
   // Rebuilds axis t over its permutation; applies the dimension flags and
   // sorts it again when its sort survives the change.
   void rebuild_axis(int t, const std::vector<int>& old_other, int code);

@@ -70,14 +70,16 @@ void View::apply_sort(int a, const simple_vector<int>& coordinates, int fact) {
   }
 
   // A fact that depends on the arrangement is read where the view's cells
-  // read it, through a temporary substitute fact.
+  // read it, through a temporary substitute fact, on either axis: the sort
+  // permutation above depends on what the slice has built so far.
   FactsRegistry& registry = *slice_->factset()->registry();
   FactDescriptor* value_fact = registry.fact(fact);
   std::unique_ptr<FactGuard> guard;
-  const int index = shows_vertical(a) ? 0 : 1;
-  if (!(value_fact->flags() & kFactArrangementFree) && index == slice_->root_axis()) {
+  if (!(value_fact->flags() & kFactArrangementFree)) {
     value_fact = registry.add_calculated_fact(
-        new Substitute(*value_fact, *slice_, static_cast<int>(coordinates.size())), {fact}, 0);
+        new Substitute(*value_fact, *slice_, static_cast<int>(coordinates.size()),
+                       shows_vertical(a)),
+        {fact}, 0);
     guard = std::make_unique<FactGuard>(registry, value_fact->number());
   }
 

@@ -1,5 +1,7 @@
 #include "engine/formula/ast.h"
 
+#include <vector>
+
 namespace KVOLAP {
 
 namespace {
@@ -8,16 +10,33 @@ void delete_location(void* location) {
   delete static_cast<calccomp_location_t*>(location);
 }
 
-// Empties the nodes below a node first, so that no release has to walk a
-// deep tree.
-void clear_tree(DOH* node) {
-  if (!doh_is_mapping(node)) return;
-  if (DOH* subnodes = doh_getattr(node, "subnodes")) {
-    for (int i = 0, n = doh_len(subnodes); i < n; ++i) clear_tree(doh_list_get(subnodes, i));
-    doh_clear(subnodes);
+// Empties every node of the tree, so that no release has to walk a deep
+// tree; a work list, not recursion, visits the nodes. Each listed node holds
+// a reference of its own until it is emptied.
+void clear_tree(DOH* root) {
+  std::vector<DOH*> pending;
+  doh_incref(root);
+  pending.push_back(root);
+  while (!pending.empty()) {
+    DOH* node = pending.back();
+    pending.pop_back();
+    if (doh_is_mapping(node)) {
+      if (DOH* subnodes = doh_getattr(node, "subnodes")) {
+        for (int i = 0, n = doh_len(subnodes); i < n; ++i) {
+          DOH* child = doh_list_get(subnodes, i);
+          doh_incref(child);
+          pending.push_back(child);
+        }
+        doh_clear(subnodes);
+      }
+      if (DOH* expression = doh_getattr(node, "expression")) {
+        doh_incref(expression);
+        pending.push_back(expression);
+      }
+      doh_clear(node);
+    }
+    doh_delete(node);
   }
-  clear_tree(doh_getattr(node, "expression"));
-  doh_clear(node);
 }
 
 }  // namespace

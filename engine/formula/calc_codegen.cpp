@@ -146,18 +146,29 @@ void CalcCodegen::Pass::finish_signature() {
   }
 }
 
+const CalcCodegen::Pass::handler_row* CalcCodegen::Pass::handler_of(DOH* node) {
+  DOH* kind = doh_getattr(node, "type");
+  if (!kind) return nullptr;
+  const handler_row* end = std::end(kHandlers);
+  const handler_row* row =
+      std::lower_bound(kHandlers, end, text_of(kind),
+                       [](const handler_row& r, const char* k) { return std::strcmp(r.kind, k) < 0; });
+  return row == end || std::strcmp(row->kind, text_of(kind)) != 0 ? nullptr : row;
+}
+
 CalcCodegen::Pass::constant_t CalcCodegen::Pass::visit(DOH* node) {
+  // Nesting beyond this is refused rather than risking the thread's stack;
+  // the parser's own stack limit keeps ordinary texts far below it.
+  constexpr int kMaxNesting = 10000;
   const start_t saved_start = start_;
   const char saved_type = type_;
   start_ = {formula_->code().size(), depth_, max_depth_};
-  DOH* kind = doh_getattr(node, "type");
-  const handler_row* end = std::end(kHandlers);
-  const handler_row* row =
-      kind ? std::lower_bound(kHandlers, end, text_of(kind),
-                              [](const handler_row& r, const char* k) { return std::strcmp(r.kind, k) < 0; })
-           : end;
-  if (row == end || std::strcmp(row->kind, text_of(kind)) != 0) fail(47, "unknown AST node type", node);
+  const handler_row* row = handler_of(node);
+  if (!row) fail(47, "unknown AST node type", node);
+  if (nesting_ >= kMaxNesting) fail(1, "the expression is nested too deeply", node);
+  ++nesting_;
   const constant_t result = (this->*row->handler)(node, row->variant);
+  --nesting_;
   start_ = saved_start;
   type_ = saved_type;
   return result;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/formula/calc_arithmetic.h"
 #include "engine/formula/calc_codegen_pass.h"
@@ -103,45 +105,72 @@ char value_form(char type) {
 }  // namespace
 
 const CalcCodegen::Pass::handler_row CalcCodegen::Pass::kHandlers[] = {
-    {"abort", &Pass::abort, 0},
-    {"add", &Pass::arithmetic, kAdd},
-    {"addp", &Pass::arithmetic, kAddp},
-    {"and", &Pass::short_circuit, 1},
-    {"at", &Pass::scope_operator, 0},
-    {"call", &Pass::call, 0},
-    {"const", &Pass::constant, 0},
-    {"div", &Pass::arithmetic, kDiv},
-    {"divi", &Pass::arithmetic, kDivi},
-    {"divp", &Pass::arithmetic, kDivp},
-    {"eq", &Pass::equality, 0},
-    {"eqv", &Pass::exclusive_or, 1},
-    {"field", &Pass::scope_operator, 0},
-    {"ge", &Pass::ordering, kGe},
-    {"global", &Pass::global, 0},
-    {"gt", &Pass::ordering, kGt},
-    {"if", &Pass::conditional, 0},
-    {"le", &Pass::ordering, kLe},
-    {"local", &Pass::argument, 0},
-    {"lt", &Pass::ordering, kLt},
-    {"mod", &Pass::arithmetic, kMod},
-    {"mul", &Pass::arithmetic, kMul},
-    {"mulp", &Pass::arithmetic, kMulp},
-    {"ne", &Pass::equality, 1},
-    {"not", &Pass::negation, 0},
-    {"or", &Pass::short_circuit, 0},
-    {"param", &Pass::argument, 0},
-    {"pow", &Pass::arithmetic, kPow},
-    {"sub", &Pass::arithmetic, kSub},
-    {"subp", &Pass::arithmetic, kSubp},
-    {"subscript", &Pass::subscript, 0},
-    {"uminus", &Pass::unary_minus, 0},
-    {"uplus", &Pass::unary_plus, 0},
-    {"xor", &Pass::exclusive_or, 0},
+    {"abort", &Pass::abort, 0, nullptr},
+    {"add", &Pass::left_chain, kAdd, &Pass::arithmetic},
+    {"addp", &Pass::left_chain, kAddp, &Pass::arithmetic},
+    {"and", &Pass::left_chain, 1, &Pass::short_circuit},
+    {"at", &Pass::scope_operator, 0, nullptr},
+    {"call", &Pass::call, 0, nullptr},
+    {"const", &Pass::constant, 0, nullptr},
+    {"div", &Pass::left_chain, kDiv, &Pass::arithmetic},
+    {"divi", &Pass::left_chain, kDivi, &Pass::arithmetic},
+    {"divp", &Pass::left_chain, kDivp, &Pass::arithmetic},
+    {"eq", &Pass::left_chain, 0, &Pass::equality},
+    {"eqv", &Pass::left_chain, 1, &Pass::exclusive_or},
+    {"field", &Pass::scope_operator, 0, nullptr},
+    {"ge", &Pass::left_chain, kGe, &Pass::ordering},
+    {"global", &Pass::global, 0, nullptr},
+    {"gt", &Pass::left_chain, kGt, nullptr},
+    {"if", &Pass::conditional, 0, nullptr},
+    {"le", &Pass::left_chain, kLe, nullptr},
+    {"local", &Pass::argument, 0, nullptr},
+    {"lt", &Pass::left_chain, kLt, &Pass::ordering},
+    {"mod", &Pass::left_chain, kMod, &Pass::arithmetic},
+    {"mul", &Pass::left_chain, kMul, &Pass::arithmetic},
+    {"mulp", &Pass::left_chain, kMulp, &Pass::arithmetic},
+    {"ne", &Pass::left_chain, 1, &Pass::equality},
+    {"not", &Pass::negation, 0, nullptr},
+    {"or", &Pass::left_chain, 0, &Pass::short_circuit},
+    {"param", &Pass::argument, 0, nullptr},
+    {"pow", &Pass::left_chain, kPow, &Pass::arithmetic},
+    {"sub", &Pass::left_chain, kSub, &Pass::arithmetic},
+    {"subp", &Pass::left_chain, kSubp, &Pass::arithmetic},
+    {"subscript", &Pass::subscript, 0, nullptr},
+    {"uminus", &Pass::unary_minus, 0, nullptr},
+    {"uplus", &Pass::unary_plus, 0, nullptr},
+    {"xor", &Pass::left_chain, 0, &Pass::exclusive_or},
 };
 
-CalcCodegen::Pass::constant_t CalcCodegen::Pass::arithmetic(DOH* node, int op) {
-  require_value_type(node);
-  const constant_t a = visit(subnode(node, 0));
+CalcCodegen::Pass::constant_t CalcCodegen::Pass::left_chain(DOH* node, int) {
+  // Each link keeps the start its own visit would have set; a link whose
+  // right operand compiles first (a > b, a <= b) compiles it on the way down.
+  // The type is the same all along the chain.
+  struct link {
+    DOH* node;
+    const handler_row* row;
+    start_t start;
+    constant_t first;
+  };
+  std::vector<link> chain;
+  DOH* leftmost = node;
+  for (const handler_row* row = handler_of(node); row && row->handler == &Pass::left_chain;
+       row = handler_of(leftmost)) {
+    require_value_type(leftmost);
+    link l{leftmost, row, {formula_->code().size(), depth_, max_depth_}, std::nullopt};
+    if (!row->finish) l.first = visit(subnode(leftmost, 1));
+    chain.push_back(l);
+    leftmost = subnode(leftmost, 0);
+  }
+  constant_t left = visit(leftmost);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    start_ = it->start;
+    left = it->row->finish ? (this->*it->row->finish)(it->node, it->row->variant, left)
+                           : compare(it->row->variant, it->first, left);
+  }
+  return left;
+}
+
+CalcCodegen::Pass::constant_t CalcCodegen::Pass::arithmetic(DOH* node, int op, constant_t a) {
   const constant_t b = visit(subnode(node, 1));
   if (a && b) {
     if (type_ != 'i') return push_constant(calc_double(fold_double(op, a->v, b->v)));
@@ -178,9 +207,8 @@ CalcCodegen::Pass::constant_t CalcCodegen::Pass::negation(DOH* node, int) {
   return std::nullopt;
 }
 
-CalcCodegen::Pass::constant_t CalcCodegen::Pass::short_circuit(DOH* node, int is_and) {
-  require_value_type(node);
-  const constant_t left = visit(subnode(node, 0));
+CalcCodegen::Pass::constant_t CalcCodegen::Pass::short_circuit(DOH* node, int is_and,
+                                                                constant_t left) {
   if (left) {
     // The left value decides ("0 and x", "5 or x") or gives way to the right.
     if (truth(*left) != static_cast<bool>(is_and)) return left;
@@ -193,9 +221,8 @@ CalcCodegen::Pass::constant_t CalcCodegen::Pass::short_circuit(DOH* node, int is
   return std::nullopt;
 }
 
-CalcCodegen::Pass::constant_t CalcCodegen::Pass::exclusive_or(DOH* node, int is_eqv) {
-  require_value_type(node);
-  const constant_t a = visit(subnode(node, 0));
+CalcCodegen::Pass::constant_t CalcCodegen::Pass::exclusive_or(DOH* node, int is_eqv,
+                                                               constant_t a) {
   const constant_t b = visit(subnode(node, 1));
   if (a && b) return push_constant(boolean((truth(*a) != truth(*b)) != static_cast<bool>(is_eqv)));
   emit(CalcOp::XOR, is_eqv);
@@ -203,9 +230,7 @@ CalcCodegen::Pass::constant_t CalcCodegen::Pass::exclusive_or(DOH* node, int is_
   return std::nullopt;
 }
 
-CalcCodegen::Pass::constant_t CalcCodegen::Pass::equality(DOH* node, int is_ne) {
-  require_value_type(node);
-  const constant_t a = visit(subnode(node, 0));
+CalcCodegen::Pass::constant_t CalcCodegen::Pass::equality(DOH* node, int is_ne, constant_t a) {
   const constant_t b = visit(subnode(node, 1));
   if (a && b) {
     const bool equal = type_ == 'i' ? a->i == b->i : !(a->v < b->v || a->v > b->v);
@@ -216,13 +241,14 @@ CalcCodegen::Pass::constant_t CalcCodegen::Pass::equality(DOH* node, int is_ne) 
   return std::nullopt;
 }
 
-CalcCodegen::Pass::constant_t CalcCodegen::Pass::ordering(DOH* node, int kind) {
-  require_value_type(node);
+// a < b and a >= b: the left operand compiles first.
+CalcCodegen::Pass::constant_t CalcCodegen::Pass::ordering(DOH* node, int kind, constant_t left) {
+  return compare(kind, left, visit(subnode(node, 1)));
+}
+
+CalcCodegen::Pass::constant_t CalcCodegen::Pass::compare(int kind, constant_t x, constant_t y) {
   // a > b is b < a, a <= b is not b < a, a >= b is not a < b.
-  const bool swapped = kind == kGt || kind == kLe;
   const bool inverted = kind == kLe || kind == kGe;
-  const constant_t x = visit(subnode(node, swapped ? 1 : 0));
-  const constant_t y = visit(subnode(node, swapped ? 0 : 1));
   if (x && y) {
     const bool less = type_ == 'i' ? x->i < y->i : !(x->v >= y->v);
     return push_constant(boolean(less != inverted));

@@ -25,10 +25,15 @@ class CalcCodegen::Pass {
   // The value of a node that compiled to one constant push.
   using constant_t = std::optional<_calc_val_t>;
   using handler_t = constant_t (Pass::*)(DOH* node, int variant);
+  // The rest of a binary operator once its left operand has compiled.
+  using finish_t = constant_t (Pass::*)(DOH* node, int variant, constant_t left);
   struct handler_row {
     const char* kind;
     handler_t handler;
     int variant;
+    // For binary operators (handler left_chain): the rest once the left
+    // operand has compiled; null where the right operand compiles first.
+    finish_t finish;
   };
   struct start_t {
     size_t length;
@@ -43,6 +48,7 @@ class CalcCodegen::Pass {
   CalcCallable* callable_of(DOH* name) const { return callables_.at(name); }
 
   // Framework.
+  static const handler_row* handler_of(DOH* node);
   constant_t visit(DOH* node);
   constant_t visit_as(DOH* node, char type);
   void emit(CalcOp opcode, int32_t operand = 0);
@@ -60,15 +66,19 @@ class CalcCodegen::Pass {
   [[noreturn]] void fail_here(int code, const char* message);
   void finish_signature();
 
-  // Node handlers.
-  constant_t arithmetic(DOH* node, int op);
+  // Node handlers. A chain of binary operators down their left operands
+  // (x + x + ... + x) compiles in a loop, not one level of recursion per term.
+  constant_t left_chain(DOH* node, int);
+  constant_t arithmetic(DOH* node, int op, constant_t a);
   constant_t unary_minus(DOH* node, int);
   constant_t unary_plus(DOH* node, int);
   constant_t negation(DOH* node, int);
-  constant_t short_circuit(DOH* node, int is_and);
-  constant_t exclusive_or(DOH* node, int is_eqv);
-  constant_t equality(DOH* node, int is_ne);
-  constant_t ordering(DOH* node, int kind);
+  constant_t short_circuit(DOH* node, int is_and, constant_t left);
+  constant_t exclusive_or(DOH* node, int is_eqv, constant_t a);
+  constant_t equality(DOH* node, int is_ne, constant_t a);
+  constant_t ordering(DOH* node, int kind, constant_t left);
+  // x is the operand compiled first: the right one of a > b and a <= b.
+  constant_t compare(int kind, constant_t x, constant_t y);
   constant_t conditional(DOH* node, int);
   constant_t constant(DOH* node, int);
   constant_t argument(DOH* node, int);
@@ -93,6 +103,7 @@ class CalcCodegen::Pass {
   std::unordered_map<DOH*, double> constants_;         // named constants -> their values
   int depth_ = 0;
   int max_depth_ = 0;
+  int nesting_ = 0;  // visits in progress
   start_t start_{};
   char type_ = 'v';
   bool suppress_ = false;

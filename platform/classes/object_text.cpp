@@ -542,6 +542,9 @@ class TextToBinary {
       name = class_name;
       class_name = expect_ident(false);
     }
+    // The class name's length byte opens the object: from 240 on it would
+    // read back as a filer-flags prefix.
+    if (class_name.size() >= 240) error(SIdentifierExpected);
     int child_pos = -1;
     if (is_symbol('[')) {
       next();

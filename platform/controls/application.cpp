@@ -24,10 +24,16 @@ bool IsWindowedApplication() {
   return main && main->HandleAllocated();
 }
 
+LRESULT SendAppMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  return Application ? SendMessage(Application->Handle(), msg, wparam, lparam) : 0;
+}
+
 TApplication::TApplication(TComponent* owner)
     : TComponent(owner), handle_(AllocateHWnd(TWndMethod(this, &TApplication::wnd_proc))) {}
 
-TApplication::~TApplication() { DeallocateHWnd(handle_); }
+TApplication::~TApplication() {
+  DeallocateHWnd(handle_);
+}
 
 void TApplication::SetMainForm(TWinControl* form) {
   if (main_form_) main_form_->RemoveFreeNotification(this);

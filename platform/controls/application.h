@@ -32,6 +32,11 @@ extern bool IsConsole;
 // is a console program without a main form whose window exists.
 bool IsWindowedApplication();
 
+// Sends a message to the application's window (0 without an application).
+// CM_APPKEYDOWN asks whether an application-wide menu takes a key as its
+// shortcut; the stand-in has none, so it answers 0.
+LRESULT SendAppMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+
 class TApplication : public TComponent {
   ZERVA_CLASS(TApplication, TComponent)
 

@@ -54,7 +54,7 @@ void TCustomComboBox::show_item_text() {
 void TCustomComboBox::SetItemIndex(int value) {
   if (value < -1 || value >= items_->Count()) value = -1;
   item_index_ = value;
-  if (value >= 0 || style_ == csDropDownList) show_item_text();
+  show_item_text();
   SelectAll();
   Invalidate();
 }

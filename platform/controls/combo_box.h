@@ -28,7 +28,7 @@ class TCustomComboBox : public TCustomEdit {
   TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle value);
   int ItemIndex() const { return item_index_; }
-  // Selects an item (-1: none) and shows its text; no event.
+  // Selects an item and shows its text (-1: none, and no text); no event.
   void SetItemIndex(int value);
   bool Sorted() const { return items_->Sorted(); }
   void SetSorted(bool value) { items_->SetSorted(value); }

@@ -3,38 +3,41 @@
 #include <algorithm>
 
 #include "platform/controls/drag_manager.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/win_control.h"
 #include "platform/controls/window_system.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
 
-ZERVA_PUBLISHED(TControl,
-                Property("Left", &TControl::Left, &TControl::SetLeft),
-                Property("Top", &TControl::Top, &TControl::SetTop),
-                Property("Width", &TControl::Width, &TControl::SetWidth),
-                Property("Height", &TControl::Height, &TControl::SetHeight),
-                Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-                Property("Anchors", &TControl::Anchors, &TControl::SetAnchors),
-                Property("Color", &TControl::Color, &TControl::SetColor).Default(clWindow),
-                Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
-                Property("Font", &TControl::Font, &TControl::SetFont),
-                Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
-                Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault),
-                Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Default(crDrag),
-                Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual),
-                Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
-                Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
-                Property("OnClick", &TControl::OnClick),
-                Property("OnDblClick", &TControl::OnDblClick),
-                Property("OnMouseDown", &TControl::OnMouseDown),
-                Property("OnMouseMove", &TControl::OnMouseMove),
-                Property("OnMouseUp", &TControl::OnMouseUp),
-                Property("OnResize", &TControl::OnResize),
-                Property("OnDragOver", &TControl::OnDragOver),
-                Property("OnDragDrop", &TControl::OnDragDrop),
-                Property("OnStartDrag", &TControl::OnStartDrag),
-                Property("OnEndDrag", &TControl::OnEndDrag))
+ZERVA_PUBLISHED(
+    TControl, Property("Left", &TControl::Left, &TControl::SetLeft),
+    Property("Top", &TControl::Top, &TControl::SetTop),
+    Property("Width", &TControl::Width, &TControl::SetWidth),
+    Property("Height", &TControl::Height, &TControl::SetHeight),
+    Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+    Property("Anchors", &TControl::Anchors, &TControl::SetAnchors)
+        .Stored(&TControl::anchors_stored),
+    Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::color_stored),
+    Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
+    Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::font_stored),
+    Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
+    Property("Constraints", &TControl::Constraints, &TControl::SetConstraints),
+    Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false),
+    Property("Hint", &TControl::Hint, &TControl::SetHint),
+    Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false),
+    Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
+    Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault),
+    Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Default(crDrag),
+    Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual),
+    Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
+    Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
+    Property("OnClick", &TControl::OnClick), Property("OnDblClick", &TControl::OnDblClick),
+    Property("OnMouseDown", &TControl::OnMouseDown),
+    Property("OnMouseMove", &TControl::OnMouseMove), Property("OnMouseUp", &TControl::OnMouseUp),
+    Property("OnResize", &TControl::OnResize), Property("OnDragOver", &TControl::OnDragOver),
+    Property("OnDragDrop", &TControl::OnDragDrop), Property("OnStartDrag", &TControl::OnStartDrag),
+    Property("OnEndDrag", &TControl::OnEndDrag))
 
 TShiftState KeysToShiftState(WPARAM keys) {
   TShiftState s;
@@ -49,14 +52,17 @@ TShiftState KeysToShiftState(WPARAM keys) {
 
 TControl::TControl(TComponent* owner) : TComponent(owner), window_proc_(this, &TControl::WndProc) {
   font_.OnChange = TNotifyEvent(this, &TControl::font_changed);
+  constraints_.OnChange = TNotifyEvent(this, &TControl::constraints_changed);
 }
 
 TControl::~TControl() {
+  *alive_ = false;
   window_system::control_destroyed(this);
   leave_parent();
 }
 
 void TControl::BeforeDestruction() {
+  *alive_ = false;
   Destroying();
   window_system::control_destroyed(this);
   leave_parent();
@@ -86,7 +92,9 @@ void TControl::leave_parent() {
   if (align_ != alNone && !parent->ComponentState().Contains(csDestroying)) parent->Realign();
 }
 
-TComponent* TControl::GetParentComponent() const { return parent_; }
+TComponent* TControl::GetParentComponent() const {
+  return parent_;
+}
 
 void TControl::SetParentComponent(TComponent* parent) {
   if (auto* w = dynamic_cast<TWinControl*>(parent)) SetParent(w);
@@ -106,7 +114,9 @@ void TControl::SetZOrder(bool top) {
 
 // ---- geometry
 
-void TControl::SetBounds(int left, int top, int width, int height) { set_bounds(left, top, width, height, false); }
+void TControl::SetBounds(int left, int top, int width, int height) {
+  set_bounds(left, top, width, height, false);
+}
 
 void TControl::SetBoundsFromLayout(int left, int top, int width, int height) {
   set_bounds(left, top, width, height, true);
@@ -119,7 +129,8 @@ void TControl::set_bounds(int left, int top, int width, int height, bool from_la
     width = width_;
     height = height_;
   }
-  int min_w = min_width_, min_h = min_height_, max_w = max_width_, max_h = max_height_;
+  int min_w = constraints_.MinWidth(), min_h = constraints_.MinHeight();
+  int max_w = constraints_.MaxWidth(), max_h = constraints_.MaxHeight();
   ConstrainedResize(min_w, min_h, max_w, max_h);
   if (max_w > 0) width = std::min(width, max_w);
   if (max_h > 0) height = std::min(height, max_h);
@@ -135,9 +146,15 @@ void TControl::set_bounds(int left, int top, int width, int height, bool from_la
   height_ = height;
   if (visible_) InvalidateControl(true, false);
   if (!from_layout) UpdateAnchorRules();
-  WINDOWPOS pos{nullptr, nullptr, left, top, width, height,
+  WINDOWPOS pos{nullptr,
+                nullptr,
+                left,
+                top,
+                width,
+                height,
                 (moved ? 0u : SWP_NOMOVE) | (sized ? 0u : SWP_NOSIZE) | SWP_NOZORDER};
-  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated()) pos.hwnd = self->Handle();
+  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated())
+    pos.hwnd = self->Handle();
   Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (!from_layout) request_align();
   if (sized && !ComponentState().Contains(csLoading)) Resize();
@@ -150,7 +167,8 @@ void TControl::request_align() {
 
 void TControl::UpdateAnchorRules() {
   if (!parent_) return;
-  anchor_margin_ = {parent_->ClientWidth() - (left_ + width_), parent_->ClientHeight() - (top_ + height_)};
+  anchor_margin_ = {parent_->ClientWidth() - (left_ + width_),
+                    parent_->ClientHeight() - (top_ + height_)};
 }
 
 TPoint TControl::ClientOrigin() const {
@@ -182,12 +200,20 @@ void TControl::SetAnchors(TAnchors value) {
   UpdateAnchorRules();
 }
 
-void TControl::SetConstraints(int min_width, int min_height, int max_width, int max_height) {
-  min_width_ = std::max(min_width, 0);
-  min_height_ = std::max(min_height, 0);
-  max_width_ = std::max(max_width, 0);
-  max_height_ = std::max(max_height, 0);
+void TControl::constraints_changed(TObject*) {
   SetBounds(left_, top_, width_, height_);
+}
+
+void TControl::SetAutoSize(bool value) {
+  if (value == auto_size_) return;
+  auto_size_ = value;
+  if (value) AdjustSize();
+}
+
+void TControl::AdjustSize() {
+  if (!auto_size_) return;
+  int w = width_, h = height_;
+  if (CanAutoSize(w, h)) SetBounds(left_, top_, w, h);
 }
 
 bool TControl::CanResize(int& new_width, int& new_height) {
@@ -196,7 +222,9 @@ bool TControl::CanResize(int& new_width, int& new_height) {
   return resize;
 }
 
-bool TControl::CanAutoSize(int&, int&) { return true; }
+bool TControl::CanAutoSize(int&, int&) {
+  return true;
+}
 
 void TControl::ConstrainedResize(int& min_width, int& min_height, int& max_width, int& max_height) {
   if (OnConstrainedResize) OnConstrainedResize(this, min_width, min_height, max_width, max_height);
@@ -217,7 +245,9 @@ void TControl::SetVisible(bool value) {
   request_align();
 }
 
-bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }
+bool TControl::Showing() const {
+  return visible_ && parent_ && parent_->Showing();
+}
 
 void TControl::SetEnabled(bool value) {
   if (value == enabled_) return;
@@ -277,7 +307,9 @@ void TControl::SetText(const AnsiString& value) {
   Perform(CM_TEXTCHANGED);
 }
 
-bool TControl::MouseCapture() const { return GetCaptureControl() == this; }
+bool TControl::MouseCapture() const {
+  return GetCaptureControl() == this;
+}
 
 void TControl::SetMouseCapture(bool value) {
   if (value == MouseCapture()) return;
@@ -296,17 +328,26 @@ void TControl::InvalidateControl(bool is_visible, bool is_opaque) {
   InvalidateRect(parent_->Handle(), &r, !control_style_.Contains(csOpaque));
 }
 
-void TControl::Invalidate() { InvalidateControl(visible_, control_style_.Contains(csOpaque)); }
+void TControl::Invalidate() {
+  InvalidateControl(visible_, control_style_.Contains(csOpaque));
+}
 
 void TControl::Update() {
   if (parent_) parent_->Update();
+}
+
+void TControl::Loaded() {
+  TComponent::Loaded();
+  UpdateAnchorRules();
+  request_align();
 }
 
 // ---- messages
 
 LRESULT TControl::Perform(UINT msg, WPARAM wparam, LPARAM lparam) {
   TMessage m{msg, wparam, lparam, 0};
-  window_proc_(m);
+  TWndMethod proc = window_proc_;  // the control may go while it runs
+  proc(m);
   return m.Result;
 }
 
@@ -320,7 +361,8 @@ void TControl::WndProc(TMessage& m) {
     case WM_LBUTTONDBLCLK:
       if (control_style_.Contains(csCaptureMouse)) SetMouseCapture(true);
       // The second press of a double click makes no second Click.
-      if (control_style_.Contains(csClickEvents) && m.Msg == WM_LBUTTONDOWN) control_state_ << csClicked;
+      if (control_style_.Contains(csClickEvents) && m.Msg == WM_LBUTTONDOWN)
+        control_state_ << csClicked;
       control_state_ << csLButtonDown;
       break;
     case WM_LBUTTONUP:
@@ -333,10 +375,11 @@ void TControl::WndProc(TMessage& m) {
 }
 
 void TControl::Dispatch(TMessage& m) {
+  const std::shared_ptr<bool> alive = alive_;
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
       mouse_down(m, mbLeft, {});
-      if (drag_mode_ == dmAutomatic) BeginDrag(false);
+      if (*alive && drag_mode_ == dmAutomatic) BeginDrag(false);
       return;
     case WM_RBUTTONDOWN:
       mouse_down(m, mbRight, {});
@@ -346,7 +389,7 @@ void TControl::Dispatch(TMessage& m) {
       return;
     case WM_LBUTTONDBLCLK:
       if (control_style_.Contains(csDoubleClicks)) DblClick();
-      mouse_down(m, mbLeft, {ssDouble});
+      if (*alive) mouse_down(m, mbLeft, {ssDouble});
       return;
     case WM_RBUTTONDBLCLK:
       mouse_down(m, mbRight, {ssDouble});
@@ -365,7 +408,7 @@ void TControl::Dispatch(TMessage& m) {
         control_state_ >> csClicked;
         if (ClientRect().Contains(TWMMouse{m}.Pos())) Click();
       }
-      mouse_up(m, mbLeft);
+      if (*alive) mouse_up(m, mbLeft);
       return;
     }
     case WM_RBUTTONUP:
@@ -380,6 +423,7 @@ void TControl::Dispatch(TMessage& m) {
         m.Result = 1;
         return;
       }
+      if (!*alive) return;
       break;
     }
     case WM_CONTEXTMENU: {
@@ -387,7 +431,15 @@ void TControl::Dispatch(TMessage& m) {
       if (p.x != -1 || p.y != -1) p = ScreenToClient(p);
       bool handled = false;
       DoContextPopup(p, handled);
-      if (handled) {
+      if (handled || !*alive) {
+        m.Result = 1;
+        return;
+      }
+      if (TPopupMenu* menu = GetPopupMenu(); menu && menu->AutoPopup()) {
+        TPoint at = PointFromLParam(m.LParam);
+        if (at.x == -1 && at.y == -1) at = ClientToScreen({0, 0});
+        menu->SetPopupComponent(this);
+        menu->Popup(at.x, at.y);
         m.Result = 1;
         return;
       }
@@ -456,7 +508,9 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 bool TControl::DoMouseWheel(TShiftState shift, int wheel_delta, TPoint mouse_pos) {
   bool handled = false;
   if (OnMouseWheel) OnMouseWheel(this, shift, wheel_delta, mouse_pos, handled);
-  if (!handled) handled = wheel_delta < 0 ? DoMouseWheelDown(shift, mouse_pos) : DoMouseWheelUp(shift, mouse_pos);
+  if (!handled)
+    handled =
+        wheel_delta < 0 ? DoMouseWheelDown(shift, mouse_pos) : DoMouseWheelUp(shift, mouse_pos);
   return handled;
 }
 
@@ -472,19 +526,33 @@ bool TControl::DoMouseWheelUp(TShiftState shift, TPoint mouse_pos) {
   return handled;
 }
 
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+  popup_menu_ = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == popup_menu_) popup_menu_ = nullptr;
+}
+
 void TControl::DoContextPopup(TPoint mouse_pos, bool& handled) {
   if (OnContextPopup) OnContextPopup(this, mouse_pos, handled);
 }
 
 // ---- drag and drop
 
-void TControl::BeginDrag(bool immediate, int threshold) { DragManager::begin(this, immediate, threshold); }
+void TControl::BeginDrag(bool immediate, int threshold) {
+  DragManager::begin(this, immediate, threshold);
+}
 
 void TControl::EndDrag(bool drop) {
   if (Dragging()) DragManager::end(drop);
 }
 
-bool TControl::Dragging() const { return DragManager::source() == this; }
+bool TControl::Dragging() const {
+  return DragManager::source() == this;
+}
 
 void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
   accept = static_cast<bool>(OnDragOver);
@@ -512,7 +580,9 @@ void TControl::drag_message(TMessage& m) {
     case dmDragEnter:
     case dmDragLeave:
     case dmDragMove: {
-      TDragState state = m.WParam == dmDragEnter ? dsDragEnter : m.WParam == dmDragLeave ? dsDragLeave : dsDragMove;
+      TDragState state = m.WParam == dmDragEnter   ? dsDragEnter
+                         : m.WParam == dmDragLeave ? dsDragLeave
+                                                   : dsDragMove;
       bool accept = true;
       DragOver(source, p.x, p.y, state, accept);
       m.Result = accept ? 1 : 0;

@@ -20,10 +20,12 @@
 #include "platform/classes/component.h"
 #include "platform/controls/cursor.h"
 #include "platform/controls/messages.h"
+#include "platform/controls/size_constraints.h"
 #include "platform/graphics/font.h"
 
 class TWinControl;
 class TDragObject;
+class TPopupMenu;
 
 ZERVA_ENUM(TAlign, uint8_t, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom);
 ZERVA_ENUM(TAnchorKind, uint8_t, akLeft, akTop, akRight, akBottom);
@@ -34,31 +36,36 @@ using TShiftState = Set<TShiftStateItem, ssShift, ssDouble>;
 
 ZERVA_ENUM(TMouseButton, uint8_t, mbLeft, mbRight, mbMiddle);
 
-ZERVA_ENUM(TControlStyleItem, uint8_t, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents,
-           csFramed, csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible,
-           csReplicatable, csNoStdEvents, csDisplayDragImage, csReflector, csActionClient, csMenuEvents);
+ZERVA_ENUM(TControlStyleItem, uint8_t, csAcceptsControls, csCaptureMouse, csDesignInteractive,
+           csClickEvents, csFramed, csSetCaption, csOpaque, csDoubleClicks, csFixedWidth,
+           csFixedHeight, csNoDesignVisible, csReplicatable, csNoStdEvents, csDisplayDragImage,
+           csReflector, csActionClient, csMenuEvents);
 using TControlStyle = Set<TControlStyleItem, csAcceptsControls, csMenuEvents>;
 
-ZERVA_ENUM(TControlStateItem, uint8_t, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded,
-           csFocusing, csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking);
+ZERVA_ENUM(TControlStateItem, uint8_t, csLButtonDown, csClicked, csPalette, csReadingState,
+           csAlignmentNeeded, csFocusing, csCreating, csPaintCopy, csCustomPaint,
+           csDestroyingHandle, csDocking);
 using TControlState = Set<TControlStateItem, csLButtonDown, csDocking>;
 
 ZERVA_ENUM(TDragMode, uint8_t, dmManual, dmAutomatic);
 ZERVA_ENUM(TDragState, uint8_t, dsDragEnter, dsDragLeave, dsDragMove);
 
 using TWndMethod = TClosure<void(TMessage& Message)>;
-using TMouseEvent = TClosure<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    TClosure<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = TClosure<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-using TMouseWheelEvent =
-    TClosure<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
-using TMouseWheelUpDownEvent = TClosure<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+using TMouseWheelEvent = TClosure<void(TObject* Sender, TShiftState Shift, int WheelDelta,
+                                       TPoint MousePos, bool& Handled)>;
+using TMouseWheelUpDownEvent =
+    TClosure<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 using TDragOverEvent =
     TClosure<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = TClosure<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TStartDragEvent = TClosure<void(TObject* Sender, TDragObject*& DragObject)>;
 using TEndDragEvent = TClosure<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TContextPopupEvent = TClosure<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
-using TCanResizeEvent = TClosure<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+using TCanResizeEvent =
+    TClosure<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 using TConstrainedResizeEvent =
     TClosure<void(TObject* Sender, int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight)>;
 
@@ -79,7 +86,7 @@ class TControl : public TComponent {
   // its kind (null: no parent). EInvalidOperation when parent is this
   // control or lies inside it; nothing changes then.
   virtual void SetParent(TWinControl* parent);
-  // Always true: a stored control is read into its parent.
+  // Controls stream inside their parent (win_control.h GetChildren).
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* parent) override;
@@ -119,12 +126,21 @@ class TControl : public TComponent {
   void SetAlign(TAlign value);
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors value);
-  int MinWidth() const { return min_width_; }
-  int MinHeight() const { return min_height_; }
-  int MaxWidth() const { return max_width_; }
-  int MaxHeight() const { return max_height_; }
-  // The constraints (0: none); the current size is brought inside them.
-  void SetConstraints(int min_width, int min_height, int max_width, int max_height);
+  // The size limits; a change brings the current size inside them.
+  TSizeConstraints* Constraints() { return &constraints_; }
+  void SetConstraints(TSizeConstraints* value) { constraints_.Assign(value); }
+  // AutoSize: the control takes the size CanAutoSize proposes whenever
+  // AdjustSize is called (and when AutoSize is turned on).
+  bool AutoSize() const { return auto_size_; }
+  void SetAutoSize(bool value);
+  virtual void AdjustSize();
+  const AnsiString& Hint() const { return hint_; }
+  void SetHint(const AnsiString& value) { hint_ = value; }
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool value) { show_hint_ = value; }
+  // The menu a right click opens (WM_CONTEXTMENU, after OnContextPopup).
+  TPopupMenu* PopupMenu() const { return popup_menu_; }
+  void SetPopupMenu(TPopupMenu* menu);
 
   // ---- state
   bool Visible() const { return visible_; }
@@ -167,12 +183,18 @@ class TControl : public TComponent {
   // Paints what is invalid now (the parent's window for a non-windowed
   // control).
   virtual void Update();
-  void Repaint() { Invalidate(); Update(); }
+  void Repaint() {
+    Invalidate();
+    Update();
+  }
   void Refresh() { Repaint(); }
 
   // ---- messages
   // Sends a message to WindowProc and answers its Result.
   LRESULT Perform(UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
+  // After reading: the anchors take the parent's size as read, and the
+  // parent lays its children out.
+  void Loaded() override;
   const TWndMethod& WindowProc() const { return window_proc_; }
   // Replaces the entry point of every message; an empty closure restores
   // WndProc.
@@ -231,6 +253,10 @@ class TControl : public TComponent {
   // OnContextPopup; mouse_pos in client coordinates, (-1, -1) from the
   // keyboard.
   virtual void DoContextPopup(TPoint mouse_pos, bool& handled);
+  // The menu WM_CONTEXTMENU opens; base: PopupMenu.
+  virtual TPopupMenu* GetPopupMenu() { return popup_menu_; }
+  // Forgets a popup menu that is freed.
+  void Notification(TComponent* component, TOperation operation) override;
   virtual void Resize();
   virtual bool CanResize(int& new_width, int& new_height);
   virtual bool CanAutoSize(int& new_width, int& new_height);
@@ -253,6 +279,10 @@ class TControl : public TComponent {
   void drag_message(TMessage& m);
   void request_align();
   void font_changed(TObject* sender);
+  bool anchors_stored() const { return anchors_ != TAnchors{akLeft, akTop}; }
+  bool color_stored() const { return !parent_color_; }
+  bool font_stored() const { return !parent_font_; }
+  void constraints_changed(TObject* sender);
   void take_parent_look();
 
   TWinControl* parent_ = nullptr;
@@ -260,10 +290,11 @@ class TControl : public TComponent {
   int top_ = 0;
   int width_ = 0;
   int height_ = 0;
-  int min_width_ = 0;
-  int min_height_ = 0;
-  int max_width_ = 0;
-  int max_height_ = 0;
+  TSizeConstraints constraints_;
+  bool auto_size_ = false;
+  AnsiString hint_;
+  bool show_hint_ = false;
+  TPopupMenu* popup_menu_ = nullptr;
   TPoint anchor_margin_;  // distance of the right and bottom edges from the parent's
   TAlign align_ = alNone;
   TAnchors anchors_{akLeft, akTop};
@@ -281,4 +312,7 @@ class TControl : public TComponent {
   TControlStyle control_style_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   TControlState control_state_;
   TWndMethod window_proc_;
+  // Turns false when the control is being destroyed: a handler may free the
+  // control whose message it handles, and the dispatch then stops.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

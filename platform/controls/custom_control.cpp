@@ -2,7 +2,9 @@
 
 ZERVA_PUBLISHED(TCustomControl)
 
-TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) { canvas_.SetControl(this); }
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
+  canvas_.SetControl(this);
+}
 
 void TCustomControl::PaintWindow(HDC dc) {
   canvas_.Lock();

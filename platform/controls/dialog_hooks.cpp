@@ -22,15 +22,21 @@ THooks& hooks() {
 
 int default_button(uint32_t type) {
   switch (type & 0x0F) {
-    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
     case MB_YESNOCANCEL:
-    case MB_YESNO: return IDYES;
-    case MB_RETRYCANCEL: return IDRETRY;
-    default: return IDOK;
+    case MB_YESNO:
+      return IDYES;
+    case MB_RETRYCANCEL:
+      return IDRETRY;
+    default:
+      return IDOK;
   }
 }
 
-AnsiString text_of(const char* s) { return s ? AnsiString(s) : AnsiString(); }
+AnsiString text_of(const char* s) {
+  return s ? AnsiString(s) : AnsiString();
+}
 
 }  // namespace
 
@@ -46,7 +52,8 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, uint32_t type
   return default_button(type);
 }
 
-HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const char* parameters, const char*, int) {
+HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const char* parameters,
+                        const char*, int) {
   hooks().shell_calls.push_back({text_of(operation), text_of(file), text_of(parameters)});
   return reinterpret_cast<HINSTANCE>(33);
 }
@@ -72,16 +79,26 @@ void answer_message_boxes(std::vector<int> answers) {
 void set_message_box_handler(std::function<int(const TMessageBoxCall&)> handler) {
   hooks().box_handler = std::move(handler);
 }
-const std::vector<TMessageBoxCall>& message_boxes() { return hooks().boxes; }
+const std::vector<TMessageBoxCall>& message_boxes() {
+  return hooks().boxes;
+}
 void set_modal_handler(std::function<TModalResult(TWinControl*)> handler) {
   hooks().modal_handler = std::move(handler);
 }
-size_t modal_loops() { return hooks().modal_loops; }
+size_t modal_loops() {
+  return hooks().modal_loops;
+}
 void set_popup_handler(std::function<TComponent*(TComponent*, TPoint)> handler) {
   hooks().popup_handler = std::move(handler);
 }
-const std::vector<TPopupCall>& popups() { return hooks().popups; }
-const std::vector<TShellCall>& shell_calls() { return hooks().shell_calls; }
-void reset_dialogs() { hooks() = THooks{}; }
+const std::vector<TPopupCall>& popups() {
+  return hooks().popups;
+}
+const std::vector<TShellCall>& shell_calls() {
+  return hooks().shell_calls;
+}
+void reset_dialogs() {
+  hooks() = THooks{};
+}
 
 }  // namespace headless

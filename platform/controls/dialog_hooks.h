@@ -19,7 +19,7 @@ using HINSTANCE = void*;
 int MessageBoxA(HWND owner, const char* text, const char* caption, uint32_t type);
 // Records the call; answers 33 (success) without running anything.
 HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file, const char* parameters,
-                         const char* directory, int show);
+                        const char* directory, int show);
 
 // For forms: runs the modal loop of form and answers its modal result.
 TModalResult RunModalLoop(TWinControl* form);

@@ -10,7 +10,9 @@
 
 void TDragObject::Finished(TObject*, int, int, bool) {}
 
-TCursor TDragObject::GetDragCursor(bool accepted, int, int) { return accepted ? crDrag : crNoDrop; }
+TCursor TDragObject::GetDragCursor(bool accepted, int, int) {
+  return accepted ? crDrag : crNoDrop;
+}
 
 void TDragControlObject::Finished(TObject* target, int x, int y, bool accepted) {
   EndDrag(accepted ? target : nullptr, x, y);
@@ -54,6 +56,8 @@ void start() {
   TDrag& d = drag();
   d.started = true;
   SetCaptureControl(nullptr);
+  // The press that armed the drag makes no click.
+  d.source->SetControlState(d.source->ControlState() - TControlState{csClicked, csLButtonDown});
   TDragObject* object = nullptr;
   TControl* source = d.source;
   source->DoStartDrag(object);
@@ -131,16 +135,26 @@ void end(bool drop) {
   if (drag().source) finish(drop);
 }
 
-TControl* source() { return drag().source; }
-bool started() { return drag().started; }
-TDragObject* drag_object() { return drag().object; }
-TControl* target() { return drag().target; }
+TControl* source() {
+  return drag().source;
+}
+bool started() {
+  return drag().started;
+}
+TDragObject* drag_object() {
+  return drag().object;
+}
+TControl* target() {
+  return drag().target;
+}
 
 bool mouse_move(TPoint screen) {
   TDrag& d = drag();
   if (!d.source) return false;
   if (!d.started) {
-    if (std::abs(screen.x - d.start.x) < d.threshold && std::abs(screen.y - d.start.y) < d.threshold) return false;
+    if (std::abs(screen.x - d.start.x) < d.threshold &&
+        std::abs(screen.y - d.start.y) < d.threshold)
+      return false;
     start();
     if (!drag().object) return true;
   }
@@ -181,7 +195,8 @@ void forget(TControl* control) {
     d.accepted = false;
   }
   if (d.source == control) {
-    if (auto* c = dynamic_cast<TDragControlObject*>(d.object); c && c->Control == control) c->Control = nullptr;
+    if (auto* c = dynamic_cast<TDragControlObject*>(d.object); c && c->Control == control)
+      c->Control = nullptr;
     finish(false);
   }
 }

@@ -20,7 +20,8 @@
 
 #include "platform/controls/control.h"
 
-ZERVA_ENUM(TDragMessage, uint8_t, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget);
+ZERVA_ENUM(TDragMessage, uint8_t, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel,
+           dmFindTarget);
 
 class TDragObject : public TObject {
  public:
@@ -34,8 +35,8 @@ class TDragObject : public TObject {
   virtual void HideDragImage() { image_shown_ = false; }
   bool DragImageShown() const { return image_shown_; }
 
-  TPoint DragPos;           // screen position of the last move
-  TPoint DragTargetPos;     // the same in the target's client coordinates
+  TPoint DragPos;        // screen position of the last move
+  TPoint DragTargetPos;  // the same in the target's client coordinates
   TControl* DragTarget = nullptr;
   bool Cancelling = false;
   bool Dropped = false;

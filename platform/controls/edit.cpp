@@ -313,6 +313,11 @@ void TMemo::update_scroll() {
   MergeScrollInfo(bars_.Bar(SB_VERT), info);
 }
 
+void TMemo::CreateParams(TCreateParams& params) {
+  TCustomEdit::CreateParams(params);
+  params.Style |= 0x0004;  // ES_MULTILINE
+}
+
 void TMemo::KeyPress(char& key) {
   if (key == '\r' && want_returns_ && !ReadOnly()) {
     TypeText("\r\n");

@@ -134,6 +134,7 @@ class TMemo : public TCustomEdit {
 
  protected:
   bool Multiline() const override { return true; }
+  void CreateParams(TCreateParams& params) override;
   void KeyPress(char& key) override;
   void Paint() override;
 

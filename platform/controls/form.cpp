@@ -4,6 +4,7 @@
 
 #include "platform/controls/application.h"
 #include "platform/controls/dialog_hooks.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/screen.h"
 #include "platform/controls/window_system.h"
 #include "platform/rtl/exception.h"
@@ -19,6 +20,7 @@ ZERVA_PUBLISHED(TCustomForm,
                 Property("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch),
                 Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned),
                 Property("HelpContext", &TCustomForm::HelpContext, &TCustomForm::SetHelpContext).Default(0),
+                Property("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu),
                 Property("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl),
                 Property("OnShow", &TCustomForm::OnShow),
                 Property("OnHide", &TCustomForm::OnHide),
@@ -81,16 +83,29 @@ int TCustomForm::CaptionHeight() const {
   }
 }
 
+int TCustomForm::MenuHeight() const { return menu_ && !Parent() && menu_->Items()->Count() > 0 ? 19 : 0; }
+
 TRect TCustomForm::ClientRect() const {
   const int f = FrameWidth();
-  return Rect(0, 0, std::max(0, Width() - 2 * f), std::max(0, Height() - 2 * f - CaptionHeight()));
+  return Rect(0, 0, std::max(0, Width() - 2 * f),
+              std::max(0, Height() - 2 * f - CaptionHeight() - MenuHeight()));
 }
 
 TPoint TCustomForm::ClientOrigin() const {
-  TPoint p = TCustomControl::ClientOrigin();
-  if (!Parent()) return {p.x + FrameWidth(), p.y + FrameWidth() + CaptionHeight()};
-  return p;
+  const TPoint p = TCustomControl::ClientOrigin();
+  return {p.x + FrameWidth(), p.y + FrameWidth() + CaptionHeight() + MenuHeight()};
 }
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+  if (menu == menu_) return;
+  const int cw = ClientWidth(), ch = ClientHeight();
+  menu_ = menu;
+  if (menu) menu->FreeNotification(this);
+  // Stored forms give the client size: the menu bar adds to the form.
+  SetBounds(Left(), Top(), Width() - ClientWidth() + cw, Height() - ClientHeight() + ch);
+}
+
+bool TCustomForm::IsShortCut(uint16_t key, TShiftState shift) { return menu_ && menu_->IsShortCut(key, shift); }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
   if (value == border_style_) return;
@@ -237,6 +252,24 @@ void TCustomForm::Dispatch(TMessage& m) {
     case WM_CLOSE:
       Close();
       return;
+    case CM_CHILDKEY: {
+      // Every key pressed in the form passes here first: KeyPreview shows
+      // it to the form's OnKeyDown, then menu short cuts take it.
+      uint16_t key = LOWORD(m.WParam);
+      const TShiftState shift = KeyboardStateToShiftState();
+      if (key_preview_ && OnKeyDown) OnKeyDown(this, key, shift);
+      if (key == 0 || IsShortCut(key, shift)) {
+        m.Result = 1;
+        return;
+      }
+      TCustomControl::Dispatch(m);
+      return;
+    }
+    case WM_COMMAND:
+      // A menu item's command (no control in LParam).
+      if (m.LParam == 0 && HIWORD(m.WParam) == 0 && menu_ && menu_->DispatchCommand(LOWORD(m.WParam))) return;
+      TCustomControl::Dispatch(m);
+      return;
     default:
       TCustomControl::Dispatch(m);
   }
@@ -262,6 +295,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
 void TCustomForm::Notification(TComponent* component, TOperation operation) {
   TCustomControl::Notification(component, operation);
   if (operation == opRemove && component == active_control_) active_control_ = nullptr;
+  if (operation == opRemove && component == menu_) menu_ = nullptr;
 }
 
 // ---- frames

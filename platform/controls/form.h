@@ -27,6 +27,8 @@ ZERVA_ENUM(TFormStyle, uint8_t, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop);
 using TCloseEvent = TClosure<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = TClosure<void(TObject* Sender, bool& CanClose)>;
 
+class TMainMenu;
+
 class TCustomForm : public TCustomControl {
   ZERVA_CLASS(TCustomForm, TCustomControl)
 
@@ -41,6 +43,8 @@ class TCustomForm : public TCustomControl {
   void SetPosition(TPosition value) { position_ = value; }
   TFormStyle FormStyle() const { return form_style_; }
   void SetFormStyle(TFormStyle value) { form_style_ = value; }
+  // With KeyPreview the form's OnKeyDown sees every key before the focused
+  // control (zeroing the key stops it there).
   bool KeyPreview() const { return key_preview_; }
   void SetKeyPreview(bool value) { key_preview_ = value; }
   int PixelsPerInch() const { return pixels_per_inch_; }
@@ -54,6 +58,14 @@ class TCustomForm : public TCustomControl {
   // Thickness of the frame and of the caption bar for the border style.
   int FrameWidth() const;
   int CaptionHeight() const;
+  // The menu bar's height: 0 without a main menu.
+  int MenuHeight() const;
+
+  // The main menu shown in the menu bar; WM_COMMAND of its items clicks them.
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu);
+  // Clicks the menu item whose short cut the key makes; true when one did.
+  virtual bool IsShortCut(uint16_t key, TShiftState shift);
 
   TModalResult ModalResult() const { return modal_result_; }
   void SetModalResult(TModalResult value) { modal_result_ = value; }
@@ -111,6 +123,7 @@ class TCustomForm : public TCustomControl {
   TFormStyle form_style_ = fsNormal;
   TModalResult modal_result_ = mrNone;
   TWinControl* active_control_ = nullptr;
+  TMainMenu* menu_ = nullptr;
   int pixels_per_inch_ = 96;
   int help_context_ = 0;
   bool key_preview_ = false;

@@ -4,7 +4,9 @@
 
 ZERVA_PUBLISHED(TGraphicControl)
 
-TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) { canvas_.SetControl(this); }
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
+  canvas_.SetControl(this);
+}
 
 void TGraphicControl::Dispatch(TMessage& m) {
   if (m.Msg != WM_PAINT) {

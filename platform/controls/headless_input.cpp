@@ -27,7 +27,9 @@ TInputState& state() {
   return *s;
 }
 
-uint16_t button_key(TMouseButton b) { return b == mbLeft ? VK_LBUTTON : b == mbRight ? VK_RBUTTON : VK_MBUTTON; }
+uint16_t button_key(TMouseButton b) {
+  return b == mbLeft ? VK_LBUTTON : b == mbRight ? VK_RBUTTON : VK_MBUTTON;
+}
 
 WPARAM mouse_keys() {
   WPARAM keys = 0;
@@ -52,7 +54,8 @@ void update_hover(TWinControl* window, TPoint screen) {
     if (!now) now = window;
   }
   HWND now_window = window ? window->Handle() : nullptr;
-  if (s.hovered_window && s.hovered_window != now_window) SendMessage(s.hovered_window, WM_MOUSELEAVE, 0, 0);
+  if (s.hovered_window && s.hovered_window != now_window)
+    SendMessage(s.hovered_window, WM_MOUSELEAVE, 0, 0);
   s.hovered_window = now_window;
   if (now == s.hovered) return;
   TControl* old = s.hovered;
@@ -75,9 +78,10 @@ void route(UINT msg, TPoint screen) {
   SetCursorPos(screen.x, screen.y);
   window_system::stamp_message_time();
   TWinControl* window = mouse_target(screen);
+  HWND hwnd = window ? window->Handle() : nullptr;
   if (!GetCapture()) update_hover(window, screen);
+  window = FindControl(hwnd);  // the hover handlers may have freed it
   if (!window) return;
-  HWND hwnd = window->Handle();
   if (!GetCapture()) {
     set_cursor(window, screen, msg);
     if (!IsWindow(hwnd)) return;
@@ -87,12 +91,10 @@ void route(UINT msg, TPoint screen) {
 
 bool is_double_click(HWND hwnd, UINT down_msg, TPoint screen) {
   TLastPress& last = state().last;
-  TWinControl* window = FindControl(hwnd);
-  bool dbl = window && last.hwnd == hwnd && last.msg == down_msg &&
-             GetMessageTime() - last.time <= GetDoubleClickTime() &&
+  bool dbl = (GetClassLong(hwnd, GCL_STYLE) & CS_DBLCLKS) && last.hwnd == hwnd &&
+             last.msg == down_msg && GetMessageTime() - last.time <= GetDoubleClickTime() &&
              std::abs(screen.x - last.pos.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-             std::abs(screen.y - last.pos.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
-             window->ControlStyle().Contains(csDoubleClicks);
+             std::abs(screen.y - last.pos.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
   if (dbl)
     last = TLastPress{};  // a third press starts over
   else
@@ -112,17 +114,28 @@ char translate(uint16_t vk) {
   if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : static_cast<char>(vk);
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<char>('0' + vk - VK_NUMPAD0);
   switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return '\b';
-    case VK_ESCAPE: return 0x1B;
-    case VK_TAB: return '\t';
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    default: return 0;
+    case VK_SPACE:
+      return ' ';
+    case VK_RETURN:
+      return '\r';
+    case VK_BACK:
+      return '\b';
+    case VK_ESCAPE:
+      return 0x1B;
+    case VK_TAB:
+      return '\t';
+    case VK_MULTIPLY:
+      return '*';
+    case VK_ADD:
+      return '+';
+    case VK_SUBTRACT:
+      return '-';
+    case VK_DECIMAL:
+      return '.';
+    case VK_DIVIDE:
+      return '/';
+    default:
+      return 0;
   }
 }
 
@@ -144,7 +157,9 @@ void send_char(char c) {
 
 namespace headless {
 
-TPoint screen_point(const TControl* control, int x, int y) { return control->ClientToScreen({x, y}); }
+TPoint screen_point(const TControl* control, int x, int y) {
+  return control->ClientToScreen({x, y});
+}
 
 void mouse_move(TPoint screen) {
   SetCursorPos(screen.x, screen.y);
@@ -157,10 +172,17 @@ void mouse_down(TPoint screen, TMouseButton button) {
   window_system::stamp_message_time();
   if (DragManager::mouse_down(screen, button)) return;
   window_system::set_key(button_key(button), true);
-  UINT down = button == mbLeft ? WM_LBUTTONDOWN : button == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+  UINT down = button == mbLeft    ? WM_LBUTTONDOWN
+              : button == mbRight ? WM_RBUTTONDOWN
+                                  : WM_MBUTTONDOWN;
   TWinControl* window = mouse_target(screen);
   UINT msg = down;
   if (window && is_double_click(window->Handle(), down, screen)) msg = down + 2;
+  if (window && !GetCapture()) {  // a press brings its top-level window to the front
+    TWinControl* top = window;
+    while (top->Parent()) top = top->Parent();
+    window_system::raise_window(top->Handle());
+  }
   route(msg, screen);
 }
 
@@ -173,7 +195,8 @@ void mouse_up(TPoint screen, TMouseButton button) {
   TWinControl* window = mouse_target(screen);
   HWND hwnd = window ? window->Handle() : nullptr;
   route(up, screen);
-  if (button == mbRight && IsWindow(hwnd)) SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), PointToLParam(screen));
+  if (button == mbRight && IsWindow(hwnd))
+    SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), PointToLParam(screen));
 }
 
 void click(TPoint screen, TMouseButton button) {
@@ -251,7 +274,9 @@ void type_text(const AnsiString& text) {
   for (char c : text) send_char(c);
 }
 
-TControl* hovered_control() { return state().hovered; }
+TControl* hovered_control() {
+  return state().hovered;
+}
 
 }  // namespace headless
 
@@ -262,7 +287,8 @@ TWinControl* window_at(TPoint screen, bool allow_disabled) {
     TWinControl* window = FindControl(top);
     if (!window || !window->Showing()) continue;
     if (!window->BoundsRect().Contains(screen)) continue;
-    if (!allow_disabled && !window->Enabled()) return nullptr;  // a disabled window swallows the mouse
+    if (!allow_disabled && !window->Enabled())
+      return nullptr;  // a disabled window swallows the mouse
     for (;;) {
       TControl* child = window->ControlAtPos(window->ScreenToClient(screen), allow_disabled, true);
       auto* w = dynamic_cast<TWinControl*>(child);
@@ -273,12 +299,15 @@ TWinControl* window_at(TPoint screen, bool allow_disabled) {
   return nullptr;
 }
 
-void reset() { state() = TInputState{}; }
+void reset() {
+  state() = TInputState{};
+}
 
 void forget(TControl* control) {
   TInputState& s = state();
   if (s.hovered == control) s.hovered = nullptr;
-  if (auto* w = dynamic_cast<TWinControl*>(control); w && w->HandleAllocated() && s.hovered_window == w->Handle())
+  if (auto* w = dynamic_cast<TWinControl*>(control);
+      w && w->HandleAllocated() && s.hovered_window == w->Handle())
     s.hovered_window = nullptr;
 }
 

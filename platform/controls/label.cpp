@@ -6,7 +6,7 @@
 ZERVA_PUBLISHED(TLabel,
                 Property("Caption", &TControl::Caption, &TControl::SetCaption),
                 Property("Alignment", &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify),
-                Property("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize).Default(true),
+                Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(true),
                 Property("FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl),
                 Property("Layout", &TLabel::Layout, &TLabel::SetLayout).Default(tlTop),
                 Property("ShowAccelChar", &TLabel::ShowAccelChar, &TLabel::SetShowAccelChar).Default(true),
@@ -16,6 +16,7 @@ ZERVA_PUBLISHED(TLabel,
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
   SetControlStyle(ControlStyle() << csOpaque);
   SetBounds(0, 0, 65, 17);
+  SetAutoSize(true);
 }
 
 void TLabel::SetAlignment(TAlignment value) {
@@ -25,10 +26,6 @@ void TLabel::SetAlignment(TAlignment value) {
 void TLabel::SetLayout(TTextLayout value) {
   layout_ = value;
   Invalidate();
-}
-void TLabel::SetAutoSize(bool value) {
-  auto_size_ = value;
-  AdjustBounds();
 }
 void TLabel::SetWordWrap(bool value) {
   word_wrap_ = value;
@@ -64,7 +61,7 @@ UINT TLabel::text_flags() const {
 }
 
 void TLabel::AdjustBounds() {
-  if (!auto_size_ || ComponentState().Contains(csLoading)) return;
+  if (!AutoSize() || ComponentState().Contains(csLoading)) return;
   TSize size = control_paint::measure(Font(), Caption());
   if (word_wrap_) {
     const int lines = size.cx > 0 && Width() > 0 ? static_cast<int>((size.cx + Width() - 1) / Width()) : 1;

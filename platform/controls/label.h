@@ -14,8 +14,6 @@ class TLabel : public TGraphicControl {
   void SetAlignment(TAlignment value);
   TTextLayout Layout() const { return layout_; }
   void SetLayout(TTextLayout value);
-  bool AutoSize() const { return auto_size_; }
-  void SetAutoSize(bool value);
   bool WordWrap() const { return word_wrap_; }
   void SetWordWrap(bool value);
   bool Transparent() const { return transparent_; }
@@ -24,8 +22,10 @@ class TLabel : public TGraphicControl {
   void SetShowAccelChar(bool value) { show_accel_char_ = value; }
   TWinControl* FocusControl() const { return focus_control_; }
   void SetFocusControl(TWinControl* value);
-  // Sizes the label to its text (AutoSize).
+  // Sizes the label to its text (AutoSize, on by default), keeping the
+  // edge its alignment names.
   void AdjustBounds();
+  void AdjustSize() override { AdjustBounds(); }
 
   void Dispatch(TMessage& Message) override;
 
@@ -39,7 +39,6 @@ class TLabel : public TGraphicControl {
 
   TAlignment alignment_ = taLeftJustify;
   TTextLayout layout_ = tlTop;
-  bool auto_size_ = true;
   bool word_wrap_ = false;
   bool transparent_ = false;
   bool show_accel_char_ = true;

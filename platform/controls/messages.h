@@ -29,15 +29,23 @@ struct TMessage {
 };
 
 constexpr LPARAM MAKELPARAM(int32_t low, int32_t high) {
-  return static_cast<LPARAM>(static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF)));
+  return static_cast<LPARAM>(static_cast<int32_t>((static_cast<uint32_t>(high) << 16) |
+                                                  (static_cast<uint32_t>(low) & 0xFFFF)));
 }
-constexpr uint16_t LOWORD(uintptr_t value) { return static_cast<uint16_t>(value & 0xFFFF); }
-constexpr uint16_t HIWORD(uintptr_t value) { return static_cast<uint16_t>((value >> 16) & 0xFFFF); }
+constexpr uint16_t LOWORD(uintptr_t value) {
+  return static_cast<uint16_t>(value & 0xFFFF);
+}
+constexpr uint16_t HIWORD(uintptr_t value) {
+  return static_cast<uint16_t>((value >> 16) & 0xFFFF);
+}
 // The signed 16-bit coordinates packed in a mouse message's LParam.
 constexpr TPoint PointFromLParam(LPARAM l) {
-  return {static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(l))), static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(l)))};
+  return {static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(l))),
+          static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(l)))};
 }
-constexpr LPARAM PointToLParam(TPoint p) { return MAKELPARAM(p.x, p.y); }
+constexpr LPARAM PointToLParam(TPoint p) {
+  return MAKELPARAM(p.x, p.y);
+}
 
 // ---- Win32 window messages
 inline constexpr UINT WM_NULL = 0x0000;

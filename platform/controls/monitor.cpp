@@ -11,7 +11,8 @@ namespace {
 std::vector<std::unique_ptr<TMonitor>>& monitors() {
   static auto* list = [] {
     auto* l = new std::vector<std::unique_ptr<TMonitor>>;
-    l->push_back(std::make_unique<TMonitor>(0, Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 984), true));
+    l->push_back(
+        std::make_unique<TMonitor>(0, Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 984), true));
     return l;
   }();
   return *list;
@@ -26,7 +27,9 @@ int64_t distance(const TRect& r, TPoint p) {
 
 }  // namespace
 
-int MonitorCount() { return static_cast<int>(monitors().size()); }
+int MonitorCount() {
+  return static_cast<int>(monitors().size());
+}
 
 TMonitor* MonitorByIndex(int index) {
   if (index < 0 || index >= MonitorCount()) throw EListError(SListIndexError, {index});
@@ -64,8 +67,12 @@ TMonitor* MonitorFromRect(const TRect& r, TMonitorDefaultTo default_to) {
   return MonitorFromPoint({r.Left + r.Width() / 2, r.Top + r.Height() / 2}, default_to);
 }
 
-TRect PrimaryMonitorBounds() { return monitors().front()->BoundsRect(); }
-TRect PrimaryMonitorWorkArea() { return monitors().front()->WorkareaRect(); }
+TRect PrimaryMonitorBounds() {
+  return monitors().front()->BoundsRect();
+}
+TRect PrimaryMonitorWorkArea() {
+  return monitors().front()->WorkareaRect();
+}
 
 TRect VirtualScreenBounds() {
   TRect box;
@@ -79,11 +86,13 @@ void set_monitors(const std::vector<TMonitorLayout>& layout) {
   auto& list = monitors();
   list.clear();
   if (layout.empty()) {
-    list.push_back(std::make_unique<TMonitor>(0, Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 984), true));
+    list.push_back(
+        std::make_unique<TMonitor>(0, Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 984), true));
     return;
   }
   for (size_t i = 0; i < layout.size(); ++i)
-    list.push_back(std::make_unique<TMonitor>(static_cast<int>(i), layout[i].Bounds, layout[i].WorkArea, i == 0));
+    list.push_back(std::make_unique<TMonitor>(static_cast<int>(i), layout[i].Bounds,
+                                              layout[i].WorkArea, i == 0));
 }
 
 }  // namespace headless

@@ -15,7 +15,9 @@ TPoint TMouse::CursorPos() const {
   return p;
 }
 
-void TMouse::SetCursorPos(TPoint p) { ::SetCursorPos(p.x, p.y); }
+void TMouse::SetCursorPos(TPoint p) {
+  ::SetCursorPos(p.x, p.y);
+}
 
 int TMouse::WheelScrollLines() const {
   uint32_t lines = 0;
@@ -23,4 +25,6 @@ int TMouse::WheelScrollLines() const {
   return static_cast<int>(lines);
 }
 
-int TMouse::DragThreshold() const { return GetSystemMetrics(SM_CXDRAG); }
+int TMouse::DragThreshold() const {
+  return GetSystemMetrics(SM_CXDRAG);
+}

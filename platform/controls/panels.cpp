@@ -108,7 +108,7 @@ void TCustomPanel::Paint() {
   r = InflateRect(r, -border_width_, -border_width_);
   bevel(c, r, bevel_inner_, bevel_width_);
   c->SetFont(Font());
-  UINT flags = DT_VCENTER | DT_SINGLELINE;
+  UINT flags = DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS;
   if (alignment_ == taCenter) flags |= DT_CENTER;
   if (alignment_ == taRightJustify) flags |= DT_RIGHT;
   control_paint::text(c, InflateRect(r, -2, 0), Caption(), flags, Enabled());

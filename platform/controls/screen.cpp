@@ -13,4 +13,6 @@ TMonitor* TScreen::MonitorFromWindow(const TWinControl* control, TMonitorDefault
   return ::MonitorFromRect(Bounds(origin.x, origin.y, control->Width(), control->Height()), d);
 }
 
-TWinControl* TScreen::ActiveControl() const { return FocusedControl(); }
+TWinControl* TScreen::ActiveControl() const {
+  return FocusedControl();
+}

@@ -11,6 +11,7 @@
 #include "platform/classes/component.h"
 #include "platform/controls/cursor.h"
 #include "platform/controls/monitor.h"
+#include "platform/controls/window_system.h"
 
 class TWinControl;
 
@@ -21,6 +22,8 @@ class TScreen : public TComponent {
 
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor) { cursor_ = cursor; }
+  // The handle of a cursor id, for ::SetCursor.
+  HCURSOR Cursors(TCursor cursor) const { return CursorHandle(cursor); }
 
   // The primary monitor's size.
   int Width() const { return PrimaryMonitorBounds().Width(); }
@@ -31,8 +34,12 @@ class TScreen : public TComponent {
   int MonitorCount() const { return ::MonitorCount(); }
   // EListError outside 0..MonitorCount()-1.
   TMonitor* Monitors(int index) const { return MonitorByIndex(index); }
-  TMonitor* MonitorFromPoint(TPoint p, TMonitorDefaultTo d = mdNearest) const { return ::MonitorFromPoint(p, d); }
-  TMonitor* MonitorFromRect(const TRect& r, TMonitorDefaultTo d = mdNearest) const { return ::MonitorFromRect(r, d); }
+  TMonitor* MonitorFromPoint(TPoint p, TMonitorDefaultTo d = mdNearest) const {
+    return ::MonitorFromPoint(p, d);
+  }
+  TMonitor* MonitorFromRect(const TRect& r, TMonitorDefaultTo d = mdNearest) const {
+    return ::MonitorFromRect(r, d);
+  }
   // The monitor showing most of the control (its screen rectangle).
   TMonitor* MonitorFromWindow(const TWinControl* control, TMonitorDefaultTo d = mdNearest) const;
   // The windowed control with the focus, or null.

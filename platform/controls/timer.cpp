@@ -1,13 +1,15 @@
 #include "platform/controls/timer.h"
 
-ZERVA_PUBLISHED(TTimer,
-                Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true),
+ZERVA_PUBLISHED(TTimer, Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true),
                 Property("Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000),
                 Property("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer))
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner), window_(AllocateHWnd(TWndMethod(this, &TTimer::wnd_proc))) {}
+TTimer::TTimer(TComponent* owner)
+    : TComponent(owner), window_(AllocateHWnd(TWndMethod(this, &TTimer::wnd_proc))) {}
 
-TTimer::~TTimer() { DeallocateHWnd(window_); }
+TTimer::~TTimer() {
+  DeallocateHWnd(window_);
+}
 
 void TTimer::SetEnabled(bool value) {
   if (value == enabled_) return;

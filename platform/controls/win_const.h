@@ -70,6 +70,7 @@ inline constexpr uint32_t CS_HREDRAW = 0x0002;
 inline constexpr uint32_t CS_DBLCLKS = 0x0008;
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GCL_STYLE = -26;
 
 // ---- SetWindowPos flags
 inline constexpr uint32_t SWP_NOSIZE = 0x0001;

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "platform/controls/screen.h"
-#include "platform/controls/window_dc.h"
-#include "platform/graphics/gdi.h"
 #include "platform/controls/win_const.h"
+#include "platform/controls/window_dc.h"
 #include "platform/controls/window_system.h"
+#include "platform/graphics/gdi.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
 
 ZERVA_PUBLISHED(TWinControl,
                 Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false),
-                Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder),
+                Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1),
                 Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true),
                 Property("OnEnter", &TWinControl::OnEnter),
                 Property("OnExit", &TWinControl::OnExit),
@@ -76,6 +76,7 @@ void TWinControl::CreateWnd() {
   window_system::register_window(handle_, this);
   SetWindowLong(handle_, GWL_STYLE, static_cast<LONG>(params.Style));
   SetWindowLong(handle_, GWL_EXSTYLE, static_cast<LONG>(params.ExStyle));
+  SetClassLong(handle_, GCL_STYLE, static_cast<LONG>(params.WindowClass.style));
   InvalidateRect(handle_, nullptr, true);
 }
 
@@ -185,13 +186,41 @@ void TWinControl::SetZOrder(bool top) {
   InvalidateControl(Visible(), false);
 }
 
+void TWinControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (c->Owner() == root) proc(c);
+  }
+}
+
+void TWinControl::SetChildOrder(TComponent* child, int order) {
+  auto* control = dynamic_cast<TControl*>(child);
+  if (!control || control->Parent() != this) return;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+    std::erase(windowed_, w);
+    size_t at = order < 0 ? 0 : std::min(static_cast<size_t>(order), windowed_.size());
+    windowed_.insert(windowed_.begin() + static_cast<std::ptrdiff_t>(at), w);
+  } else {
+    std::erase(graphic_, control);
+    size_t at = order < 0 ? 0 : std::min(static_cast<size_t>(order), graphic_.size());
+    graphic_.insert(graphic_.begin() + static_cast<std::ptrdiff_t>(at), control);
+  }
+}
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  Realign();
+}
+
 // ---- layout
 
 void TWinControl::EnableAlign() {
   if (align_disabled_ > 0 && --align_disabled_ == 0) Realign();
 }
 
-void TWinControl::Realign() { align_children(nullptr); }
+void TWinControl::Realign() {
+  align_children(nullptr);
+}
 
 void TWinControl::align_children(TControl* control) {
   if (align_disabled_ > 0 || aligning_ || ComponentState().Contains(csDestroying)) return;
@@ -237,11 +266,16 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
     // By position from the side inwards; the control being placed wins a tie.
     auto key = [align](const TControl* c) {
       switch (align) {
-        case alTop: return c->Top();
-        case alBottom: return -(c->Top() + c->Height());
-        case alLeft: return c->Left();
-        case alRight: return -(c->Left() + c->Width());
-        default: return 0;
+        case alTop:
+          return c->Top();
+        case alBottom:
+          return -(c->Top() + c->Height());
+        case alLeft:
+          return c->Left();
+        case alRight:
+          return -(c->Left() + c->Width());
+        default:
+          return 0;
       }
     };
     std::stable_sort(row.begin(), row.end(), [&](const TControl* a, const TControl* b) {
@@ -276,7 +310,9 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
 
 // ---- focus
 
-bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
+bool TWinControl::Focused() const {
+  return handle_ && GetFocus() == handle_;
+}
 
 bool TWinControl::CanFocus() const {
   for (const TControl* c = this; c; c = c->Parent())
@@ -316,8 +352,8 @@ void TWinControl::tab_order_list(std::vector<TWinControl*>& list) const {
   }
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* current, bool go_forward, bool check_tab_stop,
-                                          bool check_parent) const {
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool go_forward,
+                                          bool check_tab_stop, bool check_parent) const {
   std::vector<TWinControl*> list;
   tab_order_list(list);
   if (list.empty()) return nullptr;
@@ -328,7 +364,9 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool go_forward,
     size_t i = go_forward ? (start + step) % n : (start + n - step % n) % n;
     TWinControl* c = list[i];
     if (c == current) continue;
-    if (c->CanFocus() && (!check_tab_stop || c->TabStop()) && (!check_parent || c->Parent() == this)) return c;
+    if (c->CanFocus() && (!check_tab_stop || c->TabStop()) &&
+        (!check_parent || c->Parent() == this))
+      return c;
   }
   return nullptr;
 }
@@ -341,7 +379,8 @@ void TWinControl::SetCtl3D(bool value) {
 
 void TWinControl::SetVisible(bool value) {
   if (value == Visible()) return;
-  if (!value && handle_ && FocusedControl() && ContainsControl(FocusedControl())) ::SetFocus(nullptr);
+  if (!value && handle_ && FocusedControl() && ContainsControl(FocusedControl()))
+    ::SetFocus(nullptr);
   TControl::SetVisible(value);
   if (value && !handle_ && Parent() && Parent()->HandleAllocated()) create_handle();
   if (handle_) InvalidateRect(handle_, nullptr, true);
@@ -402,7 +441,8 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
 // ---- messages
 
 void TWinControl::WndProc(TMessage& m) {
-  if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEWHEEL && forward_mouse(m)) return;
+  if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEWHEEL && forward_mouse(m))
+    return;
   TControl::WndProc(m);
 }
 
@@ -420,7 +460,8 @@ bool TWinControl::forward_mouse(TMessage& m) {
   child.LParam = PointToLParam({p.x - target->Left(), p.y - target->Top()});
   bool dbl = m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK || m.Msg == WM_MBUTTONDBLCLK;
   if (dbl && !target->ControlStyle().Contains(csDoubleClicks)) child.Msg = m.Msg - 2;
-  target->WindowProc()(child);
+  TWndMethod proc = target->WindowProc();  // the target may go while it runs
+  proc(child);
   m.Result = child.Result;
   return true;
 }
@@ -449,7 +490,8 @@ void TWinControl::Dispatch(TMessage& m) {
       if (!Parent() && TWMKey{m}.CharCode() == VK_TAB) {
         TWinControl* focused = FocusedControl();
         bool backwards = GetKeyState(VK_SHIFT) < 0;
-        if (TWinControl* next = FindNextControl(ContainsControl(focused) ? focused : nullptr, !backwards, true, false)) {
+        if (TWinControl* next = FindNextControl(ContainsControl(focused) ? focused : nullptr,
+                                                !backwards, true, false)) {
           next->SetFocus();
           m.Result = 1;
           return;
@@ -494,7 +536,8 @@ void TWinControl::Dispatch(TMessage& m) {
       auto* pos = TWMWindowPosChanged{m}.WindowPos();
       // Moved or sized: the window's pixels are all stale.
       if (handle_) InvalidateRect(handle_, nullptr, true);
-      if (pos && !(pos->flags & SWP_NOSIZE)) Perform(WM_SIZE, 0, MAKELPARAM(ClientWidth(), ClientHeight()));
+      if (pos && !(pos->flags & SWP_NOSIZE))
+        Perform(WM_SIZE, 0, MAKELPARAM(ClientWidth(), ClientHeight()));
       return;
     }
     case WM_SIZE:
@@ -543,25 +586,28 @@ void TWinControl::Dispatch(TMessage& m) {
 void TWinControl::key_down(TMessage& m) {
   TWMKey k{m};
   uint16_t key = k.CharCode();
+  const std::shared_ptr<bool> alive = alive_;
   KeyDown(key, KeyDataToShiftState(k.KeyData()));
   k.SetCharCode(key);
-  if (key) DefaultHandler(m);
+  if (key && *alive) DefaultHandler(m);
 }
 
 void TWinControl::key_up(TMessage& m) {
   TWMKey k{m};
   uint16_t key = k.CharCode();
+  const std::shared_ptr<bool> alive = alive_;
   KeyUp(key, KeyDataToShiftState(k.KeyData()));
   k.SetCharCode(key);
-  if (key) DefaultHandler(m);
+  if (key && *alive) DefaultHandler(m);
 }
 
 void TWinControl::key_char(TMessage& m) {
   TWMKey k{m};
   char c = static_cast<char>(k.CharCode());
+  const std::shared_ptr<bool> alive = alive_;
   KeyPress(c);
   k.SetCharCode(static_cast<unsigned char>(c));
-  if (c) DefaultHandler(m);
+  if (c && *alive) DefaultHandler(m);
 }
 
 // A key the control does not want (Tab, arrows, Enter, Escape) goes to the
@@ -572,16 +618,23 @@ void TWinControl::dialog_key(TMessage& m) {
   if (Perform(CM_CHILDKEY, k.CharCode(), reinterpret_cast<LPARAM>(this)) != 0) return;
   LRESULT mask = 0;
   switch (k.CharCode()) {
-    case VK_TAB: mask = DLGC_WANTTAB; break;
+    case VK_TAB:
+      mask = DLGC_WANTTAB;
+      break;
     case VK_LEFT:
     case VK_RIGHT:
     case VK_UP:
-    case VK_DOWN: mask = DLGC_WANTARROWS; break;
+    case VK_DOWN:
+      mask = DLGC_WANTARROWS;
+      break;
     case VK_RETURN:
     case VK_EXECUTE:
     case VK_ESCAPE:
-    case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
-    default: break;
+    case VK_CANCEL:
+      mask = DLGC_WANTALLKEYS;
+      break;
+    default:
+      break;
   }
   if (mask && Perform(CM_WANTSPECIALKEY, k.CharCode(), k.KeyData()) == 0 &&
       (Perform(WM_GETDLGCODE) & mask) == 0) {

@@ -71,6 +71,9 @@ class TWinControl : public TControl {
   TControl* ControlAtPos(TPoint p, bool allow_disabled, bool allow_windowed = false) const;
   bool ContainsControl(const TControl* control) const;
   void SetZOrder(bool top) override;
+  // The controls owned by root, in Controls order: what a stream holds.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+  void Loaded() override;
   void DisableAlign() { ++align_disabled_; }
   // Re-aligns when the last DisableAlign is undone.
   void EnableAlign();
@@ -90,7 +93,8 @@ class TWinControl : public TControl {
   void SetTabOrder(int value);
   // The windowed child after current in tab order that can take the focus
   // (wrapping round), searching nested children; null when none.
-  TWinControl* FindNextControl(TWinControl* current, bool go_forward, bool check_tab_stop, bool check_parent) const;
+  TWinControl* FindNextControl(TWinControl* current, bool go_forward, bool check_tab_stop,
+                               bool check_parent) const;
 
   bool Ctl3D() const { return ctl3d_; }
   void SetCtl3D(bool value);
@@ -128,6 +132,8 @@ class TWinControl : public TControl {
   // client area (AdjustClientRect) and shrinks as they take their sides.
   virtual void AlignControls(TControl* control, TRect& rect);
   virtual void AdjustClientRect(TRect& rect) { (void)rect; }
+  // Moves child to position order among its kind (clamped).
+  void SetChildOrder(TComponent* child, int order) override;
   virtual void DoEnter();
   virtual void DoExit();
   virtual void KeyDown(uint16_t& key, TShiftState shift);

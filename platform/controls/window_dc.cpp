@@ -36,7 +36,8 @@ TRegion visible_region(const TControl* control, TPoint origin) {
   if (auto* w = dynamic_cast<const TWinControl*>(control)) {
     for (int i = 0; i < w->ControlCount(); ++i) {
       auto* child = dynamic_cast<const TWinControl*>(w->Controls(i));
-      if (child && child->Showing()) visible.Subtract(OffsetRect(child->BoundsRect(), origin.x, origin.y));
+      if (child && child->Showing())
+        visible.Subtract(OffsetRect(child->BoundsRect(), origin.x, origin.y));
     }
   }
   return visible;
@@ -60,9 +61,13 @@ HDC GetDC(HWND hwnd) {
   return handle;
 }
 
-HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
+HDC GetWindowDC(HWND hwnd) {
+  return GetDC(hwnd);
+}
 
-int ReleaseDC(HWND, HDC dc) { return table().given.erase(dc) ? 1 : 0; }
+int ReleaseDC(HWND, HDC dc) {
+  return table().given.erase(dc) ? 1 : 0;
+}
 
 namespace window_dc {
 
@@ -98,6 +103,8 @@ std::unique_ptr<TDeviceContext> child_context(HDC dc, const TControl* child) {
   return std::make_unique<TDeviceContext>(dc->Surface(), origin, visible);
 }
 
-void window_destroyed(HWND hwnd) { table().surfaces.erase(hwnd); }
+void window_destroyed(HWND hwnd) {
+  table().surfaces.erase(hwnd);
+}
 
 }  // namespace window_dc

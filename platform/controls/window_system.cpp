@@ -19,7 +19,8 @@ struct TWindowRecord {
   TWndMethod proc;                 // a utility window's message closure
   LONG style = 0;
   LONG ex_style = 0;
-  TRect update;                    // bounding box of the update region
+  LONG class_style = 0;
+  TRect update;  // bounding box of the update region
   bool erase = false;
   bool dirty = false;
 };
@@ -77,7 +78,8 @@ void deliver(HWND hwnd, TMessage& m) {
   TWindowRecord* r = record(hwnd);
   if (!r) return;
   if (r->control) {
-    r->control->WindowProc()(m);
+    TWndMethod proc = r->control->WindowProc();  // the control may go while it runs
+    proc(m);
   } else if (r->proc) {
     TWndMethod proc = r->proc;  // the window may go while it runs
     proc(m);
@@ -106,7 +108,8 @@ int next_due(DWORD limit) {
   int best = -1;
   const auto& timers = ws().timers;
   for (size_t i = 0; i < timers.size(); ++i)
-    if (timers[i].due <= limit && (best < 0 || timers[i].due < timers[static_cast<size_t>(best)].due))
+    if (timers[i].due <= limit &&
+        (best < 0 || timers[i].due < timers[static_cast<size_t>(best)].due))
       best = static_cast<int>(i);
   return best;
 }
@@ -120,7 +123,9 @@ TWinControl* FindControl(HWND hwnd) {
   return r ? r->control : nullptr;
 }
 
-BOOL IsWindow(HWND hwnd) { return record(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) {
+  return record(hwnd) != nullptr;
+}
 
 HWND GetParent(HWND hwnd) {
   TWinControl* c = FindControl(hwnd);
@@ -169,6 +174,19 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
   return old;
 }
 
+DWORD GetClassLong(HWND hwnd, int index) {
+  TWindowRecord* r = record(hwnd);
+  return r && index == GCL_STYLE ? static_cast<DWORD>(r->class_style) : 0;
+}
+
+DWORD SetClassLong(HWND hwnd, int index, LONG value) {
+  TWindowRecord* r = record(hwnd);
+  if (!r || index != GCL_STYLE) return 0;
+  DWORD old = static_cast<DWORD>(r->class_style);
+  r->class_style = value;
+  return old;
+}
+
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags) {
   (void)insert_after;
   TWinControl* c = FindControl(hwnd);
@@ -184,7 +202,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
   return true;
 }
 
-BOOL ShowScrollBar(HWND hwnd, int, BOOL) { return IsWindow(hwnd); }
+BOOL ShowScrollBar(HWND hwnd, int, BOOL) {
+  return IsWindow(hwnd);
+}
 
 HWND AllocateHWnd(const TWndMethod& proc) {
   HWND hwnd = NewWindowHandle();
@@ -222,9 +242,13 @@ bool DispatchPostedMessage() {
   return true;
 }
 
-size_t PostedMessageCount() { return ws().posted.size(); }
+size_t PostedMessageCount() {
+  return ws().posted.size();
+}
 
-DWORD GetMessageTime() { return ws().message_time; }
+DWORD GetMessageTime() {
+  return ws().message_time;
+}
 
 // ---- painting
 
@@ -247,8 +271,8 @@ BOOL ValidateRect(HWND hwnd, const TRect* rect) {
   TWindowRecord* r = record(hwnd);
   if (!r) return false;
   // The update region is kept as a box: validating part of it keeps the box.
-  if (!rect || (rect->Left <= r->update.Left && rect->Top <= r->update.Top && rect->Right >= r->update.Right &&
-                rect->Bottom >= r->update.Bottom)) {
+  if (!rect || (rect->Left <= r->update.Left && rect->Top <= r->update.Top &&
+                rect->Right >= r->update.Right && rect->Bottom >= r->update.Bottom)) {
     r->dirty = false;
     r->erase = false;
     r->update = TRect{};
@@ -288,9 +312,13 @@ bool PaintInvalidWindows() {
 
 // ---- focus and capture
 
-HWND GetFocus() { return ws().focus; }
+HWND GetFocus() {
+  return ws().focus;
+}
 
-TWinControl* FocusedControl() { return FindControl(ws().focus); }
+TWinControl* FocusedControl() {
+  return FindControl(ws().focus);
+}
 
 HWND SetFocus(HWND hwnd) {
   auto& s = ws();
@@ -327,7 +355,9 @@ HWND SetFocus(HWND hwnd) {
   return old;
 }
 
-HWND GetCapture() { return ws().capture; }
+HWND GetCapture() {
+  return ws().capture;
+}
 
 HWND SetCapture(HWND hwnd) {
   auto& s = ws();
@@ -336,7 +366,8 @@ HWND SetCapture(HWND hwnd) {
   if (s.capture_control) {
     TWinControl* holder = s.capture_control->Parent();
     if (auto* w = dynamic_cast<TWinControl*>(s.capture_control)) holder = w;
-    if (!holder || !holder->HandleAllocated() || holder->Handle() != s.capture) s.capture_control = nullptr;
+    if (!holder || !holder->HandleAllocated() || holder->Handle() != s.capture)
+      s.capture_control = nullptr;
   }
   return old;
 }
@@ -347,7 +378,9 @@ BOOL ReleaseCapture() {
   return true;
 }
 
-TControl* GetCaptureControl() { return ws().capture_control; }
+TControl* GetCaptureControl() {
+  return ws().capture_control;
+}
 
 void SetCaptureControl(TControl* control) {
   auto& s = ws();
@@ -370,7 +403,9 @@ SHORT GetKeyState(int vk) {
   return static_cast<SHORT>((k & 0x80 ? 0x8000 : 0) | (k & 1));
 }
 
-SHORT GetAsyncKeyState(int vk) { return static_cast<SHORT>(GetKeyState(vk) & 0x8000); }
+SHORT GetAsyncKeyState(int vk) {
+  return static_cast<SHORT>(GetKeyState(vk) & 0x8000);
+}
 
 TShiftState KeyboardStateToShiftState() {
   TShiftState s;
@@ -402,12 +437,51 @@ BOOL SetCursorPos(int x, int y) {
   return true;
 }
 
-TCursor GetCurrentCursor() { return ws().cursor; }
-void SetCurrentCursor(TCursor cursor) { ws().cursor = cursor; }
+TCursor GetCurrentCursor() {
+  return ws().cursor;
+}
+void SetCurrentCursor(TCursor cursor) {
+  ws().cursor = cursor;
+}
 
-int ShowCursor(BOOL show) { return show ? ++ws().cursor_count : --ws().cursor_count; }
+namespace {
+constexpr intptr_t kCursorBase = 0x10000;  // keeps every cursor's handle non-null
+}  // namespace
 
-UINT GetDoubleClickTime() { return ws().double_click_time; }
+HCURSOR CursorHandle(TCursor cursor) {
+  return reinterpret_cast<HCURSOR>(kCursorBase + cursor);
+}
+
+TCursor CursorOfHandle(HCURSOR handle) {
+  intptr_t v = reinterpret_cast<intptr_t>(handle) - kCursorBase;
+  return v >= INT16_MIN && v <= INT16_MAX && handle ? static_cast<TCursor>(v) : crDefault;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR old = CursorHandle(ws().cursor);
+  ws().cursor = CursorOfHandle(cursor);
+  return old;
+}
+
+HCURSOR GetCursor() {
+  return CursorHandle(ws().cursor);
+}
+
+BOOL GetCursorInfo(CURSORINFO* info) {
+  if (!info || info->cbSize != sizeof(CURSORINFO)) return false;
+  info->flags = ws().cursor_count >= 0 ? CURSOR_SHOWING : 0;
+  info->hCursor = GetCursor();
+  info->ptScreenPos = ws().cursor_pos;
+  return true;
+}
+
+int ShowCursor(BOOL show) {
+  return show ? ++ws().cursor_count : --ws().cursor_count;
+}
+
+UINT GetDoubleClickTime() {
+  return ws().double_click_time;
+}
 
 BOOL SetDoubleClickTime(UINT ms) {
   ws().double_click_time = ms ? ms : 500;
@@ -439,7 +513,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   auto& timers = ws().timers;
-  auto it = std::find_if(timers.begin(), timers.end(), [&](const TTimer& t) { return t.hwnd == hwnd && t.id == id; });
+  auto it = std::find_if(timers.begin(), timers.end(),
+                         [&](const TTimer& t) { return t.hwnd == hwnd && t.id == id; });
   if (it == timers.end()) return false;
   timers.erase(it);
   return true;
@@ -447,7 +522,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 namespace headless {
 
-DWORD clock() { return ws().now; }
+DWORD clock() {
+  return ws().now;
+}
 
 void advance_clock(DWORD ms) {
   auto& s = ws();
@@ -486,9 +563,13 @@ void reset() {
   reset_dialogs();
 }
 
-size_t beeps() { return ws().beeps; }
+size_t beeps() {
+  return ws().beeps;
+}
 
-size_t top_level_count() { return ws().top_levels.size(); }
+size_t top_level_count() {
+  return ws().top_levels.size();
+}
 
 }  // namespace headless
 
@@ -506,9 +587,10 @@ void unregister_window(HWND hwnd) {
   if (!s.windows.erase(hwnd)) return;
   std::erase(s.top_levels, hwnd);
   window_dc::window_destroyed(hwnd);
-  std::erase_if(s.posted, [&](const TPosted& p) { return p.hwnd == hwnd; });
+  // Its posted messages and paint entry stay queued and are dropped when
+  // they come up (the handle names no window any more): destroying a tree
+  // of windows stays linear.
   std::erase_if(s.timers, [&](const TTimer& t) { return t.hwnd == hwnd; });
-  std::erase(s.dirty, hwnd);
   if (s.focus == hwnd) s.focus = nullptr;
   if (s.capture == hwnd) {
     s.capture = nullptr;
@@ -523,7 +605,9 @@ void raise_window(HWND hwnd) {
   std::rotate(tops.begin(), it, it + 1);
 }
 
-const std::vector<HWND>& top_level_windows() { return ws().top_levels; }
+const std::vector<HWND>& top_level_windows() {
+  return ws().top_levels;
+}
 
 void control_destroyed(TControl* control) {
   auto& s = ws();
@@ -541,6 +625,8 @@ void set_key(uint16_t vk, bool down) {
   k = static_cast<uint8_t>(down ? (k | 0x80) : (k & ~0x80));
 }
 
-void stamp_message_time() { ws().message_time = ws().now; }
+void stamp_message_time() {
+  ws().message_time = ws().now;
+}
 
 }  // namespace window_system

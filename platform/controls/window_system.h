@@ -37,6 +37,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);
 // GWL_STYLE and GWL_EXSTYLE are kept per window; other indexes answer 0.
 LONG GetWindowLong(HWND hwnd, int index);
 LONG SetWindowLong(HWND hwnd, int index, LONG value);
+// GCL_STYLE: the class style the window was made with (CS_DBLCLKS ...).
+DWORD GetClassLong(HWND hwnd, int index);
+DWORD SetClassLong(HWND hwnd, int index, LONG value);
 // Moves, sizes, shows or hides the window's control as the SWP_ flags say.
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
 // Accepted; the stand-in's scroll bars are the controls' own state.
@@ -103,8 +106,26 @@ BOOL SetCursorPos(int x, int y);
 // The cursor last set on screen (WM_SETCURSOR's answer).
 TCursor GetCurrentCursor();
 void SetCurrentCursor(TCursor cursor);
+// Cursor handles name the cursor ids (TScreen::Cursors gives them out).
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+HCURSOR CursorHandle(TCursor cursor);
+// crDefault for a handle that names no cursor.
+TCursor CursorOfHandle(HCURSOR handle);
+// Shows the cursor; answers the previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 // The display counter of ShowCursor (shown while >= 0).
 int ShowCursor(BOOL show);
+inline constexpr DWORD CURSOR_SHOWING = 0x00000001;
+struct CURSORINFO {
+  DWORD cbSize = sizeof(CURSORINFO);
+  DWORD flags = 0;
+  HCURSOR hCursor = nullptr;
+  TPoint ptScreenPos;
+};
+// False without info or with a cbSize that is not the structure's.
+BOOL GetCursorInfo(CURSORINFO* info);
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);
 // Recorded (headless::beeps); nothing sounds.
@@ -138,8 +159,8 @@ size_t top_level_count();
 namespace window_system {
 
 void register_window(HWND hwnd, TWinControl* control);
-// Drops the window's posted messages, timers, focus, capture and update
-// region.
+// The window's timers, focus and capture go with it; its posted messages
+// are dropped when they come up.
 void unregister_window(HWND hwnd);
 // A top-level window moves to the top of the window stack.
 void raise_window(HWND hwnd);

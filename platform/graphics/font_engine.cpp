@@ -254,19 +254,23 @@ std::string TFontInstance::FamilyName() const {
   return name ? name : "";
 }
 
-void TFontInstance::Decode(const std::string& text, std::vector<char32_t>& out) const {
+void TFontInstance::Decode(const std::string& text, std::vector<char32_t>& out,
+                           std::vector<size_t>* starts) const {
   out.clear();
+  if (starts) starts->clear();
   if (symbol_face_ >= 0) {
     const auto& codes = symbol_maps()[static_cast<size_t>(symbol_face_)].codes;
-    for (char ch : text) {
-      auto b = static_cast<uint8_t>(ch);
+    for (size_t i = 0; i < text.size(); ++i) {
+      auto b = static_cast<uint8_t>(text[i]);
       auto it = codes.find(b);
       out.push_back(it != codes.end() ? it->second : char32_t{b});
+      if (starts) starts->push_back(i);
     }
     return;
   }
   size_t i = 0;
   while (i < text.size()) {
+    if (starts) starts->push_back(i);
     char32_t c;
     if (!utf8::next(text, i, c)) c = U'\uFFFD';
     out.push_back(c);

@@ -64,7 +64,9 @@ class TFontInstance {
 
   // The code points of text as this face reads it: UTF-8 (a malformed byte
   // reads as U+FFFD), or single-byte codes through a symbol face's map.
-  void Decode(const std::string& text, std::vector<char32_t>& out) const;
+  // With starts, also the byte offset where each code point begins.
+  void Decode(const std::string& text, std::vector<char32_t>& out,
+              std::vector<size_t>* starts = nullptr) const;
   const TGlyph& Glyph(char32_t code);
   int Advance(char32_t code) { return Glyph(code).Advance; }
   // Sum of the advances of text.

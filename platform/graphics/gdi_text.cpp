@@ -86,15 +86,6 @@ Line strip_prefix(const std::string& s) {
   return out;
 }
 
-// Byte offsets of the code point starts of s (plus s.size()).
-std::vector<size_t> code_starts(const std::string& s) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < s.size(); ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
-  starts.push_back(s.size());
-  return starts;
-}
-
 // Breaks a paragraph into lines no wider than width at spaces; a word wider
 // than the width stays whole on its own line.
 void wrap(TFontInstance& font, const std::string& para, int width, std::vector<std::string>& out) {
@@ -118,15 +109,19 @@ void wrap(TFontInstance& font, const std::string& para, int width, std::vector<s
   out.push_back(line);
 }
 
-// The longest start of s that fits width with "..." after it.
+// The longest start of s that fits width with "..." after it (advances
+// add up, so one pass over the glyphs finds it).
 std::string with_ellipsis(TFontInstance& font, const std::string& s, int width) {
   if (font.TextWidth(s) <= width) return s;
-  std::vector<size_t> starts = code_starts(s);
-  for (size_t n = starts.size() - 1; n-- > 0;) {
-    std::string cut = s.substr(0, starts[n]) + "...";
-    if (font.TextWidth(cut) <= width) return cut;
-  }
-  return "...";
+  std::vector<char32_t> codes;
+  std::vector<size_t> starts;
+  font.Decode(s, codes, &starts);
+  int room = width - font.TextWidth("...");
+  size_t keep = 0;
+  int used = 0;
+  while (keep < codes.size() && used + font.Advance(codes[keep]) <= room)
+    used += font.Advance(codes[keep++]);
+  return s.substr(0, keep < starts.size() ? starts[keep] : s.size()) + "...";
 }
 
 std::string expand_tabs(const std::string& s) {

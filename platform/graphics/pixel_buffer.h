@@ -17,7 +17,7 @@ class TPixelBuffer {
  public:
   // The largest side accepted, so that a size read from a file cannot ask
   // for an unbounded allocation.
-  static constexpr int kMaxSide = 32768;
+  static constexpr int kMaxSide = 16384;
 
   TPixelBuffer() = default;
   // EInvalidGraphicOperation for a negative or too large size.

@@ -41,19 +41,23 @@ class Formatter {
     return args_[next_++];
   }
 
+  // Widths, precisions and indexes above this are refused, whether written
+  // or taken from an argument: they would build texts of gigabytes.
+  static constexpr int64_t kMaxNumber = 1'000'000;
+
   // A number or "*"; -1 when neither is there.
   int number(size_t& i) {
     if (i < f_.size() && f_[i] == '*') {
       ++i;
       const TVarRec& a = next_arg();
-      if (a.VType != vtInteger) invalid();
+      if (a.VType != vtInteger || a.VInteger > kMaxNumber) invalid();
       return a.VInteger;
     }
     if (i >= f_.size() || f_[i] < '0' || f_[i] > '9') return -1;
     int64_t n = 0;
     while (i < f_.size() && f_[i] >= '0' && f_[i] <= '9') {
       n = n * 10 + (f_[i++] - '0');
-      if (n > 1'000'000) invalid();
+      if (n > kMaxNumber) invalid();
     }
     return static_cast<int>(n);
   }

@@ -183,6 +183,25 @@ void doh_incref(DOH* p) {
   if (doh_check(p)) obj(p)->flags += kOneRef;
 }
 
+namespace {
+
+void destroy(doh_object* o) {
+  if (o->type->del)
+    o->type->del(o);
+  else
+    std::free(o->data);
+  doh_obj_free(o);
+}
+
+// Objects whose last reference went while another object was being
+// destroyed: the outermost doh_delete destroys them one after another, so a
+// deep structure (a long chain of syntax-tree nodes) is freed without one
+// level of recursion per object.
+std::vector<doh_object*> pending_deletes;
+bool destroying = false;
+
+}  // namespace
+
 void doh_delete(DOH* p) {
   if (!p) return;
   doh_object* o = record_at(p);
@@ -195,11 +214,20 @@ void doh_delete(DOH* p) {
   if (count <= 0 || !o->type) fatal_refcount(o);
   set_refcount(o, count - 1);
   if (count > 1) return;
-  if (o->type->del)
-    o->type->del(o);
-  else
-    std::free(o->data);
-  doh_obj_free(o);
+  if (destroying) {
+    pending_deletes.push_back(o);
+    return;
+  }
+  struct drain_guard {
+    drain_guard() { destroying = true; }
+    ~drain_guard() { destroying = false; }
+  } guard;
+  destroy(o);
+  while (!pending_deletes.empty()) {
+    doh_object* next = pending_deletes.back();
+    pending_deletes.pop_back();
+    destroy(next);
+  }
 }
 
 int doh_refcount(const DOH* p) {

@@ -66,7 +66,10 @@ std::string format_integer(const directive& d, char conv, bool negative,
     if (sign != '\0') prefix.push_back(sign);
   } else if (d.hash) {
     if (conv == 'o' && (body.empty() || body[0] != '0')) body.insert(0, 1, '0');
-    if ((conv == 'x' || conv == 'X') && magnitude != 0) prefix = {'0', conv};
+    if ((conv == 'x' || conv == 'X') && magnitude != 0) {
+      prefix += '0';
+      prefix += conv;
+    }
   }
   return pad(d, prefix, body, d.zero && d.precision < 0);
 }

@@ -23,9 +23,21 @@ std::string wildcard_to_pattern(const char* wildcard, bool bang_negation) {
       // is "[]", whose ']' the compiler would take as a member; "[!a]" is a set.
       const char* close = std::strchr(members, ']');
       if (close && close > p + 1 && close > members) {
+        std::string set;
+        for (const char* s = members; s < close; ++s) set += *s == '\\' ? "\\\\" : std::string(1, *s);
+        // With "!" as the negation, a leading '^' is a member: it moves to the
+        // end, and a trailing '-' to the front, where both are literal.
+        if (!negated && set[0] == '^') {
+          set.erase(0, 1);
+          if (set.size() > 1 && set.back() == '-') {
+            set.pop_back();
+            if (set[0] != '-') set.insert(0, 1, '-');
+          }
+          set += '^';
+        }
         out += negated ? "[^" : "[";
-        for (const char* s = members; s <= close; ++s)
-          out += *s == '\\' ? "\\\\" : std::string(1, *s);
+        out += set;
+        out += ']';
         p = close + 1;
       } else {
         out += "\\[";

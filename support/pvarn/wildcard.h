@@ -1,7 +1,9 @@
 // Conversion of file-name style wildcards into anchored regular expressions.
 //
 // "*" matches any run of characters, "?" one character, "[set]" one character
-// of the set ("[!set]" or "[^set]" negated, as bang_negation chooses). Every
+// of the set ("[!set]" or "[^set]" negated, as bang_negation chooses; the
+// other of "!" and "^" is an ordinary member, so "[^ab]" with "!" as the
+// negation matches "^", "a" or "b"). Every
 // other character stands for itself: the pattern escapes each character that
 // means something to the regular-expression compiler, so a typed text never
 // changes the pattern's structure.

@@ -4,6 +4,7 @@
 
 #include "engine/algorithm.h"
 #include "engine/dpoint.h"
+#include "support/olap_exception.h"
 #include "permutation_fixture.h"
 
 namespace {
@@ -46,6 +47,17 @@ TEST(AlgorithmContext, ExtendsThePathToParentsAndFirstChildren) {
     EXPECT_EQ(context.path[level + 1].group, expected) << "the first child at level " << level;
   }
   EXPECT_EQ(context.point, at);
+}
+
+TEST(AlgorithmContext, ArgumentOutOfRangeNamesTheNumber) {
+  try {
+    throw_argument_out_of_range(4000000000u);
+  } catch (const std::out_of_range& e) {
+    EXPECT_EQ(dynamic_cast<const olap_exception&>(e).code(), 0x40008);
+    EXPECT_STREQ(e.what(), "The algorithm argument number '4000000000' is out of range");
+    return;
+  }
+  ADD_FAILURE() << "nothing thrown";
 }
 
 }  // namespace

@@ -49,24 +49,29 @@ std::string exported(HyperCube& cube) {
   return out.str();
 }
 
-TEST(CsvExport, QuotesTextsThatNeedItAndWritesFactsInShortForm) {
+TEST(CsvExport, QuotesTextsThatNeedItAndWritesShortestNumbers) {
   PTDirectSmartPtr<DataCube> cube = cube_of({{"a;b", 0.5},
                                              {"\"x\"", 123456},
-                                             {"5\"", 100000},
+                                             {"5\"", 300000},
                                              {"plain", 0},
                                              {"two\nlines", 1.0 / 3},
                                              {"tiny", 1e-20},
-                                             {"floor", 2.2250738585072014e-308}});
-  // Digits beyond 15 only where 15 would not read back the same double.
+                                             {"floor", 2.2250738585072014e-308},
+                                             {"", -1e20},
+                                             {"  ", 1.5e300}});
+  // Whole numbers in plain digits; empty and blank texts quoted so that the
+  // line is not blank.
   EXPECT_EQ(lines_of(exported(*cube)), (std::vector<std::string>{
-                                           "\"a;b\";7;.5",
+                                           "\"a;b\";7;0.5",
                                            "\"\"\"x\"\"\";7;123456",
-                                           "\"5\"\"\";7;1.E+5",
+                                           "\"5\"\"\";7;300000",
                                            "plain;7;0",
                                            "\"two",
-                                           "lines\";7;.3333333333333333",
-                                           "tiny;7;1.E-20",
+                                           "lines\";7;0.3333333333333333",
+                                           "tiny;7;1e-20",
                                            "floor;7;2.2250738585072014e-308",
+                                           "\"\";7;-100000000000000000000",
+                                           "\"  \";7;1.5e+300",
                                        }));
 }
 
@@ -125,21 +130,18 @@ TEST(CsvImport, ReadsQuotedAndPlainFields) {
     const char* row;
   };
   for (const Case& c : {Case{"\"a\"\"b\";x;1", "a\"b|x|1"}, Case{"\"ab\"cd;x;1", "ab|x|1"},
-                        Case{" a ;\tb;12abc", " a |\tb|12"}, Case{"a;;", "a||0"},
+                        Case{" a ;\tb; 12\r", " a |\tb|12"}, Case{"a;;", "a||0"},
                         Case{"a;b;3;", "a|b|3"}, Case{"5\";\"\";0", "5\"||0"}}) {
     EXPECT_EQ(imported(c.line), std::vector<std::string>{c.row}) << c.line;
   }
-  MemoryDataSet one(make_type({{id_char, 20, "a"}}));
-  std::istringstream unclosed("\"ab;cd");
-  import_csv(one, unclosed, ';');
-  EXPECT_EQ(one.text(0, 0), "ab;cd") << "an unclosed quote runs to the end";
   EXPECT_EQ(imported("\"multi\nline\";\"x\r\n\";1\nnext;b;2\n"),
             (std::vector<std::string>{"multi\nline|x\r\n|1", "next|b|2"}));
 }
 
 TEST(CsvImport, RefusesLinesThatDoNotFitNamingTheLine) {
   const std::string prefix = "a;b;1\n  \t\n\n";
-  for (const char* bad : {"a;b", "a;b;1;x", "a;b;abc", "a;b;1;;"}) {
+  for (const char* bad : {"a;b", "a;b;1;x", "a;b;abc", "a;b;1;;", "a;b;12abc", "a;b;2,5",
+                          "a;b;3.E+5", "a;b;1 2", "a;b;4294967297"}) {
     EXPECT_EQ(import_error(prefix + bad + "\n"),
               "Bad CSV format or CSV fields don't match the record structure at line 4")
         << bad;
@@ -149,6 +151,19 @@ TEST(CsvImport, RefusesLinesThatDoNotFitNamingTheLine) {
       << "a text longer than its field is refused, not cut";
   EXPECT_EQ(import_error("\"two\nlines\";b;1\na;b;zz\n"),
             "Bad CSV format or CSV fields don't match the record structure at line 3");
+  EXPECT_EQ(import_error("a;b;1\n\"x\ny\";\"open;1\nc;d;2\ne;f;3\n"),
+            "Bad CSV format: a quote opened at line 3 is never closed")
+      << "an unclosed quote does not swallow the rest of the file";
+
+  MemoryDataSet dates(make_type({{id_date, 0, "d"}, {id_timestamp, 0, "t"}}));
+  for (const char* bad : {"2004-05-06garbage;2004-05-06-01.02.03", "2004-05-06;2004-05-06-01.02.03x"}) {
+    std::istringstream in(bad);
+    EXPECT_THROW(import_csv(dates, in, ';'), olap_exception) << bad;
+  }
+  std::istringstream good(" 2004-05-06 ;2004-05-06-01.02.03.000004");
+  import_csv(dates, good, ';');
+  ASSERT_EQ(dates.records.size(), 1u);
+  EXPECT_EQ(dates.text(0, 1), "2004-05-06-01.02.03.000004");
 }
 
 TEST(CsvImport, ReadsLongLinesInFull) {
@@ -180,6 +195,32 @@ TEST(Csv, ExportedCubesImportIntoEqualCubes) {
   EXPECT_EQ(cube_rows(*again), cube_rows(*cube));
   for (unsigned r = 0; r < cube->rows(); ++r)
     EXPECT_EQ(again->facts(0)[r], cube->facts(0)[r]) << "exact";
+  EXPECT_EQ(exported(*again), text);
+}
+
+TEST(Csv, NearFloatValuesWholeNumbersAndEmptyTextsSurviveARoundTrip) {
+  const SType source = make_type({{id_char, 10, "Name"},
+                                  {id_float, 0, "F"},
+                                  {id_double, 0, "D"},
+                                  {id_int32, 0, "Count"}});
+  MemoryDataSet src(source);
+  src.add({"", "0.1234567", "0.1234567", "300000"});
+  src.add({"  ", "0.1234568", "0.1234568", "-7"});
+  src.add({"x", "1e-30", "0.1", "2147483647"});
+  const auto facts = names({"Count"});
+  PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), nullptr, nullptr));
+  load_records(*ds, src, -1);
+  PTDirectSmartPtr<DataCube> cube(new DataCube(*ds, facts.data(), nullptr, true));
+  const std::string text = exported(*cube);
+  EXPECT_EQ(lines_of(text), (std::vector<std::string>{"\"\";0.1234567;0.1234567;300000",
+                                                      "\"  \";0.1234568;0.1234568;-7",
+                                                      "x;1e-30;0.1;2147483647"}));
+
+  PTDirectSmartPtr<Dataset> back(new Dataset(source, facts.data(), nullptr, nullptr));
+  std::istringstream in(text);
+  import_csv(*back, in, ';');
+  PTDirectSmartPtr<DataCube> again(new DataCube(*back, facts.data(), nullptr, true));
+  ASSERT_EQ(again->rows(), 3u);
   EXPECT_EQ(exported(*again), text);
 }
 

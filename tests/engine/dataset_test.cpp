@@ -113,6 +113,18 @@ TEST(Dataset, RefusesBadFieldAndFactLists) {
        {},
        0x20003,
        "Array fields are only supported for 'string' and 'byte' types"},
+      {"unnamed source fields",
+       make_type({{id_char, 8, ""}, {id_int32, 0, ""}}),
+       {},
+       {},
+       0x20005,
+       "Field 1 of the source dataset has no name"},
+      {"an unnamed field after named ones",
+       make_type({{id_char, 8, "region"}, {id_int32, 0, "n"}, {id_double, 0, ""}}),
+       {},
+       {},
+       0x20005,
+       "Field 3 of the source dataset has no name"},
   };
   for (const Case& c : cases) {
     try {

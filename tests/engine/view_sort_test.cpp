@@ -39,6 +39,20 @@ struct FirstCodeNegated : Algorithm {
   }
 };
 
+// The last coordinate's code, negated in a permutation whose first level
+// has a single group: its value depends on which records the permutation it
+// is read in holds.
+struct LastCodeByFirstLevel : Algorithm {
+  double calculate(AlgorithmContext& context) override {
+    const DPoint point(*context.point);
+    if (point.level < 0) return 0;
+    simple_vector<int> codes(static_cast<std::size_t>(point.level) + 1);
+    point.coordinates(codes.slice(), false);
+    const double code = codes[static_cast<std::size_t>(point.level)];
+    return point.permutation->group_counts()[0] == 1 ? -code : code;
+  }
+};
+
 struct ViewSortTest : ::testing::Test {
   PTDirectSmartPtr<HyperCube> cube = make_cube();
   PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
@@ -158,6 +172,9 @@ TEST_F(ViewSortTest, RefusesBadSortPointsAndRankAthwartTheRootAxis) {
   } cases[] = {
       {1, id(sum), {1, 2, 0}, 0x2000c},  // longer than the axis's dimensions
       {1, id(sum), {4, 2}, 0x2000c},     // a member without records
+      {1, id(sum), {-5}, 0x2000c},       // negative codes name no member
+      {1, id(sum), {-1}, 0x2000c},
+      {1, id(sum), {1, -2}, 0x2000c},
       {0, id(rank), {1}, 0x2000d},       // root HOR: a sort point on the vertical axis
       {1, id(unused), {1}, 0x40004},     // not served by the slice's fact set
       {2, id(sum), {}, 0x4000a},         // no such axis
@@ -210,6 +227,46 @@ TEST_F(ViewSortTest, SortSurvivesSliceChangesWhileItsPointDoes) {
   view->sort_by_fact(1, id(sum), to_simple({1}));
   slice->set_permutation(to_simple({1, 0, 3, 2}), 2, Slice::ANY);
   EXPECT_EQ(view->axis(0).sort_fact(), -1) << "the columns lead with another dimension";
+}
+
+TEST_F(ViewSortTest, SortIsDroppedWhenTheOtherAxisNoLongerShowsItsPoint) {
+  FactDescriptor* count =
+      use(registry->add_modified_fact(static_cast<unsigned>(id(sum)), kModCount, 0));
+  for (int fact : {id(count), id(sum)}) {
+    SCOPED_TRACE(fact);
+    slice->set_permutation(to_simple({0, 1, 2, 3}), 2, Slice::ANY);
+    view->sort_by_fact(0, fact, to_simple({1, 2}));  // columns along a two-level row
+    expect_sorted(1, position(0, {1, 2}), fact);
+    // The same order with one more horizontal dimension: the rows show only
+    // dimension 0, so the row member of the sort point is gone.
+    slice->set_permutation(to_simple({0, 1, 2, 3}), 3, Slice::ANY);
+    EXPECT_EQ(view->axis(1).sort_fact(), -1);
+    for (int r = 0; r < view->axis(0).size(); ++r)
+      for (int c = 0; c < view->axis(1).size(); ++c) View::Cell(*view, c, r).value(fact);
+  }
+  // A one-level row point still shows and the sort holds.
+  slice->set_permutation(to_simple({0, 1, 2, 3}), 2, Slice::ANY);
+  view->sort_by_fact(0, id(sum), to_simple({1}));
+  slice->set_permutation(to_simple({0, 1, 2, 3}), 3, Slice::ANY);
+  EXPECT_EQ(view->axis(1).sort_fact(), id(sum));
+  expect_sorted(1, position(0, {1}), id(sum));
+}
+
+TEST_F(ViewSortTest, ArrangementDependentSortsDoNotDependOnCellsReadBefore) {
+  FactDescriptor* shape = use(registry->add_calculated_fact(new LastCodeByFirstLevel, {}, 0));
+  // Root HOR: the sort point on the horizontal axis is not on the root axis.
+  auto order_of = [&](bool read_a_cell) {
+    slice->set_permutation(to_simple({1, 0, 2, 3}), 2, Slice::ANY);
+    slice->set_permutation(to_simple({0, 1, 2, 3}), 2, Slice::ANY);
+    if (read_a_cell) View::Cell(*view, 0, 0).value(id(sum));
+    view->sort_by_fact(1, id(shape), to_simple({2}));
+    expect_sorted(0, position(1, {2}), id(shape));
+    std::vector<std::pair<int, int>> entries;
+    for (int i = 0; i < view->axis(0).size(); ++i) entries.push_back(view->axis(0).entry(i));
+    view->sort_by_fact(1, -1, simple_vector<int>());
+    return entries;
+  };
+  EXPECT_EQ(order_of(false), order_of(true));
 }
 
 TEST_F(ViewSortTest, RankFactsSortByTheirRanks) {

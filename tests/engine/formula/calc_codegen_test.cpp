@@ -2,6 +2,7 @@
 // records.
 #include <gtest/gtest.h>
 
+#include "engine/formula/ast.h"
 #include "engine/formula/calc_builtins.h"
 #include "engine/formula/calc_error_value.h"
 #include "formula_test_host.h"
@@ -131,4 +132,44 @@ TEST(CalcCodegenTest, MissingGlobalsNamespace) {
 }
 
 }  // namespace
+// Long flat chains compile in a loop and free without one level of
+// recursion per term; nesting too deep for that is refused cleanly.
+TEST(CalcCodegenTest, LongChainsCompileRunAndFree) {
+  const struct {
+    const char* op;
+    double value;  // with x = 1
+  } cases[] = {{"+", 30000}, {" and ", 1}, {" < ", 0}, {" <= ", 1}, {" == ", 1}, {" xor ", 0}};
+  for (const auto& c : cases) {
+    std::string text = "x";
+    for (int i = 1; i < 30000; ++i) text += std::string(c.op) + "x";
+    FormulaFixture fixture;
+    EXPECT_EQ(fixture.run(text, {1}), c.value) << c.op;
+  }
+  FormulaFixture fixture;
+  std::string text = "x";
+  for (int i = 1; i < 200000; ++i) text += "+x";
+  EXPECT_EQ(fixture.run(text, {1}), 200000);
+
+  // Deeper nesting than the parser lets through (a tree built otherwise) is
+  // refused, not followed to the end of the stack; the tree still frees.
+  PTDirectSmartPtr<AST> ast(new AST);
+  DOH* node = doh_new_hash();
+  doh_setattr_cstring(node, "type", "const");
+  doh_setattr_cstring(node, "value", "1");
+  for (int i = 0; i < 100000; ++i) {
+    DOH* outer = doh_new_hash();
+    doh_setattr_cstring(outer, "type", "uminus");
+    DOH* subnodes = doh_new_list();
+    doh_list_insert(subnodes, -2, node);
+    doh_delete(node);
+    doh_setattr(outer, "subnodes", subnodes);
+    doh_delete(subnodes);
+    node = outer;
+  }
+  doh_setattr(ast->root(), "expression", node);
+  doh_delete(node);
+  EXPECT_FALSE(fixture.compiler().compile(ast.get(), true));
+  EXPECT_EQ(fixture.error(), "1 the expression is nested too deeply");
+}
+
 }  // namespace KVOLAP::testing

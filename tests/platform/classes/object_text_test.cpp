@@ -157,6 +157,13 @@ TEST(ObjectTextTest, MalformedTextIsRefusedWithItsLine) {
       "object A: TA\r\n  P = 1\r\n",
   };
   for (const char* text : cases) EXPECT_THROW(TextToBinary(text), EParserError) << text;
+  // A class name's length byte of 240 or more would read as a filer-flags prefix.
+  for (size_t n : {240u, 255u, 256u, 300u})
+    EXPECT_THROW(TextToBinary("object A: T" + std::string(n - 1, 'x') + "\r\nend\r\n"), EParserError)
+        << n;
+  const std::string longest = "T" + std::string(238, 'x');
+  EXPECT_EQ(BinaryToText(TextToBinary("object A: " + longest + "\r\nend\r\n")),
+            "object A: " + longest + "\r\nend\r\n");
   try {
     TextToBinary("object A: TA\r\n  P = 1\r\n  Q = ?\r\nend\r\n");
     FAIL();

@@ -38,7 +38,8 @@ TEST_F(ApplicationTest, ProcessMessagesDrainsPostedMessagesThreadWorkAndPaints) 
     if (m.Msg == WM_PAINT) ++painted;
     if (m.Msg == WM_USER) {
       seen.push_back(m.Msg);
-      if (seen.size() < 3) PostMessage(form->Handle(), WM_USER, 0, 0);  // posted while draining: also delivered
+      if (seen.size() < 3)
+        PostMessage(form->Handle(), WM_USER, 0, 0);  // posted while draining: also delivered
     }
     own(m);
   });
@@ -133,11 +134,13 @@ TEST_F(ApplicationTest, ATimerComponentTicksWhileEnabledWithAHandler) {
 }
 
 TEST_F(ApplicationTest, DialogsAnswerAsScriptedAndRecordWhatWasAsked) {
-  EXPECT_EQ(MessageBoxA(nullptr, "Wrap?", "Search", MB_YESNO | MB_ICONQUESTION), IDYES);  // unscripted: default button
+  EXPECT_EQ(MessageBoxA(nullptr, "Wrap?", "Search", MB_YESNO | MB_ICONQUESTION),
+            IDYES);  // unscripted: default button
   headless::answer_message_boxes({IDNO, IDCANCEL});
   EXPECT_EQ(app.MessageBox("Again?", "Search", MB_YESNOCANCEL), IDNO);
   EXPECT_EQ(MessageBoxA(nullptr, "Save?", "Editor", MB_YESNOCANCEL), IDCANCEL);
-  headless::set_message_box_handler([](const headless::TMessageBoxCall& call) { return call.Text == "Ok?" ? IDOK : IDCANCEL; });
+  headless::set_message_box_handler(
+      [](const headless::TMessageBoxCall& call) { return call.Text == "Ok?" ? IDOK : IDCANCEL; });
   EXPECT_EQ(MessageBoxA(nullptr, "Ok?", "", MB_OKCANCEL), IDOK);
   ASSERT_EQ(headless::message_boxes().size(), 4u);
   EXPECT_EQ(headless::message_boxes()[1].Owner, app.Handle());
@@ -158,7 +161,9 @@ TEST_F(ApplicationTest, DialogsAnswerAsScriptedAndRecordWhatWasAsked) {
   ASSERT_EQ(headless::popups().size(), 2u);
   EXPECT_EQ(headless::popups()[1].At, Point(7, 8));
 
-  EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", "http://example.org/help", nullptr, nullptr, 1)), 33);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(
+                ShellExecuteA(nullptr, "open", "http://example.org/help", nullptr, nullptr, 1)),
+            33);
   ASSERT_EQ(headless::shell_calls().size(), 1u);
   EXPECT_EQ(headless::shell_calls()[0].File, "http://example.org/help");
 }

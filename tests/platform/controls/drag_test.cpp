@@ -14,14 +14,17 @@ class DragTest : public HeadlessTest {
     source = add("Source", 10);
     a = add("A", 100);
     b = add("B", 200);
-    source->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { source->BeginDrag(false, 2); };
+    source->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+      source->BeginDrag(false, 2);
+    };
     source->OnStartDrag = [this](TObject*, TDragObject*&) { events.push_back("start"); };
     source->OnEndDrag = [this](TObject*, TObject* target, int x, int y) {
       events.push_back("end " + name_of(target) + " " + xy(x, y));
     };
     for (TProbe* t : {a, b}) {
       bool accept = t == a;
-      t->OnDragOver = [this, t, accept](TObject*, TObject* src, int x, int y, TDragState state, bool& ok) {
+      t->OnDragOver = [this, t, accept](TObject*, TObject* src, int x, int y, TDragState state,
+                                        bool& ok) {
         const char* what = state == dsDragEnter ? "enter" : state == dsDragMove ? "move" : "leave";
         events.push_back(name_of(t) + " " + what + " " + xy(x, y) + " from " + name_of(src));
         ok = accept;
@@ -69,8 +72,9 @@ TEST_F(DragTest, ADragStartsPastTheThresholdVisitsTargetsAndDropsOnOneThatAccept
   headless::mouse_move(at(a, 20, 20));
   headless::mouse_up(at(a, 20, 20));
   EXPECT_EQ(events, (TJournal{"start", "A enter 10,10 from Source", "A move 11,12 from Source",
-                              "A leave 105,5 from Source", "B enter 5,5 from Source", "B leave -80,20 from Source",
-                              "A enter 20,20 from Source", "A drop 20,20 from Source", "end A 20,20"}));
+                              "A leave 105,5 from Source", "B enter 5,5 from Source",
+                              "B leave -80,20 from Source", "A enter 20,20 from Source",
+                              "A drop 20,20 from Source", "end A 20,20"}));
   EXPECT_FALSE(source->Dragging());
   EXPECT_EQ(GetCurrentCursor(), crDefault);
   EXPECT_EQ(journal, (TJournal{"Source down 20,20"}));  // the drag took the release: no click
@@ -93,7 +97,8 @@ TEST_F(DragTest, ReleasingOverARefusingTargetEscapeAndTheRightButtonCancel) {
     headless::mouse_down(at(source, 20, 20));
     headless::mouse_move(at(b, 5, 5));
     c.finish(at(b, 5, 5));
-    EXPECT_EQ(events, (TJournal{"start", "B enter 5,5 from Source", "B leave 5,5 from Source", "end none 5,5"}));
+    EXPECT_EQ(events, (TJournal{"start", "B enter 5,5 from Source", "B leave 5,5 from Source",
+                                "end none 5,5"}));
     EXPECT_FALSE(source->Dragging());
     headless::mouse_up(at(b, 5, 5));
     headless::mouse_up(at(b, 5, 5), mbRight);
@@ -128,7 +133,8 @@ TEST_F(DragTest, AnImmediateDragStartsWithoutMovingAndEndDragDrops) {
   source->BeginDrag(true);
   EXPECT_TRUE(DragManager::started());
   source->EndDrag(true);
-  EXPECT_EQ(events, (TJournal{"start", "A enter 1,1 from Source", "A drop 1,1 from Source", "end A 1,1"}));
+  EXPECT_EQ(events,
+            (TJournal{"start", "A enter 1,1 from Source", "A drop 1,1 from Source", "end A 1,1"}));
 }
 
 }  // namespace

@@ -33,9 +33,17 @@ class TSearchForm : public TForm {
   bool loaded_as_search_form = false;
 };
 
+class TFilterFrame : public TFrame {
+  ZERVA_CLASS(TFilterFrame, TFrame)
+  explicit TFilterFrame(TComponent* owner) : TFrame(owner) {}
+  void btnApplyClick(TObject*) { ++applied; }
+  int applied = 0;
+};
+
 }  // namespace
 
 ZERVA_PUBLISHED(TSearchForm)
+ZERVA_PUBLISHED(TFilterFrame)
 
 namespace {
 
@@ -188,6 +196,31 @@ TEST_F(FormTest, BorderStyleKeepsTheClientSize) {
   form->SetBorderStyle(bsSizeable);
   EXPECT_EQ(form->ClientHeight(), 120);
   EXPECT_EQ(form->ClientOrigin(), TPoint(14, 20 + 4 + form->CaptionHeight()));
+}
+
+TEST_F(FormTest, FrameReadFromItsLayoutLivesOnAForm) {
+  RegisterClass(TFilterFrame::StaticClass());
+  RegisterMethods(TFilterFrame::StaticClass(), {PublishedMethod("btnApplyClick", &TFilterFrame::btnApplyClick)});
+  TFilterFrame* frame = CreateFromText<TFilterFrame>(form.get(),
+                                                     "object FilterFrame: TFilterFrame\r\n"
+                                                     "  Width = 200\r\n"
+                                                     "  Height = 60\r\n"
+                                                     "  object btnApply: TButton\r\n"
+                                                     "    Left = 4\r\n"
+                                                     "    Top = 4\r\n"
+                                                     "    OnClick = btnApplyClick\r\n"
+                                                     "  end\r\n"
+                                                     "end\r\n");
+  frame->SetParent(form.get());
+  frame->SetAlign(alBottom);
+  form->Show();
+  auto* apply = dynamic_cast<TButton*>(frame->FindComponent("btnApply"));
+  ASSERT_NE(apply, nullptr);
+  EXPECT_EQ(apply->Owner(), frame);  // the frame's own components
+  EXPECT_EQ(form->FindComponent("btnApply"), nullptr);
+  EXPECT_EQ(frame->Top(), form->ClientHeight() - 60);
+  headless::click(headless::screen_point(apply, 5, 5));
+  EXPECT_EQ(frame->applied, 1);
 }
 
 TEST_F(FormTest, HostileStreamsRaiseAndLeaveNothingBehind) {

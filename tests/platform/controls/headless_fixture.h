@@ -14,21 +14,27 @@
 
 using TJournal = std::vector<std::string>;
 
-inline std::string xy(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+inline std::string xy(int x, int y) {
+  return std::to_string(x) + "," + std::to_string(y);
+}
 
 // Journals its mouse and click virtuals as "<name> <event> x,y".
 template <class Base>
 class TProbeOf : public Base {
  public:
-  TProbeOf(TComponent* owner, TJournal& journal, const char* name) : Base(owner), journal_(journal) {
+  TProbeOf(TComponent* owner, TJournal& journal, const char* name)
+      : Base(owner), journal_(journal) {
     this->SetName(name);
   }
 
-  void note(const std::string& what) { journal_.push_back(std::string(this->Name().c_str()) + " " + what); }
+  void note(const std::string& what) {
+    journal_.push_back(std::string(this->Name().c_str()) + " " + what);
+  }
 
  protected:
   void MouseDown(TMouseButton b, TShiftState s, int x, int y) override {
-    note(std::string(s.Contains(ssDouble) ? "down2 " : "down ") + (b == mbLeft ? "" : "R ") + xy(x, y));
+    note(std::string(s.Contains(ssDouble) ? "down2 " : "down ") + (b == mbLeft ? "" : "R ") +
+         xy(x, y));
     Base::MouseDown(b, s, x, y);
   }
   void MouseUp(TMouseButton b, TShiftState s, int x, int y) override {

@@ -24,7 +24,8 @@ TEST_F(InputTest, AClickOnANonWindowedChildReachesItInItsOwnCoordinates) {
   headless::mouse_down(at(form, 45, 37));
   headless::mouse_move(at(form, 300, 200));  // captured: still the button's
   headless::mouse_up(at(form, 300, 200));
-  EXPECT_EQ(journal, (TJournal{"Button down 5,7", "Button up 260,170"}));  // released outside: no click
+  EXPECT_EQ(journal,
+            (TJournal{"Button down 5,7", "Button up 260,170"}));  // released outside: no click
 
   journal.clear();
   headless::advance_clock(1000);
@@ -41,10 +42,8 @@ TEST_F(InputTest, TwoPressesWithinTheDoubleClickTimeAndSizeMakeADoubleClick) {
     bool double_click;
   };
   const Case cases[] = {
-      {"same_place_quickly", 0, 0, true},
-      {"at_the_time_limit", 500, 0, true},
-      {"too_slow", 501, 0, false},
-      {"within_the_rectangle", 0, 2, true},
+      {"same_place_quickly", 0, 0, true}, {"at_the_time_limit", 500, 0, true},
+      {"too_slow", 501, 0, false},        {"within_the_rectangle", 0, 2, true},
       {"too_far", 0, 3, false},
   };
   std::vector<UINT> messages;
@@ -66,9 +65,11 @@ TEST_F(InputTest, TwoPressesWithinTheDoubleClickTimeAndSizeMakeADoubleClick) {
     TJournal expected{"Form down 10,10", "Form click", "Form up 10,10"};
     std::string second_at = xy(10 + c.dx, 10);
     if (c.double_click)
-      expected.insert(expected.end(), {"Form dblclick", "Form down2 " + second_at, "Form up " + second_at});
+      expected.insert(expected.end(),
+                      {"Form dblclick", "Form down2 " + second_at, "Form up " + second_at});
     else
-      expected.insert(expected.end(), {"Form down " + second_at, "Form click", "Form up " + second_at});
+      expected.insert(expected.end(),
+                      {"Form down " + second_at, "Form click", "Form up " + second_at});
     EXPECT_EQ(journal, expected);
   }
 }
@@ -79,8 +80,8 @@ TEST_F(InputTest, AChildWithoutDoubleClicksGetsTheSecondPressAsAPress) {
   child->SetBounds(0, 0, 50, 50);
   child->SetControlStyle(child->ControlStyle() - TControlStyle{csDoubleClicks});
   headless::double_click(at(form, 5, 5));
-  EXPECT_EQ(journal, (TJournal{"Child down 5,5", "Child click", "Child up 5,5", "Child down 5,5", "Child click",
-                               "Child up 5,5"}));
+  EXPECT_EQ(journal, (TJournal{"Child down 5,5", "Child click", "Child up 5,5", "Child down 5,5",
+                               "Child click", "Child up 5,5"}));
 }
 
 // Journals the key messages it gets; a CN_KEYDOWN answer may stop the key.
@@ -91,13 +92,26 @@ class TKeyProbe : public TWinControl {
 
   void Dispatch(TMessage& m) override {
     switch (m.Msg) {
-      case CN_KEYDOWN: journal_.push_back("CN_KEYDOWN " + std::to_string(m.WParam)); break;
-      case WM_KEYDOWN: journal_.push_back("WM_KEYDOWN " + std::to_string(m.WParam)); break;
-      case CN_CHAR: journal_.push_back("CN_CHAR " + std::string(1, static_cast<char>(m.WParam))); break;
-      case WM_CHAR: journal_.push_back("WM_CHAR " + std::string(1, static_cast<char>(m.WParam))); break;
-      case WM_KEYUP: journal_.push_back("WM_KEYUP " + std::to_string(m.WParam)); break;
-      case WM_SYSKEYDOWN: journal_.push_back("WM_SYSKEYDOWN " + std::to_string(m.WParam)); break;
-      default: break;
+      case CN_KEYDOWN:
+        journal_.push_back("CN_KEYDOWN " + std::to_string(m.WParam));
+        break;
+      case WM_KEYDOWN:
+        journal_.push_back("WM_KEYDOWN " + std::to_string(m.WParam));
+        break;
+      case CN_CHAR:
+        journal_.push_back("CN_CHAR " + std::string(1, static_cast<char>(m.WParam)));
+        break;
+      case WM_CHAR:
+        journal_.push_back("WM_CHAR " + std::string(1, static_cast<char>(m.WParam)));
+        break;
+      case WM_KEYUP:
+        journal_.push_back("WM_KEYUP " + std::to_string(m.WParam));
+        break;
+      case WM_SYSKEYDOWN:
+        journal_.push_back("WM_SYSKEYDOWN " + std::to_string(m.WParam));
+        break;
+      default:
+        break;
     }
     if (m.Msg == CN_KEYDOWN && cn_answer) {
       m.Result = cn_answer;
@@ -117,8 +131,8 @@ TEST_F(InputTest, KeysGoToTheFocusCnKeyDownFirstAndANonZeroAnswerStopsThem) {
   TShiftState shift_seen;
   edit->OnKeyDown = [&](TObject*, uint16_t&, TShiftState s) { shift_seen = s; };
   headless::press_key('A', {ssShift});
-  EXPECT_EQ(journal, (TJournal{"CN_KEYDOWN 16", "WM_KEYDOWN 16", "CN_KEYDOWN 65", "WM_KEYDOWN 65", "CN_CHAR A",
-                               "WM_CHAR A", "WM_KEYUP 65", "WM_KEYUP 16"}));
+  EXPECT_EQ(journal, (TJournal{"CN_KEYDOWN 16", "WM_KEYDOWN 16", "CN_KEYDOWN 65", "WM_KEYDOWN 65",
+                               "CN_CHAR A", "WM_CHAR A", "WM_KEYUP 65", "WM_KEYUP 16"}));
   EXPECT_EQ(shift_seen, TShiftState{ssShift});
 
   journal.clear();
@@ -128,7 +142,9 @@ TEST_F(InputTest, KeysGoToTheFocusCnKeyDownFirstAndANonZeroAnswerStopsThem) {
 
   journal.clear();
   edit->cn_answer = 0;
-  edit->OnKeyPress = [](TObject*, char& key) { key = key == 'x' ? 0 : static_cast<char>(key - 'a' + 'A'); };
+  edit->OnKeyPress = [](TObject*, char& key) {
+    key = key == 'x' ? 0 : static_cast<char>(key - 'a' + 'A');
+  };
   std::string typed;
   TWndMethod own = edit->WindowProc();
   edit->SetWindowProc([&](TMessage& m) {
@@ -140,7 +156,8 @@ TEST_F(InputTest, KeysGoToTheFocusCnKeyDownFirstAndANonZeroAnswerStopsThem) {
 
   journal.clear();
   headless::press_key('F', {ssAlt});
-  EXPECT_EQ(journal, (TJournal{"WM_SYSKEYDOWN 18", "WM_SYSKEYDOWN 70", "WM_KEYUP 18"}));  // no character
+  EXPECT_EQ(journal,
+            (TJournal{"WM_SYSKEYDOWN 18", "WM_SYSKEYDOWN 70", "WM_KEYUP 18"}));  // no character
   EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
 }
 
@@ -206,10 +223,20 @@ TEST_F(InputTest, TheMouseEntersAndLeavesControlsAndPicksTheirCursor) {
   screen.SetCursor(crHourGlass);  // the screen's cursor wins everywhere
   headless::mouse_move(at(form, 211, 15));
   EXPECT_EQ(GetCurrentCursor(), crHourGlass);
+  HCURSOR before = SetCursor(screen.Cursors(crVSplit));  // what a control's WM_SETCURSOR does
+  EXPECT_EQ(CursorOfHandle(before), crHourGlass);
+  EXPECT_EQ(GetCurrentCursor(), crVSplit);
   Screen = nullptr;
+  CURSORINFO info;
+  ASSERT_TRUE(GetCursorInfo(&info));
+  EXPECT_EQ(info.flags, CURSOR_SHOWING);
+  ShowCursor(false);
+  GetCursorInfo(&info);
+  EXPECT_EQ(info.flags, 0u);
+  ShowCursor(true);
   headless::mouse_move(at(form, 20, 20));
-  EXPECT_EQ(hover, (TJournal{"enter Form", "leave Form", "enter Splitter", "leave Splitter", "enter Link",
-                             "leave Link", "enter Form"}));
+  EXPECT_EQ(hover, (TJournal{"enter Form", "leave Form", "enter Splitter", "leave Splitter",
+                             "enter Link", "leave Link", "enter Form"}));
   EXPECT_EQ(headless::hovered_control(), form);
   splitter->Free();
   link->Free();
@@ -232,6 +259,69 @@ TEST_F(InputTest, ARightClickAsksForTheContextPopupInClientCoordinates) {
   EXPECT_FALSE(form_asked);
   headless::click(at(form, 5, 5), mbRight);
   EXPECT_TRUE(form_asked);
+}
+
+TEST_F(InputTest, TheTopmostWindowGetsTheMouseAndAPressRaisesItsWindow) {
+  auto* over = new TProbe(nullptr, journal, "Over");
+  over->SetBounds(300, 200, 300, 300);  // made last: on top of the form
+  over->HandleNeeded();
+  headless::click(at(form, 350, 250));
+  EXPECT_EQ(journal.front(), "Over down 150,150");
+  journal.clear();
+  headless::advance_clock(1000);
+  headless::click(at(form, 10, 10));  // raises the form
+  headless::click(at(form, 350, 250));
+  EXPECT_EQ(journal.back(), "Form up 350,250");
+  over->Free();
+}
+
+TEST_F(InputTest, AWindowWithoutDoubleClicksInItsClassGetsTwoPresses) {
+  class TSingleClicks : public TWinControl {
+   public:
+    using TWinControl::TWinControl;
+
+   protected:
+    void CreateParams(TCreateParams& params) override {
+      TWinControl::CreateParams(params);
+      params.WindowClass.style &= ~CS_DBLCLKS;
+    }
+  };
+  auto* child = new TSingleClicks(form);
+  child->SetParent(form);
+  child->SetBounds(0, 0, 50, 50);
+  std::vector<UINT> presses;
+  TWndMethod own = child->WindowProc();
+  child->SetWindowProc([&](TMessage& m) {
+    if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) presses.push_back(m.Msg);
+    own(m);
+  });
+  headless::double_click(at(child, 5, 5));
+  EXPECT_EQ(presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+}
+
+TEST_F(InputTest, AControlMayFreeItselfFromItsOwnHandlers) {
+  auto* closer = new TGraphicProbe(form, journal, "Closer");
+  closer->SetParent(form);
+  closer->SetBounds(0, 0, 20, 20);
+  closer->OnClick = [&](TObject*) { closer->Free(); };
+  headless::click(at(form, 5, 5));
+  EXPECT_EQ(journal, (TJournal{"Closer down 5,5", "Closer click"}));
+  EXPECT_EQ(form->ControlCount(), 0);
+
+  auto* twice = new TProbe(form, journal, "Twice");
+  twice->SetParent(form);
+  twice->SetBounds(0, 0, 20, 20);
+  twice->OnDblClick = [&](TObject*) { twice->Free(); };
+  headless::advance_clock(1000);
+  headless::double_click(at(form, 5, 5));
+  EXPECT_EQ(form->ControlCount(), 0);
+
+  auto* edit = new TWinControl(form);
+  edit->SetParent(form);
+  edit->SetFocus();
+  edit->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { edit->Free(); };
+  headless::press_key('A');
+  EXPECT_EQ(GetFocus(), nullptr);
 }
 
 TEST_F(InputTest, ACapturedWindowGetsTheMouseEvenOutsideIt) {

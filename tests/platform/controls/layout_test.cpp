@@ -59,14 +59,43 @@ TEST_F(LayoutTest, ConstraintsAndCanResizeLimitTheSizeAndOnResizeReportsIt) {
   TControl* c = add(form, Bounds(0, 0, 100, 100));
   int resizes = 0;
   c->OnResize = [&](TObject*) { ++resizes; };
-  c->SetConstraints(20, 20, 150, 0);
+  c->Constraints()->SetMaxWidth(150);
+  c->Constraints()->SetMinWidth(20);
+  c->Constraints()->SetMinHeight(20);
+  EXPECT_EQ(c->Width(), 100);
+  c->Constraints()->SetMaxHeight(50);  // applies to the size at once
+  EXPECT_EQ(c->Height(), 50);
+  c->Constraints()->SetMaxHeight(0);
   c->SetBounds(0, 0, 300, 5);
   EXPECT_EQ(c->BoundsRect(), Bounds(0, 0, 150, 20));
   c->OnCanResize = [](TObject*, int& w, int&, bool& resize) { resize = w != 42; };
   c->SetWidth(42);
   EXPECT_EQ(c->Width(), 150);
   c->SetLeft(7);  // a move is no resize
-  EXPECT_EQ(resizes, 1);
+  EXPECT_EQ(resizes, 2);
+}
+
+// Proposes 33 x 11 for itself.
+class TAutoSized : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+
+ protected:
+  bool CanAutoSize(int& w, int& h) override {
+    w = 33;
+    h = 11;
+    return true;
+  }
+};
+
+TEST_F(LayoutTest, AnAutoSizedControlTakesTheSizeItProposesWithinItsConstraints) {
+  auto* c = new TAutoSized(form);
+  c->SetParent(form);
+  c->SetBounds(5, 5, 100, 100);
+  c->Constraints()->SetMaxWidth(30);
+  EXPECT_EQ(c->BoundsRect(), Bounds(5, 5, 30, 100));
+  c->SetAutoSize(true);
+  EXPECT_EQ(c->BoundsRect(), Bounds(5, 5, 30, 11));
 }
 
 TEST_F(LayoutTest, ZOrderDecidesWhichOverlappingChildIsHit) {

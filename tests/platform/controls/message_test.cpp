@@ -59,7 +59,8 @@ TEST_F(MessageTest, AReplacedWindowProcSeesEveryMessageFirstAndMayPassItOn) {
   EXPECT_EQ(listener->Perform(TListener::WM_PING, 7), 14);
   PostMessage(listener->Handle(), TListener::WM_PING, 8, 0);
   DispatchPostedMessage();
-  for (UINT msg : {WM_WINDOWPOSCHANGED, WM_SIZE, WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN, WM_LBUTTONUP})
+  for (UINT msg :
+       {WM_WINDOWPOSCHANGED, WM_SIZE, WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN, WM_LBUTTONUP})
     EXPECT_NE(std::find(seen.begin(), seen.end(), msg), seen.end()) << msg;
   EXPECT_EQ(journal, (TJournal{"ping 7", "ping 8"}));
 
@@ -127,7 +128,9 @@ TEST_F(MessageTest, HandlesAreMadeOnDemandDestroyedWithTheParentLinkAndRemade) {
 
 TEST_F(MessageTest, FocusMovesWithKillAndSetFocusThenExitAndEnterUpToTheCommonParent) {
   TJournal events;
-  auto note = [&](const char* what) { return [&events, what](TObject*) { events.push_back(what); }; };
+  auto note = [&](const char* what) {
+    return [&events, what](TObject*) { events.push_back(what); };
+  };
   auto* left = new TWinControl(form);
   auto* left_edit = new TWinControl(form);
   auto* right = new TWinControl(form);
@@ -189,8 +192,10 @@ TEST_F(MessageTest, TabMovesTheFocusInTabOrderUnlessTheControlWantsTabs) {
 
   TWndMethod own = boxes[1]->WindowProc();
   boxes[1]->SetWindowProc([&](TMessage& m) {
-    if (m.Msg == WM_GETDLGCODE) m.Result = DLGC_WANTTAB;
-    else own(m);
+    if (m.Msg == WM_GETDLGCODE)
+      m.Result = DLGC_WANTTAB;
+    else
+      own(m);
   });
   headless::press_key(VK_TAB);
   EXPECT_TRUE(boxes[1]->Focused());

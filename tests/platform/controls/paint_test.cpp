@@ -14,7 +14,9 @@ namespace {
 template <class Base>
 class TPainter : public Base {
  public:
-  TPainter(TComponent* owner, const char* name, TColor fill) : Base(owner), fill_(fill) { this->SetName(name); }
+  TPainter(TComponent* owner, const char* name, TColor fill) : Base(owner), fill_(fill) {
+    this->SetName(name);
+  }
   std::vector<TRect> clips;
 
  protected:
@@ -97,7 +99,7 @@ TEST_F(PaintTest, ChildrenPaintAtTheirPlaceWithinTheirBoundsAndWindowsClipTheirP
   auto inner_text = surface->Log().FindText("Inner");
   ASSERT_EQ(inner_text.size(), 1u);
   EXPECT_EQ(inner_text[0]->Origin, Point(170, 80));
-  EXPECT_EQ(surface->At(60, 60), static_cast<uint32_t>(0xFFFF00));  // yellow label
+  EXPECT_EQ(surface->At(60, 60), static_cast<uint32_t>(0xFFFF00));    // yellow label
   EXPECT_EQ(surface->At(125, 120), static_cast<uint32_t>(0x00FFFF));  // aqua panel
   EXPECT_EQ(surface->At(200, 120), static_cast<uint32_t>(0x00FF00));  // lime inner
   EXPECT_EQ(surface->At(230, 150), static_cast<uint32_t>(0xC0C0C0));  // silver form

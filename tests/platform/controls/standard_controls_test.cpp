@@ -4,9 +4,12 @@
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/combo_box.h"
+#include "platform/controls/common_controls.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/form.h"
 #include "platform/controls/headless_input.h"
+#include "platform/controls/label.h"
+#include "platform/controls/control_paint.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/controls/window_system.h"
@@ -292,6 +295,65 @@ TEST_F(StandardControlsTest, CheckBoxAndRadioGroups) {
   EXPECT_FALSE(a->Checked());
   EXPECT_TRUE(b->Checked());
   EXPECT_TRUE(c->Checked());
+}
+
+TEST_F(StandardControlsTest, LabelSizesToItsTextKeepingItsAlignedEdge) {
+  auto* label = add<TLabel>(10, 10, 200, 30);
+  label->SetCaption("Dimension:");
+  const TSize text = control_paint::measure(label->Font(), "Dimension:");
+  EXPECT_EQ(label->BoundsRect(), Bounds(10, 10, text.cx, text.cy));
+  label->SetAlignment(taRightJustify);
+  const int right = label->Left() + label->Width();
+  label->SetCaption("Dim:");
+  EXPECT_EQ(label->Left() + label->Width(), right);
+  label->Font()->SetSize(14);
+  EXPECT_GT(label->Height(), text.cy);
+  label->SetAutoSize(false);
+  label->SetCaption("A much longer caption than before");
+  EXPECT_EQ(label->Left() + label->Width(), right);
+}
+
+TEST_F(StandardControlsTest, ScrollBoxBringsAChildIntoView) {
+  auto* box = add<TScrollBox>(10, 10, 100, 80);
+  box->SetBorderStyle(bsNone);
+  auto* far = new TEdit(form.get());
+  far->SetParent(box);
+  far->SetBounds(150, 200, 40, 21);
+  box->UpdateScrollRanges();
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(box->Handle(), SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 220);
+  EXPECT_EQ(info.nPage, 80u);
+  box->AutoScrollInView(far);
+  EXPECT_EQ(far->BoundsRect(), Bounds(60, 59, 40, 21));
+  EXPECT_EQ(box->ScrollPos(), TPoint(90, 141));
+  box->Perform(WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(far->Top(), 200);
+}
+
+TEST_F(StandardControlsTest, ToolBarLaysOutButtonsAndGroupsChecks) {
+  auto* bar = new TToolBar(form.get());
+  bar->SetParent(form.get());
+  auto button = [&](int left, TToolButtonStyle style) {
+    auto* b = new TToolButton(form.get());
+    b->SetLeft(left);
+    b->SetStyle(style);
+    b->SetGrouped(true);
+    b->SetParent(bar);
+    return b;
+  };
+  TToolButton* first = button(0, tbsCheck);
+  TToolButton* second = button(100, tbsCheck);
+  TToolButton* divider = button(first->Left() + 1, tbsDivider);  // placed between them
+  EXPECT_EQ(bar->Align(), alTop);
+  EXPECT_EQ(bar->Width(), form->ClientWidth());
+  EXPECT_LT(first->Left(), divider->Left());
+  EXPECT_LT(divider->Left(), second->Left());
+  headless::click(headless::screen_point(first, 3, 3));
+  headless::click(headless::screen_point(second, 3, 3));
+  EXPECT_FALSE(first->Down());
+  EXPECT_TRUE(second->Down());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/classes/memory_stream.h"
@@ -142,6 +143,25 @@ TEST(Bitmap, BadFilesRaiseAndLeaveThePictureAlone) {
     bmp.SetSize(3, 3);
     EXPECT_THROW(load(bmp, c.bytes), EInvalidGraphic) << c.name;
     EXPECT_EQ(bmp.Width(), 3) << c.name;
+  }
+}
+
+// Damaged files end in EInvalidGraphic or a picture, never a crash or an
+// unbounded allocation (the sanitizer build checks both).
+TEST(Bitmap, DamagedFilesNeverCrash) {
+  std::vector<uint8_t> seed = make_bmp(8, {0, 0xFFFFFF, 0x808080}, {{0, 1, 2, 1, 0}, {2, 2, 1, 0, 0}, {1, 0, 2, 2, 1}});
+  std::mt19937 rng(20261214);
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<uint8_t> b = seed;
+    size_t n = 1 + rng() % 6;
+    for (size_t k = 0; k < n; ++k) b[rng() % b.size()] = static_cast<uint8_t>(rng());
+    if (rng() % 4 == 0) b.resize(rng() % b.size());
+    TBitmap bmp;
+    try {
+      load(bmp, b);
+      EXPECT_GT(bmp.Width(), 0);
+    } catch (const EInvalidGraphic&) {
+    }
   }
 }
 

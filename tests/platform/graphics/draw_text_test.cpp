@@ -91,6 +91,16 @@ TEST_F(DrawTextTest, EllipsisCutsToTheWidth) {
     EXPECT_LE(r.Width(), full / 2);
     EXPECT_GT(r.Width(), full / 2 - width("W..."));
   }
+  // Cuts fall between characters, whatever their byte length; a malformed
+  // byte measures as a replacement character.
+  for (const char* wide : {"ÄÖÜßÄÖÜßÄÖÜßÄÖÜß",
+                           "abc\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3"
+                           "def"}) {
+    TRect r = Rect(0, 0, width(wide) / 2, 20);
+    DrawText(dc, wide, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+    EXPECT_LE(r.Width(), width(wide) / 2);
+    EXPECT_GT(r.Width(), 0);
+  }
   // Text that fits is left alone.
   TRect r = Rect(0, 0, full, 20);
   DrawText(dc, text, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/rtl/exception.h"
 #include "platform/rtl/variant.h"
 
@@ -51,6 +53,9 @@ TEST(Format, MismatchAndMissingArgumentsRaise) {
   } cases[] = {
       {"%d", {"x"}}, {"%s", {1}},     {"%f", {1}},   {"%x", {2.0}}, {"%p", {1}},
       {"%k", {1}},   {"%s %s", {"a"}}, {"%d", {}},   {"%", {1}},    {"%*d", {"4", 1}},
+      // Widths and precisions beyond the cap, written or from an argument.
+      {"%1000001d", {1}}, {"%*e", {INT32_MAX, 1.5}}, {"%.*d", {INT32_MAX, 1}},
+      {"%-*s", {1000001, "a"}},
   };
   for (const auto& c : cases) EXPECT_THROW(Format(c.format, c.args), EConvertError) << c.format;
   try {
@@ -60,6 +65,7 @@ TEST(Format, MismatchAndMissingArgumentsRaise) {
     EXPECT_EQ(e.Message, "Format '%d' invalid or incompatible with argument");
   }
   EXPECT_THROW(Format("%s", nullptr, -1), EConvertError);
+  EXPECT_EQ(Format("%*d|%.*d", {5, 1, 3, 2}).size(), 9u) << "within the cap";
 }
 
 TEST(Format, ExtraArgumentsAreIgnoredAndTextIsNeverReinterpreted) {

@@ -193,6 +193,8 @@ TEST(Wildcard, ConvertsToAnchoredPatterns) {
       {"[a]", false, "^\\[a\\]$"},     {"[]", true, "^\\[\\]$"},
       {"[a\\b]", false, "^[a\\\\b]$"}, {"a|b(c)$+^", false, "^a\\|b\\(c\\)\\$\\+\\^$"},
       {"[ab", false, "^\\[ab$"},     {"[!a]", true, "^[^a]$"},
+      {"[^ab]", true, "^[ab^]$"},      {"[^a-]", true, "^[-a^]$"},
+      {"[!^a]", true, "^[^^a]$"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, c.bang), c.pattern) << c.wildcard;
@@ -209,6 +211,8 @@ TEST(Wildcard, TypedTextMatchesLiterally) {
       {"*?", "", true},          {"[a]", "[a]", true},     {"[a]", "a", false},
       {"[!0-9]*", "x1", true},   {"[!0-9]*", "1x", false}, {"f*.c", "foo.c", true},
       {"f*.c", "foo.cc", false}, {"[!a]b", "cb", true},    {"[!a]b", "ab", false},
+      {"[^ab]", "^", true},      {"[^ab]", "b", true},     {"[^ab]", "c", false},
+      {"[^a-]", "-", true},      {"[^a-]", "b", false},    {"[!^a]", "^", false},
   };
   for (const auto& c : cases) {
     const PRegexp re = PRegexp::from_wildcard(c.wildcard, true);

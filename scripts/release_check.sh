@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the README's by-hand Release configuration (tests and benchmarks,
+# warnings as errors), runs its tests, and runs each benchmark once with a
+# minimal time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+launcher=()
+if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVA_TESTS=ON \
+  -DZERVA_BENCH=ON "${launcher[@]}"
+cmake --build build/release-check -j "$jobs"
+ctest --test-dir build/release-check --output-on-failure -j "$jobs"
+benches=$(find build/release-check/bench -maxdepth 1 -type f -executable -name '*_bench' | sort)
+if [ -z "$benches" ]; then
+  echo "no benchmark programs were built (is Google Benchmark installed?)" >&2
+  exit 1
+fi
+for bench in $benches; do
+  echo "== $bench"
+  "$bench" --benchmark_min_time=0.000001
+done

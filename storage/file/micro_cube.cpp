@@ -1,0 +1,128 @@
+#include "storage/file/micro_cube.h"
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/barber.h"
+#include "storage/file/storage_error.h"
+#include "storage/file/zlib_codec.h"
+#include "support/pvarn/format.h"
+#include "support/pvarn/mem_mapping.h"
+
+namespace KVOLAP {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "planes hold little-endian doubles");
+
+__extension__ typedef unsigned __int128 uint128;
+
+// Division and remainder of 32-bit numbers by a fixed divisor through one
+// multiplication each (a precomputed 64-bit reciprocal); a divisor of 1 is
+// handled apart.
+struct divisor_t {
+  explicit divisor_t(std::uint32_t d) : d(d), m(d > 1 ? ~std::uint64_t{0} / d + 1 : 0) {}
+  std::uint32_t div(std::uint32_t n) const {
+    return d == 1 ? n : static_cast<std::uint32_t>((static_cast<uint128>(m) * n) >> 64);
+  }
+  std::uint32_t mod(std::uint32_t n) const {
+    return d == 1 ? 0 : static_cast<std::uint32_t>((static_cast<uint128>(m * n) * d) >> 64);
+  }
+  std::uint32_t d;
+  std::uint64_t m;
+};
+
+// The whole of a temporary file, mapped read-only (nothing for an empty file).
+struct file_view {
+  explicit file_view(const PTempFile& file) {
+    if (file.size() == 0) return;
+    mapped = new PMemoryMappedFile(file.descriptor(), 0, 0);
+    view = std::make_unique<PMemMapping>(mapped, 0);
+  }
+  const unsigned char* data() const {
+    return view ? reinterpret_cast<const unsigned char*>(view->data()) : nullptr;
+  }
+  PTDirectSmartPtr<PMemoryMappedFile> mapped;
+  std::unique_ptr<PMemMapping> view;
+};
+
+}  // namespace
+
+MicroCube::MicroCube(MicroStorage& storage)
+    : HyperCube(storage.info().records(), storage.info().dims(), storage.info().facts()) {
+  record_type = storage.info().cube->record_type;
+  decode_braids(storage);
+  load_facts(storage);
+}
+
+void MicroCube::decode_braids(MicroStorage& storage) {
+  const MicroStorageInfo& info = storage.info();
+  HyperCube& shape = *info.cube;
+  dim_data_cache.resize(info.dims());
+  for (unsigned d = 0; d < info.dims(); ++d) {
+    dim_data_cache[d] = shape.dim_data(d)->clone(this);
+    cardinalities[d] = shape.cardinalities[d];
+  }
+  std::unique_ptr<Barber> barber;
+  try {
+    barber = std::make_unique<Barber>(cardinalities, info.position, storage.braid_sizes());
+  } catch (const storage_error& e) {
+    throw bad_header(e.what());
+  }
+  const file_view braids(storage.braid_file());
+  const auto* words = reinterpret_cast<const std::uint32_t*>(braids.data());
+  const unsigned n = rows();
+  for (unsigned d = 0; d < info.dims(); ++d) {
+    const std::uint32_t* w =
+        words + std::size_t{n} * static_cast<unsigned>(barber->word_of(static_cast<int>(d)));
+    const auto [lower, upper] = barber->divisors(static_cast<int>(d));
+    const divisor_t by_upper(upper), by_lower(lower);
+    int* c = codes(d);
+    for (unsigned r = 0; r < n; ++r) c[r] = static_cast<int>(by_lower.div(by_upper.mod(w[r])));
+  }
+}
+
+void MicroCube::load_facts(MicroStorage& storage) {
+  const MicroStorageInfo& info = storage.info();
+  const unsigned n = rows();
+  // The eight planes of a fact are inflated side by side, a piece of records
+  // at a time, so that the pieces stay in the cache while they are woven.
+  constexpr unsigned kPiece = 1u << 15;
+  const unsigned piece = n < kPiece ? n : kPiece;
+  std::vector<unsigned char> planes(std::size_t{piece} * 8);
+  for (unsigned f = 0; f < info.facts(); ++f) {
+    fact_names[f] = info.cube->fact_names[f];
+    const MicroStorage::fact_data_t& data = storage.fact(f);
+    const file_view parked(data.file);
+    std::vector<std::unique_ptr<GzipReader>> readers;
+    for (int k = 0; k < 8; ++k)
+      readers.push_back(std::make_unique<GzipReader>(parked.data() + data.offsets[k],
+                                                     data.offsets[k + 1] - data.offsets[k]));
+    const auto short_plane = [f] {
+      return storage_error(kUnexpectedEnd,
+                           pvarn::strprintf("Error inflating fact #%u: unexpected end of file",
+                                            static_cast<int>(f)));
+    };
+    double* out = facts(f);
+    for (unsigned start = 0; start < n; start += piece) {
+      const unsigned m = n - start < piece ? n - start : piece;
+      for (unsigned k = 0; k < 8; ++k)
+        if (readers[k]->read(&planes[std::size_t{k} * piece], m) != m) throw short_plane();
+      // Byte k of record r's double is byte r of plane k.
+      for (unsigned r = 0; r < m; ++r) {
+        std::uint64_t v = 0;
+        for (unsigned k = 0; k < 8; ++k)
+          v |= std::uint64_t{planes[std::size_t{k} * piece + r]} << (8 * k);
+        std::memcpy(&out[start + r], &v, sizeof v);
+      }
+    }
+    for (const auto& reader : readers) {
+      const int end = reader->finish();
+      if (end < 0) throw short_plane();
+      if (end > 0) check_inflated_size(std::uint64_t{n} + 1, n);
+    }
+  }
+}
+
+}  // namespace KVOLAP

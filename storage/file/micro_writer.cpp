@@ -1,0 +1,277 @@
+#include "storage/file/micro_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "storage/file/storage_error.h"
+#include "storage/file/storage_headers.h"
+#include "storage/file/storage_types.h"
+#include "storage/file/storage_values.h"
+#include "storage/file/temp_file.h"
+#include "storage/file/zlib_codec.h"
+#include "support/pvarn/raw_basic_stream.h"
+#include "support/pvarn/raw_zstream.h"
+#include "support/pvarn/streamwrap.h"
+#include "support/pvarn/zstreambuf.h"
+
+namespace KVOLAP {
+namespace {
+
+// Records packed or split per piece handed to the compressor.
+constexpr unsigned kChunk = 1u << 16;
+constexpr std::size_t kCopyBuffer = 1u << 20;
+
+bool clean(const pvarn::raw_ios& out) {
+  return out.state() == pvarn::raw_ios::goodbit;
+}
+
+// The cube's real cardinalities. Refuses a cube whose file could not be read
+// back: no dimension, a dimension without values or with more values than records, a
+// FixedString wider than a reader takes, names equal in their stored part.
+std::vector<int> checked_cardinalities(HyperCube& cube) {
+  if (cube.real_dim_count == 0 || cube.real_dim_count > 127)
+    throw bad_header("Bad storage header: the number of dimensions is out of range");
+  std::vector<int> result(cube.cardinalities.begin(),
+                          cube.cardinalities.begin() + cube.real_dim_count);
+  std::vector<std::string> names;
+  for (unsigned d = 0; d < result.size(); ++d) {
+    const ovt::SFieldRep& field = static_cast<int>(d) < cube.record_type->field_count()
+                                      ? cube.record_type->field(static_cast<int>(d))
+                                      : ovt::null_field();
+    if (result[d] < 1 || static_cast<unsigned>(result[d]) > cube.rows())
+      throw_bad_header("The number of unique values in dimension %s is out of range", field.name);
+    if (field.type.desc()->scalar_id() == ovt::id_char &&
+        static_cast<unsigned>(field.type.count()) > kMaxFixedStringWidth)
+      throw_bad_header("The FixedString dimension %s is wider than %u characters", field.name,
+                       static_cast<int>(kMaxFixedStringWidth));
+    std::string name(field.name, strnlen(field.name, StorageDimensionHeader::kNameSize - 1));
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  const auto same = std::adjacent_find(names.begin(), names.end());
+  if (same != names.end())
+    throw_bad_header("Two dimensions are stored under the same name %s", same->c_str());
+  return result;
+}
+
+// A header of `minimum` bytes grown by the comment, with the comment at its tail.
+RawHeader<StorageDimensionHeader> commented_header(const std::string& comment) {
+  const std::size_t n = comment.size();
+  RawHeader<StorageDimensionHeader> h(
+      static_cast<std::uint32_t>(StorageDimensionHeader::kSize + (n > 3 ? n - 3 : 0)));
+  h.set_text(StorageDimensionHeader::comment, comment, n);
+  return h;
+}
+
+}  // namespace
+
+MicroWriter::MicroWriter(HyperCube& cube, std::uint32_t mode)
+    : cube_(cube), mode_(mode), barber_(checked_cardinalities(cube)) {}
+
+MicroWriter::~MicroWriter() = default;
+
+std::string MicroWriter::comment(int) {
+  return std::string();
+}
+
+pvarn::raw_ostream& MicroWriter::save(pvarn::raw_ostream& out, MicroAttrWriter* attrs) {
+  write_preamble(out, attrs);
+  if (clean(out)) write_headers(out);
+  if (clean(out)) write_dimension_values(out);
+  if (clean(out)) write_keys(out);
+  if (clean(out)) write_facts(out);
+  return check_output(out);
+}
+
+void MicroWriter::write_preamble(pvarn::raw_ostream& out, MicroAttrWriter* attrs) {
+  out.write("YM\r\n", 4);
+  RawHeader<StorageMetaHeader> meta;
+  meta.set_u16(StorageMetaHeader::version, 0x0200);
+  RawHeader<StorageModeHeader> mode;
+  const unsigned fields[] = {mode_ >> 28, mode_ >> 24 & 15, mode_ >> 20 & 15, mode_ >> 16 & 15};
+  if (fields[0] >= 2) throw_bad_header("Unknown compression algorithm: %hx", fields[0]);
+  if (fields[1] != 0) throw_bad_header("Unknown hash algorithm: %hx", fields[1]);
+  if (fields[2] != 0) throw_bad_header("Unknown crypto algorithm: %hx", fields[2]);
+  if (fields[3] != 0) throw_bad_header("Unknown public key signature algorithm: %hx", fields[3]);
+  for (int i = 0; i < 4; ++i)
+    mode.set_u8(StorageModeHeader::compression + i, static_cast<std::uint8_t>(fields[i]));
+
+  std::ostringstream block;
+  if (attrs) {
+    std::unique_ptr<pvarn::raw_ostream> stream;
+    if (fields[0] == 1) {
+      auto* holder = new zlib::basic_streamwrap(
+          new zlib::ostdstream_zstreambuf<std::ostream>(block, true), "w");
+      stream = std::make_unique<pvarn::raw_basic_zstream<pvarn::raw_ostream>>(holder, true);
+    } else {
+      stream = std::make_unique<pvarn::raw_basic_ostream<char>>(&block, false);
+    }
+    stream->exceptions(pvarn::raw_ios::badbit | pvarn::raw_ios::eofbit | pvarn::raw_ios::failbit);
+    attrs->write(*stream);
+    std::uint32_t uncompressed = 0xFFFFFFFF;
+    if ((stream->state() & (pvarn::raw_ios::badbit | pvarn::raw_ios::failbit)) == 0) {
+      const long position = stream->seek(0, 1);
+      if (position < 0 || static_cast<unsigned long>(position) > 0xFFFFFFFFu)
+        stream->clear(stream->state() | pvarn::raw_ios::failbit);
+      uncompressed = static_cast<std::uint32_t>(position);
+    }
+    stream->close();
+    stream.reset();
+    mode.set_u32(StorageModeHeader::uncompressed, uncompressed);
+    if (uncompressed != 0) {
+      if (block.tellp() > 0xFFFFFFFF)
+        throw storage_error(kWriteError, "The metadata block of the cube is larger than 4 GB");
+      meta.set_u32(StorageMetaHeader::attrsize, static_cast<std::uint32_t>(block.tellp()));
+    }
+  }
+  meta.write(out);
+  check_output(out);
+  if (meta.u32(StorageMetaHeader::attrsize) != 0) {
+    mode.write(out);
+    check_output(out);
+    const std::string bytes = block.str();
+    out.write(bytes.data(), bytes.size());
+    check_output(out);
+  }
+}
+
+void MicroWriter::write_headers(pvarn::raw_ostream& out) {
+  out.write("MY\r\n", 4);
+  RawHeader<StorageCubeHeader> head;
+  head.set_u16(StorageCubeHeader::ver, 1000);
+  head.set_u32(StorageCubeHeader::recs, cube_.rows());
+  head.set_u8(StorageCubeHeader::dims, static_cast<std::uint8_t>(cube_.real_dim_count));
+  head.set_u8(StorageCubeHeader::facts, static_cast<std::uint8_t>(cube_.fact_count()));
+  head.set_u8(StorageCubeHeader::braids, static_cast<std::uint8_t>(barber_.word_count()));
+  head.write(out);
+  check_output(out);
+
+  for (int d : barber_.order()) {
+    RawHeader<StorageDimensionHeader> h = commented_header(comment(d + 1));
+    const ovt::SFieldRep& field =
+        d < cube_.record_type->field_count() ? cube_.record_type->field(d) : ovt::null_field();
+    const int code = storage_type_of(field.type.desc()->scalar_id(), field.type.count());
+    h.set_u8(StorageDimensionHeader::type, static_cast<std::uint8_t>(code));
+    // Only a FixedString carries an array dimension: any other type's count of
+    // 1 is one value, and a reader refuses a non-zero dimension for it.
+    if (code == kStorageFixedString)
+      h.set_u32(StorageDimensionHeader::arraydim, static_cast<std::uint32_t>(field.type.count()));
+    h.set_text(StorageDimensionHeader::name, field.name, StorageDimensionHeader::kNameSize - 1);
+    h.set_u32(StorageDimensionHeader::values, static_cast<std::uint32_t>(cube_.cardinalities[d]));
+    h.set_u32(StorageDimensionHeader::position, static_cast<std::uint32_t>(d));
+    h.write(out);
+    check_output(out);
+  }
+  for (unsigned f = 0; f < cube_.fact_count(); ++f) {
+    RawHeader<StorageDimensionHeader> h = commented_header(comment(-1 - static_cast<int>(f)));
+    h.set_u8(StorageDimensionHeader::type, kStorageDouble);
+    h.set_text(StorageDimensionHeader::name, cube_.fact_names[f],
+               StorageDimensionHeader::kNameSize - 1);
+    h.write(out);
+    check_output(out);
+  }
+}
+
+void MicroWriter::write_dimension_values(pvarn::raw_ostream& out) {
+  for (int d : barber_.order()) {
+    const ovt::SFieldRep& field = cube_.record_type->field(d);
+    const int code = storage_type_of(field.type.desc()->scalar_id(), field.type.count());
+    const std::vector<unsigned char> values = serialize_values(
+        cube_, static_cast<unsigned>(d), code, static_cast<std::uint32_t>(field.type.count()),
+        static_cast<std::uint32_t>(cube_.cardinalities[d]));
+    if (values.size() > 0xFFFFFFFFu)
+      throw storage_error(kWriteError, "The values of a dimension take more than 4 GB");
+    const std::vector<unsigned char> compressed = compress_values(values.data(), values.size());
+    RawHeader<StorageDimensionValuesHeader> h;
+    h.set_u32(StorageDimensionValuesHeader::compressed,
+              static_cast<std::uint32_t>(compressed.size()));
+    h.set_u32(StorageDimensionValuesHeader::uncompressed,
+              static_cast<std::uint32_t>(values.size()));
+    h.write(out);
+    check_output(out);
+    out.write(compressed.data(), compressed.size());
+  }
+}
+
+void MicroWriter::write_keys(pvarn::raw_ostream& out) {
+  const unsigned records = cube_.rows();
+  const std::vector<int>& order = barber_.order();
+  PTempFile staged;
+  std::vector<std::uint32_t> words(std::min(records, kChunk));
+  int first = 0;
+  for (int b = 0; b < barber_.word_count(); ++b) {
+    const int k = barber_.word_size(b);
+    std::vector<const int*> codes;
+    std::vector<std::uint32_t> weights;
+    for (int j = first; j < first + k; ++j) {
+      codes.push_back(cube_.codes(static_cast<unsigned>(order[j])));
+      weights.push_back(barber_.divisors(order[j]).first);
+    }
+    first += k;
+    staged.truncate();
+    GzipWriter gzip(staged, kColumnLevel);
+    for (unsigned start = 0; start < records; start += kChunk) {
+      const unsigned n = std::min(kChunk, records - start);
+      // Mixed-radix packing in 32-bit arithmetic: the braid's product fits.
+      for (unsigned r = 0; r < n; ++r) words[r] = static_cast<std::uint32_t>(codes[0][start + r]);
+      for (std::size_t j = 1; j < codes.size(); ++j) {
+        const int* c = codes[j] + start;
+        const std::uint32_t w = weights[j];
+        for (unsigned r = 0; r < n; ++r) words[r] += static_cast<std::uint32_t>(c[r]) * w;
+      }
+      gzip.add(words.data(), std::size_t{n} * 4);
+    }
+    gzip.finish();
+    write_staged(out, staged, static_cast<std::uint32_t>(k));
+    if (!clean(out)) return;
+  }
+}
+
+void MicroWriter::write_facts(pvarn::raw_ostream& out) {
+  const unsigned records = cube_.rows();
+  PTempFile staged;
+  std::vector<unsigned char> plane(std::min(records, kChunk));
+  for (unsigned f = 0; f < cube_.fact_count(); ++f) {
+    const double* values = cube_.facts(f);
+    for (int k = 0; k < 8; ++k) {
+      staged.truncate();
+      GzipWriter gzip(staged, kColumnLevel);
+      for (unsigned start = 0; start < records; start += kChunk) {
+        const unsigned n = std::min(kChunk, records - start);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(values + start);
+        // Byte k of each little-endian double.
+        for (unsigned r = 0; r < n; ++r)
+          plane[r] = bytes[std::size_t{r} * 8 + static_cast<unsigned>(k)];
+        gzip.add(plane.data(), n);
+      }
+      gzip.finish();
+      write_staged(out, staged, 0);
+      if (!clean(out)) return;
+    }
+  }
+}
+
+void MicroWriter::write_staged(pvarn::raw_ostream& out, const PTempFile& staged,
+                               std::uint32_t word) {
+  const std::uint64_t size = staged.size();
+  if (size > 0xFFFFFFFFu)
+    throw storage_error(kWriteError, "A compressed column of the cube takes more than 4 GB");
+  unsigned char prefix[8];
+  store_u32(prefix, static_cast<std::uint32_t>(size));
+  store_u32(prefix + 4, word);
+  out.write(prefix, 8);
+  check_output(out);
+  std::vector<unsigned char> buffer(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kCopyBuffer)));
+  for (std::uint64_t at = 0; at < size && clean(out);) {
+    const std::size_t n = staged.read_at(buffer.data(), buffer.size(), at);
+    if (n == 0) throw storage_error(kWriteError, "A temporary file of the cube ended early");
+    out.write(buffer.data(), n);
+    at += n;
+  }
+}
+
+}  // namespace KVOLAP

@@ -1,0 +1,32 @@
+// Raw streams over a file descriptor that the caller owns and closes.
+#pragma once
+
+#include "support/pvarn/raw_stream.h"
+
+namespace KVOLAP {
+
+class raw_fd_istream final : public pvarn::raw_istream {
+ public:
+  explicit raw_fd_istream(int fd) : fd_(fd) {}
+
+ protected:
+  // A read error sets the bad bit, the end of the file end of file and failure.
+  std::size_t read_data(void* buffer, std::size_t n) override;
+
+ private:
+  int fd_;
+};
+
+class raw_fd_ostream final : public pvarn::raw_ostream {
+ public:
+  explicit raw_fd_ostream(int fd) : fd_(fd) {}
+
+ protected:
+  // A write error sets the bad bit.
+  std::size_t write_data(const void* buffer, std::size_t n) override;
+
+ private:
+  int fd_;
+};
+
+}  // namespace KVOLAP

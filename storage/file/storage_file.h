@@ -1,0 +1,29 @@
+// Saving a cube storage to a path and loading one from a path.
+//
+// A save writes a new file next to the target ("~olap" plus a unique suffix,
+// created exclusively) and renames it over the target only when the whole
+// storage was written and flushed; a failed save deletes that file and leaves
+// the previous target untouched. A load reads the path through MicroStorage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/hyper_cube.h"
+#include "storage/file/micro_attr.h"
+#include "storage/file/micro_storage.h"
+
+namespace KVOLAP {
+
+// Writes the cube as a storage file at `path` (see MicroWriter for the mode
+// word and the errors). A new file gets the permissions 0666 less the umask,
+// a replaced file keeps its permissions. Throws posix_error when the folder
+// cannot take the file or the rename fails.
+void save_storage_file(const std::string& path, HyperCube& cube, std::uint32_t mode,
+                       MicroAttrWriter* attrs);
+
+// Reads the storage file at `path`. Throws posix_error when it cannot be
+// opened, else as MicroStorage does.
+PTDirectSmartPtr<MicroStorage> load_storage_file(const std::string& path, MicroAttrReader* reader);
+
+}  // namespace KVOLAP

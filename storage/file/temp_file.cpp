@@ -1,0 +1,74 @@
+#include "storage/file/temp_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "support/pvarn/system_error.h"
+
+namespace KVOLAP {
+
+std::string PTempFile::directory() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir && *dir ? dir : "/tmp";
+}
+
+PTempFile::PTempFile() {
+  std::string pattern = directory() + "/~olapXXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  // mkostemp opens with O_CREAT | O_EXCL and mode 0600.
+  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) throw pvarn::posix_error(errno);
+  name_ = name.data();
+}
+
+PTempFile::~PTempFile() {
+  ::close(fd_);
+  ::unlink(name_.c_str());
+}
+
+std::uint64_t PTempFile::size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw pvarn::posix_error(errno);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void PTempFile::append(const void* bytes, std::size_t n) {
+  const char* p = static_cast<const char*>(bytes);
+  while (n > 0) {
+    const ssize_t done = ::write(fd_, p, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      throw pvarn::posix_error(errno);
+    }
+    if (done == 0) throw pvarn::posix_error(ENOSPC);
+    p += done;
+    n -= static_cast<std::size_t>(done);
+  }
+}
+
+std::size_t PTempFile::read_at(void* bytes, std::size_t n, std::uint64_t offset) const {
+  char* p = static_cast<char*>(bytes);
+  std::size_t total = 0;
+  while (total < n) {
+    const ssize_t done = ::pread(fd_, p + total, n - total, static_cast<off_t>(offset + total));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      throw pvarn::posix_error(errno);
+    }
+    if (done == 0) break;
+    total += static_cast<std::size_t>(done);
+  }
+  return total;
+}
+
+void PTempFile::truncate() {
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) throw pvarn::posix_error(errno);
+}
+
+}  // namespace KVOLAP

@@ -1,0 +1,80 @@
+// The compression of the storage file's sections.
+//
+// Dimension value blocks are zlib streams made in memory (level 9). Braids
+// and fact planes are gzip streams: GzipWriter deflates a column piece by
+// piece into a temporary file, GzipReader inflates a mapped or in-memory gzip
+// stream piece by piece. zlib failures raise storage_zlib_error with zlib's code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace KVOLAP {
+
+class PTempFile;
+
+// Braids and planes are deflated at this level. The higher levels buy a few
+// per cent of size for several times the time; on some byte planes level 9
+// searches its match chains for seconds.
+inline constexpr int kColumnLevel = 1;
+
+// zlib stream of n bytes at level 9. Throws storage_zlib_error.
+std::vector<unsigned char> compress_values(const void* bytes, std::size_t n);
+
+// Inflates a zlib stream into exactly `expected` bytes. Output beyond
+// `expected` raises storage_zlib_error -5 (buffer error), incomplete or
+// damaged data -3 (data error), fewer bytes storage_error 0x80007. The result
+// grows with the data, so a false `expected` allocates nothing it does not get.
+std::vector<unsigned char> inflate_values(const std::vector<unsigned char>& compressed,
+                                          std::uint32_t expected);
+
+class GzipWriter {
+ public:
+  // Deflates into `out`, appending; REQUIRES out outlives the writer.
+  GzipWriter(PTempFile& out, int level);
+  ~GzipWriter();
+  GzipWriter(const GzipWriter&) = delete;
+  GzipWriter& operator=(const GzipWriter&) = delete;
+
+  void add(const void* bytes, std::size_t n);
+  // Ends the gzip stream; the writer takes nothing more.
+  void finish();
+
+ private:
+  void run(int flush);
+
+  struct state;
+  std::unique_ptr<state> s_;
+  PTempFile& out_;
+};
+
+class GzipReader {
+ public:
+  // Reads the gzip stream in [bytes, bytes + n); the bytes must outlive the reader.
+  GzipReader(const unsigned char* bytes, std::uint64_t n);
+  ~GzipReader();
+  GzipReader(const GzipReader&) = delete;
+  GzipReader& operator=(const GzipReader&) = delete;
+
+  // Inflates up to `capacity` bytes; answers the bytes produced. Fewer than
+  // asked means the stream ended (ended()) or its data ran out (truncated()).
+  // Damaged data raises storage_zlib_error.
+  std::size_t read(unsigned char* out, std::size_t capacity);
+  bool ended() const { return ended_; }
+  bool truncated() const { return truncated_; }
+  // After the expected content: 0 when the stream ends right here, 1 when more
+  // content follows, -1 when its data ran out before its end.
+  int finish();
+
+ private:
+  struct state;
+  std::unique_ptr<state> s_;
+  const unsigned char* next_;
+  std::uint64_t remaining_;
+  bool ended_ = false;
+  bool truncated_ = false;
+};
+
+}  // namespace KVOLAP

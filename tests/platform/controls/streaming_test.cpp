@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "headless_fixture.h"
+#include "platform/classes/class_registry.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/object_text.h"
+#include "platform/classes/reader.h"
+#include "platform/classes/writer.h"
+
+namespace {
+
+// Non-windowed children come first, as the parent lists them.
+const char* const kForm =
+    "object Root: TWinControl\r\n"
+    "  Left = 0\r\n"
+    "  Top = 0\r\n"
+    "  Width = 300\r\n"
+    "  Height = 200\r\n"
+    "  object Corner: TGraphicControl\r\n"
+    "    Left = 260\r\n"
+    "    Top = 170\r\n"
+    "    Width = 30\r\n"
+    "    Height = 20\r\n"
+    "    Anchors = [akRight, akBottom]\r\n"
+    "  end\r\n"
+    "  object Bar: TWinControl\r\n"
+    "    Left = 0\r\n"
+    "    Top = 0\r\n"
+    "    Width = 300\r\n"
+    "    Height = 24\r\n"
+    "    Align = alTop\r\n"
+    "    Color = 255\r\n"
+    "    ParentColor = False\r\n"
+    "    TabOrder = 0\r\n"
+    "    object Mark: TGraphicControl\r\n"
+    "      Left = 4\r\n"
+    "      Top = 2\r\n"
+    "      Width = 16\r\n"
+    "      Height = 16\r\n"
+    "      Cursor = -21\r\n"
+    "    end\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+std::string to_text(TMemoryStream& binary) {
+  binary.SetPosition(0);
+  TMemoryStream text;
+  ObjectBinaryToText(&binary, &text);
+  return std::string(static_cast<const char*>(text.Memory()), static_cast<size_t>(text.Size()));
+}
+
+TEST(ControlStreamingTest, AControlTreeIsReadIntoItsParentsAndWrittenBackAsRead) {
+  RegisterClasses({TWinControl::StaticClass(), TGraphicControl::StaticClass()});
+  TMemoryStream text, binary;
+  text.Write(kForm, static_cast<int64_t>(std::strlen(kForm)));
+  text.SetPosition(0);
+  ObjectTextToBinary(&text, &binary);
+  binary.SetPosition(0);
+  TOwnedPtr<TWinControl> root(new TWinControl(nullptr));
+  TReader reader(&binary, 4096);
+  reader.ReadRootComponent(root.get());
+
+  auto* bar = dynamic_cast<TWinControl*>(root->FindComponent("Bar"));
+  auto* mark = dynamic_cast<TControl*>(root->FindComponent("Mark"));
+  auto* corner = dynamic_cast<TControl*>(root->FindComponent("Corner"));
+  ASSERT_TRUE(bar && mark && corner);
+  EXPECT_EQ(bar->Parent(), root.get());
+  EXPECT_EQ(mark->Parent(), bar);
+  EXPECT_EQ(mark->Owner(), root.get());
+  EXPECT_EQ(mark->Color(), 255);  // the parent's colour
+  EXPECT_EQ(mark->Cursor(), crHandPoint);
+  root->SetBounds(0, 0, 400, 300);
+  EXPECT_EQ(bar->BoundsRect(), Bounds(0, 0, 400, 24));
+  EXPECT_EQ(corner->BoundsRect(), Bounds(360, 270, 30, 20));
+  root->SetBounds(0, 0, 300, 200);
+
+  TMemoryStream written;
+  TWriter writer(&written, 4096);
+  writer.WriteRootComponent(root.get());
+  writer.FlushBuffer();
+  EXPECT_EQ(to_text(written), kForm);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "storage/file/storage_error.h"
+#include "storage/file/storage_file.h"
+#include "storage/file/temp_file.h"
+#include "storage_test_util.h"
+#include "support/pvarn/system_error.h"
+
+namespace {
+
+using namespace storage_test;
+namespace fs = std::filesystem;
+
+// Runs each test with $TMPDIR pointing at a folder of its own.
+class StorageFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/storage_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    const char* old = std::getenv("TMPDIR");
+    saved = old ? old : "";
+    had = old != nullptr;
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    fs::create_directory(dir / "tmp");
+  }
+  void TearDown() override {
+    if (had)
+      setenv("TMPDIR", saved.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    fs::remove_all(dir);
+  }
+  std::size_t files_in(const fs::path& folder) const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+  }
+  static std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path dir;
+  std::string saved;
+  bool had = false;
+};
+
+TEST_F(StorageFiles, TemporaryFilesAreExclusiveForTheOwnerAndRemoved) {
+  std::string first_name;
+  {
+    PTempFile a, b;
+    EXPECT_NE(a.name(), b.name());
+    EXPECT_EQ(a.name().rfind((dir / "tmp" / "~olap").string(), 0), 0u) << a.name();
+    struct stat st;
+    ASSERT_EQ(stat(a.name().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    a.append("abc", 3);
+    char back[3];
+    EXPECT_EQ(a.read_at(back, 3, 0), 3u);
+    EXPECT_EQ(a.size(), 3u);
+    first_name = a.name();
+  }
+  EXPECT_FALSE(fs::exists(first_name));
+  EXPECT_EQ(files_in(dir / "tmp"), 0u);
+  setenv("TMPDIR", (dir / "missing").c_str(), 1);
+  EXPECT_THROW(PTempFile(), pvarn::posix_error);
+}
+
+TEST_F(StorageFiles, NoTemporaryFileOutlivesASaveALoadOrAFailedLoad) {
+  PTDirectSmartPtr<HyperCube> cube =
+      make_cube({{ovt::id_int32, 0, 5}, {ovt::id_string_ptr, 0, 3}}, 50, 2, 4);
+  const std::string bytes = save(*cube);
+  EXPECT_EQ(files_in(dir / "tmp"), 0u) << "after the save";
+  PTDirectSmartPtr<MicroStorage> storage = read_storage(bytes);
+  EXPECT_EQ(files_in(dir / "tmp"), 3u) << "braids and one file per fact while the storage lives";
+  PTDirectSmartPtr<HyperCube> loaded(new MicroCube(*storage));
+  storage = nullptr;
+  EXPECT_EQ(files_in(dir / "tmp"), 0u);
+  expect_same_cube(*cube, *loaded);
+
+  for (std::size_t cut : {bytes.size() / 2, bytes.size() - 2}) {
+    try {
+      load(bytes.substr(0, cut));
+      ADD_FAILURE() << cut;
+    } catch (const storage_error&) {
+    }
+    EXPECT_EQ(files_in(dir / "tmp"), 0u) << cut;
+  }
+}
+
+TEST_F(StorageFiles, SavesAndLoadsAPath) {
+  PTDirectSmartPtr<HyperCube> cube =
+      make_cube({{ovt::id_char, 3, 6}, {ovt::id_double, 0, 4}}, 40, 1, 5);
+  const fs::path path = dir / "cube.zcs";
+  save_storage_file(path.string(), *cube, 0x10000000, nullptr);
+  EXPECT_EQ(contents(path), save(*cube));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+  PTDirectSmartPtr<MicroStorage> storage = load_storage_file(path.string(), nullptr);
+  expect_same_cube(*cube, *PTDirectSmartPtr<HyperCube>(new MicroCube(*storage)));
+  EXPECT_THROW(load_storage_file((dir / "none").string(), nullptr), pvarn::posix_error);
+  EXPECT_EQ(files_in(dir), 2u) << "the file and the temporary folder";
+}
+
+TEST_F(StorageFiles, AFailedSaveLeavesThePreviousFileIntact) {
+  PTDirectSmartPtr<HyperCube> cube = make_cube({{ovt::id_int32, 0, 5}}, 20, 1, 6);
+  const fs::path path = dir / "cube.zcs";
+  save_storage_file(path.string(), *cube, 0, nullptr);
+  const std::string before = contents(path);
+
+  struct Failing : MicroAttrWriter {
+    void write(pvarn::raw_ostream& out) override {
+      out.write("partial", 7);
+      throw std::runtime_error("metadata failed");
+    }
+  } failing;
+  EXPECT_THROW(save_storage_file(path.string(), *cube, 0, &failing), std::runtime_error);
+  // A dimension type without a storage code fails after the preamble was written.
+  PTDirectSmartPtr<HyperCube> money = make_cube({{ovt::id_int32, 0, 5}}, 20, 1, 6);
+  ovt::SLayout layout;
+  layout.items.emplace_back(ovt::id_money, 0, 0u, "M");
+  money->record_type = ovt::SType(std::string(), layout);
+  EXPECT_THROW(save_storage_file(path.string(), *money, 0, nullptr), internal_error);
+  EXPECT_THROW(save_storage_file(path.string(), *cube, 0x20000000, nullptr), bad_header);
+
+  EXPECT_EQ(contents(path), before);
+  EXPECT_EQ(files_in(dir), 2u) << "no file of a failed save remains";
+  EXPECT_THROW(save_storage_file((dir / "missing" / "cube.zcs").string(), *cube, 0, nullptr),
+               pvarn::posix_error);
+}
+
+}  // namespace
