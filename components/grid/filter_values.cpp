@@ -1,0 +1,123 @@
+#include "components/grid/filter_values.h"
+
+#include <algorithm>
+
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "support/pvarn/regexp.h"
+
+void filter_values_t::insert(int i, const AnsiString& text, bool hidden, bool unchecked) {
+  filter_value_t v{text, AnsiLowerCase(text), hidden, unchecked};
+  values_.insert(values_.begin() + i, std::move(v));
+  invalidate();
+}
+
+void filter_values_t::move(int from, int to) {
+  filter_value_t v = std::move(values_[static_cast<size_t>(from)]);
+  values_.erase(values_.begin() + from);
+  values_.insert(values_.begin() + to, std::move(v));
+  invalidate();
+}
+
+void filter_values_t::clear() {
+  values_.clear();
+  index_.clear();
+  flags_ &= static_cast<uint8_t>(~(filter_on | index_valid));
+}
+
+bool filter_values_t::matches_all(const AnsiString& mask) {
+  return mask.IsEmpty() || mask == "*";
+}
+
+void filter_values_t::set_mask(const AnsiString& mask) {
+  if (mask == mask_ || (matches_all(mask) && matches_all(mask_))) return;
+  mask_ = mask;
+  matcher_.Pattern(AnsiLowerCase(mask));
+  if (matches_all(mask)) {
+    flags_ |= match_all;
+  } else {
+    flags_ &= static_cast<uint8_t>(~match_all);
+  }
+  invalidate();
+  changed();
+}
+
+void filter_values_t::set_filter_on(bool b) {
+  if (is_filter_on() == b) return;
+  flags_ = b ? (flags_ | filter_on) : (flags_ & static_cast<uint8_t>(~filter_on));
+  changed();
+}
+
+void filter_values_t::set_inverted(bool b) {
+  if (is_inverted() == b) return;
+  flags_ = b ? (flags_ | inverted) : (flags_ & static_cast<uint8_t>(~inverted));
+  invalidate();
+  changed();
+}
+
+bool filter_values_t::matches(const TWildcardMatch& m, const AnsiString& key) {
+  try {
+    return m.Match(key, false);
+  } catch (const pvarn::regexp_error&) {
+    return false;  // an unfinished set ("[ab") while the user is typing
+  }
+}
+
+bool filter_values_t::build_index() {
+  index_.clear();
+  flags_ |= index_valid;
+  const bool all = matches_all(mask_);
+  flags_ = all ? (flags_ | match_all) : (flags_ & static_cast<uint8_t>(~match_all));
+  if (all) return false;
+  const bool inv = is_inverted();
+  index_.reserve(values_.size());
+  for (size_t i = 0; i < values_.size(); ++i) {
+    if (matches(matcher_, values_[i].key) != inv) index_.push_back(static_cast<int32_t>(i));
+  }
+  return true;
+}
+
+bool filter_values_t::shows_index() {
+  if (!is_filter_on() || matches_all(mask_)) return false;
+  if (!(flags_ & index_valid)) build_index();
+  return true;
+}
+
+int filter_values_t::shown_count() {
+  return shows_index() ? static_cast<int>(index_.size()) : value_count();
+}
+
+int filter_values_t::value_of(int position) {
+  return shows_index() ? index_.at(static_cast<size_t>(position)) : position;
+}
+
+int filter_values_t::position_of(int value) {
+  if (!shows_index()) return value;
+  auto it = std::lower_bound(index_.begin(), index_.end(), value);
+  return it != index_.end() && *it == value ? static_cast<int>(it - index_.begin()) : -1;
+}
+
+int filter_values_t::find_prefix(const AnsiString& text, int start) {
+  const int count = shown_count();
+  if (start < -count || start >= count) {
+    const AnsiString value = IntToStr(start);
+    const TVarRec args[] = {value.c_str(), "start", "find_prefix"};
+    throw EOLAPOutOfRange(ERR_ARG_RANGE, args, 2);
+  }
+  if (start < 0) start += count;
+  TWildcardMatch prefix;
+  prefix.Pattern(AnsiLowerCase(text + "*"));
+  for (int p = start; p < count; ++p) {
+    if (matches(prefix, values_[static_cast<size_t>(value_of(p))].key)) return p;
+  }
+  return -1;
+}
+
+void filter_values_t::invalidate() {
+  flags_ &= static_cast<uint8_t>(~index_valid);
+  index_.clear();
+}
+
+void filter_values_t::changed() {
+  if (on_change) on_change(0);
+}
