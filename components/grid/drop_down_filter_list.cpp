@@ -13,9 +13,14 @@
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 
+ZERVA_PUBLISHED(TDropDownFilterList)
+
 namespace {
 
 constexpr int kStrip = TDropDownFilterList::BUTTON_SIZE;
+// Posted when the focus left for no window: by the time it arrives a form
+// that is being hidden is hidden.
+constexpr UINT WM_DEFERRED_EXIT = WM_USER + 0x0A31;
 
 }  // namespace
 
@@ -102,7 +107,7 @@ void TDropDownFilterList::InsertValue(int i, const AnsiString& text, TFilterStat
   if (!unchecked && l->radio_mode() && l->checked_count() > 0) unchecked = true;
   filter_list_t::update_t u(l);
   l->store().insert(i, text, state == fs_Hidden, unchecked);
-  l->reset_caches();
+  l->value_inserted(!unchecked);
 }
 
 void TDropDownFilterList::do_move(int from, int to) {
@@ -287,6 +292,10 @@ void TDropDownFilterList::SwitchFocusControl(bool forward) {
 
 void TDropDownFilterList::on_kill_focus(TWinControl* focused) {
   if (focused && (focused == this || ContainsControl(focused))) return;
+  if (!focused && HandleAllocated()) {
+    PostMessage(Handle(), WM_DEFERRED_EXIT, 0, 0);
+    return;
+  }
   do_on_exit();
 }
 
@@ -429,6 +438,13 @@ void TDropDownFilterList::Dispatch(TMessage& Message) {
     case CN_KEYDOWN:
       Message.Result = 0;
       return;
+    case WM_DEFERRED_EXIT: {
+      // Nothing when the focus came back (or the panel was closed and
+      // opened again) meanwhile.
+      TWinControl* focused = FocusedControl();
+      if (Visible() && !(focused && (focused == this || ContainsControl(focused)))) do_on_exit();
+      return;
+    }
     case WM_KILLFOCUS:
       TCustomControl::Dispatch(Message);
       on_kill_focus(FindControl(TWMFocus{Message}.FocusedWnd()));

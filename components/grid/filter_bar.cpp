@@ -9,6 +9,8 @@
 #include "components/grid/filter_draw.h"
 #include "platform/controls/window_system.h"
 
+ZERVA_PUBLISHED(TFilterBar)
+
 TFilterBar::TFilterBar(TComponent* owner) : TGraphicControl(owner) {
   InitControl();
 }
@@ -190,7 +192,14 @@ void TFilterBar::BtnDragDrop(TObject* sender, TObject* source, int x, int y) {
 }
 
 void TFilterBar::Notification(TComponent* component, TOperation operation) {
-  if (!ComponentState().Contains(csDestroying) && operation == opRemove) remove_notification(component);
+  if (operation == opRemove) {
+    if (!ComponentState().Contains(csDestroying)) {
+      remove_notification(component);
+    } else if (component == open_button_ || component == list_) {
+      // The parent may free the list or the button before the bar.
+      TFilterBar::remove_notification(component);
+    }
+  }
   TGraphicControl::Notification(component, operation);
 }
 

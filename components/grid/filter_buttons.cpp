@@ -7,6 +7,11 @@
 #include "platform/controls/window_system.h"
 #include "platform/graphics/gdi.h"
 
+ZERVA_PUBLISHED(TZervaSpeedBtn)
+ZERVA_PUBLISHED(TFilterBarButton)
+ZERVA_PUBLISHED(TOpenFilterButton)
+ZERVA_PUBLISHED(TFilterListButton)
+
 void TZervaSpeedBtn::Click() {
   if (Visible() && Enabled()) DoClick();
 }

@@ -11,6 +11,9 @@
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 
+ZERVA_PUBLISHED(filter_ed_t)
+ZERVA_PUBLISHED(filter_edit_t)
+
 filter_ed_t::filter_ed_t(TComponent* owner, TDropDownFilterList* panel) : TEdit(owner), panel_(panel) {
   SetBorderStyle(bsNone);
 }

@@ -10,6 +10,8 @@
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/gdi_const.h"
 
+ZERVA_PUBLISHED(filter_list_t)
+
 filter_list_t::filter_list_t(TDropDownFilterList* panel) : TCustomListBox(panel), panel_(panel) {
   SetStyle(lbVirtualOwnerDraw);
   SetBorderStyle(bsNone);
@@ -112,6 +114,11 @@ int filter_list_t::single_checked() {
 
 void filter_list_t::reset_caches() {
   checked_count_ = -1;
+  single_checked_ = -1;
+}
+
+void filter_list_t::value_inserted(bool checked) {
+  if (checked_count_ >= 0 && checked) ++checked_count_;
   single_checked_ = -1;
 }
 

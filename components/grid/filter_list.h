@@ -50,6 +50,8 @@ class filter_list_t : public TCustomListBox {
   int checked_count();
   int single_checked();
   void reset_caches();
+  // Keeps the checked count after a value was inserted.
+  void value_inserted(bool checked);
   // from -1: the current item.
   void move_item(int from, int to);
   bool radio_mode() const { return radio_mode_; }
