@@ -14,7 +14,15 @@ int draw_text(TCanvas* canvas, const char* text, int count, unsigned char flags,
   }
   format |= (flags & FDT_TOP) ? DT_TOP : DT_VCENTER;
   if (flags & FDT_ELLIPSIS) format |= DT_WORD_ELLIPSIS;
-  return DrawText(canvas->Handle(), text, count, &r, format);
+  HDC dc = canvas->Handle();
+  (void)canvas->TextExtent("");  // selects the canvas's font into the context
+  if (canvas->Brush()->Style() == bsClear) {
+    SetBkMode(dc, TRANSPARENT);
+  } else {
+    SetBkColor(dc, ColorToRGB(canvas->Brush()->Color()));
+    SetBkMode(dc, OPAQUE);
+  }
+  return DrawText(dc, text, count, &r, format);
 }
 
 void draw_frame(TCanvas* canvas, const TRect& r, TColor c1, unsigned char skip, TColor c2) {

@@ -3,7 +3,7 @@
 //
 // Usage: filter_image_maker INPUT.txt OUTPUT.inc SYMBOL
 //
-// The picture's lines ('#' starts a comment line):
+// The picture's lines (';' starts a comment line):
 //   bits 4|8              bits per pixel of the BMP
 //   colour C RRGGBB       the palette: character C stands for the colour
 //   frame                 starts a frame; the following lines, up to the
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   while (std::getline(in, line)) {
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+    if (line.empty() || line[0] == ';') continue;
     std::istringstream words(line);
     std::string word;
     words >> word;
