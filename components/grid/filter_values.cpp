@@ -32,7 +32,9 @@ bool filter_values_t::matches_all(const AnsiString& mask) {
 void filter_values_t::set_mask(const AnsiString& mask) {
   if (mask == mask_ || (matches_all(mask) && matches_all(mask_))) return;
   mask_ = mask;
-  matcher_.Pattern(AnsiLowerCase(mask));
+  const AnsiString lower = AnsiLowerCase(mask);
+  matcher_.Pattern(lower);
+  star_.compile(lower);
   if (matches_all(mask)) {
     flags_ |= match_all;
   } else {
@@ -63,6 +65,49 @@ bool filter_values_t::matches(const TWildcardMatch& m, const AnsiString& key) {
   }
 }
 
+void filter_values_t::star_pattern_t::compile(const AnsiString& lower) {
+  pieces.clear();
+  usable = lower.find_first_of("?[") == std::string::npos;
+  if (!usable) return;
+  exact = lower.find('*') == std::string::npos;
+  anchored_start = lower.empty() || lower.front() != '*';
+  anchored_end = lower.empty() || lower.back() != '*';
+  std::string piece;
+  for (char c : lower) {
+    if (c != '*') {
+      piece += c;
+    } else if (!piece.empty()) {
+      pieces.push_back(std::move(piece));
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+}
+
+bool filter_values_t::star_pattern_t::match(std::string_view key) const {
+  if (exact) return pieces.empty() ? key.empty() : key == pieces.front();
+  size_t first = 0;
+  size_t last = pieces.size();
+  size_t pos = 0;
+  if (anchored_start && first < last) {
+    if (!key.starts_with(pieces[first])) return false;
+    pos = pieces[first++].size();
+  }
+  std::string_view tail;
+  if (anchored_end && first < last) tail = pieces[--last];
+  for (size_t i = first; i < last; ++i) {
+    const size_t found = key.find(pieces[i], pos);
+    if (found == std::string_view::npos) return false;
+    pos = found + pieces[i].size();
+  }
+  return key.size() >= pos + tail.size() && key.ends_with(tail);
+}
+
+bool filter_values_t::mask_matches(const AnsiString& key) const {
+  if (star_.usable) return star_.match(std::string_view(key.data(), key.size()));
+  return matches(matcher_, key);
+}
+
 bool filter_values_t::build_index() {
   index_.clear();
   flags_ |= index_valid;
@@ -72,7 +117,7 @@ bool filter_values_t::build_index() {
   const bool inv = is_inverted();
   index_.reserve(values_.size());
   for (size_t i = 0; i < values_.size(); ++i) {
-    if (matches(matcher_, values_[i].key) != inv) index_.push_back(static_cast<int32_t>(i));
+    if (mask_matches(values_[i].key) != inv) index_.push_back(static_cast<int32_t>(i));
   }
   return true;
 }

@@ -6,10 +6,14 @@
 // every value and positions are value indexes. The index is rebuilt lazily,
 // once after each change of values, order, mask or inversion. Each value
 // keeps a lower-cased copy of its text so that matching without case makes
-// no allocation per value.
+// no allocation per value. A mask of plain characters and "*" (what users
+// mostly type) is matched by searching its pieces in the text, in linear
+// time; a mask with "?" or a set goes through TWildcardMatch.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "components/foundation/wildcard_match.h"
@@ -78,9 +82,24 @@ class filter_values_t {
   // malformed pattern matches nothing.
   static bool matches(const TWildcardMatch& m, const AnsiString& key);
 
+  // A lower-cased pattern of plain characters and "*", cut at the stars.
+  struct star_pattern_t {
+    bool usable = false;  // the pattern has no "?" and no "["
+    bool exact = false;   // no star at all: the whole text
+    bool anchored_start = false;
+    bool anchored_end = false;
+    std::vector<std::string> pieces;
+
+    void compile(const AnsiString& lower);
+    bool match(std::string_view key) const;
+  };
+  // Whether key matches the mask (lower-cased key).
+  bool mask_matches(const AnsiString& key) const;
+
   std::vector<filter_value_t> values_;
   std::vector<int32_t> index_;
   AnsiString mask_;
   TWildcardMatch matcher_;  // the mask, lower-cased
+  star_pattern_t star_;
   uint8_t flags_ = match_all;
 };

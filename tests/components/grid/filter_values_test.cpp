@@ -27,7 +27,7 @@ struct MaskCase {
 };
 
 TEST(FilterValues, MasksMatchWholeTextsIgnoringCaseAndTakeOtherCharactersLiterally) {
-  const std::vector<const char*> values = {"ABc", "xabc", "abd", "Ab", "a.c", "a+c", "(b)"};
+  const std::vector<const char*> values = {"ABc", "xabc", "abd", "Ab", "a.c", "a+c", "(b)", "[ab"};
   const std::vector<std::string> all(values.begin(), values.end());
   const MaskCase cases[] = {
       {"", true, false, all},
@@ -35,13 +35,14 @@ TEST(FilterValues, MasksMatchWholeTextsIgnoringCaseAndTakeOtherCharactersLiteral
       {"*", true, true, all},  // a mask matching everything never restricts
       {"ab?", false, false, all},
       {"ab?", true, false, {"ABc", "abd"}},
-      {"A*", true, true, {"xabc", "(b)"}},
+      {"A*", true, true, {"xabc", "(b)", "[ab"}},
       {"a.c", true, false, {"a.c"}},
       {"a+c", true, false, {"a+c"}},
       {"(b)", true, false, {"(b)"}},
-      {"[!a]*", true, false, {"xabc", "(b)"}},
+      {"[!a]*", true, false, {"xabc", "(b)", "[ab"}},
       {"a[bd]?", true, false, {"ABc", "abd"}},
-      {"[ab", true, false, {}},  // an unfinished set matches nothing
+      {"[ab", true, false, {"[ab"}},  // an unfinished set is plain text
+      {"[z-a]*", true, false, {}},    // a set the matcher refuses matches nothing
   };
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.mask);
@@ -105,6 +106,33 @@ TEST(FilterValues, FindPrefixSearchesWhatIsShownFromAStartAndChecksTheStart) {
   }
   filter_values_t empty;
   EXPECT_THROW(empty.find_prefix("a", 0), EOLAPOutOfRange);
+}
+
+}  // namespace
+
+namespace {
+
+// The fast path for masks of plain characters and stars must agree with the
+// general wildcard matcher on every text.
+TEST(FilterValues, StarMasksAgreeWithTheWildcardMatcher) {
+  const std::vector<const char*> texts = {"",     "a",    "aa",   "aba",  "abcab", "ABCabc",
+                                          "cab",  "b",    "xaay", "a*b",  "a.b",   "Straße"};
+  const char* const masks[] = {"a",  "a*",  "*a",   "*a*",  "a*a",   "a*b*a", "**b**", "ab*ab",
+                               "*b", "c*b", "a.b",  "a*b*", "*ab*c", "abc*", "ß*",    "*E"};
+  for (const char* mask : masks) {
+    SCOPED_TRACE(mask);
+    TWildcardMatch reference;
+    reference.Pattern(mask);
+    std::vector<std::string> expected;
+    for (const char* t : texts) {
+      if (reference.Match(t, true)) expected.push_back(t);
+    }
+    filter_values_t s;
+    fill(s, texts);
+    s.set_mask(mask);
+    s.set_filter_on(true);
+    EXPECT_EQ(shown(s), expected);
+  }
 }
 
 }  // namespace
