@@ -67,40 +67,74 @@ bool filter_values_t::matches(const TWildcardMatch& m, const AnsiString& key) {
 
 void filter_values_t::star_pattern_t::compile(const AnsiString& lower) {
   pieces.clear();
-  usable = lower.find_first_of("?[") == std::string::npos;
+  usable = lower.find('[') == std::string::npos;
   if (!usable) return;
   exact = lower.find('*') == std::string::npos;
   anchored_start = lower.empty() || lower.front() != '*';
   anchored_end = lower.empty() || lower.back() != '*';
   std::string piece;
-  for (char c : lower) {
-    if (c != '*') {
-      piece += c;
-    } else if (!piece.empty()) {
-      pieces.push_back(std::move(piece));
-      piece.clear();
+  for (size_t i = 0; i < lower.size(); ++i) {
+    if (lower[i] != '*') {
+      piece += lower[i];
+      continue;
     }
+    if (!piece.empty()) pieces.push_back(std::move(piece));
+    piece.clear();
+    // A star swallows the stars and question marks right after it.
+    while (i + 1 < lower.size() && (lower[i + 1] == '*' || lower[i + 1] == '?')) ++i;
   }
   if (!piece.empty()) pieces.push_back(std::move(piece));
+  if (!anchored_end && !lower.empty() && pieces.empty()) anchored_start = false;
 }
 
+namespace {
+
+// Whether piece (with "?" for any byte) matches key at pos.
+bool piece_at(std::string_view key, size_t pos, std::string_view piece) {
+  if (pos + piece.size() > key.size()) return false;
+  for (size_t i = 0; i < piece.size(); ++i) {
+    if (piece[i] != '?' && piece[i] != key[pos + i]) return false;
+  }
+  return true;
+}
+
+// The leftmost position from pos where piece matches, or npos.
+size_t find_piece(std::string_view key, size_t pos, std::string_view piece) {
+  const size_t q = piece.find('?');
+  if (q == std::string_view::npos) return key.find(piece, pos);
+  if (q == 0) {
+    for (size_t p = pos; p + piece.size() <= key.size(); ++p) {
+      if (piece_at(key, p, piece)) return p;
+    }
+    return std::string_view::npos;
+  }
+  // Find the plain head first, then check the rest.
+  const std::string_view head = piece.substr(0, q);
+  for (size_t p = key.find(head, pos); p != std::string_view::npos; p = key.find(head, p + 1)) {
+    if (piece_at(key, p, piece)) return p;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 bool filter_values_t::star_pattern_t::match(std::string_view key) const {
-  if (exact) return pieces.empty() ? key.empty() : key == pieces.front();
+  if (exact) return pieces.empty() ? key.empty() : key.size() == pieces.front().size() && piece_at(key, 0, pieces.front());
   size_t first = 0;
   size_t last = pieces.size();
   size_t pos = 0;
   if (anchored_start && first < last) {
-    if (!key.starts_with(pieces[first])) return false;
+    if (!piece_at(key, 0, pieces[first])) return false;
     pos = pieces[first++].size();
   }
   std::string_view tail;
   if (anchored_end && first < last) tail = pieces[--last];
   for (size_t i = first; i < last; ++i) {
-    const size_t found = key.find(pieces[i], pos);
+    const size_t found = find_piece(key, pos, pieces[i]);
     if (found == std::string_view::npos) return false;
     pos = found + pieces[i].size();
   }
-  return key.size() >= pos + tail.size() && key.ends_with(tail);
+  return key.size() >= pos + tail.size() && piece_at(key, key.size() - tail.size(), tail);
 }
 
 bool filter_values_t::mask_matches(const AnsiString& key) const {

@@ -6,9 +6,10 @@
 // every value and positions are value indexes. The index is rebuilt lazily,
 // once after each change of values, order, mask or inversion. Each value
 // keeps a lower-cased copy of its text so that matching without case makes
-// no allocation per value. A mask of plain characters and "*" (what users
-// mostly type) is matched by searching its pieces in the text, in linear
-// time; a mask with "?" or a set goes through TWildcardMatch.
+// no allocation per value. A mask without sets (what users mostly type) is
+// matched by searching its pieces between the stars in the text, leftmost
+// first, without backtracking; a mask with a set goes through
+// TWildcardMatch.
 #pragma once
 
 #include <cstdint>
@@ -82,9 +83,10 @@ class filter_values_t {
   // malformed pattern matches nothing.
   static bool matches(const TWildcardMatch& m, const AnsiString& key);
 
-  // A lower-cased pattern of plain characters and "*", cut at the stars.
+  // A lower-cased pattern of plain characters, "?" and "*", cut at the
+  // stars ("?" stands for any one byte, as in the general matcher).
   struct star_pattern_t {
-    bool usable = false;  // the pattern has no "?" and no "["
+    bool usable = false;  // the pattern has no "["
     bool exact = false;   // no star at all: the whole text
     bool anchored_start = false;
     bool anchored_end = false;

@@ -112,13 +112,15 @@ TEST(FilterValues, FindPrefixSearchesWhatIsShownFromAStartAndChecksTheStart) {
 
 namespace {
 
-// The fast path for masks of plain characters and stars must agree with the
-// general wildcard matcher on every text.
-TEST(FilterValues, StarMasksAgreeWithTheWildcardMatcher) {
-  const std::vector<const char*> texts = {"",     "a",    "aa",   "aba",  "abcab", "ABCabc",
-                                          "cab",  "b",    "xaay", "a*b",  "a.b",   "Straße"};
-  const char* const masks[] = {"a",  "a*",  "*a",   "*a*",  "a*a",   "a*b*a", "**b**", "ab*ab",
-                               "*b", "c*b", "a.b",  "a*b*", "*ab*c", "abc*", "ß*",    "*E"};
+// The fast path for masks without sets must agree with the general
+// wildcard matcher on every text.
+TEST(FilterValues, MasksWithoutSetsAgreeWithTheWildcardMatcher) {
+  const std::vector<const char*> texts = {"",  "a",    "aa",  "aba", "abcab",  "ABCabc", "cab",
+                                          "b", "xaay", "a*b", "a.b", "Straße", "a\nb",   "a?"};
+  const char* const masks[] = {"a",   "a*",   "*a",   "*a*",    "a*a",     "a*b*a", "**b**", "ab*ab",
+                               "*b",  "c*b",  "a.b",  "a*b*",   "*ab*c",   "abc*",  "ß*",    "*E",
+                               "?",   "??",   "*?",   "?*",     "a?a",     "*?b",   "a*?",   "*??*",
+                               "?b*", "*a?",  "a?*b", "stra?e", "stra??e", "*c?b",  "*?*a",  "a?b"};
   for (const char* mask : masks) {
     SCOPED_TRACE(mask);
     TWildcardMatch reference;
