@@ -205,3 +205,28 @@ TEST_F(FilterBarTest, PicturesOfTheBarAndAnOpenList) {
 }
 
 }  // namespace
+
+namespace {
+
+class THoverButton : public TFilterListButton {
+ public:
+  explicit THoverButton(TWinControl* parent) : TFilterListButton(parent, 0, TNotifyEvent()) {}
+  bool hot() const { return MouseInControl(); }
+};
+
+TEST_F(FilterBarTest, AFlatButtonThatMissedTheMouseLeavingCoolsDownAtTheHoverCheck) {
+  auto* b = new THoverButton(form);
+  b->SetBounds(200, 100, 16, 16);
+  headless::mouse_move(headless::screen_point(b, 5, 5));
+  pump();
+  ASSERT_TRUE(b->hot());
+  Zervautils::refresh_child_hover(form);
+  EXPECT_TRUE(b->hot());  // still under the mouse
+
+  SetCursorPos(0, 0);  // the mouse left without a move message
+  EXPECT_TRUE(b->hot());
+  Zervautils::refresh_child_hover(form);
+  EXPECT_FALSE(b->hot());
+}
+
+}  // namespace
