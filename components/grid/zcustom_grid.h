@@ -214,6 +214,8 @@ class TZCustomGrid : public TCustomControl {
 
  private:
   friend class TZInplaceEdit;
+  // The id of the timer that scrolls while selecting or moving past an edge.
+  static constexpr uintptr_t kSelectionTimer = 1;
   int get_col_width_prv(int index) { return GetColWidths(index); }
   int get_row_height_prv(int index) { return GetRowHeights(index); }
   void calc_axis(TZGridAxisDrawInfo& axis, int extent);
