@@ -236,7 +236,7 @@ void TDropDownFilterList::ShowFilterList(TRect r) {
       r.Right = std::min(r.Left + w, r.Right);
       SetBounds(r.Left, r.Top, r.Width(), r.Height());
       const int content = l->ItemHeight() * ValueCount() + (allow_filter_ ? filter_edit()->Height() : 0);
-      SetHeight(std::min(r.Height(), content + 23));
+      SetHeight(std::max(0, std::min(r.Height(), content + 23)));
       if (Height() - 23 < content) {
         // A vertical scroll bar will show: widen by it, within the area.
         SetWidth(std::min(r.Width() + s, right - r.Left));

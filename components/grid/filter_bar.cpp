@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "components/foundation/control_patches.h"
-#include "components/foundation/updating.h"
 #include "components/grid/drop_down_filter_list.h"
 #include "components/grid/filter_buttons.h"
 #include "components/grid/filter_draw.h"
