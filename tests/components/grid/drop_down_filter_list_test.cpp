@@ -324,3 +324,31 @@ TEST_F(DropDownTest, ButtonsOfTheStripFollowTheModes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DropDownTest, DraggingAnItemMovesItWhereOrderChangesAreAllowed) {
+  TDropDownFilterList* list = open({"a", "b", "c", "d"});
+  std::vector<std::pair<int, int>> moves;
+  list->on_move = [&](TDropDownFilterList*, int from, int to) { moves.emplace_back(from, to); };
+  filter_list_t* fl = list->filter_list();
+  const int h = fl->ItemHeight();
+  auto drag = [&](int from, int to_y) {
+    headless::mouse_down(headless::screen_point(fl, 40, from * h + 3));
+    headless::mouse_move(headless::screen_point(fl, 40, from * h + 8));
+    headless::mouse_move(headless::screen_point(fl, 40, to_y));
+    headless::mouse_up(headless::screen_point(fl, 40, to_y));
+    pump();
+  };
+  drag(1, 2 * h + 3);  // (two presses at one point would make a double click)
+  EXPECT_TRUE(moves.empty());
+
+  list->set_allow_ch_order(true);
+  drag(0, 2 * h + 3);
+  EXPECT_EQ(shown(list), (std::vector<std::string>{"b", "c", "a", "d"}));
+  drag(1, 3 * h + 3);
+  EXPECT_EQ(shown(list), (std::vector<std::string>{"b", "a", "d", "c"}));
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{0, 2}, {1, 3}}));
+}
+
+}  // namespace
