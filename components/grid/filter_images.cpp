@@ -32,9 +32,13 @@ std::vector<std::unique_ptr<Zervautils::data_mem_storage_t>>& registered() {
   return list;
 }
 
-// Registers at start-up, like the stored forms.
+// Registers at start-up, like the stored forms, and unregisters (last
+// first) at shut-down, before the list itself goes.
 struct registration_t {
   registration_t() { register_images(); }
+  ~registration_t() { unregister_images(); }
+  registration_t(const registration_t&) = delete;
+  registration_t& operator=(const registration_t&) = delete;
 } registration;
 
 }  // namespace

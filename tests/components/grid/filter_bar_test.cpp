@@ -177,6 +177,12 @@ TEST(FilterImages, EveryImageIsRegisteredAsABmpWithItsTransparentColour) {
   Zervautils::bitmap_t bar(filter_images::FILTER_BAR, 9, false);
   EXPECT_EQ(bar.bitmap()->Canvas()->Pixel(5 * 12 + 2, 5), clBlack);
   EXPECT_EQ(bar.bitmap()->Canvas()->Pixel(5 * 12 + 2, 4), clLime);
+
+  filter_images::unregister_images();
+  Zervautils::bitmap_t missing(filter_images::FILTER_BAR, 9, true);
+  EXPECT_TRUE(missing.bitmap()->Empty());
+  EXPECT_THROW(Zervautils::bitmap_t(filter_images::FILTER_BAR, 9, false), Exception);
+  filter_images::register_images();
 }
 
 TEST_F(FilterBarTest, PicturesOfTheBarAndAnOpenList) {
