@@ -28,6 +28,7 @@ void fill_filter_list(TDropDownFilterList* list, const TFilterValueSource& sourc
   {
     filter_list_t::update_t u(list->filter_list());
     value_index.reserve(entries.size());
+    list->filter_list()->store().reserve(static_cast<int>(entries.size()));
     for (const entry_t& e : entries) {
       list->InsertValue(list->ValueCount(), source.GetDisplayText(e.value), e.state);
       value_index.push_back(e.value);

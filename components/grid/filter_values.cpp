@@ -6,9 +6,30 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "support/pvarn/regexp.h"
 
-void filter_values_t::insert(int i, const AnsiString& text, bool hidden, bool unchecked) {
-  filter_value_t v{text, AnsiLowerCase(text), hidden, unchecked};
-  values_.insert(values_.begin() + i, std::move(v));
+namespace {
+
+// The text lower-cased as AnsiLowerCase does it, without its character
+// decoding for plain ASCII (the common case).
+AnsiString lower_key(const AnsiString& text) {
+  AnsiString key(text.size(), '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return AnsiLowerCase(text);
+    key[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  return key;
+}
+
+}  // namespace
+
+void filter_values_t::insert(int i, AnsiString text, bool hidden, bool unchecked) {
+  AnsiString key = lower_key(text);
+  filter_value_t v{std::move(text), std::move(key), hidden, unchecked};
+  if (i == value_count()) {
+    values_.push_back(std::move(v));
+  } else {
+    values_.insert(values_.begin() + i, std::move(v));
+  }
   invalidate();
 }
 

@@ -44,7 +44,8 @@ class filter_values_t {
   const filter_value_t& value(int i) const { return values_.at(static_cast<size_t>(i)); }
   filter_value_t& value(int i) { return values_.at(static_cast<size_t>(i)); }
   // Inserts at value index i (0 ... count; not checked here).
-  void insert(int i, const AnsiString& text, bool hidden, bool unchecked);
+  void insert(int i, AnsiString text, bool hidden, bool unchecked);
+  void reserve(int count) { values_.reserve(static_cast<size_t>(count)); }
   // Moves value from to position to (both valid).
   void move(int from, int to);
   // Removes every value and switches the mask filter off.
