@@ -1,0 +1,51 @@
+#include "components/grid/filter_value_source.h"
+
+#include <algorithm>
+
+#include "components/grid/drop_down_filter_list.h"
+#include "components/grid/filter_list.h"
+
+void fill_filter_list(TDropDownFilterList* list, const TFilterValueSource& source, bool show_hidden,
+                      std::vector<int>& value_index) {
+  list->Clear();
+  value_index.clear();
+  TFilterStates states{fs_Visible, fs_FilteredOut, fs_Hidden};
+  if (!show_hidden) states >> fs_Hidden;
+  const int n = source.GetValuesCount(states);
+  if (n <= 0) return;
+  struct entry_t {
+    int value;
+    TFilterState state;
+  };
+  std::vector<entry_t> entries;
+  entries.reserve(static_cast<size_t>(n));
+  source.FetchValues([&](int value, TFilterState state) {
+    if (state == fs_Hidden && !show_hidden) return;
+    entries.push_back({value, state});
+  });
+  // Appending in reverse gives the list of inserting each value at the top.
+  if (source.Descending()) std::reverse(entries.begin(), entries.end());
+  {
+    filter_list_t::update_t u(list->filter_list());
+    value_index.reserve(entries.size());
+    list->filter_list()->store().reserve(static_cast<int>(entries.size()));
+    for (const entry_t& e : entries) {
+      list->InsertValue(list->ValueCount(), source.GetDisplayText(e.value), e.state);
+      value_index.push_back(e.value);
+    }
+  }
+  list->set_disallow_multiple_checks(source.DisallowMultipleValues());
+}
+
+void apply_filter_list(TDropDownFilterList* list, TFilterValueSource& source, const std::vector<int>& value_index) {
+  const int count = std::min(list->ValueCount(), static_cast<int>(value_index.size()));
+  if (source.DisallowMultipleValues()) {
+    const int i = list->SingleCheckedNdx();
+    if (i < 0 || i >= count) return;
+    source.FilterValueByNdx(value_index[static_cast<size_t>(i)], false);
+  } else {
+    source.ShowAllValues();
+    for (int i = count; i-- > 0;) source.FilterValueByNdx(value_index[static_cast<size_t>(i)], !list->Checked(i));
+  }
+  source.Apply();
+}

@@ -1,0 +1,223 @@
+#include "components/grid/filter_values.h"
+
+#include <algorithm>
+
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "support/pvarn/regexp.h"
+
+namespace {
+
+// The text lower-cased as AnsiLowerCase does it, without its character
+// decoding for plain ASCII (the common case).
+AnsiString lower_key(const AnsiString& text) {
+  AnsiString key(text.size(), '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return AnsiLowerCase(text);
+    key[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  return key;
+}
+
+}  // namespace
+
+void filter_values_t::insert(int i, AnsiString text, bool hidden, bool unchecked) {
+  AnsiString key = lower_key(text);
+  filter_value_t v{std::move(text), std::move(key), hidden, unchecked};
+  if (i == value_count()) {
+    values_.push_back(std::move(v));
+  } else {
+    values_.insert(values_.begin() + i, std::move(v));
+  }
+  invalidate();
+}
+
+void filter_values_t::move(int from, int to) {
+  filter_value_t v = std::move(values_[static_cast<size_t>(from)]);
+  values_.erase(values_.begin() + from);
+  values_.insert(values_.begin() + to, std::move(v));
+  invalidate();
+}
+
+void filter_values_t::clear() {
+  values_.clear();
+  index_.clear();
+  flags_ &= static_cast<uint8_t>(~(filter_on | index_valid));
+}
+
+bool filter_values_t::matches_all(const AnsiString& mask) {
+  return mask.IsEmpty() || mask == "*";
+}
+
+void filter_values_t::set_mask(const AnsiString& mask) {
+  if (mask == mask_ || (matches_all(mask) && matches_all(mask_))) return;
+  mask_ = mask;
+  const AnsiString lower = AnsiLowerCase(mask);
+  matcher_.Pattern(lower);
+  star_.compile(lower);
+  if (matches_all(mask)) {
+    flags_ |= match_all;
+  } else {
+    flags_ &= static_cast<uint8_t>(~match_all);
+  }
+  invalidate();
+  changed();
+}
+
+void filter_values_t::set_filter_on(bool b) {
+  if (is_filter_on() == b) return;
+  flags_ = b ? (flags_ | filter_on) : (flags_ & static_cast<uint8_t>(~filter_on));
+  changed();
+}
+
+void filter_values_t::set_inverted(bool b) {
+  if (is_inverted() == b) return;
+  flags_ = b ? (flags_ | inverted) : (flags_ & static_cast<uint8_t>(~inverted));
+  invalidate();
+  changed();
+}
+
+bool filter_values_t::matches(const TWildcardMatch& m, const AnsiString& key) {
+  try {
+    return m.Match(key, false);
+  } catch (const pvarn::regexp_error&) {
+    return false;  // an unfinished set ("[ab") while the user is typing
+  }
+}
+
+void filter_values_t::star_pattern_t::compile(const AnsiString& lower) {
+  pieces.clear();
+  usable = lower.find('[') == std::string::npos;
+  if (!usable) return;
+  exact = lower.find('*') == std::string::npos;
+  anchored_start = lower.empty() || lower.front() != '*';
+  anchored_end = lower.empty() || lower.back() != '*';
+  std::string piece;
+  for (size_t i = 0; i < lower.size(); ++i) {
+    if (lower[i] != '*') {
+      piece += lower[i];
+      continue;
+    }
+    if (!piece.empty()) pieces.push_back(std::move(piece));
+    piece.clear();
+    // A star swallows the stars and question marks right after it.
+    while (i + 1 < lower.size() && (lower[i + 1] == '*' || lower[i + 1] == '?')) ++i;
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+  if (!anchored_end && !lower.empty() && pieces.empty()) anchored_start = false;
+}
+
+namespace {
+
+// Whether piece (with "?" for any byte) matches key at pos.
+bool piece_at(std::string_view key, size_t pos, std::string_view piece) {
+  if (pos + piece.size() > key.size()) return false;
+  for (size_t i = 0; i < piece.size(); ++i) {
+    if (piece[i] != '?' && piece[i] != key[pos + i]) return false;
+  }
+  return true;
+}
+
+// The leftmost position from pos where piece matches, or npos.
+size_t find_piece(std::string_view key, size_t pos, std::string_view piece) {
+  const size_t q = piece.find('?');
+  if (q == std::string_view::npos) return key.find(piece, pos);
+  if (q == 0) {
+    for (size_t p = pos; p + piece.size() <= key.size(); ++p) {
+      if (piece_at(key, p, piece)) return p;
+    }
+    return std::string_view::npos;
+  }
+  // Find the plain head first, then check the rest.
+  const std::string_view head = piece.substr(0, q);
+  for (size_t p = key.find(head, pos); p != std::string_view::npos; p = key.find(head, p + 1)) {
+    if (piece_at(key, p, piece)) return p;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+bool filter_values_t::star_pattern_t::match(std::string_view key) const {
+  if (exact) return pieces.empty() ? key.empty() : key.size() == pieces.front().size() && piece_at(key, 0, pieces.front());
+  size_t first = 0;
+  size_t last = pieces.size();
+  size_t pos = 0;
+  if (anchored_start && first < last) {
+    if (!piece_at(key, 0, pieces[first])) return false;
+    pos = pieces[first++].size();
+  }
+  std::string_view tail;
+  if (anchored_end && first < last) tail = pieces[--last];
+  for (size_t i = first; i < last; ++i) {
+    const size_t found = find_piece(key, pos, pieces[i]);
+    if (found == std::string_view::npos) return false;
+    pos = found + pieces[i].size();
+  }
+  return key.size() >= pos + tail.size() && piece_at(key, key.size() - tail.size(), tail);
+}
+
+bool filter_values_t::mask_matches(const AnsiString& key) const {
+  if (star_.usable) return star_.match(std::string_view(key.data(), key.size()));
+  return matches(matcher_, key);
+}
+
+bool filter_values_t::build_index() {
+  index_.clear();
+  flags_ |= index_valid;
+  const bool all = matches_all(mask_);
+  flags_ = all ? (flags_ | match_all) : (flags_ & static_cast<uint8_t>(~match_all));
+  if (all) return false;
+  const bool inv = is_inverted();
+  index_.reserve(values_.size());
+  for (size_t i = 0; i < values_.size(); ++i) {
+    if (mask_matches(values_[i].key) != inv) index_.push_back(static_cast<int32_t>(i));
+  }
+  return true;
+}
+
+bool filter_values_t::shows_index() {
+  if (!is_filter_on() || matches_all(mask_)) return false;
+  if (!(flags_ & index_valid)) build_index();
+  return true;
+}
+
+int filter_values_t::shown_count() {
+  return shows_index() ? static_cast<int>(index_.size()) : value_count();
+}
+
+int filter_values_t::value_of(int position) {
+  return shows_index() ? index_.at(static_cast<size_t>(position)) : position;
+}
+
+int filter_values_t::position_of(int value) {
+  if (!shows_index()) return value;
+  auto it = std::lower_bound(index_.begin(), index_.end(), value);
+  return it != index_.end() && *it == value ? static_cast<int>(it - index_.begin()) : -1;
+}
+
+int filter_values_t::find_prefix(const AnsiString& text, int start) {
+  const int count = shown_count();
+  if (start < -count || start >= count) {
+    const AnsiString value = IntToStr(start);
+    const TVarRec args[] = {value.c_str(), "start", "find_prefix"};
+    throw EOLAPOutOfRange(ERR_ARG_RANGE, args, 2);
+  }
+  if (start < 0) start += count;
+  TWildcardMatch prefix;
+  prefix.Pattern(AnsiLowerCase(text + "*"));
+  for (int p = start; p < count; ++p) {
+    if (matches(prefix, values_[static_cast<size_t>(value_of(p))].key)) return p;
+  }
+  return -1;
+}
+
+void filter_values_t::invalidate() {
+  flags_ &= static_cast<uint8_t>(~index_valid);
+  index_.clear();
+}
+
+void filter_values_t::changed() {
+  if (on_change) on_change(0);
+}

@@ -1,0 +1,3 @@
+#include "filter_fixture.h"
+
+ZERVA_PUBLISHED(TTestFilterBar)
