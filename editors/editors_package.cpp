@@ -6,6 +6,8 @@
 #include "components/foundation/forms/data_storage.h"
 #include "components/foundation/message_catalogue.h"
 #include "editors/editors_message_table.h"
+#include "editors/header_footer_editor.h"
+#include "platform/classes/class_registry.h"
 
 namespace Zervaeditors {
 
@@ -62,5 +64,7 @@ void EndEditorsPackage() {
 }
 
 bool EditorsPackageStarted() { return start_count > 0; }
+
+void Register() { RegisterComponents("Zerva Cube", {THeaderFooterEditor::StaticClass()}); }
 
 }  // namespace Zervaeditors

@@ -27,3 +27,11 @@ class TEditorsPackageScope {
 };
 
 }  // namespace Zervaeditors
+
+namespace Zervaeditors {
+
+// Puts the package's editor components on the "Zerva Cube" palette page.
+// The design environment calls it; the library itself never does.
+void Register();
+
+}  // namespace Zervaeditors

@@ -8,6 +8,7 @@
 #include "components/grid/grid_header_footer.h"
 #include "editors/editing_colors.h"
 #include "editors/editors_message_table.h"
+#include "editors/parented_dialog.h"
 #include "platform/classes/method_table.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/combo_box.h"
@@ -91,6 +92,10 @@ void TframeFooter::prepare_frame() {
     rich_edit_proc_ = editor_->RichEdit1->WindowProc();
     editor_->RichEdit1->SetWindowProc(TWndMethod(this, &TframeFooter::RichEditWindowProc));
   }
+  // The colour dialog runs on the page's window.
+  TColorDialog* copy = make_parented_dlg<TColorDialog>(ColorDlg, nullptr, cbBkColor);
+  ColorDlg->Free();
+  ColorDlg = copy;
   PrepareColorsComboBox(cbBkColor);
 }
 

@@ -55,12 +55,12 @@ class TCountGuard {
 }  // namespace
 
 TfrmPageContainer::TfrmPageContainer(TComponent* owner, bool auto_save, void* parent_wnd)
-    : TfrmBaseParented(owner, parent_wnd), auto_save_(auto_save) {
+    : inherited(owner, parent_wnd), auto_save_(auto_save) {
   register_methods();
 }
 
 void TfrmPageContainer::Loaded() {
-  TfrmBaseParented::Loaded();
+  inherited::Loaded();
   find(this, pnlClient, "pnlClient");
   find(this, PropertyPages, "PropertyPages");
   find(this, pnlBottom, "pnlBottom");
@@ -105,7 +105,7 @@ void TfrmPageContainer::add_page(TMetaClass* cls, int help_context) {
 
 TModalResult TfrmPageContainer::ShowModal() {
   if (frames_.empty()) throw EOLAPComponentError(ERR_NO_FRAME_EDIT_OBJECT);
-  return TfrmBaseParented::ShowModal();
+  return inherited::ShowModal();
 }
 
 TframePropBase* TfrmPageContainer::active_page() const {
@@ -171,7 +171,7 @@ void TfrmPageContainer::DoShow() {
   page_changed();
   focus_page();
   update_buttons();
-  TfrmBaseParented::DoShow();
+  inherited::DoShow();
 }
 
 void TfrmPageContainer::page_changed() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "components/foundation/forms/base_parented.h"
+#include "components/foundation/forms/form_templates.h"
 
 class TButton;
 class TClassList;
@@ -26,8 +27,9 @@ namespace Zervaeditors {
 class TframePropBase;
 class TZervaFramedEditor;
 
-class TfrmPageContainer : public Zervautils::TfrmBaseParented {
-  ZERVA_CLASS(TfrmPageContainer, Zervautils::TfrmBaseParented)
+// Its stored texts come in the current language.
+class TfrmPageContainer : public Zervautils::form_localizer_t<Zervautils::TfrmBaseParented> {
+  ZERVA_CLASS(TfrmPageContainer, Zervautils::form_localizer_t<Zervautils::TfrmBaseParented>)
   // Build with CreateStored<TfrmPageContainer>(owner, auto_save, parent_wnd).
   TfrmPageContainer(TComponent* owner, bool auto_save, void* parent_wnd);
 

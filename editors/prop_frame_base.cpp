@@ -13,7 +13,7 @@ namespace Zervaeditors {
 ZERVA_PUBLISHED(TframePropBase)
 ZERVA_PUBLISHED(TframeCLPropBase)
 
-TframePropBase::TframePropBase(TComponent* owner) : TZervaBaseFrame(owner) {}
+TframePropBase::TframePropBase(TComponent* owner) : inherited(owner) {}
 
 bool TframePropBase::Modified() {
   if (update_lock_ > 0) return false;
@@ -54,7 +54,7 @@ AnsiString TframePropBase::get_title() const {
 
 void TframePropBase::SetParent(TWinControl* parent) {
   TWinControl* previous = Parent();
-  TZervaBaseFrame::SetParent(parent);
+  inherited::SetParent(parent);
   if (parent && parent != previous) prepare_frame();
 }
 
@@ -78,7 +78,7 @@ void TframePropBase::Dispatch(TMessage& m) {
       return;
     }
   }
-  TZervaBaseFrame::Dispatch(m);
+  inherited::Dispatch(m);
 }
 
 TframePropBase* getFrameImpl(TMetaClass* cls, TComponent* owner) {

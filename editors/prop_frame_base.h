@@ -14,13 +14,15 @@
 // object belongs to the caller.
 #pragma once
 
+#include "components/foundation/forms/form_templates.h"
 #include "components/foundation/forms/zerva_base_frame.h"
 #include "platform/controls/messages.h"
 
 namespace Zervaeditors {
 
-class TframePropBase : public Zervacube::TZervaBaseFrame {
-  ZERVA_CLASS(TframePropBase, Zervacube::TZervaBaseFrame)
+// The stored texts of a page come in the current language.
+class TframePropBase : public Zervautils::form_localizer_t<Zervacube::TZervaBaseFrame> {
+  ZERVA_CLASS(TframePropBase, Zervautils::form_localizer_t<Zervacube::TZervaBaseFrame>)
   explicit TframePropBase(TComponent* owner);
 
   // Loads the controls from the object under the update lock and clears

@@ -6,7 +6,9 @@
 #include "components/foundation/message_catalogue.h"
 #include "editors/editors_package.h"
 #include "editors_fixture.h"
+#include "editors/header_footer_editor.h"
 #include "editors/header_footer_frame.h"
+#include "platform/classes/class_registry.h"
 #include "editors/page_container.h"
 #include "components/foundation/forms/stored_component.h"
 #include "platform/controls/buttons.h"
@@ -55,6 +57,11 @@ TEST(EditorsPackageTest, NestedStartsRegisterOnceAndOnlyTheLastEndRemoves) {
 
   EndEditorsPackage();  // an unmatched end changes nothing
   EXPECT_FALSE(EditorsPackageStarted());
+}
+
+TEST(EditorsPackageTest, RegisterPutsTheEditorsOnTheZervaCubePalettePage) {
+  Register();
+  EXPECT_EQ(GetComponentPage(THeaderFooterEditor::StaticClass()), "Zerva Cube");
 }
 
 TEST_F(EditorsTest, TextsFollowTheLanguageAndAnEmptyPackFallsBackToEnglish) {

@@ -186,3 +186,20 @@ TEST_F(HeaderFooterTest, PicturesOfTheDialogWithBothPages) {
     picture(d, "header_footer_editor_footer");
   });
 }
+
+TEST_F(HeaderFooterTest, TheDialogAndItsPagesSpeakTheCurrentLanguage) {
+  Zervacube::SetMessageLanguage("DE");
+  THeaderFooterEditor german(nullptr);
+  german.set_zerva_component(&grid);
+  headless::set_modal_handler([](TWinControl* form) {
+    auto* d = static_cast<TfrmPageContainer*>(form);
+    auto* page = static_cast<TframeFooter*>(d->active_page());
+    EXPECT_EQ(d->Caption(), "Zerva Kopf-/Fußzeilen-Editor");
+    EXPECT_EQ(d->PropertyPages->Pages(0)->Caption(), "Kopfzeileneinstellungen");
+    EXPECT_EQ(page->cbVisible->Caption(), "Sichtbar");
+    EXPECT_EQ(page->rbAbove->Caption(), "Über dem Titel");
+    EXPECT_EQ(d->btnCancel->Caption(), "Abbrechen");
+    return mrCancel;
+  });
+  EXPECT_FALSE(german.Execute());
+}

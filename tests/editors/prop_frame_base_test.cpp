@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editors/editing_colors.h"
+#include "editors/parented_dialog.h"
+#include "platform/controls/dialogs.h"
 #include "editors_fixture.h"
 #include "probe_pages.h"
 #include "platform/controls/combo_box.h"
@@ -84,4 +86,27 @@ TEST_F(EditorsTest, TheColourDropDownListsTheTableAndSelectsTheFirstMatch) {
   EXPECT_EQ(EditingColorOfItem(27), 0x808080);
   EXPECT_EQ(EditingColorOfItem(43), kCustomColor);
   EXPECT_EQ(EditingColorOfItem(-1), kCustomColor);
+}
+
+TEST_F(EditorsTest, AParentedDialogCopiesTheDesignDialogAndRunsOnTheControlsWindow) {
+  TForm host(nullptr);
+  auto* box = new TComboBox(&host);
+  box->SetParent(&host);
+  auto* design = new TColorDialog(&host);
+  design->SetName("ColorDlg");
+  design->SetColor(0x00336699);
+  design->SetHelpContext(7);
+
+  auto* copy = make_parented_dlg<TColorDialog>(design, nullptr, box);
+  EXPECT_EQ(design->Name(), "");
+  EXPECT_EQ(copy->Name(), "ColorDlg");
+  EXPECT_EQ(copy->Owner(), &host);
+  EXPECT_EQ(copy->Color(), 0x00336699);
+  design->Free();
+
+  EXPECT_FALSE(box->HandleAllocated());
+  headless::set_dialog_handler([](TCommonDialog*) { return true; });
+  EXPECT_TRUE(ExecuteDialog(copy, true));
+  EXPECT_TRUE(box->HandleAllocated());  // made for the dialog to sit on
+  EXPECT_EQ(copy->last_owner_window(), box->Handle());
 }
