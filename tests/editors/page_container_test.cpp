@@ -177,3 +177,32 @@ TEST_F(PageContainerTest, TheDialogOpensAtItsMinimumSizeAndCarriesTheCaption) {
     EXPECT_GE(client.Bottom - client.Top, 240);
   });
 }
+
+TEST_F(PageContainerTest, ApplyCommitsTheFocusedEditAndKeepsTheFocusThere) {
+  const bool answer = run([](TfrmPageContainer* d) {
+    TProbePage* page = probe(d, 0);
+    page->amount->SetFocus();
+    page->amount->SetText("42");
+    EXPECT_TRUE(page->committed.IsEmpty());
+    d->btnApply->Click();
+    EXPECT_EQ(page->committed, "42");
+    EXPECT_TRUE(page->amount->Focused());
+    d->btnCancel->Click();
+  });
+  EXPECT_TRUE(answer);
+  EXPECT_EQ(target.text, "42");
+}
+
+TEST_F(PageContainerTest, FocusGivenToAPageGoesToItsFirstDirectTabStop) {
+  run([](TfrmPageContainer* d) {
+    TProbePage* page = probe(d, 0);
+    page->amount->SetTabOrder(0);
+    page->SetFocus();
+    EXPECT_TRUE(page->amount->Focused());
+    // Children without a tab stop: the page keeps the focus itself.
+    page->amount->SetTabStop(false);
+    page->flag->SetTabStop(false);
+    page->SetFocus();
+    EXPECT_TRUE(page->Focused());
+  });
+}

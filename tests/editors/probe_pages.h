@@ -7,12 +7,14 @@
 #include "platform/classes/component.h"
 #include "platform/classes/list.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/edit.h"
 #include "platform/rtl/exception.h"
 
 class TProbeTarget : public TComponent {
  public:
   using TComponent::TComponent;
   int value = 0;
+  AnsiString text;
 };
 
 class TProbePage : public Zervaeditors::TframeCLPropBase {
@@ -22,6 +24,12 @@ class TProbePage : public Zervaeditors::TframeCLPropBase {
     flag = new TCheckBox(this);
     flag->SetParent(this);
     flag->OnClick = TNotifyEvent(this, &TProbePage::FlagClick);
+    // An edit that commits its text only when it is left.
+    amount = new TEdit(this);
+    amount->SetParent(this);
+    amount->SetTop(30);
+    amount->OnChange = TNotifyEvent(this, &TProbePage::FlagClick);
+    amount->OnExit = [this](TObject*) { committed = amount->Text(); };
   }
 
   bool can_edit_object(TObject* object) override {
@@ -31,6 +39,8 @@ class TProbePage : public Zervaeditors::TframeCLPropBase {
   void FlagClick(TObject*) { Modified(); }
 
   TCheckBox* flag;
+  TEdit* amount;
+  AnsiString committed;
   TProbeTarget* target = nullptr;
   int loads = 0, writes = 0, syncs = 0, prepared = 0;
   // The next write-back is refused as a page does whose leave question was
@@ -46,6 +56,7 @@ class TProbePage : public Zervaeditors::TframeCLPropBase {
     if (refuse_write) throw EAbort("");
     ++writes;
     target->value = flag->Checked() ? 1 : 0;
+    target->text = committed;
   }
   void synchronize() override { ++syncs; }
   void prepare_frame() override { ++prepared; }
