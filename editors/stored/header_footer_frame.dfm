@@ -15,12 +15,12 @@ object frameFooter: TframeFooter
     BevelOuter = bvNone
     TabOrder = 0
     object Label1: TLabel
-      Left = 140
+      Left = 165
       Top = 11
       Caption = 'Height'
     end
     object lblBkColor: TLabel
-      Left = 140
+      Left = 165
       Top = 37
       Caption = 'Background Color'
     end
@@ -35,7 +35,7 @@ object frameFooter: TframeFooter
     object cbVisible: TCheckBox
       Left = 8
       Top = 8
-      Width = 113
+      Width = 150
       Height = 17
       Alignment = taLeftJustify
       Caption = 'Visible'
@@ -45,7 +45,7 @@ object frameFooter: TframeFooter
     object cbUseOnExport: TCheckBox
       Left = 8
       Top = 34
-      Width = 113
+      Width = 150
       Height = 17
       Alignment = taLeftJustify
       Caption = 'Use On Export'
@@ -53,7 +53,7 @@ object frameFooter: TframeFooter
       OnClick = SettingsChanged
     end
     object edHeight: TEdit
-      Left = 250
+      Left = 275
       Top = 7
       Width = 49
       Height = 21
@@ -62,7 +62,7 @@ object frameFooter: TframeFooter
       OnChange = SettingsChanged
     end
     object udHeight: TUpDown
-      Left = 299
+      Left = 324
       Top = 7
       Width = 16
       Height = 21
@@ -73,9 +73,9 @@ object frameFooter: TframeFooter
       TabOrder = 3
     end
     object cbBkColor: TComboBox
-      Left = 250
+      Left = 275
       Top = 33
-      Width = 153
+      Width = 125
       Height = 21
       Style = csDropDownList
       TabOrder = 4
@@ -83,7 +83,7 @@ object frameFooter: TframeFooter
       OnKeyPress = cbBkColorKeyPress
     end
     object bnBkColor: TButton
-      Left = 405
+      Left = 402
       Top = 33
       Width = 23
       Height = 21

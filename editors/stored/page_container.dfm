@@ -33,9 +33,9 @@ object frmPageContainer: TfrmPageContainer
     BevelOuter = bvNone
     TabOrder = 1
     object pnlBtmRight: TPanel
-      Left = 331
+      Left = 309
       Top = 0
-      Width = 258
+      Width = 280
       Height = 34
       Align = alRight
       BevelOuter = bvNone
@@ -43,7 +43,7 @@ object frmPageContainer: TfrmPageContainer
       object btnOK: TButton
         Left = 4
         Top = 5
-        Width = 75
+        Width = 85
         Height = 25
         Caption = '&OK'
         ModalResult = 1
@@ -51,9 +51,9 @@ object frmPageContainer: TfrmPageContainer
         OnClick = btnOKClick
       end
       object btnCancel: TButton
-        Left = 89
+        Left = 95
         Top = 5
-        Width = 75
+        Width = 85
         Height = 25
         Cancel = True
         Caption = 'Cancel'
@@ -61,9 +61,9 @@ object frmPageContainer: TfrmPageContainer
         TabOrder = 1
       end
       object btnApply: TButton
-        Left = 174
+        Left = 186
         Top = 5
-        Width = 75
+        Width = 85
         Height = 25
         Caption = '&Apply'
         Default = True

@@ -185,6 +185,8 @@ TEST_F(HeaderFooterTest, PicturesOfTheDialogWithBothPages) {
     d->PropertyPages->SelectPage(d->PropertyPages->Pages(1));
     picture(d, "header_footer_editor_footer");
   });
+  Zervacube::SetMessageLanguage("DE");  // longer texts
+  run([this](TfrmPageContainer* d, TframeFooter*) { picture(d, "header_footer_editor_header_de"); });
 }
 
 TEST_F(HeaderFooterTest, TheDialogAndItsPagesSpeakTheCurrentLanguage) {
