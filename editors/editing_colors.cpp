@@ -66,8 +66,6 @@ constexpr int kColorCount = static_cast<int>(std::size(kColors));
 
 }  // namespace
 
-int EditingColorCount() { return kColorCount; }
-
 TColor EditingColorOfItem(int index) {
   if (index < 0 || index >= kColorCount) return kCustomColor;
   return static_cast<TColor>(static_cast<int32_t>(kColors[index].value));

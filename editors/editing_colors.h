@@ -15,8 +15,6 @@ namespace Zervaeditors {
 // Value of the closing table row; also the colour of "Custom Color ...".
 inline constexpr TColor kCustomColor = static_cast<TColor>(-1);
 
-// Number of named colours (the box holds one item more).
-int EditingColorCount();
 // The colour of item index: a table colour, kCustomColor for the last item
 // and for any index outside the box.
 TColor EditingColorOfItem(int index);

@@ -47,7 +47,6 @@ class TfrmPageContainer : public Zervautils::form_localizer_t<Zervautils::TfrmBa
   // Some page wrote the object back or changed it since the dialog was built.
   bool object_changed() const;
   bool applied() const { return applied_; }
-  bool is_modified() const { return modified_; }
   int page_count() const { return static_cast<int>(frames_.size()); }
   TframePropBase* page(int index) const { return frames_.at(static_cast<size_t>(index)); }
   int page_help_context(int index) const { return help_contexts_.at(static_cast<size_t>(index)); }

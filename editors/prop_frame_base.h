@@ -43,7 +43,6 @@ class TframePropBase : public Zervautils::form_localizer_t<Zervacube::TZervaBase
 
   // The page title in the current language ("" without a title).
   AnsiString get_title() const;
-  int title_id() const { return title_id_; }
 
   // prepare_frame runs when the new parent is not null and differs.
   void SetParent(TWinControl* parent) override;
@@ -62,7 +61,6 @@ class TframePropBase : public Zervautils::form_localizer_t<Zervacube::TZervaBase
 
   void set_title_id(int id) { title_id_ = id; }
   void mark_object_changed() { object_changed_ = true; }
-  int update_lock() const { return update_lock_; }
   // Holds the update lock for a scope.
   class TUpdateLock {
    public:

@@ -27,7 +27,6 @@ class THeaderFooterSettingsIntf {
   virtual TColor BkColor() const = 0;
   virtual void SetBkColor(TColor value) = 0;
   // Header only: the header is drawn above the grid's title.
-  virtual bool HasAboveTitle() const { return false; }
   virtual bool AboveTitle() const { return false; }
   virtual void SetAboveTitle(bool) {}
   // Tells the grid that a setting changed (0x100 after Height, Visible or

@@ -27,8 +27,6 @@
 // Header or footer settings held in plain fields.
 class TTestHeaderFooterSettings : public THeaderFooterSettingsIntf {
  public:
-  explicit TTestHeaderFooterSettings(bool header) : header_(header) {}
-
   TStrings* Text() override { return &text; }
   int Height() const override { return height; }
   void SetHeight(int value) override { height = value; }
@@ -38,7 +36,6 @@ class TTestHeaderFooterSettings : public THeaderFooterSettingsIntf {
   void SetUseOnExport(bool value) override { use_on_export = value; }
   TColor BkColor() const override { return bk_color; }
   void SetBkColor(TColor value) override { bk_color = value; }
-  bool HasAboveTitle() const override { return header_; }
   bool AboveTitle() const override { return above_title; }
   void SetAboveTitle(bool value) override { above_title = value; }
   void changed(unsigned bits) override { notifications.push_back(bits); }
@@ -60,9 +57,6 @@ class TTestHeaderFooterSettings : public THeaderFooterSettingsIntf {
   TColor bk_color = 0x00FFFFFF;
   bool above_title = false;
   std::vector<unsigned> notifications;
-
- private:
-  bool header_;
 };
 
 // What the editors see of a pivot grid.
@@ -72,8 +66,8 @@ class TTestGrid : public TComponent, public THeaderFooterGridIntf {
   THeaderFooterSettingsIntf* header_settings() override { return &header; }
   THeaderFooterSettingsIntf* footer_settings() override { return &footer; }
 
-  TTestHeaderFooterSettings header{true};
-  TTestHeaderFooterSettings footer{false};
+  TTestHeaderFooterSettings header;
+  TTestHeaderFooterSettings footer;
 };
 
 class EditorsTest : public ::testing::Test {
