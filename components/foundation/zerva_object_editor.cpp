@@ -23,6 +23,11 @@ void TZervaObjectEditor::set_zerva_component(TComponent* component) {
   if (component) component->FreeNotification(this);
 }
 
+bool TZervaObjectEditor::Execute() {
+  check_object(object_);
+  return do_execute();
+}
+
 void TZervaObjectEditor::check_object(TObject* object) {
   if (!object) return;
   TClassList classes;

@@ -32,13 +32,17 @@ class TZervaObjectEditor : public TZervaComponent {
   // check_object first; the previous component stays when that raises.
   void set_zerva_component(TComponent* component);
 
+  // Runs the editor on the edited object after check_object accepted it;
+  // the editor's answer (true when it changed the object).
+  bool Execute();
+
   // Accepts null and objects of a class the editor accepts (a class list
   // searched from its end); otherwise EComponentError with message 1321.
   virtual void check_object(TObject* object);
 
  protected:
-  // Runs the editor.
-  virtual void do_execute() = 0;
+  // Runs the editor; true when it changed the edited object.
+  virtual bool do_execute() = 0;
   virtual void get_possible_obj_classes(TClassList* classes) = 0;
   void notification(TComponent* component, TOperation operation) override;
 

@@ -14,9 +14,10 @@ class TPickyEditor : public TZervaObjectEditor {
   using TZervaObjectEditor::TZervaObjectEditor;
   bool store_caption() const override { return true; }
   bool accept_nothing = false;
+  int runs = 0;
 
  protected:
-  void do_execute() override {}
+  bool do_execute() override { return ++runs > 0; }
   void get_possible_obj_classes(TClassList* classes) override {
     if (!accept_nothing) classes->Add(TZervaComponent::StaticClass());
   }
@@ -48,6 +49,19 @@ TEST(ZervaObjectEditorTest, AcceptsOnlyItsClassesAndForgetsADestroyedComponent) 
   EXPECT_NO_THROW(editor->set_zerva_component(nullptr));
   TZervaComponent another(nullptr);
   EXPECT_THROW(editor->set_zerva_component(&another), EComponentError);
+}
+
+TEST(ZervaObjectEditorTest, ExecuteChecksTheObjectBeforeRunningTheEditor) {
+  TPickyEditor editor(nullptr);
+  TZervaComponent edited(nullptr);
+  editor.set_zerva_component(&edited);
+  EXPECT_TRUE(editor.Execute());
+  EXPECT_EQ(editor.runs, 1);
+
+  // The accepted classes changed since the object was set: no run.
+  editor.accept_nothing = true;
+  EXPECT_THROW(editor.Execute(), EComponentError);
+  EXPECT_EQ(editor.runs, 1);
 }
 
 TEST(ZervaObjectEditorTest, TheDialogSitsOnTheGivenWindowElseTheNearestWindowedOwnerElseTheApplication) {

@@ -1,0 +1,35 @@
+#include "editors/framed_editor.h"
+
+#include "components/foundation/forms/stored_component.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "editors/editors_message_table.h"
+#include "editors/page_container.h"
+#include "platform/classes/list.h"
+#include "platform/controls/application.h"
+
+namespace Zervaeditors {
+
+ZERVA_PUBLISHED(TZervaFramedEditor,
+                Property("Caption", &TZervaFramedEditor::Caption, &TZervaFramedEditor::SetCaption)
+                    .Stored(&TZervaFramedEditor::caption_stored),
+                Property("ZervaComponent", &TZervaFramedEditor::get_zerva_component,
+                         &TZervaFramedEditor::set_zerva_component),
+                Property("HelpContext", &TZervaFramedEditor::HelpContext, &TZervaFramedEditor::SetHelpContext)
+                    .Default(0))
+
+void TZervaFramedEditor::GetEditorFrameClasses(TClassList* classes) {
+  get_frames(classes);
+  if (classes->Count() == 0) throw EOLAPComponentError(ERR_NO_FRAME_DEFINED);
+}
+
+bool TZervaFramedEditor::show_editor() {
+  HWND owner_window = get_parent_wnd();
+  TOwnedPtr<TfrmPageContainer> dialog(
+      CreateStored<TfrmPageContainer>(static_cast<TComponent*>(Application), auto_save_, owner_window));
+  dialog->SetCaption(get_caption());
+  // OK alone is no change: only what the pages wrote or did counts.
+  dialog->execute_editor(this);
+  return dialog->applied() || dialog->object_changed();
+}
+
+}  // namespace Zervaeditors

@@ -1,0 +1,217 @@
+#include "editors/header_footer_frame.h"
+
+#include <algorithm>
+#include <string>
+
+#include "components/foundation/forms/re_editor.h"
+#include "components/foundation/forms/stored_component.h"
+#include "components/grid/grid_header_footer.h"
+#include "editors/editing_colors.h"
+#include "editors/editors_message_table.h"
+#include "editors/parented_dialog.h"
+#include "platform/classes/method_table.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/label.h"
+#include "platform/controls/panels.h"
+#include "platform/controls/rich_edit.h"
+#include "platform/controls/win_const.h"
+#include "platform/rtl/exception.h"
+
+namespace Zervaeditors {
+
+ZERVA_PUBLISHED(TframeFooter)
+ZERVA_PUBLISHED(TframeHeader)
+
+namespace {
+
+// The settings were set directly; the grid relays out.
+constexpr unsigned kSettingsChanged = 0x100;
+// Wants characters, all keys and arrows, and has a selection.
+constexpr LRESULT kRichEditDialogCode = 0x8D;
+
+void register_methods() {
+  static const bool registered = [] {
+    using F = TframeFooter;
+    RegisterMethods(F::StaticClass(), {PublishedMethod("SettingsChanged", &F::SettingsChanged),
+                                       PublishedMethod("cbBkColorChange", &F::cbBkColorChange),
+                                       PublishedMethod("cbBkColorKeyPress", &F::cbBkColorKeyPress),
+                                       PublishedMethod("edBkColorButtonClick", &F::edBkColorButtonClick)});
+    return true;
+  }();
+  (void)registered;
+}
+
+template <class T>
+void find(TComponent* owner, T*& field, const char* name) {
+  field = dynamic_cast<T*>(owner->FindComponent(name));
+  if (!field) throw Exception(AnsiString("Component '") + name + "' missing from the stored form.");
+}
+
+}  // namespace
+
+TframeFooter::TframeFooter(TComponent* owner) : TframeCLPropBase(owner) {
+  register_methods();
+  set_title_id(TXT_EDIT_TITLE_FS);
+}
+
+void TframeFooter::Loaded() {
+  TframeCLPropBase::Loaded();
+  find(this, Panel1, "Panel1");
+  find(this, cbVisible, "cbVisible");
+  find(this, cbUseOnExport, "cbUseOnExport");
+  find(this, Label1, "Label1");
+  find(this, edHeight, "edHeight");
+  find(this, udHeight, "udHeight");
+  find(this, lblBkColor, "lblBkColor");
+  find(this, cbBkColor, "cbBkColor");
+  find(this, bnBkColor, "bnBkColor");
+  find(this, gbAboveTitle, "gbAboveTitle");
+  find(this, rbAbove, "rbAbove");
+  find(this, rbBelow, "rbBelow");
+  find(this, Bevel1, "Bevel1");
+  find(this, ColorDlg, "ColorDlg");
+}
+
+bool TframeFooter::can_edit_object(TObject* object) {
+  grid_ = dynamic_cast<THeaderFooterGridIntf*>(object);
+  return grid_ != nullptr && get_footer() != nullptr;
+}
+
+THeaderFooterSettingsIntf* TframeFooter::get_footer() { return grid_ ? grid_->footer_settings() : nullptr; }
+
+void TframeFooter::prepare_frame() {
+  if (!editor_) {
+    editor_ = CreateStored<Zervautils::TREEditorFrame>(this);
+    editor_->init(this, nullptr);
+    editor_->SetAlign(alClient);
+    editor_->OnTextChanged = TNotifyEvent(this, &TframeFooter::SettingsChanged);
+    rich_edit_proc_ = editor_->RichEdit1->WindowProc();
+    editor_->RichEdit1->SetWindowProc(TWndMethod(this, &TframeFooter::RichEditWindowProc));
+  }
+  // The colour dialog runs on the page's window.
+  TColorDialog* copy = make_parented_dlg<TColorDialog>(ColorDlg, nullptr, cbBkColor);
+  ColorDlg->Free();
+  ColorDlg = copy;
+  PrepareColorsComboBox(cbBkColor);
+}
+
+void TframeFooter::RichEditWindowProc(TMessage& message) {
+  rich_edit_proc_(message);
+  if (message.Msg != WM_GETDLGCODE) return;
+  const auto* asked = reinterpret_cast<const TMessage*>(message.LParam);
+  if (!asked || asked->WParam == VK_RETURN) message.Result = kRichEditDialogCode;
+}
+
+void TframeFooter::show_color(TColor color) {
+  color_ = color;
+  if (editor_) editor_->RichEdit1->SetColor(color);
+  PositionColorsComboBox(cbBkColor, color);
+}
+
+void TframeFooter::update_cl_pp() {
+  TUpdateLock lock(this);
+  THeaderFooterSettingsIntf* s = get_footer();
+  if (editor_) editor_->set_text(s->Text());
+  udHeight->SetPosition(s->Height());
+  cbVisible->SetChecked(s->Visible());
+  show_color(s->BkColor());
+  cbUseOnExport->SetChecked(s->UseOnExport());
+  update_cl(true);
+}
+
+int TframeFooter::edited_height() const {
+  const AnsiString text = edHeight->Text();
+  try {
+    size_t used = 0;
+    const long value = std::stol(std::string(text.c_str()), &used);
+    if (used == text.size()) return static_cast<int>(std::clamp<long>(value, udHeight->Min(), udHeight->Max()));
+  } catch (const std::exception&) {
+  }
+  return udHeight->Position();
+}
+
+void TframeFooter::update_cl_object() {
+  THeaderFooterSettingsIntf* s = get_footer();
+  if (editor_) editor_->get_text(s->Text());
+  const int height = edited_height();
+  udHeight->SetPosition(height);
+  if (height != s->Height()) {
+    s->SetHeight(height);
+    s->changed(kSettingsChanged);
+  }
+  if (cbVisible->Checked() != s->Visible()) {
+    s->SetVisible(cbVisible->Checked());
+    s->changed(kSettingsChanged);
+  }
+  if (editor_) color_ = editor_->RichEdit1->Color();
+  s->SetBkColor(color_);
+  s->SetUseOnExport(cbUseOnExport->Checked());
+  update_cl(false);
+}
+
+void TframeFooter::SettingsChanged(TObject*) { Modified(); }
+
+void TframeFooter::edBkColorButtonClick(TObject*) {
+  ColorDlg->SetColor(color_);
+  if (ExecuteDialog(ColorDlg, true)) {
+    show_color(ColorDlg->Color());
+    Modified();
+  } else {
+    // The list may show "Custom Color ..."; back to the colour in use.
+    PositionColorsComboBox(cbBkColor, color_);
+  }
+}
+
+void TframeFooter::cbBkColorChange(TObject* sender) {
+  const TColor color = EditingColorOfItem(cbBkColor->ItemIndex());
+  if (color == kCustomColor) {
+    edBkColorButtonClick(sender);
+    return;
+  }
+  show_color(color);
+  Modified();
+}
+
+void TframeFooter::cbBkColorKeyPress(TObject* sender, char& key) {
+  if (key != ' ') return;
+  key = 0;
+  edBkColorButtonClick(sender);
+}
+
+TframeHeader::TframeHeader(TComponent* owner) : TframeFooter(owner) { set_title_id(TXT_EDIT_TITLE_HS); }
+
+void TframeHeader::Loaded() {
+  TframeFooter::Loaded();
+  rbBelow->SetChecked(true);
+  gbAboveTitle->SetVisible(true);
+  gbAboveTitle->SetEnabled(true);
+  Constraints()->SetMinWidth(Constraints()->MinWidth() + gbAboveTitle->Width() + 10);
+}
+
+THeaderFooterSettingsIntf* TframeHeader::get_footer() {
+  return grid() ? grid()->header_settings() : nullptr;
+}
+
+void TframeHeader::update_cl(bool to_controls) {
+  THeaderFooterSettingsIntf* s = get_footer();
+  if (to_controls) {
+    if (s->AboveTitle())
+      rbAbove->SetChecked(true);
+    else
+      rbBelow->SetChecked(true);
+    return;
+  }
+  if (rbAbove->Checked() != s->AboveTitle()) {
+    s->SetAboveTitle(rbAbove->Checked());
+    s->changed(kSettingsChanged);
+  }
+}
+
+TMetaClass* getHeaderFrameClass() { return TframeHeader::StaticClass(); }
+TMetaClass* getFooterFrameClass() { return TframeFooter::StaticClass(); }
+
+}  // namespace Zervaeditors

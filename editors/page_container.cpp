@@ -1,0 +1,248 @@
+#include "editors/page_container.h"
+
+#include <algorithm>
+
+#include "components/foundation/forms/stored_component.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "editors/editors_message_table.h"
+#include "editors/framed_editor.h"
+#include "editors/prop_frame_base.h"
+#include "platform/classes/list.h"
+#include "platform/classes/method_table.h"
+#include "platform/classes/prop_info.h"
+#include "platform/controls/application.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/panels.h"
+#include "platform/controls/window_system.h"
+
+namespace Zervaeditors {
+
+ZERVA_PUBLISHED(TfrmPageContainer)
+
+namespace {
+
+void register_methods() {
+  static const bool registered = [] {
+    using F = TfrmPageContainer;
+    RegisterMethods(F::StaticClass(), {PublishedMethod("PropertyPagesChanging", &F::PropertyPagesChanging),
+                                       PublishedMethod("PropertyPagesChange", &F::PropertyPagesChange),
+                                       PublishedMethod("btnOKClick", &F::btnOKClick),
+                                       PublishedMethod("btnApplyClick", &F::btnApplyClick)});
+    return true;
+  }();
+  (void)registered;
+}
+
+template <class T>
+void find(TComponent* owner, T*& field, const char* name) {
+  field = dynamic_cast<T*>(owner->FindComponent(name));
+  if (!field) throw Exception(AnsiString("Component '") + name + "' missing from the stored form.");
+}
+
+// Holds a counter above zero for a scope.
+class TCountGuard {
+ public:
+  explicit TCountGuard(int& count) : count_(count) { ++count_; }
+  ~TCountGuard() { --count_; }
+  TCountGuard(const TCountGuard&) = delete;
+  TCountGuard& operator=(const TCountGuard&) = delete;
+
+ private:
+  int& count_;
+};
+
+}  // namespace
+
+TfrmPageContainer::TfrmPageContainer(TComponent* owner, bool auto_save, void* parent_wnd)
+    : inherited(owner, parent_wnd), auto_save_(auto_save) {
+  register_methods();
+}
+
+void TfrmPageContainer::Loaded() {
+  inherited::Loaded();
+  find(this, pnlClient, "pnlClient");
+  find(this, PropertyPages, "PropertyPages");
+  find(this, pnlBottom, "pnlBottom");
+  find(this, pnlBtmRight, "pnlBtmRight");
+  find(this, btnOK, "btnOK");
+  find(this, btnCancel, "btnCancel");
+  find(this, btnApply, "btnApply");
+}
+
+bool TfrmPageContainer::execute_editor(TZervaFramedEditor* editor) {
+  TClassList classes;
+  editor->GetEditorFrameClasses(&classes);
+  build_pages(editor->get_zerva_component(), &classes, editor->HelpContext());
+  return ShowModal() == mrOk;
+}
+
+void TfrmPageContainer::build_pages(TObject* object, TClassList* classes, int help_context) {
+  if (!object) throw EOLAPComponentError(ERR_NO_EDITING_OBJECT_DEF);
+  if (!classes || classes->Count() == 0) throw EOLAPComponentError(ERR_NO_FRAME_DEFINED);
+  object_ = object;
+  TCountGuard lock(lock_);
+  for (int i = 0; i < classes->Count(); ++i) add_page(classes->Items(i), help_context != 0 ? help_context + i : 0);
+}
+
+void TfrmPageContainer::add_page(TMetaClass* cls, int help_context) {
+  TOwnedPtr<TframePropBase> frame(getFrameImpl(cls, this));
+  if (!frame->can_edit_object(object_)) return;
+  auto* sheet = new TTabSheet(this);
+  sheet->SetCaption(frame->get_title());
+  sheet->SetPageControl(PropertyPages);
+  frame->OnModified = TNotifyEvent(this, &TfrmPageContainer::page_modified);
+  frame->SetParent(sheet);
+  frame->SetTop(0);
+  frame->SetLeft(0);
+  TframePropBase* page = frame.release();
+  frames_.push_back(page);
+  help_contexts_.push_back(help_context);
+  if (const TPropInfo* prop = GetPropInfo(page, "AutoSave");
+      prop && prop->PropType->Kind == tkEnumeration && prop->PropType.get() == TypeInfo<bool>())
+    SetOrdProp(page, prop, auto_save_ ? 1 : 0);
+}
+
+TModalResult TfrmPageContainer::ShowModal() {
+  if (frames_.empty()) throw EOLAPComponentError(ERR_NO_FRAME_EDIT_OBJECT);
+  return inherited::ShowModal();
+}
+
+TframePropBase* TfrmPageContainer::active_page() const {
+  TTabSheet* sheet = PropertyPages ? PropertyPages->ActivePage() : nullptr;
+  if (!sheet) return nullptr;
+  for (TframePropBase* frame : frames_)
+    if (frame->Parent() == sheet) return frame;
+  return nullptr;
+}
+
+bool TfrmPageContainer::object_changed() const {
+  return std::any_of(frames_.begin(), frames_.end(),
+                     [](const TframePropBase* frame) { return frame->object_changed(); });
+}
+
+void TfrmPageContainer::update_buttons() {
+  if (btnApply) btnApply->SetEnabled(modified_);
+}
+
+void TfrmPageContainer::set_modified(bool value) {
+  modified_ = modified_ || value;
+  update_buttons();
+}
+
+void TfrmPageContainer::page_modified(TObject*) { set_modified(true); }
+
+void TfrmPageContainer::adjust_size() {
+  if (frames_.empty() || !PropertyPages->ActivePage()) return;
+  int width = 0, height = 0;
+  for (TframePropBase* frame : frames_) {
+    const int min_width = frame->Constraints()->MinWidth();
+    const int min_height = frame->Constraints()->MinHeight();
+    width = std::max(width, min_width != 0 ? min_width : frame->Width());
+    height = std::max(height, min_height != 0 ? min_height : frame->Height());
+  }
+  TTabSheet* sheet = PropertyPages->ActivePage();
+  const TRect client = sheet->ClientRect();
+  const int border_width = Width() - (client.Right - client.Left);
+  const int border_height = Height() - (client.Bottom - client.Top);
+  SetWidth(width + border_width);
+  SetHeight(height + border_height);
+  Constraints()->SetMinWidth(Width());
+  Constraints()->SetMinHeight(Height());
+  for (TframePropBase* frame : frames_) {
+    frame->SetAlign(alClient);
+    frame->SetVisible(true);
+  }
+}
+
+void TfrmPageContainer::DoShow() {
+  try {
+    TCountGuard lock(lock_);
+    if (!frames_.empty()) {
+      PropertyPages->SetActivePageIndex(0);
+      adjust_size();
+    }
+  } catch (...) {
+    page_changed();
+    focus_page();
+    update_buttons();
+    throw;
+  }
+  page_changed();
+  focus_page();
+  update_buttons();
+  inherited::DoShow();
+}
+
+void TfrmPageContainer::page_changed() {
+  TframePropBase* page = active_page();
+  if (!page) return;
+  page->UpdatePropertyPage();
+  const auto at = std::find(frames_.begin(), frames_.end(), page) - frames_.begin();
+  SetHelpContext(help_contexts_[static_cast<size_t>(at)]);
+  modified_ = false;
+}
+
+void TfrmPageContainer::focus_page() {
+  TTabSheet* sheet = PropertyPages->ActivePage();
+  if (sheet && sheet->CanFocus())
+    if (TWinControl* first = sheet->FindNextControl(nullptr, true, true, false)) first->SetFocus();
+}
+
+void TfrmPageContainer::PropertyPagesChanging(TObject*, bool& allow_change) {
+  allow_change = false;
+  if (lock_ > 0) return;
+  allow_change = write_back(&TfrmPageContainer::apply_step);
+}
+
+void TfrmPageContainer::PropertyPagesChange(TObject*) {
+  page_changed();
+  update_buttons();
+}
+
+void TfrmPageContainer::btnApplyClick(TObject*) { write_back(&TfrmPageContainer::apply_step); }
+
+void TfrmPageContainer::apply_step() {
+  if (!btnApply->CanFocus()) return;
+  HWND focused = GetFocus();
+  btnApply->SetFocus();
+  try {
+    if (TframePropBase* page = active_page()) page->UpdateObject();
+    modified_ = false;
+  } catch (...) {
+    update_buttons();
+    throw;
+  }
+  if (focused && focused != btnApply->Handle() && IsWindowEnabled(focused))
+    ::SetFocus(focused);
+  else
+    focus_page();
+  applied_ = true;
+  update_buttons();
+}
+
+void TfrmPageContainer::btnOKClick(TObject*) {
+  if (!modified_) return;
+  SetModalResult(mrNone);
+  const bool written = write_back(nullptr);
+  if (written) SetModalResult(mrOk);
+}
+
+bool TfrmPageContainer::write_back(void (TfrmPageContainer::*step)()) {
+  try {
+    if (step) {
+      (this->*step)();
+    } else if (TframePropBase* page = active_page()) {
+      page->UpdateObject();
+    }
+    return true;
+  } catch (EAbort&) {
+    return false;
+  } catch (...) {
+    if (!Application) throw;
+    Application->HandleException(this);
+    return false;
+  }
+}
+
+}  // namespace Zervaeditors
