@@ -7,7 +7,11 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 launcher=()
-if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the checkout, so another clone of the tree hits the same cache.
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+fi
 cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVA_TESTS=ON \
   -DZERVA_BENCH=ON "${launcher[@]}"
 cmake --build build/release-check -j "$jobs"
