@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/csv.h"
 #include "engine/dataset.h"
@@ -79,6 +82,61 @@ std::size_t split_csv_field(const std::string& line, std::size_t pos, std::strin
   return stop;
 }
 
+// Reads a stream's lines in large blocks: a line is handed out in place,
+// writable, until the next call. Lines of any length grow the block.
+class line_reader {
+ public:
+  line_reader(std::istream& in, char newline) : in_(in), newline_(newline), block_(kBlock + 1) {}
+
+  // The next line without its line end; false after the last one. The
+  // character after the line (its end, or spare room) may be overwritten.
+  bool next(char*& text, std::size_t& size) {
+    for (;;) {
+      if (void* found = std::memchr(block_.data() + begin_, newline_, end_ - begin_)) {
+        text = block_.data() + begin_;
+        size = static_cast<std::size_t>(static_cast<char*>(found) - text);
+        begin_ += size + 1;
+        return true;
+      }
+      if (eof_) break;
+      refill();
+    }
+    if (begin_ == end_) return false;
+    text = block_.data() + begin_;
+    size = end_ - begin_;
+    begin_ = end_;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+  // Moves the unread rest to the front and reads more behind it; the block
+  // keeps one spare byte past the data.
+  void refill() {
+    const std::size_t rest = end_ - begin_;
+    std::memmove(block_.data(), block_.data() + begin_, rest);
+    begin_ = 0;
+    end_ = rest;
+    if (block_.size() - 1 - end_ < kBlock / 2) block_.resize(block_.size() * 2);
+    in_.read(block_.data() + end_, static_cast<std::streamsize>(block_.size() - 1 - end_));
+    const std::streamsize got = in_.gcount();
+    end_ += static_cast<std::size_t>(got);
+    if (got <= 0) eof_ = true;
+  }
+
+  std::istream& in_;
+  char newline_;
+  std::vector<char> block_;
+  std::size_t begin_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
+// One of kBlanks.
+bool is_blank_char(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 bool is_text(const ovt::SFieldRep& field) {
   const int id = field.desc().type_id();
   return id == ovt::id_char || id == ovt::id_string_ptr;
@@ -115,6 +173,50 @@ bool parse_csv_record(const std::string& line, const ovt::StructRef& record, cha
   }
 }
 
+// read_csv_field for the `size` characters at `text`, which hold no NUL
+// and may be overwritten up to and including text[size]. The record was
+// zeroed.
+bool read_plain_field(const ovt::SFieldRep& f, const ovt::StructRef& record, char* text,
+                      std::size_t size) {
+  char* address = static_cast<char*>(record.data()) + f.offset;
+  if (f.desc().type_id() == ovt::id_char) {
+    // What the type's own conversion does to a text without NUL: a copy
+    // that must fit before the array's last (terminating) byte.
+    if (size >= static_cast<std::size_t>(std::max(f.type.values(), 1))) return false;
+    std::memcpy(address, text, size);
+    return true;
+  }
+  if (!is_text(f)) {
+    while (size > 0 && is_blank_char(*text)) ++text, --size;
+    while (size > 0 && is_blank_char(text[size - 1])) --size;
+    if (size == 0) return false;
+  }
+  text[size] = 0;
+  const int used = f.desc().from_string(address, f.type.values(), text, INT_MAX);
+  return used > 0 && static_cast<std::size_t>(used) == size;
+}
+
+// parse_csv_record for a line without quotes or NULs, read in place; the
+// line and the character after it may be overwritten.
+bool parse_plain_record(char* line, std::size_t size, const ovt::StructRef& record,
+                        char separator) {
+  record.init(ovt::init_zero);
+  const ovt::STypeRep& type = record.type();
+  const int n = type.field_count();
+  if (n == 0) return false;
+  std::size_t pos = 0;
+  for (int i = 0;; ++i) {
+    const void* found = std::memchr(line + pos, separator, size - pos);
+    const std::size_t stop =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
+    if (stop > pos && !read_plain_field(type.field(i), record, line + pos, stop - pos))
+      return false;
+    if (stop == size) return i == n - 1;
+    pos = stop + 1;
+    if (i == n - 1) return pos == size;
+  }
+}
+
 // Parses lines into a record of one type and inserts it into the target.
 class csv_record_loader {
  public:
@@ -125,6 +227,11 @@ class csv_record_loader {
 
   bool load_line(const std::string& line, char separator) {
     if (!parse_csv_record(line, record_, separator)) return false;
+    return target_.safe_insert(record_) == 0;
+  }
+  // A line without quotes, read in place (see parse_plain_record).
+  bool load_plain_line(char* line, std::size_t size, char separator) {
+    if (!parse_plain_record(line, size, record_, separator)) return false;
     return target_.safe_insert(record_) == 0;
   }
 
@@ -142,31 +249,46 @@ csv_record_loader make_csv_loader(QXVDataSet& target) {
   return csv_record_loader(target, target.current().handle());
 }
 
-bool is_blank(const std::string& line) {
-  return line.find_first_not_of(kBlanks) == std::string::npos;
+bool is_blank(const char* text, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    if (!is_blank_char(text[i])) return false;
+  return true;
+}
+
+[[noreturn]] void throw_bad_line(unsigned line_number) {
+  throw olap_error<std::runtime_error>(
+      0x800009,
+      pvarn::strprintf("Bad CSV format or CSV fields don't match the record structure at line %u",
+                       line_number));
 }
 
 void load_csv_line(csv_record_loader& loader, unsigned line_number, const std::string& line,
                    char separator) {
-  if (is_blank(line)) return;
-  if (!loader.load_line(line, separator))
-    throw olap_error<std::runtime_error>(
-        0x800009,
-        pvarn::strprintf("Bad CSV format or CSV fields don't match the record structure at line %u",
-                         line_number));
+  if (is_blank(line.data(), line.size())) return;
+  if (!loader.load_line(line, separator)) throw_bad_line(line_number);
 }
 
 }  // namespace
 
 void import_csv(QXVDataSet& target, std::istream& in, char separator) {
   csv_record_loader loader = make_csv_loader(target);
-  const char newline = in.widen('\n');
-  std::string line, more;
-  for (unsigned line_number = 1; std::getline(in, line, newline);) {
+  line_reader lines(in, in.widen('\n'));
+  std::string line;
+  char* text = nullptr;
+  std::size_t size = 0;
+  for (unsigned line_number = 1; lines.next(text, size);) {
     const unsigned first = line_number++;
+    // Most lines hold no quote (nor NUL): they are read in place.
+    if (!std::memchr(text, '"', size) && !std::memchr(text, 0, size)) {
+      if (is_blank(text, size)) continue;
+      if (!loader.load_plain_line(text, size, separator)) throw_bad_line(first);
+      continue;
+    }
+    line.assign(text, size);
     quote_scanner quotes(separator);
     quotes.feed(line, first);
-    while (quotes.inside_quotes() && std::getline(in, more, newline)) {
+    while (quotes.inside_quotes() && lines.next(text, size)) {
+      const std::string more(text, size);
       line += '\n';
       line += more;
       quotes.feed("\n", line_number);
@@ -175,9 +297,8 @@ void import_csv(QXVDataSet& target, std::istream& in, char separator) {
     }
     if (quotes.inside_quotes())
       throw olap_error<std::runtime_error>(
-          0x800009,
-          pvarn::strprintf("Bad CSV format: a quote opened at line %u is never closed",
-                           quotes.opening_line()));
+          0x800009, pvarn::strprintf("Bad CSV format: a quote opened at line %u is never closed",
+                                     quotes.opening_line()));
     load_csv_line(loader, first, line, separator);
   }
 }

@@ -15,12 +15,9 @@ void StringPtrConverter::convert(void* dst, const void* src) const {
 
 void String2StrPtrConverter::convert(void* dst, const void* src) const {
   const char* text = static_cast<const char*>(src);
-  if (!std::memchr(text, 0, capacity_)) {
-    std::memcpy(scratch_.get(), text, capacity_);
-    scratch_[capacity_] = 0;
-    text = scratch_.get();
-  }
-  store(dst, text);
+  const void* end = std::memchr(text, 0, capacity_);
+  store(dst, text,
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : capacity_);
 }
 
 }  // namespace KVOLAP

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "engine/string_table.h"
 #include "support/ovt/scalar_desc.h"
@@ -68,6 +67,10 @@ class StringPtrConverter : public DataConverter {
     const char* pooled = table_->intern(text ? text : "");
     std::memcpy(dst, &pooled, sizeof pooled);
   }
+  void store(void* dst, const char* text, std::size_t length) const {
+    const char* pooled = table_->intern(text, length);
+    std::memcpy(dst, &pooled, sizeof pooled);
+  }
 
  private:
   StringTable* table_;
@@ -78,12 +81,11 @@ class StringPtrConverter : public DataConverter {
 class String2StrPtrConverter final : public StringPtrConverter {
  public:
   String2StrPtrConverter(StringTable* table, unsigned capacity)
-      : StringPtrConverter(table), capacity_(capacity), scratch_(new char[capacity + 1]) {}
+      : StringPtrConverter(table), capacity_(capacity) {}
   void convert(void* dst, const void* src) const override;
 
  private:
   unsigned capacity_;
-  std::unique_ptr<char[]> scratch_;  // a terminated copy of an array without NUL
 };
 
 }  // namespace KVOLAP

@@ -64,6 +64,10 @@ int Dimension::descendants_end(const Dimension* level, int entry, int depth) {
   }
   const int link = level->entry(e).link;
   if (link < 0) {
+    // The record runs of a level's groups follow one another: the next
+    // group's run starts where this one ends, and reading there spares a
+    // scattered read of the record level.
+    if (e + 1 < level->group_count()) return -level->entry(e + 1).link - 1;
     const int c = -link - 1;
     return c + std::abs(level[1].entry(c).link) - 1;
   }

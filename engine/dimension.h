@@ -14,6 +14,7 @@
 
 #include "engine/level_fact_data.h"
 #include "engine/simple_vector.h"
+#include "engine/work_memory.h"
 #include "support/pvarn/smart_ptr.h"
 
 namespace KVOLAP {
@@ -46,7 +47,7 @@ class Dimension {
     // Selects the first n entries.
     void select(std::size_t n) { selected = simple_slice<GroupHeader>(entries.begin(), n); }
 
-    simple_vector<GroupHeader> entries;
+    work_array<GroupHeader> entries;
     simple_slice<GroupHeader> selected;  // the leading entries in use, end entry included
     bool record_numbers = false;
   };

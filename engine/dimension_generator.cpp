@@ -150,7 +150,7 @@ class generate_dimension_string final : public dim_generator_t {
     const StringTable& pool = column_.pool;
     std::vector<const char*> texts;
     texts.reserve(pool.size());
-    for (const auto& entry : pool) texts.push_back(entry.first);
+    for (const auto& block : pool) texts.push_back(block->text());
     std::sort(texts.begin(), texts.end(),
               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
     std::size_t chars = 0;

@@ -12,6 +12,7 @@
 #include "engine/info_fact.h"
 #include "engine/modified_fact.h"
 #include "engine/permutation.h"
+#include "engine/record_statistics.h"
 
 namespace KVOLAP {
 
@@ -78,6 +79,7 @@ double BasicFact::compute(const DPoint& point) {
   // overlap, and every later read of the level is a cache hit; no more work
   // than one total over the level.
   double* values = data.values(line);
+  if (fill_key_sums(*this, point)) return values[point.group];
   const int groups = level->group_count();
   // The reads are random in the cube's column: the record entries of a group
   // some steps ahead and then its values are requested early.
@@ -151,6 +153,8 @@ double ModifiedFact::compute(const DPoint& point) {
   if (d <= 0) {
     fact_values_t cursor = fact_cursor(source, p, point.level, point.group);
     result = modifier_->routine(cursor, 1, cursor.current(cursor));
+  } else if (fill_record_extremes(*this, point, d) || fill_record_averages(*this, point, d)) {
+    return level_of(point)->facts->values(static_cast<unsigned>(cache_line_))[point.group];
   } else {
     const Dimension* level = level_of(point);
     const int first = Dimension::first_descendant(level, point.group, d - 1);

@@ -64,10 +64,7 @@ bool KeySorter::equal(int a, int b) const {
 
 template <class T>
 T* KeySorter::buffer<T>::reserve(std::size_t n) {
-  if (capacity < n) {
-    data.reset(new T[n]);
-    capacity = n;
-  }
+  if (data.size() < n) data = work_array<T>(n);
   return data.get();
 }
 

@@ -12,10 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/dimension.h"
+#include "engine/work_memory.h"
 
 namespace KVOLAP {
 
@@ -59,8 +59,7 @@ class KeySorter {
   struct buffer {
     T* get() const { return data.get(); }
     T* reserve(std::size_t n);
-    std::unique_ptr<T[]> data;
-    std::size_t capacity = 0;
+    work_array<T> data;
   };
 
   // The digits of key x before key dimension j + 1, without a division:

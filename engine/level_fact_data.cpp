@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "engine/formula/calc_error_value.h"
+#include "engine/work_memory.h"
 
 namespace KVOLAP {
 
 void LevelFactData::factcache_t::reset() {
-  if (flags & kOwnsValues) delete[] values;
-  if (flags & kOwnsRanks) delete[] ranks;
+  if (flags & kOwnsValues) release_work_memory(values);
+  if (flags & kOwnsRanks) release_work_memory(ranks);
   values = nullptr;
   fill = nullptr;
   ranks = nullptr;
@@ -64,7 +65,7 @@ double* LevelFactData::values(unsigned k) {
   factcache_t& line = entry(k);
   if (!line.values) {
     const std::size_t n = static_cast<std::size_t>(std::max(group_count, 0)) + 1;
-    line.values = new double[n];
+    line.values = static_cast<double*>(acquire_work_memory(n * sizeof(double)));
     std::fill_n(line.values, n, not_computed_value());
   }
   index[k].values = line.values;
@@ -75,7 +76,7 @@ int* LevelFactData::ranks(unsigned k) {
   factcache_t& line = entry(k);
   if (!line.ranks) {
     const std::size_t n = static_cast<std::size_t>(std::max(group_count, 0));
-    line.ranks = new int[n ? n : 1];
+    line.ranks = static_cast<int*>(acquire_work_memory((n ? n : 1) * sizeof(int)));
     std::fill_n(line.ranks, n, group_count == 1 ? 0 : -1);
   }
   index[k].ranks = line.ranks;

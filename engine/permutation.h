@@ -99,8 +99,10 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
 
   // Sets up (added) or drops the cache lines of the facts on every level.
   void facts_changed(bool added, FactSet::iterator first, FactSet::iterator last) override;
-  // Drops the lines of the facts in use whose flags contain `mask`, then sets
-  // up every fact in use again.
+  // Drops the lines of the facts in use whose flags contain `mask` (but not
+  // those of statistics over the records or key groups of a basic fact,
+  // whose values depend on the records beneath a group alone), then sets up
+  // every fact in use again.
   void refresh_facts(unsigned mask);
   // Gives every level but the record level new, empty fact caches and sets
   // up the facts in use. Other permutations that shared them keep theirs.

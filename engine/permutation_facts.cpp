@@ -8,7 +8,9 @@
 // data, so a derived permutation that copied the level still sees them.
 #include <cstdint>
 
+#include "engine/basic_fact.h"
 #include "engine/fact_descriptor.h"
+#include "engine/fact_modifier.h"
 #include "engine/facts_registry.h"
 #include "engine/hyper_cube.h"
 #include "engine/permutation.h"
@@ -64,12 +66,26 @@ void Permutation::drop_line(int line) {
     if (level->facts->is_set_up(k)) level->facts->clear_cache(k);
 }
 
+namespace {
+
+// A statistic over the records or key groups beneath a group of a basic
+// fact's values: its value depends on those records alone, never on the
+// arrangement of the levels above.
+bool depends_on_records_only(const FactDescriptor& fact) {
+  return fact.kind_code() >= kModSum && fact.kind_code() <= kModRms &&
+         (fact.flags() & kFactCountLevel) >= kCountKeyGroups &&
+         dynamic_cast<const BasicFact*>(fact.registry()->fact(fact.source()));
+}
+
+}  // namespace
+
 void Permutation::refresh_facts(unsigned mask) {
   if (!factset()) return;
   const FactSet& set = *factset();
   for (auto f = set.begin(); !(f == set.end()); ++f) {
     const FactDescriptor* fact = set.registry()->fact(*f);
-    if (fact && (fact->flags() & mask) == mask && fact->cache_line() >= 0)
+    if (fact && (fact->flags() & mask) == mask && fact->cache_line() >= 0 &&
+        !depends_on_records_only(*fact))
       drop_line(fact->cache_line());
   }
   for (auto f = set.begin(); !(f == set.end()); ++f) prepare_fact(*f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/controls/drag_manager.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/win_control.h"
 #include "platform/controls/window_system.h"
@@ -25,6 +26,7 @@ ZERVA_PUBLISHED(
     Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false),
     Property("Hint", &TControl::Hint, &TControl::SetHint),
     Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false),
+    Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
     Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault),
     Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Default(crDrag),
     Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual),
@@ -433,6 +435,14 @@ void TControl::Dispatch(TMessage& m) {
         m.Result = 1;
         return;
       }
+      if (TPopupMenu* menu = GetPopupMenu(); menu && menu->AutoPopup()) {
+        TPoint at = PointFromLParam(m.LParam);
+        if (at.x == -1 && at.y == -1) at = ClientToScreen({0, 0});
+        menu->SetPopupComponent(this);
+        menu->Popup(at.x, at.y);
+        m.Result = 1;
+        return;
+      }
       break;
     }
     case CM_DRAG:
@@ -514,6 +524,16 @@ bool TControl::DoMouseWheelUp(TShiftState shift, TPoint mouse_pos) {
   bool handled = false;
   if (OnMouseWheelUp) OnMouseWheelUp(this, shift, mouse_pos, handled);
   return handled;
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+  popup_menu_ = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == popup_menu_) popup_menu_ = nullptr;
 }
 
 void TControl::DoContextPopup(TPoint mouse_pos, bool& handled) {

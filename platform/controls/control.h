@@ -25,6 +25,7 @@
 
 class TWinControl;
 class TDragObject;
+class TPopupMenu;
 
 ZERVA_ENUM(TAlign, uint8_t, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom);
 ZERVA_ENUM(TAnchorKind, uint8_t, akLeft, akTop, akRight, akBottom);
@@ -137,6 +138,9 @@ class TControl : public TComponent {
   void SetHint(const AnsiString& value) { hint_ = value; }
   bool ShowHint() const { return show_hint_; }
   void SetShowHint(bool value) { show_hint_ = value; }
+  // The menu a right click opens (WM_CONTEXTMENU, after OnContextPopup).
+  TPopupMenu* PopupMenu() const { return popup_menu_; }
+  void SetPopupMenu(TPopupMenu* menu);
 
   // ---- state
   bool Visible() const { return visible_; }
@@ -249,6 +253,10 @@ class TControl : public TComponent {
   // OnContextPopup; mouse_pos in client coordinates, (-1, -1) from the
   // keyboard.
   virtual void DoContextPopup(TPoint mouse_pos, bool& handled);
+  // The menu WM_CONTEXTMENU opens; base: PopupMenu.
+  virtual TPopupMenu* GetPopupMenu() { return popup_menu_; }
+  // Forgets a popup menu that is freed.
+  void Notification(TComponent* component, TOperation operation) override;
   virtual void Resize();
   virtual bool CanResize(int& new_width, int& new_height);
   virtual bool CanAutoSize(int& new_width, int& new_height);
@@ -286,6 +294,7 @@ class TControl : public TComponent {
   bool auto_size_ = false;
   AnsiString hint_;
   bool show_hint_ = false;
+  TPopupMenu* popup_menu_ = nullptr;
   TPoint anchor_margin_;  // distance of the right and bottom edges from the parent's
   TAlign align_ = alNone;
   TAnchors anchors_{akLeft, akTop};

@@ -89,9 +89,11 @@ int SStringType::from_string(void* dest, int a, const char* text, int length) co
   if (!text) return 0;
   char* d = static_cast<char*>(dest);
   const int k = std::max(0, std::min(length, capacity(a) - 1));
-  d[k] = 0;
-  std::strncpy(d, text, static_cast<size_t>(k));
-  return static_cast<int>(std::strlen(d));
+  // As strncpy with its padding, and the text's length known on the way.
+  const std::size_t n = strnlen(text, static_cast<size_t>(k));
+  std::memcpy(d, text, n);
+  std::memset(d + n, 0, static_cast<size_t>(k) + 1 - n);
+  return static_cast<int>(n);
 }
 
 std::string SStringType::to_string(const void* values, int a) const {

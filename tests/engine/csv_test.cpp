@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,7 +157,8 @@ TEST(CsvImport, RefusesLinesThatDoNotFitNamingTheLine) {
       << "an unclosed quote does not swallow the rest of the file";
 
   MemoryDataSet dates(make_type({{id_date, 0, "d"}, {id_timestamp, 0, "t"}}));
-  for (const char* bad : {"2004-05-06garbage;2004-05-06-01.02.03", "2004-05-06;2004-05-06-01.02.03x"}) {
+  for (const char* bad :
+       {"2004-05-06garbage;2004-05-06-01.02.03", "2004-05-06;2004-05-06-01.02.03x"}) {
     std::istringstream in(bad);
     EXPECT_THROW(import_csv(dates, in, ';'), olap_exception) << bad;
   }
@@ -175,6 +177,38 @@ TEST(CsvImport, ReadsLongLinesInFull) {
   EXPECT_EQ(target.text(0, 0), text);
   EXPECT_EQ(target.text(0, 1), "5");
   EXPECT_EQ(target.text(1, 1), "6");
+}
+
+// Lines without quotes are read in place, quoted ones through the general
+// parser: random lines read the same in both forms, across the reader's
+// blocks, and a bad line far into the text is named by its number.
+TEST(CsvImport, PlainLinesReadAsTheirQuotedForm) {
+  std::mt19937 rng(7);
+  const char* const words[] = {"", " ", "a", "bc d", "  e", "f\t", "Product 042", "x\r"};
+  const char* const numbers[] = {"1", " 22", "-3 ", "\t4\r", "", "2147483647"};
+  std::string plain, quoted;
+  auto quote = [](const std::string& field) { return '"' + field + '"'; };
+  for (int line = 0; line < 70000; ++line) {
+    const std::string a = words[rng() % 8], b = words[rng() % 7], n = numbers[rng() % 6];
+    const bool trailing = rng() % 5 == 0;
+    plain += a + ";" + b + ";" + n + (trailing ? ";" : "") + "\n";
+    quoted += quote(a) + ";" + quote(b) + ";" + quote(n) + (trailing ? ";" : "") + "\n";
+    if (line % 1000 == 0) plain += " \t\n", quoted += "\n";
+  }
+  const std::vector<std::string> rows = imported(plain);
+  EXPECT_EQ(rows.size(), 70000u);
+  EXPECT_EQ(rows, imported(quoted));
+  EXPECT_EQ(import_error(plain + "a;b;1;2\n"),
+            "Bad CSV format or CSV fields don't match the record structure at line 70071");
+
+  // A line longer than a block, then one without a line end.
+  const std::string text(3 << 20, 'q');
+  MemoryDataSet target(make_type({{id_char, (3 << 20) + 1, "long"}, {id_int32, 0, "n"}}));
+  std::istringstream in("x;1\n" + text + ";5\nshort;6");
+  import_csv(target, in, ';');
+  ASSERT_EQ(target.records.size(), 3u);
+  EXPECT_EQ(target.text(1, 0), text);
+  EXPECT_EQ(target.text(2, 0) + target.text(2, 1), "short6");
 }
 
 TEST(Csv, ExportedCubesImportIntoEqualCubes) {
@@ -199,10 +233,8 @@ TEST(Csv, ExportedCubesImportIntoEqualCubes) {
 }
 
 TEST(Csv, NearFloatValuesWholeNumbersAndEmptyTextsSurviveARoundTrip) {
-  const SType source = make_type({{id_char, 10, "Name"},
-                                  {id_float, 0, "F"},
-                                  {id_double, 0, "D"},
-                                  {id_int32, 0, "Count"}});
+  const SType source = make_type(
+      {{id_char, 10, "Name"}, {id_float, 0, "F"}, {id_double, 0, "D"}, {id_int32, 0, "Count"}});
   MemoryDataSet src(source);
   src.add({"", "0.1234567", "0.1234567", "300000"});
   src.add({"  ", "0.1234568", "0.1234568", "-7"});
@@ -212,9 +244,9 @@ TEST(Csv, NearFloatValuesWholeNumbersAndEmptyTextsSurviveARoundTrip) {
   load_records(*ds, src, -1);
   PTDirectSmartPtr<DataCube> cube(new DataCube(*ds, facts.data(), nullptr, true));
   const std::string text = exported(*cube);
-  EXPECT_EQ(lines_of(text), (std::vector<std::string>{"\"\";0.1234567;0.1234567;300000",
-                                                      "\"  \";0.1234568;0.1234568;-7",
-                                                      "x;1e-30;0.1;2147483647"}));
+  EXPECT_EQ(lines_of(text),
+            (std::vector<std::string>{"\"\";0.1234567;0.1234567;300000",
+                                      "\"  \";0.1234568;0.1234568;-7", "x;1e-30;0.1;2147483647"}));
 
   PTDirectSmartPtr<Dataset> back(new Dataset(source, facts.data(), nullptr, nullptr));
   std::istringstream in(text);

@@ -1,0 +1,3 @@
+#include "grid_fixture.h"
+
+ZERVA_PUBLISHED(TTestGrid)
