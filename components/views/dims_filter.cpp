@@ -7,6 +7,7 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "components/views/chain_bracket.h"
 #include "components/views/zerva_slice.h"
 #include "engine/permutation.h"
 #include "platform/classes/memory_stream.h"
@@ -33,26 +34,6 @@ KVOLAP::Permutation& main_permutation(TZervaSlice* slice) { return slice->slice(
 
 unsigned engine_no(const TCubeDim* dim) { return static_cast<unsigned>(dim->no()); }
 
-class ChainBracket {
- public:
-  explicit ChainBracket(notify_chain_t& chain) : chain_(chain) { chain_.BeginUpdate(); }
-  ChainBracket(const ChainBracket&) = delete;
-  ChainBracket& operator=(const ChainBracket&) = delete;
-  ~ChainBracket() noexcept(false) {
-    if (std::uncaught_exceptions() == in_flight_) {
-      chain_.EndUpdate();
-      return;
-    }
-    try {
-      chain_.EndUpdate();
-    } catch (...) {
-    }
-  }
-
- private:
-  notify_chain_t& chain_;
-  int in_flight_ = std::uncaught_exceptions();
-};
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 ZERVA_PUBLISHED(TSliceDim,
                 Property("Axis", &TSliceDim::get_axis, &TSliceDim::set_axis).Default(da_outside),
+                Property("Position", &TSliceDim::get_position, &TSliceDim::set_position).Stored(false),
                 Property("Options", &TSliceDim::get_options, &TSliceDim::set_options)
                     .Stored(&TSliceDim::store_options),
                 Property("DisallowMultipleValues", &TSliceDim::get_disallow_multiple_values,

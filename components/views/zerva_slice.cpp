@@ -7,6 +7,7 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "components/views/chain_bracket.h"
 #include "components/views/dims_filter.h"
 #include "engine/fact_set.h"
 #include "platform/classes/memory_stream.h"
@@ -16,6 +17,7 @@
 ZERVA_PUBLISHED(TZervaSlice,
                 Property("Cube", &TZervaSlice::get_cube, &TZervaSlice::set_cube),
                 Property("Dims", &TZervaSlice::get_dims, &TZervaSlice::set_dims),
+                Property("Active", &TZervaSlice::get_active, &TZervaSlice::set_active).Stored(false),
                 Property("RootAxis", &TZervaSlice::get_root_axis, &TZervaSlice::set_root_axis)
                     .Default(da_horizontal),
                 Property("RootDim", &TZervaSlice::get_root_dim, &TZervaSlice::set_root_dim)
@@ -28,28 +30,6 @@ ZERVA_PUBLISHED(TZervaSlice,
 namespace {
 
 bool geometric(TDimAxis axis) { return axis == da_vertical || axis == da_horizontal; }
-
-// An update bracket of a notification chain for a scope.
-class ChainBracket {
- public:
-  explicit ChainBracket(notify_chain_t& chain) : chain_(chain) { chain_.BeginUpdate(); }
-  ChainBracket(const ChainBracket&) = delete;
-  ChainBracket& operator=(const ChainBracket&) = delete;
-  ~ChainBracket() noexcept(false) {
-    if (std::uncaught_exceptions() == in_flight_) {
-      chain_.EndUpdate();
-      return;
-    }
-    try {
-      chain_.EndUpdate();
-    } catch (...) {
-    }
-  }
-
- private:
-  notify_chain_t& chain_;
-  int in_flight_ = std::uncaught_exceptions();
-};
 
 }  // namespace
 
@@ -362,10 +342,6 @@ void TZervaSlice::set_parent_node(TNodeComponent* parent) {
 
 void TZervaSlice::ParentNodeChanged() {
   if (!parent_node()) on_change(nullptr, 0x0FFFFFFF);
-}
-
-void TZervaSlice::notification(TComponent* component, TOperation operation) {
-  TNodeComponent::notification(component, operation);
 }
 
 void TZervaSlice::on_destroy(TObject* sender) {

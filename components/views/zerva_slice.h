@@ -112,7 +112,6 @@ class TZervaSlice : public TNodeComponent {
   TLoadingData* CreateLoadingData() override;
   void loaded() override;
   void ParentNodeChanged() override;
-  void notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TLoadingSliceData;
