@@ -62,7 +62,9 @@ std::string pad_left(const std::string& text, size_t width) {
 }
 
 // Whole numbers, or two decimals, with the format settings' separators.
-std::string number(double value, bool whole) { return FormatFloat(whole ? "#,##0" : "#,##0.00", value); }
+std::string number(double value, bool whole) {
+  return FormatFloat(whole ? "#,##0" : "#,##0.00", value);
+}
 
 bool all_whole(const KVOLAP::HyperCube& cube, int fact) {
   const double* values = cube.facts(static_cast<unsigned>(fact));
@@ -81,15 +83,17 @@ void print_dimensions(TZervaCube& cube) {
   std::cout << "Dimensions:\n";
   TCubeDims* dims = cube.get_dims();
   size_t width = 0;
-  for (int i = 0; i < dims->Count(); ++i) width = std::max(width, text_width(dims->Items(i)->FieldName()));
+  for (int i = 0; i < dims->Count(); ++i)
+    width = std::max(width, text_width(dims->Items(i)->FieldName()));
   for (int i = 0; i < dims->Count(); ++i) {
     TCubeDim* dim = dims->Items(i);
     const int count = dim->get_values_count();
     std::string shown;
-    for (int k = 0; k < count && k < kShownValues; ++k) shown += (k ? ", " : "") + dim->GetDisplayText(dim->get_values(k));
+    for (int k = 0; k < count && k < kShownValues; ++k)
+      shown += (k ? ", " : "") + dim->GetDisplayText(dim->get_values(k));
     if (count > kShownValues) shown += ", ...";
-    std::cout << "  " << pad_right(dim->FieldName(), width) << " " << pad_left(number(count, true), 6)
-              << " values: " << shown << "\n";
+    std::cout << "  " << pad_right(dim->FieldName(), width) << " "
+              << pad_left(number(count, true), 6) << " values: " << shown << "\n";
   }
 }
 
@@ -100,7 +104,8 @@ void print_fact_totals(TZervaCube& cube) {
   for (int i = 0; i < facts->Count(); ++i) {
     const int no = facts->Items(i)->no();
     double total = 0;
-    for (unsigned r = 0; r < engine.rows(); ++r) total += engine.facts(static_cast<unsigned>(no))[r];
+    for (unsigned r = 0; r < engine.rows(); ++r)
+      total += engine.facts(static_cast<unsigned>(no))[r];
     std::cout << "  " << pad_right(facts->Items(i)->FieldName(), 10) << " "
               << pad_left(number(total, all_whole(engine, no)), 14) << "\n";
   }
@@ -119,7 +124,8 @@ std::vector<std::vector<std::string>> axis_labels(TZervaCube& cube, const KVOLAP
     for (int l = 0; l < levels; ++l) {
       if (l <= section.group.level) {
         TCubeDim* dim = dim_of_engine(cube, axis.dimensions()[static_cast<size_t>(l)]);
-        label.push_back(dim->GetDisplayText(EngineValueToVariant(axis.record_type()->field(l), record)));
+        label.push_back(
+            dim->GetDisplayText(EngineValueToVariant(axis.record_type()->field(l), record)));
       } else {
         label.push_back(l == section.group.level + 1 ? "Total" : "");
       }
@@ -137,21 +143,25 @@ void print_pivot(TZervaCube& cube, const std::vector<const char*>& row_dims, con
   const int column = cube.get_basefacts()->Find(fact_name, true)->no();
   const bool whole = all_whole(engine, column);
   PTDirectSmartPtr<KVOLAP::FactsRegistry> registry(new KVOLAP::FactsRegistry(&engine));
-  const int fact = registry->add_basic_fact(static_cast<unsigned>(column), KVOLAP::kAggSum)->number();
+  const int fact =
+      registry->add_basic_fact(static_cast<unsigned>(column), KVOLAP::kAggSum)->number();
   PTDirectSmartPtr<KVOLAP::FactSet> facts(new KVOLAP::FactSet(registry));
   facts->use_fact(static_cast<unsigned>(fact), true);
 
   simple_vector<int> order(row_dims.size() + 1);
-  for (size_t i = 0; i < row_dims.size(); ++i) order[i] = cube.get_dims()->Find(row_dims[i], true)->no();
+  for (size_t i = 0; i < row_dims.size(); ++i)
+    order[i] = cube.get_dims()->Find(row_dims[i], true)->no();
   order[row_dims.size()] = cube.get_dims()->Find(column_dim, true)->no();
-  PTDirectSmartPtr<KVOLAP::Slice> slice(new KVOLAP::Slice(facts, order, 1, simple_vector<int>(), KVOLAP::Slice::HOR));
+  PTDirectSmartPtr<KVOLAP::Slice> slice(
+      new KVOLAP::Slice(facts, order, 1, simple_vector<int>(), KVOLAP::Slice::HOR));
   PTDirectSmartPtr<KVOLAP::View> view(new KVOLAP::View(slice, INT_MAX, INT_MAX));
 
   const auto rows = axis_labels(cube, view->axis(0));
   const auto columns = axis_labels(cube, view->axis(1));
   std::vector<std::vector<std::string>> cells(rows.size());
   size_t cell_width = 0;
-  for (size_t c = 0; c < columns.size(); ++c) cell_width = std::max(cell_width, text_width(columns[c][0]));
+  for (size_t c = 0; c < columns.size(); ++c)
+    cell_width = std::max(cell_width, text_width(columns[c][0]));
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < columns.size(); ++c) {
       const KVOLAP::View::Cell cell(*view, static_cast<int>(c), static_cast<int>(r));

@@ -10,18 +10,19 @@
 
 double AvgByRecCntAlgorithm::calculate(KVOLAP::AlgorithmContext& context) {
   using namespace KVOLAP;
-  if (!context.arguments_first || context.arguments_first >= context.arguments_last) throw_argument_out_of_range(0);
+  if (!context.arguments_first || context.arguments_first >= context.arguments_last)
+    throw_argument_out_of_range(0);
   const Group& point = *context.point;
   FactDescriptor* source = point.permutation->factset()->registry()->fact(*context.arguments_first);
   const DPoint at(point);
   double numerator = 0;
   const bool sum = (dynamic_cast<BasicFact*>(source) && source->aggregator_id() == kAggSum) ||
                    (dynamic_cast<ModifiedFact*>(source) && source->kind_code() == kModSum);
-  // A leaf has no child groups on a chain level: its own value is the sum.
-  if (sum || at.is_leaf()) {
+  if (sum) {
     numerator = source->value(at);
   } else {
-    const Dimension* level = &point.permutation->levels()[static_cast<std::size_t>(point.level + 1)];
+    const Dimension* level =
+        &point.permutation->levels()[static_cast<std::size_t>(point.level + 1)];
     const int end = Dimension::descendants_end(level, point.group, 0);
     for (int c = Dimension::first_descendant(level, point.group, 0); c < end; ++c)
       numerator += source->value(DPoint(Group{point.permutation, point.level + 1, c}));

@@ -12,7 +12,8 @@ ZERVA_PUBLISHED(TCalcConstant, Property("Name", &TCalcConstant::get_name, &TCalc
 ZERVA_PUBLISHED(TCalcFunction, Property("Text", &TCalcFunction::get_text, &TCalcFunction::set_text))
 ZERVA_PUBLISHED(TCalcConstants)
 ZERVA_PUBLISHED(TCalcFunctions)
-ZERVA_PUBLISHED(TCalcContext, Property("Constants", &TCalcContext::get_constants, &TCalcContext::set_constants),
+ZERVA_PUBLISHED(TCalcContext,
+                Property("Constants", &TCalcContext::get_constants, &TCalcContext::set_constants),
                 Property("Functions", &TCalcContext::get_functions, &TCalcContext::set_functions))
 
 namespace {
@@ -27,7 +28,9 @@ void TCalcConstant::set_value(double value) {
   if (owner) owner->on_changed(kConstantValue);
 }
 
-void TCalcConstant::validate_name(const AnsiString& name) const { CheckFieldName(name); }
+void TCalcConstant::validate_name(const AnsiString& name) const {
+  CheckFieldName(name);
+}
 
 void TCalcConstant::assign(TPersistent* source) {
   TOLAPFieldItem::assign(source);
@@ -50,8 +53,10 @@ TCalcFunctions::TCalcFunctions(TZervaCube* cube, const TFieldsChangeEvent& callb
 TCalcContext::TCalcContext(TZervaCube* cube, const TFieldsChangeEvent& callback)
     : cube_(cube),
       callback_(callback),
-      constants_(std::make_unique<TCalcConstants>(cube, TFieldsChangeEvent(this, &TCalcContext::on_change))),
-      functions_(std::make_unique<TCalcFunctions>(cube, TFieldsChangeEvent(this, &TCalcContext::on_change))),
+      constants_(std::make_unique<TCalcConstants>(
+          cube, TFieldsChangeEvent(this, &TCalcContext::on_change))),
+      functions_(std::make_unique<TCalcFunctions>(
+          cube, TFieldsChangeEvent(this, &TCalcContext::on_change))),
       calc_(std::make_unique<InternalCalc>()) {}
 
 TCalcContext::~TCalcContext() {
@@ -60,7 +65,9 @@ TCalcContext::~TCalcContext() {
   constants_.reset();
 }
 
-TPersistent* TCalcContext::GetOwner() { return cube_; }
+TPersistent* TCalcContext::GetOwner() {
+  return cube_;
+}
 
 void TCalcContext::Assign(TPersistent* source) {
   if (source == this) return;
@@ -86,7 +93,9 @@ void TCalcContext::on_change(TObject* sender, unsigned code, bool before) {
   if (callback_) callback_(sender, code, before);
 }
 
-bool TCalcContext::Check(bool raise) { return state_ > 0 || compile_check(raise); }
+bool TCalcContext::Check(bool raise) {
+  return state_ > 0 || compile_check(raise);
+}
 
 bool TCalcContext::compile_check(bool raise) {
   try {
@@ -122,7 +131,8 @@ void TCalcContext::unsafe_recompile() {
   }
   for (int i = 0; i < functions_->Count(); ++i) {
     TCompileResult result;
-    calc_->compile(result, functions_->Items(i)->get_text(), cube_, fclCompile, kCompileRaise | kCompileFunction);
+    calc_->compile(result, functions_->Items(i)->get_text(), cube_, fclCompile,
+                   kCompileRaise | kCompileFunction);
     context->insert_lambda(result.formula);
   }
 }
@@ -135,7 +145,8 @@ bool TCalcContext::CheckFunction(const AnsiString& text, TFormulaCheckLevel leve
   return check_expression(text, level, (raise ? kCompileRaise : 0) | kCompileFunction);
 }
 
-bool TCalcContext::check_expression(const AnsiString& text, TFormulaCheckLevel level, unsigned flags) {
+bool TCalcContext::check_expression(const AnsiString& text, TFormulaCheckLevel level,
+                                    unsigned flags) {
   TCompileResult result;
   return calc_->compile(result, text, cube_, level, flags);
 }

@@ -20,8 +20,12 @@ namespace {
 
 constexpr const char* kModeLine = "# -*- mode: zcfl -*-";
 
-bool is_identifier_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool is_identifier_char(char c) { return is_identifier_start(c) || (c >= '0' && c <= '9'); }
+bool is_identifier_start(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool is_identifier_char(char c) {
+  return is_identifier_start(c) || (c >= '0' && c <= '9');
+}
 
 bool is_identifier(const AnsiString& name) {
   if (name.empty() || !is_identifier_start(name[0])) return false;
@@ -33,7 +37,8 @@ bool is_identifier(const AnsiString& name) {
 AnsiString number_text(double value) {
   char buffer[64];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? AnsiString(buffer, static_cast<size_t>(end - buffer)) : AnsiString("0");
+  return error == std::errc() ? AnsiString(buffer, static_cast<size_t>(end - buffer))
+                              : AnsiString("0");
 }
 
 double text_number(const AnsiString& text) {
@@ -102,7 +107,8 @@ void TCalcContext::save(TStrings* lines) const {
     for (int i = 0; i < constants_->Count(); ++i) {
       const TCalcConstant* constant = constants_->Items(i);
       const AnsiString& name = constant->get_name();
-      lines->Add((is_identifier(name) ? name : AnsiString("{" + name + "}")) + " = " + number_text(constant->get_value()));
+      lines->Add((is_identifier(name) ? name : AnsiString("{" + name + "}")) + " = " +
+                 number_text(constant->get_value()));
     }
   }
   if (functions_->Count() > 0) {
@@ -162,11 +168,13 @@ void TCalcContext::Load(TStream* stream) {
   if (!stream) RaiseNullArgument();
   std::string text;
   char buffer[4096];
-  for (int32_t got; (got = stream->Read(buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  for (int32_t got; (got = stream->Read(buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(got));
   TStringList lines;
   split_lines(text, &lines);
   if (lines.Count() == 0) return;
-  if (lines.Strings(0).empty() || lines.Strings(0)[0] != '#') throw EOLAPCubeRead(ERR_MICRO_CALCCONTEXT);
+  if (lines.Strings(0).empty() || lines.Strings(0)[0] != '#')
+    throw EOLAPCubeRead(ERR_MICRO_CALCCONTEXT);
   load_contemporary(&lines);
 }
 

@@ -21,11 +21,13 @@ namespace {
 
 // The first names cscGeneralErr; the k-th of the others names 1 - k.
 constexpr std::array<const char*, 14> kStatusNames = {
-    "cscGeneralErr", "cscOK",          "cscNoDataPoint", "cscNotAvailable", "cscNullValue",
-    "cscInfNegative", "cscInfPositive", "cscFPError",     "cscFPDomain",     "cscFPValRange",
+    "cscGeneralErr",   "cscOK",          "cscNoDataPoint", "cscNotAvailable", "cscNullValue",
+    "cscInfNegative",  "cscInfPositive", "cscFPError",     "cscFPDomain",     "cscFPValRange",
     "cscNodeNdxRange", "cscInvalidFact", "cscDimNdxRange", "cscInvalidDim"};
 
-int status_of_name(size_t k) { return k == 0 ? cscGeneralErr : 1 - static_cast<int>(k); }
+int status_of_name(size_t k) {
+  return k == 0 ? cscGeneralErr : 1 - static_cast<int>(k);
+}
 
 bool status_ident_to_int(const AnsiString& ident, int& value) {
   for (size_t k = 0; k < kStatusNames.size(); ++k)
@@ -50,17 +52,28 @@ bool status_int_to_ident(int value, AnsiString& ident) {
 TCalcStatusCode TCalcResult::get_status() const {
   const int code = KVOLAP::calc_result_code(value);
   switch (code) {
-    case -1: return cscOK;
-    case -2: return value < 0 ? cscInfNegative : cscInfPositive;
-    case -3: return cscNoDataPoint;
-    case KVOLAP::kCalcNotAvailable: return cscNotAvailable;
-    case KVOLAP::kCalcRangeError: return cscFPValRange;
-    case KVOLAP::kCalcMathError: return cscFPDomain;
-    case KVOLAP::kCalcBadSubscript: return cscNodeNdxRange;
-    case KVOLAP::kCalcNoFact: return cscInvalidFact;
-    case KVOLAP::kCalcBadRelativeDim: return cscDimNdxRange;
-    case KVOLAP::kCalcBadScope: return cscInvalidDim;
-    default: break;
+    case -1:
+      return cscOK;
+    case -2:
+      return value < 0 ? cscInfNegative : cscInfPositive;
+    case -3:
+      return cscNoDataPoint;
+    case KVOLAP::kCalcNotAvailable:
+      return cscNotAvailable;
+    case KVOLAP::kCalcRangeError:
+      return cscFPValRange;
+    case KVOLAP::kCalcMathError:
+      return cscFPDomain;
+    case KVOLAP::kCalcBadSubscript:
+      return cscNodeNdxRange;
+    case KVOLAP::kCalcNoFact:
+      return cscInvalidFact;
+    case KVOLAP::kCalcBadRelativeDim:
+      return cscDimNdxRange;
+    case KVOLAP::kCalcBadScope:
+      return cscInvalidDim;
+    default:
+      break;
   }
   if (code >= 2000000103 && code <= 2000000200) return cscFPError;
   if (code >= 1 && code <= 1999999999) return code;
@@ -126,7 +139,9 @@ TCalcFormula::~TCalcFormula() {
   }
 }
 
-AnsiString TCalcFormula::get_text() const { return data_ ? data_->text : AnsiString(); }
+AnsiString TCalcFormula::get_text() const {
+  return data_ ? data_->text : AnsiString();
+}
 
 void TCalcFormula::set_text(const AnsiString& text) {
   const AnsiString trimmed = Trim(text);
@@ -137,7 +152,9 @@ void TCalcFormula::set_text(const AnsiString& text) {
   data_->text = trimmed;
 }
 
-TCalcContext* TCalcFormula::get_calc_context() const { return context_.get(); }
+TCalcContext* TCalcFormula::get_calc_context() const {
+  return context_.get();
+}
 
 void TCalcFormula::set_calc_context(TCalcContext* context) {
   if (context == context_.peek() && context_.alive()) return;
@@ -181,7 +198,8 @@ bool TCalcFormula::Check(TFormulaCheckLevel level, bool raise) {
   }
   if (!context->Check(raise)) return false;
   TCompileResult result;
-  if (!context->internal().compile(result, data_->text, context->cube(), level, raise ? kCompileRaise : 0))
+  if (!context->internal().compile(result, data_->text, context->cube(), level,
+                                   raise ? kCompileRaise : 0))
     return false;
   compiled_generation_ = context->generation();
   data_->formula = result.formula;
@@ -200,7 +218,8 @@ TCalcResult TCalcFormula::Eval(const KVOLAP::DPoint& point, int fact) {
       return {KVOLAP::calc_error_value(KVOLAP::kCalcNotAvailable)};
     }
     data_->arguments = arguments;
-    data_->calculator = std::make_unique<KVOLAP::FormulaCalculator>(data_->formula.get(), arguments);
+    data_->calculator =
+        std::make_unique<KVOLAP::FormulaCalculator>(data_->formula.get(), arguments);
     use_facts(true);
     binding_generation_ = g;
   }

@@ -14,7 +14,9 @@ namespace {
 
 using namespace KVOLAP;
 
-CubeCalculator& host(CalcEngine& engine) { return static_cast<CubeCalculator&>(engine.calculator()); }
+CubeCalculator& host(CalcEngine& engine) {
+  return static_cast<CubeCalculator&>(engine.calculator());
+}
 
 // The group of the evaluation path at the current dimension's level; null
 // when the dimension is not in the permutation (the run has then ended with
@@ -34,18 +36,28 @@ int level_dimension(const Group& group) {
   return level < chain.size() ? chain[level] : -2;
 }
 
-bool has_scope(const CalcEngine& engine) { return engine.argument_count() > 0; }
+// At the deepest level of the slice's arrangement; without a slice, of the
+// permutation's chain.
+bool leaf_group(const Group& group) {
+  if (group.permutation->slice()) return DPoint(group).is_leaf();
+  return static_cast<std::size_t>(group.level + 1) == group.permutation->dimensions().size();
+}
+
+bool has_scope(const CalcEngine& engine) {
+  return engine.argument_count() > 0;
+}
 
 // The scope group, when the scope argument (if any) names its dimension.
 Group* scope_point(CalcEngine& engine) {
   Group* group = scope_group(engine);
-  if (group && has_scope(engine) && level_dimension(*group) != engine.arguments()[0].i) return nullptr;
+  if (group && has_scope(engine) && level_dimension(*group) != engine.arguments()[0].i)
+    return nullptr;
   return group;
 }
 
 bool is_leaf(CalcEngine& engine) {
   const Group* point = scope_point(engine);
-  return point && DPoint(*point).is_leaf();
+  return point && leaf_group(*point);
 }
 
 bool is_root(CalcEngine& engine) {
@@ -70,12 +82,19 @@ bool is_total(CalcEngine& engine) {
   return at.axis_depth() == depth;
 }
 
-void fn_is_leaf(_calc_val_t& result, CalcEngine& engine) { result = calc_int(is_leaf(engine)); }
-void fn_is_root(_calc_val_t& result, CalcEngine& engine) { result = calc_int(is_root(engine)); }
-void fn_is_total(_calc_val_t& result, CalcEngine& engine) { result = calc_int(is_total(engine)); }
+void fn_is_leaf(_calc_val_t& result, CalcEngine& engine) {
+  result = calc_int(is_leaf(engine));
+}
+void fn_is_root(_calc_val_t& result, CalcEngine& engine) {
+  result = calc_int(is_root(engine));
+}
+void fn_is_total(_calc_val_t& result, CalcEngine& engine) {
+  result = calc_int(is_total(engine));
+}
 
 void fn_is_subtotal(_calc_val_t& result, CalcEngine& engine) {
-  const bool subtotal = scope_point(engine) && !is_leaf(engine) && !is_total(engine) && !is_root(engine);
+  const bool subtotal =
+      scope_point(engine) && !is_leaf(engine) && !is_total(engine) && !is_root(engine);
   result = calc_int(subtotal);
 }
 
@@ -94,11 +113,12 @@ void fn_weighted_average(_calc_val_t& result, CalcEngine& engine) {
     result = calc_double(0);
     return;
   }
-  if (DPoint(*group).is_leaf()) {
+  if (leaf_group(*group)) {
     result = calc_double(value_at(value, *group, group->level, group->group));
     return;
   }
-  const Dimension* level = &group->permutation->levels()[static_cast<std::size_t>(group->level + 1)];
+  const Dimension* level =
+      &group->permutation->levels()[static_cast<std::size_t>(group->level + 1)];
   const int first = Dimension::first_descendant(level, group->group, 0);
   const int end = Dimension::descendants_end(level, group->group, 0);
   double weighted = 0;

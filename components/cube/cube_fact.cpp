@@ -11,14 +11,16 @@
 #include "components/foundation/zerva_raise.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/reader.h"
+#include "platform/classes/writer.h"
 
-ZERVA_PUBLISHED(TCubeFact,
-                Property("SrcName", &TCubeFact::stored_sourcename, &TCubeFact::set_sourcename).Stored(false),
-                Property("Formula", &TCubeFact::get_formula, &TCubeFact::set_formula),
-                Property("DimAggrs", &TCubeFact::get_dim_aggrs, &TCubeFact::set_dim_aggrs),
-                Property("Aggregator", &TCubeFact::get_aggregator, &TCubeFact::set_aggregator).Stored(false),
-                Property("Modifier", &TCubeFact::get_modifier, &TCubeFact::set_modifier).Stored(false),
-                Property("CountLevel", &TCubeFact::get_count_level, &TCubeFact::set_count_level).Stored(false))
+ZERVA_PUBLISHED(
+    TCubeFact,
+    Property("SrcName", &TCubeFact::stored_sourcename, &TCubeFact::set_sourcename).Stored(false),
+    Property("Formula", &TCubeFact::get_formula, &TCubeFact::set_formula),
+    Property("DimAggrs", &TCubeFact::get_dim_aggrs, &TCubeFact::set_dim_aggrs),
+    Property("Aggregator", &TCubeFact::get_aggregator, &TCubeFact::set_aggregator).Stored(false),
+    Property("Modifier", &TCubeFact::get_modifier, &TCubeFact::set_modifier).Stored(false),
+    Property("CountLevel", &TCubeFact::get_count_level, &TCubeFact::set_count_level).Stored(false))
 ZERVA_PUBLISHED(TCubeFacts)
 
 namespace {
@@ -27,16 +29,17 @@ struct aggregator_name {
   const char* name;
   TFactAggrID value;
 };
-constexpr aggregator_name kAggregators[] = {{"SUM", fa_SUM}, {"LAST", fa_LAST}, {"MIN", fa_MIN}, {"MAX", fa_MAX}};
+constexpr aggregator_name kAggregators[] = {
+    {"SUM", fa_SUM}, {"LAST", fa_LAST}, {"MIN", fa_MIN}, {"MAX", fa_MAX}};
 
 struct modifier_name {
   const char* name;
   TFactAggrModifier value;
 };
 constexpr modifier_name kModifiers[] = {
-    {"AVG", fam_AVG},       {"COUNT", fam_COUNT},   {"SUM", fam_SUM},       {"MIN", fam_MIN},
-    {"MAX", fam_MAX},       {"RANKUP", fam_RANKUP}, {"RANKDOWN", fam_RANKDOWN}, {"AVEDEV", fam_AVEDEV},
-    {"VAR", fam_VAR},       {"STDDEV", fam_STDDEV}, {"VARP", fam_VARP},     {"STDDEVP", fam_STDDEVP},
+    {"AVG", fam_AVG}, {"COUNT", fam_COUNT},   {"SUM", fam_SUM},           {"MIN", fam_MIN},
+    {"MAX", fam_MAX}, {"RANKUP", fam_RANKUP}, {"RANKDOWN", fam_RANKDOWN}, {"AVEDEV", fam_AVEDEV},
+    {"VAR", fam_VAR}, {"STDDEV", fam_STDDEV}, {"VARP", fam_VARP},         {"STDDEVP", fam_STDDEVP},
     {"RMS", fam_RMS}};
 
 struct level_name {
@@ -59,7 +62,9 @@ bool lookup(const Table& table, const char* name, Value& out) {
   return false;
 }
 
-const char* text_of(DOH* object) { return static_cast<const char*>(doh_data(object)); }
+const char* text_of(DOH* object) {
+  return static_cast<const char*>(doh_data(object));
+}
 
 AnsiString as_name(const AnsiString& name) {
   return GetFieldNameKind(name) == fnk_Identifier ? name : AnsiString("{" + name + "}");
@@ -98,20 +103,27 @@ TCubeFact::~TCubeFact() = default;
 
 void TCubeFact::BeforeDestruction() {
   if (TCubeFacts* owner = facts()) {
+    // The deactivation reports nothing: the collection reports the deletion.
+    const bool nested = owner->update_nesting() > 0;
+    const unsigned outer = owner->pending_bits();
     TOLAPFields::Updating bracket(owner);
     try {
       owner->deactivate_fact(this);
     } catch (...) {
       // The fact goes anyway; its slot stays with the registry.
     }
-    owner->set_pending_bits(fcc_Bracket);
+    owner->set_pending_bits(nested ? outer : fcc_Bracket);
   }
   TFactField::BeforeDestruction();
 }
 
-TCubeFacts* TCubeFact::facts() const { return dynamic_cast<TCubeFacts*>(Collection()); }
+TCubeFacts* TCubeFact::facts() const {
+  return dynamic_cast<TCubeFacts*>(Collection());
+}
 
-AnsiString TCubeFact::get_sourcename() const { return src_name_.empty() ? FieldName() : src_name_; }
+AnsiString TCubeFact::get_sourcename() const {
+  return src_name_.empty() ? FieldName() : src_name_;
+}
 
 void TCubeFact::reset_properties() {
   aggregator_ = fa_NONE;
@@ -190,8 +202,10 @@ AnsiString TCubeFact::macro_text() const {
   if (modifier_ == fam_NONE) return AnsiString();
   if (modifier_ == fam_COUNT) return AnsiString("COUNT(") + FactCountLevelName(count_level_) + ")";
   const AnsiString source = as_name(get_sourcename());
-  if (modifier_ == fam_RANKUP || modifier_ == fam_RANKDOWN) return AnsiString(FactModifierName(modifier_)) + "(" + source + ")";
-  return AnsiString(FactModifierName(modifier_)) + "(" + source + ", " + FactCountLevelName(count_level_) + ")";
+  if (modifier_ == fam_RANKUP || modifier_ == fam_RANKDOWN)
+    return AnsiString(FactModifierName(modifier_)) + "(" + source + ")";
+  return AnsiString(FactModifierName(modifier_)) + "(" + source + ", " +
+         FactCountLevelName(count_level_) + ")";
 }
 
 void TCubeFact::update_formula(TCubeFact* backup) {
@@ -283,7 +297,8 @@ void TCubeFact::DefineProperties(TFiler* filer) {
       [this](TReader* reader) {
         int value = 0;
         if (reader->NextValue() == vaIdent) {
-          const int64_t found = GetEnumValue(ZervaTypeInfo(static_cast<TDatasetAggrID*>(nullptr)), reader->ReadIdent());
+          const int64_t found = GetEnumValue(ZervaTypeInfo(static_cast<TDatasetAggrID*>(nullptr)),
+                                             reader->ReadIdent());
           value = found < 0 ? -1 : static_cast<int>(found);
         } else {
           value = reader->ReadInteger();
@@ -354,6 +369,31 @@ void TCubeFacts::on_changing(unsigned code) {
   if (code & (fcc_Named | fcc_Unnamed)) ++generation_;
 }
 
+void TCubeFacts::DefineProperties(TFiler* filer) {
+  TCubeFactsBase::DefineProperties(filer);
+  auto* owner = dynamic_cast<TZervaCube*>(GetOwner());
+  if (!owner) return;
+  auto metadata = [owner](TComponentStateItem item) {
+    return owner->object_state().Contains(item) && !owner->ComponentState().Contains(item);
+  };
+  const bool writing = metadata(csWriting);
+  if (!writing && !metadata(csReading)) return;
+  if (writing) compact_pending();
+  filer->DefineProperty(
+      "PendingFacts",
+      [this](TReader* reader) {
+        reader->ReadListBegin();
+        while (!reader->EndOfList()) pending_.push_back({reader->ReadString(), -1});
+        reader->ReadListEnd();
+      },
+      [this](TWriter* writer) {
+        writer->WriteListBegin();
+        for (const Pending& entry : pending_) writer->WriteString(entry.name);
+        writer->WriteListEnd();
+      },
+      writing && !pending_.empty());
+}
+
 // ---- loading data ----
 
 void TLoadingCubeData::FixComponent() {
@@ -362,7 +402,8 @@ void TLoadingCubeData::FixComponent() {
     TCubeFact* fact = facts->Items(i);
     auto found = data_.find(fact);
     const TCubeFactLoadData* data = found == data_.end() ? nullptr : &found->second;
-    if (fact->get_formula().empty() && fact->get_aggregator() == fa_NONE && fact->get_modifier() == fam_NONE) {
+    if (fact->get_formula().empty() && fact->get_aggregator() == fa_NONE &&
+        fact->get_modifier() == fam_NONE) {
       fact->set_aggregator(fa_SUM);
     }
     if (!data) continue;
@@ -385,6 +426,7 @@ bool CreateFactsFromBaseFacts(TZervaCube* cube, unsigned flags) {
   if (answer == idCancelRecreate) return false;
   TOLAPFields::Updating bracket(facts);
   if (answer == idRecreate) facts->Clear();
-  for (int i = 0; i < base->Count(); ++i) facts->add(base->Items(i)->FieldName(), AnsiString(), fa_SUM);
+  for (int i = 0; i < base->Count(); ++i)
+    facts->add(base->Items(i)->FieldName(), AnsiString(), fa_SUM);
   return (facts->pending_bits() & ~fcc_Bracket) != 0;
 }

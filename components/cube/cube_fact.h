@@ -62,7 +62,9 @@ class TCubeFact : public TFactField {
   void set_count_level(TFactCountLevel level);
 
   // No aggregator, no modifier and a formula.
-  bool IsFormula() const { return aggregator_ == fa_NONE && modifier_ == fam_NONE && !formula_.empty(); }
+  bool IsFormula() const {
+    return aggregator_ == fa_NONE && modifier_ == fam_NONE && !formula_.empty();
+  }
   // Aggregator, modifier, count level and formula back to none.
   void reset_properties();
   // Copies the definition into target (a new unbound fact for null).
@@ -153,6 +155,10 @@ class TCubeFacts : public TCubeFactsBase {
   int get_reccount_factnum();
 
   void on_changing(unsigned code) override;
+  // "PendingFacts", only while the metadata stream writes or reads the cube
+  // (its extra state says so while its component state does not): written
+  // compacted and when not empty; read entries have no engine number.
+  void DefineProperties(TFiler* filer) override;
 
  protected:
   void assign(TPersistent* source) override;

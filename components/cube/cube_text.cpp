@@ -38,7 +38,8 @@ std::vector<AnsiString> split_header(const std::string& line) {
 }
 
 std::string quote_field(const std::string& text) {
-  if (!text.empty() && text[0] != '"' && text.find_first_of(";\r\n") == std::string::npos) return text;
+  if (!text.empty() && text[0] != '"' && text.find_first_of(";\r\n") == std::string::npos)
+    return text;
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';
@@ -54,7 +55,8 @@ bool read_line(std::istream& in, std::string& line) {
   return true;
 }
 
-after_header_stream::after_header_stream(std::istream& rest) : std::istream(nullptr), buffer_(rest.rdbuf()) {
+after_header_stream::after_header_stream(std::istream& rest)
+    : std::istream(nullptr), buffer_(rest.rdbuf()) {
   rdbuf(&buffer_);
 }
 

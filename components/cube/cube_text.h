@@ -41,7 +41,9 @@ class after_header_stream : public std::istream {
  private:
   class buffer : public std::streambuf {
    public:
-    explicit buffer(std::streambuf* rest) : rest_(rest) { setg(&newline_, &newline_, &newline_ + 1); }
+    explicit buffer(std::streambuf* rest) : rest_(rest) {
+      setg(&newline_, &newline_, &newline_ + 1);
+    }
 
    protected:
     int_type underflow() override;

@@ -14,9 +14,9 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "engine/csv.h"
+#include "platform/classes/filer_const.h"
 #include "platform/classes/strings.h"
 #include "platform/db/data_set.h"
-#include "platform/classes/filer_const.h"
 #include "support/olap_exception.h"
 #include "support/ovt/layout.h"
 #include "support/ovt/type_rep.h"
@@ -26,7 +26,8 @@ namespace {
 // Closes what a data-set reading opened, in every case.
 class dataset_reading_t {
  public:
-  explicit dataset_reading_t(TDataSet* dataset) : dataset_(dataset), was_active_(dataset->Active()) {
+  explicit dataset_reading_t(TDataSet* dataset)
+      : dataset_(dataset), was_active_(dataset->Active()) {
     dataset_->DisableControls();
   }
   ~dataset_reading_t() {
@@ -104,7 +105,9 @@ TOLAPFieldType TZervaDataCursor::get_field_type(int index) const {
   return fields_.at(static_cast<size_t>(index))->get_field_type();
 }
 
-int TZervaDataCursor::get_record_count() const { return records_ ? records_->count() : 0; }
+int TZervaDataCursor::get_record_count() const {
+  return records_ ? records_->count() : 0;
+}
 
 PTDirectSmartPtr<KVOLAP::Dataset> TZervaDataCursor::get_dataset() const {
   if (get_record_count() == 0) throw EOLAPComponentError(ERR_C_EMPTY_CURSOR);
@@ -181,8 +184,8 @@ void TZervaDataCursor::read_records(QXVDataSet& source) {
     }
     facts.emplace_back();
     ids.push_back(0);
-    records_ = new KVOLAP::Dataset(ovt::SType(const_cast<ovt::STypeRep*>(&source.current().type())), facts.data(),
-                                   pregrouping_ ? ids.data() : nullptr, nullptr);
+    records_ = new KVOLAP::Dataset(ovt::SType(const_cast<ovt::STypeRep*>(&source.current().type())),
+                                   facts.data(), pregrouping_ ? ids.data() : nullptr, nullptr);
   }
   const uint32_t present = static_cast<uint32_t>(records_->count());
   const uint32_t capacity = get_cube_data_capacity();
@@ -223,7 +226,8 @@ void TZervaDataCursor::open_textfile(const AnsiString& path, int header) {
         if (dynamic_cast<TCubeBaseFact*>(f)) facts.push_back(c);
       }
       facts.emplace_back();
-      records_ = new KVOLAP::Dataset(ovt::SType(std::string(), layout), facts.data(), nullptr, nullptr);
+      records_ =
+          new KVOLAP::Dataset(ovt::SType(std::string(), layout), facts.data(), nullptr, nullptr);
     }
     if (header == 1) {
       cube_text::after_header_stream rest(in);

@@ -37,10 +37,12 @@ CivilDate civil_from_day(int64_t day) {
   const int64_t day_of_cycle = z - cycle * 146097;  // 0..146096
   const int64_t year_of_cycle =
       (day_of_cycle - day_of_cycle / 1460 + day_of_cycle / 36524 - day_of_cycle / 146096) / 365;
-  const int64_t day_of_year = day_of_cycle - (365 * year_of_cycle + year_of_cycle / 4 - year_of_cycle / 100);
+  const int64_t day_of_year =
+      day_of_cycle - (365 * year_of_cycle + year_of_cycle / 4 - year_of_cycle / 100);
   const int64_t month_from_march = (5 * day_of_year + 2) / 153;  // 0 = March
   const int day_of_month = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
-  const int month = static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
+  const int month =
+      static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
   const int64_t year = year_of_cycle + cycle * 400 + (month <= 2 ? 1 : 0);
   return {static_cast<int>(year), month, day_of_month};
 }
@@ -51,7 +53,8 @@ int64_t day_of_new_year(int year) {
   const int64_t cycle = floor_div(y, 400);
   const int64_t year_of_cycle = y - cycle * 400;
   const int64_t day_of_year = 306;  // 1 January, counted from 1 March
-  const int64_t day_of_cycle = 365 * year_of_cycle + year_of_cycle / 4 - year_of_cycle / 100 + day_of_year;
+  const int64_t day_of_cycle =
+      365 * year_of_cycle + year_of_cycle / 4 - year_of_cycle / 100 + day_of_year;
   return cycle * 146097 + day_of_cycle - kDayZeroShift;
 }
 
@@ -67,14 +70,28 @@ int64_t hundredths_of_day(int64_t ticks) {
 }
 
 // Which value a splitter derives; the order follows the modifiers.
-enum class Part { year, quarter, month, ten_days, week, weekday, day, date, hour, minute, second, time };
+enum class Part {
+  year,
+  quarter,
+  month,
+  ten_days,
+  week,
+  weekday,
+  day,
+  date,
+  hour,
+  minute,
+  second,
+  time
+};
 
 // Source families.
 enum class Family { timestamp, date, time };
 
 class Splitter : public Generator {
  public:
-  Splitter(Part part, Family family, int result_id) : part_(part), family_(family), result_(result_id, 0) {}
+  Splitter(Part part, Family family, int result_id)
+      : part_(part), family_(family), result_(result_id, 0) {}
 
   void compute(void* dst, const void* src) const override {
     int64_t ticks;
@@ -148,7 +165,8 @@ class Splitter : public Generator {
   const char* refusal() const {
     switch (family_) {
       case Family::timestamp:
-        return "TimestampSplitter splitter can only process source dimensions of types Date and DateTime";
+        return "TimestampSplitter splitter can only process source dimensions of types Date and "
+               "DateTime";
       case Family::date:
         return "Date splitter can only process source dimensions of types Date and DateTime";
       default:
@@ -169,19 +187,32 @@ struct SplitterKind {
 
 SplitterKind kind_of(TDimModifier modifier) {
   switch (modifier) {
-    case mt_y_split: return {Part::year, Family::timestamp, ovt::id_uint16};
-    case mt_q_split: return {Part::quarter, Family::timestamp, ovt::id_int8};
-    case mt_m_split: return {Part::month, Family::timestamp, ovt::id_int8};
-    case mt_t_split: return {Part::ten_days, Family::timestamp, ovt::id_int8};
-    case mt_w_split: return {Part::week, Family::timestamp, ovt::id_int8};
-    case mt_dw_split: return {Part::weekday, Family::timestamp, ovt::id_int8};
-    case mt_d_split: return {Part::day, Family::timestamp, ovt::id_int8};
-    case mt_date_split: return {Part::date, Family::date, ovt::id_date};
-    case mt_hour_split: return {Part::hour, Family::time, ovt::id_byte};
-    case mt_min_split: return {Part::minute, Family::time, ovt::id_byte};
-    case mt_sec_split: return {Part::second, Family::time, ovt::id_byte};
-    case mt_time_split: return {Part::time, Family::time, ovt::id_time};
-    default: throw EAssertionFailed("Invalid modifier ID");
+    case mt_y_split:
+      return {Part::year, Family::timestamp, ovt::id_uint16};
+    case mt_q_split:
+      return {Part::quarter, Family::timestamp, ovt::id_int8};
+    case mt_m_split:
+      return {Part::month, Family::timestamp, ovt::id_int8};
+    case mt_t_split:
+      return {Part::ten_days, Family::timestamp, ovt::id_int8};
+    case mt_w_split:
+      return {Part::week, Family::timestamp, ovt::id_int8};
+    case mt_dw_split:
+      return {Part::weekday, Family::timestamp, ovt::id_int8};
+    case mt_d_split:
+      return {Part::day, Family::timestamp, ovt::id_int8};
+    case mt_date_split:
+      return {Part::date, Family::date, ovt::id_date};
+    case mt_hour_split:
+      return {Part::hour, Family::time, ovt::id_byte};
+    case mt_min_split:
+      return {Part::minute, Family::time, ovt::id_byte};
+    case mt_sec_split:
+      return {Part::second, Family::time, ovt::id_byte};
+    case mt_time_split:
+      return {Part::time, Family::time, ovt::id_time};
+    default:
+      throw EAssertionFailed("Invalid modifier ID");
   }
 }
 

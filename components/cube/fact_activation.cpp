@@ -12,8 +12,8 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "engine/facts_registry.h"
-#include "platform/classes/prop_info.h"
 #include "engine/formula_fact.h"
+#include "platform/classes/prop_info.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"
 
@@ -62,40 +62,60 @@ class TemporaryDummyFacts {
 
 std::uint8_t engine_modifier(TFactAggrModifier modifier) {
   switch (modifier) {
-    case fam_COUNT: return KVOLAP::kModCount;
-    case fam_SUM: return KVOLAP::kModSum;
-    case fam_MIN: return KVOLAP::kModMin;
-    case fam_MAX: return KVOLAP::kModMax;
-    case fam_AVG: return KVOLAP::kModAvg;
-    case fam_AVEDEV: return KVOLAP::kModAveDev;
-    case fam_VAR: return KVOLAP::kModVar;
-    case fam_STDDEV: return KVOLAP::kModStdDev;
-    case fam_VARP: return KVOLAP::kModVarP;
-    case fam_STDDEVP: return KVOLAP::kModStdDevP;
-    case fam_RMS: return KVOLAP::kModRms;
-    default: return KVOLAP::kModRank;
+    case fam_COUNT:
+      return KVOLAP::kModCount;
+    case fam_SUM:
+      return KVOLAP::kModSum;
+    case fam_MIN:
+      return KVOLAP::kModMin;
+    case fam_MAX:
+      return KVOLAP::kModMax;
+    case fam_AVG:
+      return KVOLAP::kModAvg;
+    case fam_AVEDEV:
+      return KVOLAP::kModAveDev;
+    case fam_VAR:
+      return KVOLAP::kModVar;
+    case fam_STDDEV:
+      return KVOLAP::kModStdDev;
+    case fam_VARP:
+      return KVOLAP::kModVarP;
+    case fam_STDDEVP:
+      return KVOLAP::kModStdDevP;
+    case fam_RMS:
+      return KVOLAP::kModRms;
+    default:
+      return KVOLAP::kModRank;
   }
 }
 
 std::uint8_t count_flags(TFactCountLevel level) {
   switch (level) {
-    case fcnt_CHILDCOUNT: return 4;
-    case fcnt_LEAFCOUNT: return 0;
-    case fcnt_CUBECOUNT: return 12;
-    default: throw EOLAPEngineInternal(-1, "Invalid fact count level", -1);
+    case fcnt_CHILDCOUNT:
+      return 4;
+    case fcnt_LEAFCOUNT:
+      return 0;
+    case fcnt_CUBECOUNT:
+      return 12;
+    default:
+      throw EOLAPEngineInternal(-1, "Invalid fact count level", -1);
   }
 }
 
 }  // namespace
 
-KVOLAP::FactsRegistry* TCubeFacts::registry() const { return cube()->engine_holder().registry.get(); }
+KVOLAP::FactsRegistry* TCubeFacts::registry() const {
+  return cube()->engine_holder().registry.get();
+}
 
 bool TCubeFacts::get_active() const {
   auto* cube = dynamic_cast<TZervaCube*>(const_cast<TCubeFacts*>(this)->GetOwner());
   return cube && cube->get_active() && cube->engine_holder().registry;
 }
 
-int TCubeFacts::get_active_count() const { return get_active() ? registry()->fact_count() : 0; }
+int TCubeFacts::get_active_count() const {
+  return get_active() ? registry()->fact_count() : 0;
+}
 
 void TCubeFacts::activate(TCubeFact* fact) {
   if (get_active()) {
@@ -112,7 +132,8 @@ void TCubeFacts::activate(TCubeFact* fact) {
   std::unique_ptr<TemporaryDummyFacts> dummies;
   if (!existed) dummies = std::make_unique<TemporaryDummyFacts>(this);
   const std::vector<int> order = eval_activation_order(fact);
-  if (!existed) owner->engine_holder().set_registry(new KVOLAP::FactsRegistry(owner->engine_holder().cube));
+  if (!existed)
+    owner->engine_holder().set_registry(new KVOLAP::FactsRegistry(owner->engine_holder().cube));
   for (size_t k = 0; order[k] != -1; ++k) {
     try {
       activate_fact(Items(order[k]), -1);
@@ -138,8 +159,9 @@ std::vector<int> TCubeFacts::eval_activation_order(TCubeFact* fact) {
   // The order array holds the closing -1 after at most 255 facts.
   if (n > KVOLAP::kMaxRegistryFacts)
     engine_call([]() -> int {
-      throw KVOLAP::limits_error(0x1000001, pvarn::strprintf("The OLAP engine doesn't support more than %d facts per cube",
-                                                             KVOLAP::kMaxRegistryFacts));
+      throw KVOLAP::limits_error(
+          0x1000001, pvarn::strprintf("The OLAP engine doesn't support more than %d facts per cube",
+                                      KVOLAP::kMaxRegistryFacts));
     });
   const int t = fact ? fact->Index() : -1;
   std::vector<std::vector<int>> dependents(static_cast<size_t>(n));
@@ -225,7 +247,8 @@ void TCubeFacts::activate_fact(TCubeFact* fact, int target) {
     const int created = fact->no();
     try {
       KVOLAP::FactDescriptor* moved = engine_call([&] {
-        return registry()->substitute_fact(static_cast<unsigned>(target), static_cast<unsigned>(created));
+        return registry()->substitute_fact(static_cast<unsigned>(target),
+                                           static_cast<unsigned>(created));
       });
       fact->set_no(moved->number());
     } catch (...) {
@@ -251,7 +274,8 @@ void TCubeFacts::activate_aggregated(TCubeFact* fact) {
   pairs.push_back({-1, 0});
   TCubeBaseFact* base = cube()->get_basefacts()->Find(fact->get_sourcename(), true);
   KVOLAP::FactDescriptor* created = engine_call([&] {
-    return registry()->add_basic_fact(static_cast<unsigned>(base->no()), static_cast<std::uint8_t>(fact->get_aggregator()),
+    return registry()->add_basic_fact(static_cast<unsigned>(base->no()),
+                                      static_cast<std::uint8_t>(fact->get_aggregator()),
                                       pairs.data());
   });
   fact->set_no(created->number());
@@ -265,7 +289,8 @@ void TCubeFacts::activate_modifier(TCubeFact* fact) {
   }
   const int source = Find(fact->get_sourcename(), true)->no();
   KVOLAP::FactDescriptor* created = engine_call([&] {
-    return registry()->add_modified_fact(static_cast<unsigned>(source), engine_modifier(fact->get_modifier()), flags);
+    return registry()->add_modified_fact(static_cast<unsigned>(source),
+                                         engine_modifier(fact->get_modifier()), flags);
   });
   fact->set_no(created->number());
 }
@@ -275,13 +300,15 @@ void TCubeFacts::activate_reccounted(TCubeFact* fact) {
   KVOLAP::FactDescriptor* created = nullptr;
   if (fact->get_modifier() == fam_COUNT) {
     created = engine_call([&] {
-      return r >= 0 ? registry()->add_modified_fact(static_cast<unsigned>(r), KVOLAP::kModNone, 0)
-                    : registry()->add_modified_fact(static_cast<unsigned>(-1), KVOLAP::kModCount, 12);
+      return r >= 0
+                 ? registry()->add_modified_fact(static_cast<unsigned>(r), KVOLAP::kModNone, 0)
+                 : registry()->add_modified_fact(static_cast<unsigned>(-1), KVOLAP::kModCount, 12);
     });
   } else if (fact->get_modifier() == fam_AVG) {
     const int s = Find(fact->get_sourcename(), true)->no();
     created = engine_call([&] {
-      if (r < 0) return registry()->add_modified_fact(static_cast<unsigned>(s), KVOLAP::kModAvg, 12);
+      if (r < 0)
+        return registry()->add_modified_fact(static_cast<unsigned>(s), KVOLAP::kModAvg, 12);
       KVOLAP::PAlgorithm algorithm(new AvgByRecCntAlgorithm(registry()->fact(r)));
       return registry()->add_calculated_fact(algorithm, {s}, 0);
     });
@@ -297,8 +324,8 @@ void TCubeFacts::activate_formula(TCubeFact* fact) {
   context->internal().compile(result, fact->get_formula(), cube(), fclCompile, kCompileRaise);
   std::vector<int> arguments;
   InternalCalc::formula_arguments(result.formula.get(), cube(), arguments);
-  KVOLAP::FactDescriptor* created =
-      engine_call([&] { return KVOLAP::add_formula_fact(*registry(), result.formula.get(), arguments); });
+  KVOLAP::FactDescriptor* created = engine_call(
+      [&] { return KVOLAP::add_formula_fact(*registry(), result.formula.get(), arguments); });
   fact->set_no(created->number());
 }
 
@@ -306,8 +333,8 @@ int TCubeFacts::get_reccount_factnum() {
   if (reccount_ >= 0 || reccount_ == -2) return reccount_;
   TCubeBaseFact* count = cube()->get_basefacts()->get_count_fact();
   if (!count) return reccount_ = -2;
-  KVOLAP::FactDescriptor* created =
-      engine_call([&] { return registry()->add_basic_fact(static_cast<unsigned>(count->no()), 1, nullptr); });
+  KVOLAP::FactDescriptor* created = engine_call(
+      [&] { return registry()->add_basic_fact(static_cast<unsigned>(count->no()), 1, nullptr); });
   return reccount_ = created->number();
 }
 
@@ -315,7 +342,8 @@ void TCubeFacts::deactivate_fact(TCubeFact* fact) {
   if (fact->no() < 0) return;
   KVOLAP::FactsRegistry* engine = registry();
   if (engine && engine->exists(static_cast<unsigned>(fact->no()))) {
-    const bool freed = engine_call([&] { return engine->remove_fact(static_cast<unsigned>(fact->no())); });
+    const bool freed =
+        engine_call([&] { return engine->remove_fact(static_cast<unsigned>(fact->no())); });
     if (!freed) pending_.push_back({fact->FieldName(), fact->no()});
   }
   fact->set_no(-1);
@@ -357,7 +385,8 @@ void TCubeFacts::deactivate_slices() {
 }
 
 void TCubeFacts::check_pending() {
-  if (!pending_.empty() && registry() && static_cast<int>(pending_.size()) + registry()->fact_count() > 253)
+  if (!pending_.empty() && registry() &&
+      static_cast<int>(pending_.size()) + registry()->fact_count() > 253)
     compact_pending();
 }
 

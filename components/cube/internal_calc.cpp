@@ -15,7 +15,9 @@
 
 namespace {
 
-const char* text_of(DOH* object) { return static_cast<const char*>(doh_data(object)); }
+const char* text_of(DOH* object) {
+  return static_cast<const char*>(doh_data(object));
+}
 
 // The locals of a plain formula (the names it references) in reference order.
 std::vector<DOH*> referenced_names(KVOLAP::AST* tree) {
@@ -27,7 +29,8 @@ std::vector<DOH*> referenced_names(KVOLAP::AST* tree) {
     ordered.emplace_back(order ? std::atoi(text_of(order)) : i, name);
   }
   doh_delete(keys);
-  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(ordered.begin(), ordered.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<DOH*> names;
   for (const auto& entry : ordered) names.push_back(entry.second);
   return names;
@@ -44,7 +47,9 @@ bool cube_functions_registered = false;
 
 }  // namespace
 
-InternalCalc::InternalCalc() { cube_environment(); }
+InternalCalc::InternalCalc() {
+  cube_environment();
+}
 
 InternalCalc::~InternalCalc() = default;
 
@@ -54,7 +59,8 @@ KVOLAP::CalcContextP InternalCalc::cube_environment() {
     register_cube_environment(*environment);
     cube_functions_registered = true;
     // Registered again if the keeper rebuilds the environment after a shut-down.
-    KVOLAP::env::register_object(doh_new_void(nullptr, [](void*) { cube_functions_registered = false; }));
+    KVOLAP::env::register_object(
+        doh_new_void(nullptr, [](void*) { cube_functions_registered = false; }));
   }
   return environment;
 }
@@ -107,7 +113,8 @@ bool InternalCalc::compile(TCompileResult& result, const AnsiString& text, TZerv
       if (raise) throw EOLAPFormulaMode(text, want_function);
       return false;
     }
-    if (level >= fclReferences && !function && !resolve_names(result.tree.get(), cube, raise, text)) return false;
+    if (level >= fclReferences && !function && !resolve_names(result.tree.get(), cube, raise, text))
+      return false;
     if (level < fclCompile) return true;
     result.formula = parser.compile(result.tree.get());
     if (result.formula) return true;
@@ -120,13 +127,16 @@ void InternalCalc::raise_compile_error(const AnsiString& text) {
   if (compiler_ && compiler_->code() != 0) throw EOLAPFormulaError(text, *compiler_);
 }
 
-bool InternalCalc::resolve_names(KVOLAP::AST* tree, TZervaCube* cube, bool raise, const AnsiString& text) {
+bool InternalCalc::resolve_names(KVOLAP::AST* tree, TZervaCube* cube, bool raise,
+                                 const AnsiString& text) {
   if (!tree || !cube) RaiseNullArgument();
   for (DOH* name : referenced_names(tree)) {
     const AnsiString field = text_of(name);
     const char* type = nullptr;
-    if (cube->get_facts()->Find(field)) type = "V";
-    else if (cube->get_dims()->Find(field)) type = "S";
+    if (cube->get_facts()->Find(field))
+      type = "V";
+    else if (cube->get_dims()->Find(field))
+      type = "S";
     if (!type) {
       if (!raise) return false;
       const TVarRec args[] = {field};
@@ -164,7 +174,9 @@ bool InternalCalc::count_fact_use(int n, bool add) {
   return --count == 0;
 }
 
-bool InternalCalc::is_fact_used(int n) const { return fact_use_ && n >= 0 && n < kMaxFacts && fact_use_[n] != 0; }
+bool InternalCalc::is_fact_used(int n) const {
+  return fact_use_ && n >= 0 && n < kMaxFacts && fact_use_[n] != 0;
+}
 
 AnsiString InternalCalc::engine_field_name(const TCubeField* field) {
   return field->IsBase() ? field->get_sourcename() : field->FieldName();

@@ -57,18 +57,20 @@ class InternalCalc {
   // (EOLAPFormulaError 282/283, EOLAPFormulaMode 285/286) instead of
   // answering false; kCompileFunction requires a user-function definition,
   // else a plain formula is required.
-  bool compile(TCompileResult& result, const AnsiString& text, TZervaCube* cube, TFormulaCheckLevel level,
-               unsigned flags);
+  bool compile(TCompileResult& result, const AnsiString& text, TZervaCube* cube,
+               TFormulaCheckLevel level, unsigned flags);
   // EOLAPFormulaError 282 from the compiler's last error, when there is one.
   void raise_compile_error(const AnsiString& text);
   // Facts become value references ("V"), dimensions scopes ("S"); any other
   // name raises 283 or answers false.
-  bool resolve_names(KVOLAP::AST* tree, TZervaCube* cube, bool raise, const AnsiString& text = AnsiString());
+  bool resolve_names(KVOLAP::AST* tree, TZervaCube* cube, bool raise,
+                     const AnsiString& text = AnsiString());
   // The engine numbers of the formula's names in reference order: a fact's
   // number, ~n for dimension n. False when a named fact is inactive.
   // EOLAPValueError 21 for null arguments, EOLAPStateError 64 for an inactive
   // cube, EOLAPFieldError 38 for a name that is neither.
-  static bool formula_arguments(const KVOLAP::CompiledFormula* formula, TZervaCube* cube, std::vector<int>& out);
+  static bool formula_arguments(const KVOLAP::CompiledFormula* formula, TZervaCube* cube,
+                                std::vector<int>& out);
 
   // Counts a use of fact n up (add) or down; true when the fact became used,
   // respectively unused.

@@ -24,11 +24,13 @@ mode_t creation_mode() {
 
 sibling_file::sibling_file(const std::string& target) : target_(target) {
   const size_t slash = target.rfind('/');
-  std::string pattern = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".zcube~XXXXXX";
+  std::string pattern =
+      (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".zcube~XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) throw EFCreateError(SFCreateError, {AnsiString(target), AnsiString(std::strerror(errno))});
+  if (fd < 0)
+    throw EFCreateError(SFCreateError, {AnsiString(target), AnsiString(std::strerror(errno))});
   ::close(fd);
   name_.assign(name.data());
   out_.open(name_, std::ios::binary | std::ios::trunc);
@@ -49,7 +51,8 @@ void sibling_file::commit() {
   out_.close();
   struct stat st;
   const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : creation_mode();
-  if (out_.fail() || ::chmod(name_.c_str(), mode) != 0 || std::rename(name_.c_str(), target_.c_str()) != 0)
+  if (out_.fail() || ::chmod(name_.c_str(), mode) != 0 ||
+      std::rename(name_.c_str(), target_.c_str()) != 0)
     throw EWriteError(AnsiString("Error writing \"" + target_ + "\". ") + std::strerror(errno));
   committed_ = true;
 }

@@ -18,14 +18,10 @@ TOLAPFieldType target_type(const VCLDataSet::field_t& f) {
   return f.type != oft_None ? f.type : OlapFieldType(f.field->DataType(), true);
 }
 
-int text_size(TField* field) {
-  return field->DataType() == ftFixedChar ? field->DataSize() : FieldTextSize(field);
-}
-
 ovt::SType record_type(const std::vector<VCLDataSet::field_t>& fields) {
   ovt::SLayout layout;
   for (const VCLDataSet::field_t& f : fields)
-    layout.items.emplace_back(EngineDataType(target_type(f)), text_size(f.field), 0u, f.name);
+    layout.items.emplace_back(EngineDataType(target_type(f)), FieldTextSize(f.field), 0u, f.name);
   return ovt::SType(std::string(), layout);
 }
 
@@ -60,12 +56,13 @@ VCLDataSet::VCLDataSet(TDataSet* dataset, const std::vector<field_t>& fields)
   for (size_t i = 0; i < fields.size(); ++i) {
     const field_t& f = fields[i];
     const ovt::SFieldRep& column = type.field(static_cast<int>(i));
-    Converter c{f.field, Kind::raw, !f.fact, column.desc().scalar_id(), column.offset,
-                column.desc().size() * column.type.values()};
+    Converter c{f.field,       Kind::raw,
+                !f.fact,       column.desc().scalar_id(),
+                column.offset, column.desc().size() * column.type.values()};
     switch (f.field->DataType()) {
       case ftString:
-      case ftFixedChar:
-        c.kind = translate && f.field->Transliterate() ? Kind::string : Kind::trimmed_text;
+        // Copied as stored, unless the data set converts its characters.
+        c.kind = translate && f.field->Transliterate() ? Kind::string : Kind::raw;
         break;
       case ftSmallint:
       case ftInteger:
@@ -99,7 +96,8 @@ VCLDataSet::VCLDataSet(TDataSet* dataset, const std::vector<field_t>& fields)
       default:
         throw std::logic_error(pvarn::strprintf(
             "Invalid VCL Dataset field passed:\n FieldType=%d\n OLAPFieldType=%d\n FieldClass='%s'",
-            static_cast<int>(f.field->DataType()), static_cast<int>(f.type), f.field->ClassName().c_str()));
+            static_cast<int>(f.field->DataType()), static_cast<int>(f.type),
+            f.field->ClassName().c_str()));
     }
     // The raw copy writes the field's own width, which must be the column's.
     if (c.kind == Kind::raw && f.field->DataSize() != c.length) c.kind = Kind::floating;
@@ -140,14 +138,17 @@ void* VCLDataSet::record() {
   return buffer_.data();
 }
 
-int VCLDataSet::count() { return dataset_->RecordCount(); }
+int VCLDataSet::count() {
+  return dataset_->RecordCount();
+}
 
 void VCLDataSet::fill_text(const Converter& c, const AnsiString& text, int limit) {
   unsigned char* place = buffer_.data() + c.offset;
   const size_t room = c.length > 0 ? static_cast<size_t>(c.length) - 1 : 0;
   // A memo is cut to its limit before it is trimmed; a wide string is
   // trimmed and then cut to its buffer. Cuts fall on character boundaries.
-  AnsiString value = limit > 0 ? Trim(text.substr(0, utf8_prefix(text, static_cast<size_t>(limit)))) : Trim(text);
+  AnsiString value =
+      limit > 0 ? Trim(text.substr(0, utf8_prefix(text, static_cast<size_t>(limit)))) : Trim(text);
   const size_t n = utf8_prefix(value, room);
   std::memcpy(place, value.data(), n);
   std::memset(place + n, 0, static_cast<size_t>(c.length) - n);
@@ -158,12 +159,14 @@ void VCLDataSet::convert(const Converter& c) {
   const size_t length = static_cast<size_t>(c.length);
   switch (c.kind) {
     case Kind::raw:
-      if (!c.field->GetData(place, true) && !(c.null_sentinel && SetEngineNull(c.engine_type, place)))
+      if (!c.field->GetData(place, true) &&
+          !(c.null_sentinel && SetEngineNull(c.engine_type, place)))
         std::memset(place, 0, length);
       break;
     case Kind::floating: {
       if (c.field->IsNull()) {
-        if (!(c.null_sentinel && SetEngineNull(c.engine_type, place))) std::memset(place, 0, length);
+        if (!(c.null_sentinel && SetEngineNull(c.engine_type, place)))
+          std::memset(place, 0, length);
         break;
       }
       const double value = c.field->AsFloat();
@@ -184,7 +187,6 @@ void VCLDataSet::convert(const Converter& c) {
       std::memcpy(place, &ticks, sizeof ticks);
       break;
     }
-    case Kind::trimmed_text:
     case Kind::string: {
       if (!c.field->GetData(place, true)) {
         std::memset(place, 0, length);
@@ -193,10 +195,8 @@ void VCLDataSet::convert(const Converter& c) {
       place[length - 1] = 0;
       size_t n = std::strlen(reinterpret_cast<char*>(place));
       while (n > 0 && place[n - 1] == ' ') place[--n] = 0;
-      if (c.kind == Kind::string) {
-        char* text = reinterpret_cast<char*>(place);
-        c.field->DataSet()->Translate(text, text, false);
-      }
+      char* text = reinterpret_cast<char*>(place);
+      c.field->DataSet()->Translate(text, text, false);
       break;
     }
     case Kind::memo:

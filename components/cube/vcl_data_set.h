@@ -4,7 +4,8 @@
 // fields the cube needs; the engine's record set then copies the records
 // from it (load_records). Each field gets a converter chosen by the data-set
 // field's type that writes the current row's value in the engine's column
-// encoding: integers and doubles as they are, texts without trailing blanks,
+// encoding: integers, doubles and texts as they are (texts of a data set
+// that converts characters are converted, without trailing blanks),
 // dates and times as engine timestamps, booleans as one byte.
 //
 // Nulls: a missing integer or double of a dimension is stored as the
@@ -52,7 +53,7 @@ class VCLDataSet : public QXVDataSet {
   int count() override;
 
  private:
-  enum class Kind : uint8_t { raw, boolean, floating, date_time, date, time, string, trimmed_text, memo };
+  enum class Kind : uint8_t { raw, boolean, floating, date_time, date, time, string, memo };
   struct Converter {
     TField* field;
     Kind kind;

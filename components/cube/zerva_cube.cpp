@@ -1,5 +1,6 @@
 #include "components/cube/zerva_cube.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "components/cube/data_cursor.h"
 #include "components/cube/date_splitters.h"
 #include "components/cube/sibling_file.h"
+#include "components/cube/source_cache.h"
 #include "components/foundation/reset_capacity.h"
 #include "components/foundation/stopwatch.h"
 #include "components/foundation/zerva_data_types.h"
@@ -15,21 +17,26 @@
 #include "components/foundation/zerva_raise.h"
 #include "engine/csv.h"
 #include "engine/data_cube.h"
-#include "platform/db/data_set.h"
 #include "platform/classes/filer.h"
+#include "platform/classes/stream.h"
+#include "platform/db/data_set.h"
 #include "platform/db/data_source.h"
+#include "platform/net/url_download.h"
 #include "support/ovt/type_rep.h"
 
-ZERVA_PUBLISHED(TZervaCube,
-                Property("Dims", &TZervaCube::get_dims, &TZervaCube::set_dims),
+ZERVA_PUBLISHED(TZervaCube, Property("Dims", &TZervaCube::get_dims, &TZervaCube::set_dims),
                 Property("BaseFacts", &TZervaCube::get_basefacts, &TZervaCube::set_datafacts),
                 Property("Facts", &TZervaCube::get_facts, &TZervaCube::set_facts),
                 Property("DataSource", &TZervaCube::get_datasource, &TZervaCube::set_datasource),
                 Property("DataPath", &TZervaCube::get_data_path, &TZervaCube::set_data_path),
-                Property("PreGrouping", &TZervaCube::get_pregrouping, &TZervaCube::set_pregrouping).Default(true),
-                Property("BeforeOpen", &TZervaCube::BeforeOpen), Property("AfterOpen", &TZervaCube::AfterOpen),
-                Property("BeforeClose", &TZervaCube::BeforeClose), Property("AfterClose", &TZervaCube::AfterClose),
-                Property("AfterBind", &TZervaCube::AfterBind), Property("OnCubeLoaded", &TZervaCube::OnCubeLoaded))
+                Property("PreGrouping", &TZervaCube::get_pregrouping, &TZervaCube::set_pregrouping)
+                    .Default(true),
+                Property("BeforeOpen", &TZervaCube::BeforeOpen),
+                Property("AfterOpen", &TZervaCube::AfterOpen),
+                Property("BeforeClose", &TZervaCube::BeforeClose),
+                Property("AfterClose", &TZervaCube::AfterClose),
+                Property("AfterBind", &TZervaCube::AfterBind),
+                Property("OnCubeLoaded", &TZervaCube::OnCubeLoaded))
 
 struct TZervaCube::CubeActionWorking {
   CubeActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type,
@@ -60,7 +67,28 @@ TZervaCube::TZervaCube(TComponent* owner)
       base_facts_(new TCubeBaseFacts(this, TFieldsChangeEvent(this, &TZervaCube::on_basefacts_change))),
       facts_(new TCubeFacts(this, TFieldsChangeEvent(this, &TZervaCube::on_facts_change))) {}
 
+namespace {
+
+TStoredCubeReader stored_cube_reader = nullptr;
+
+// A URL unchanged, a local path made absolute.
+AnsiString normalize_path(const AnsiString& path) {
+  if (net::IsUrl(path)) return path;
+  std::error_code ec;
+  const std::filesystem::path full =
+      std::filesystem::absolute(std::filesystem::path(std::string(path)), ec);
+  return ec ? path : AnsiString(full.string());
+}
+
+}  // namespace
+
+void SetStoredCubeReader(TStoredCubeReader reader) {
+  stored_cube_reader = reader;
+}
+
 TZervaCube::~TZervaCube() {
+  // The loader goes first: no completion may reach a dying cube.
+  loader_.reset();
   if (get_active()) {
     try {
       deactivate();
@@ -141,7 +169,78 @@ void TZervaCube::set_active(bool value) {
   if (!value) StopLoadingCube();
 }
 
-void TZervaCube::StopLoadingCube() {}
+void TZervaCube::StopLoadingCube() {
+  if (loader_) loader_->TerminateLoading();
+}
+
+bool TZervaCube::LoadingCube() const {
+  return loader_ && loader_->state() == TSourceCache::sc_loading;
+}
+
+void TZervaCube::Wait4LoadingCube() {
+  if (loader_) loader_->CheckError();
+}
+
+void TZervaCube::LoadCube(const AnsiString& path, unsigned flags) {
+  if (Trim(path).empty()) throw EOLAPValueError(ERR_MICRO_EMPTY_PATH);
+  set_active(false);
+  loader_.reset();
+  set_data_path(path);
+  loader_ = std::make_unique<TCubeFileDataCache>(TNotifyEvent(this, &TZervaCube::DataLoaded),
+                                                 normalize_path(data_path_));
+  loader_->Load(flags);
+  if (!(flags & 1) && !loader_->handled) loader_->CheckError();
+}
+
+void TZervaCube::LoadCube(TStream* stream) {
+  load_cube(nullptr, stream);
+}
+
+void TZervaCube::DataLoaded(TObject* sender) {
+  auto* loader = dynamic_cast<TSourceCache*>(sender);
+  if (!loader) RaiseNullArgument();
+  load_cube(loader, nullptr);
+  loader->take_source().reset();
+}
+
+void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
+  try {
+    set_active(false);
+    call_notify_event(BeforeOpen);
+    const bool wait = events_allowed();
+    if (wait) do_action_wait(this, wat_Open, true);
+    struct wait_end {
+      TZervaCube* cube;
+      bool open;
+      ~wait_end() noexcept(false) {
+        if (open) cube->do_action_wait(cube, wat_Open, false);
+      }
+    } end_wait{this, wait};
+    TStream* stream = loader ? loader->get_source() : source;
+    if (!stream) RaiseNullArgument();
+    const AnsiString path = data_path_;
+    try {
+      if (!stored_cube_reader) throw EOLAPStateError(ERR_MICRO_GENERAL);
+      stored_cube_reader(this, stream);
+      call_notify_event(AfterBind);
+    } catch (...) {
+      // A cube read only in part is not left active.
+      set_active(false);
+      data_path_ = path;
+      StateChanged(fcc_All);
+      throw;
+    }
+    data_path_ = path;
+    call_notify_event(AfterOpen);
+    call_notify_event(OnCubeLoaded);
+    set_cube_data_capacity(kNoDataCapacityLimit);
+  } catch (Exception& e) {
+    bool raise = true;
+    if (OnErrorLoadingCube) OnErrorLoadingCube(this, e, raise);
+    if (loader && loader == loader_.get()) loader_->handled = !raise;
+    if (raise) throw;
+  }
+}
 
 int TZervaCube::SourceType() const {
   if (!data_path_.empty()) return 1;
@@ -154,8 +253,8 @@ int TZervaCube::get_datapoint_count() const {
 
 bool TZervaCube::events_allowed() const {
   const TComponentState state = ComponentState();
-  return !state.Contains(csDestroying) && !object_state().Contains(csDestroying) && !IsComponentLoading(this) &&
-         !state.Contains(csDesigning) && !state.Contains(csReading);
+  return !state.Contains(csDestroying) && !object_state().Contains(csDestroying) &&
+         !IsComponentLoading(this) && !state.Contains(csDesigning) && !state.Contains(csReading);
 }
 
 void TZervaCube::call_notify_event(const TNotifyEvent& event) {
@@ -176,12 +275,14 @@ void TZervaCube::ensure_dataset() const {
   if (!data_source_ || !data_source_->DataSet()) throw EOLAPStateError(ERR_C_NO_DATASOURCE);
 }
 
-TZervaCursor* TZervaCube::GetCursor() { return new TZervaDataCursor(this); }
+TZervaCursor* TZervaCube::GetCursor() {
+  return new TZervaDataCursor(this);
+}
 
 void TZervaCube::activate() {
   if (!data_path_.empty()) {
-    // Stored cubes come through the loader.
-    throw EOLAPStateError(ERR_C_NO_DATASOURCE);
+    LoadCube(data_path_, 0);
+    return;
   }
   try {
     call_notify_event(BeforeOpen);
@@ -228,8 +329,9 @@ void TZervaCube::open_data(TZervaCursor* cursor) {
   for (int i = 0; i < base_facts_->Count(); ++i) {
     const AnsiString source = base_facts_->Items(i)->get_sourcename();
     const ovt::SFieldRep* field = layout.find_field(source);
-    fact_names.push_back(field && field->desc().scalar_id() != ovt::id_null ? std::string(source)
-                                                                              : std::string("$reccount"));
+    fact_names.push_back(field && field->desc().scalar_id() != ovt::id_null
+                             ? std::string(source)
+                             : std::string("$reccount"));
   }
   fact_names.emplace_back();
   PTDirectSmartPtr<KVOLAP::HyperCube> built;
@@ -322,7 +424,8 @@ void TZervaCube::update_virtual_dims() {
     std::unique_ptr<KVOLAP::Generator> splitter(KVOLAP::make_splitter(dim->get_modifier()));
     TCubeDim* source = dims_->Find(dim->get_sourcename(), true);
     try {
-      cube->add_virtual_dim(dim->FieldName().c_str(), static_cast<unsigned>(source->no()), splitter.get());
+      cube->add_virtual_dim(dim->FieldName().c_str(), static_cast<unsigned>(source->no()),
+                            splitter.get());
     } catch (const OLAPException&) {
       throw;
     } catch (const std::exception& e) {
@@ -359,7 +462,8 @@ void TZervaCube::check_virtual_dims() {
     bool ok = field && field->index >= base && source && source->no() >= 0;
     if (ok) {
       ok = false;
-      for (int s : cube->source_dims(static_cast<unsigned>(field->index))) ok = ok || s == source->no();
+      for (int s : cube->source_dims(static_cast<unsigned>(field->index)))
+        ok = ok || s == source->no();
     }
     if (!ok) {
       const TVarRec args[] = {dim->FieldName()};
@@ -469,16 +573,19 @@ void TZervaCube::ExportData(const AnsiString& path, unsigned type) {
       const AnsiString source = cube.record_type->field(static_cast<int>(d)).name;
       TCubeDim* dim = nullptr;
       for (int i = 0; i < dims_->Count() && !dim; ++i)
-        if (dims_->Items(i)->IsBase() && dims_->Items(i)->get_sourcename() == source) dim = dims_->Items(i);
+        if (dims_->Items(i)->IsBase() && dims_->Items(i)->get_sourcename() == source)
+          dim = dims_->Items(i);
       add(field_names && dim ? dim->FieldName() : source);
     }
     for (unsigned f = 0; f < cube.fact_count(); ++f) {
       TCubeBaseFact* fact = nullptr;
       for (int i = 0; i < base_facts_->Count() && !fact; ++i)
         if (base_facts_->Items(i)->no() == static_cast<int>(f)) fact = base_facts_->Items(i);
-      add(fact ? (field_names ? fact->FieldName() : fact->get_sourcename()) : AnsiString(cube.fact_names[f]));
+      add(fact ? (field_names ? fact->FieldName() : fact->get_sourcename())
+               : AnsiString(cube.fact_names[f]));
     }
-    for (size_t i = 0; i < names.size(); ++i) out << (i ? ";" : "") << cube_text::quote_field(names[i]);
+    for (size_t i = 0; i < names.size(); ++i)
+      out << (i ? ";" : "") << cube_text::quote_field(names[i]);
     out << "\r\n";
   }
   KVOLAP::export_csv(*engine_.cube, out, cube_text::kSeparator);

@@ -31,7 +31,15 @@
 class TDataSource;
 class TZervaCursor;
 class TCubeFileDataCache;
+class TSourceCache;
 class TStream;
+class TZervaCube;
+
+// Reads a stored cube from a stream into cube and installs its engine cube
+// (set_datacube or bind). The storage layer installs it; without one,
+// stored cubes cannot be read.
+using TStoredCubeReader = void (*)(TZervaCube* cube, TStream* stream);
+void SetStoredCubeReader(TStoredCubeReader reader);
 
 using TErrorLoadingCubeEvent = TClosure<void(TObject* Sender, Exception& e, bool& _throw)>;
 
@@ -129,6 +137,21 @@ class TZervaCube : public TCubeSite {
   // its source dimension: EOLAPFieldError 90 otherwise.
   void check_virtual_dims();
 
+  // Loads a stored cube from a local path or an http(s) URL through the
+  // loader: flags bit 0 asynchronous (the cube is built on the main thread
+  // when the load completes), bit 1 report a failed asynchronous load to the
+  // application. EOLAPValueError 151 for an empty path. A synchronous load
+  // raises its error unless OnErrorLoadingCube kept it.
+  void LoadCube(const AnsiString& path, unsigned flags);
+  // Loads a stored cube from the stream at once.
+  void LoadCube(TStream* stream);
+  // Waits for a load and raises its error.
+  void Wait4LoadingCube();
+  // A load is running.
+  bool LoadingCube() const;
+  // The loader's completion: builds the cube from the loaded data.
+  void DataLoaded(TObject* sender);
+
   // Writes the records as a ';'-separated text file; type 0 records only,
   // 1 with a header of source names (| 0x10000: of field names).
   // EOLAPStateError 64 when inactive, EOLAPValueError 22 for another type.
@@ -164,6 +187,8 @@ class TZervaCube : public TCubeSite {
 
   void activate();
   void deactivate();
+  // Reads a stored cube from the loader's data or from stream.
+  void load_cube(TSourceCache* loader, TStream* stream);
   void open_data(TZervaCursor* cursor);
   void fix_dimtypes(TZervaCursor* cursor);
   void ensure_dataset() const;
@@ -185,6 +210,7 @@ class TZervaCube : public TCubeSite {
   std::unique_ptr<TCubeBaseFacts> base_facts_;
   std::unique_ptr<TCubeFacts> facts_;
   std::unique_ptr<CubeActionWorking> waits_;
+  std::unique_ptr<TCubeFileDataCache> loader_;
   TDataSource* data_source_ = nullptr;
   AnsiString data_path_;
   bool pregrouping_ = true;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,7 +42,9 @@ void load_text(TCalcContext* context, const std::string& text) {
 
 // A decimal comma for the whole process while it lives.
 struct CommaLocale {
-  CommaLocale() : saved(FormatSettings().DecimalSeparator) { FormatSettings().DecimalSeparator = ','; }
+  CommaLocale() : saved(FormatSettings().DecimalSeparator) {
+    FormatSettings().DecimalSeparator = ',';
+  }
   ~CommaLocale() { FormatSettings().DecimalSeparator = saved; }
   char saved;
 };
@@ -57,10 +62,21 @@ TEST_F(CalcContextTest, WritesTheExactTextAndReadsItBack) {
   context()->get_constants()->Add("Top Margin", 5);
   context()->get_constants()->Add("Tiny", 1e-20);
   context()->get_functions()->Add("Net(x) =\nx -% #Rate");
-  const std::vector<std::string> expected = {
-      "# -*- mode: zcfl -*-", "",         "#", "# Constants", "#", "Rate = 0.19", "{Top Margin} = 5",
-      "Tiny = 1e-20",         "",         "#", "# Functions", "#", "Net(x) =\\", "x -% #Rate",
-      ""};
+  const std::vector<std::string> expected = {"# -*- mode: zcfl -*-",
+                                             "",
+                                             "#",
+                                             "# Constants",
+                                             "#",
+                                             "Rate = 0.19",
+                                             "{Top Margin} = 5",
+                                             "Tiny = 1e-20",
+                                             "",
+                                             "#",
+                                             "# Functions",
+                                             "#",
+                                             "Net(x) =\\",
+                                             "x -% #Rate",
+                                             ""};
   EXPECT_EQ(lines_of(*context()), expected);
   const std::string text = stream_text(*context());
   EXPECT_EQ(text.substr(0, 22), "# -*- mode: zcfl -*-\r\n");
@@ -69,7 +85,18 @@ TEST_F(CalcContextTest, WritesTheExactTextAndReadsItBack) {
   load_text(other.get_calc_context(), text);
   EXPECT_EQ(lines_of(*other.get_calc_context()), expected);
   EXPECT_EQ(other.get_calc_context()->get_constants()->Find("Tiny")->get_value(), 1e-20);
-  EXPECT_EQ(other.get_calc_context()->get_functions()->Items(0)->get_text(), "Net(x) =\nx -% #Rate");
+  EXPECT_EQ(other.get_calc_context()->get_functions()->Items(0)->get_text(),
+            "Net(x) =\nx -% #Rate");
+
+  // Through a file.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("calc_context_" + std::to_string(::getpid()) + ".zcfl"))
+                               .string();
+  context()->Save(AnsiString(path));
+  TZervaCube from_file(nullptr);
+  from_file.get_calc_context()->Load(AnsiString(path));
+  std::filesystem::remove(path);
+  EXPECT_EQ(lines_of(*from_file.get_calc_context()), expected);
 
   // Through a form, as the cube's "CalculateContext".
   TZervaCube read(nullptr);
@@ -100,14 +127,16 @@ TEST_F(CalcContextTest, ReaderRules) {
   EXPECT_THROW(load_text(other.get_calc_context(), "#\npi2 = pi*2\n"), EConvertError);
   EXPECT_EQ(error_of([&] { load_text(other.get_calc_context(), "[GENERAL]\nversion=1.0\n"); }),
             ERR_MICRO_CALCCONTEXT);
-  EXPECT_EQ(error_of([&] { other.get_calc_context()->Load(static_cast<TStream*>(nullptr)); }), ERR_ARG_NULL);
+  EXPECT_EQ(error_of([&] { other.get_calc_context()->Load(static_cast<TStream*>(nullptr)); }),
+            ERR_ARG_NULL);
 }
 
 TEST_F(CalcContextTest, OlderFormInsideForms) {
   CommaLocale comma;
   context()->get_constants()->Add("Old", 1);
   TStringList lines;
-  for (const char* line : {" [general] ", "version=1.0", "[CONSTANTS]", "Rate=0.5", "[Functions]", "Twice(x) = 2*x"})
+  for (const char* line :
+       {" [general] ", "version=1.0", "[CONSTANTS]", "Rate=0.5", "[Functions]", "Twice(x) = 2*x"})
     lines.Add(line);
   context()->load_obsolete(&lines);
   ASSERT_EQ(context()->get_constants()->Count(), 1);
@@ -120,10 +149,11 @@ TEST_F(CalcContextTest, OlderFormInsideForms) {
     int error;
     const char* message;
   };
-  for (const Case& k : {Case{{"[CONSTANTS]", "a=1"}, ERR_MICRO_CALCCONTEXT, "invalid file format"},
-                        Case{{"[GENERAL]", "version=1.1"}, ERR_MICRO_CONTEXTVER, "version '1.1'"},
-                        Case{{"[GENERAL]"}, ERR_MICRO_CONTEXTVER, "version ''"},
-                        Case{{"[GENERAL]", "version=1.0", "[FUNCTIONS]", ""}, ERR_FLD_EMPTYNAME, ""}}) {
+  for (const Case& k :
+       {Case{{"[CONSTANTS]", "a=1"}, ERR_MICRO_CALCCONTEXT, "invalid file format"},
+        Case{{"[GENERAL]", "version=1.1"}, ERR_MICRO_CONTEXTVER, "version '1.1'"},
+        Case{{"[GENERAL]"}, ERR_MICRO_CONTEXTVER, "version ''"},
+        Case{{"[GENERAL]", "version=1.0", "[FUNCTIONS]", ""}, ERR_FLD_EMPTYNAME, ""}}) {
     TStringList input;
     for (const char* line : k.lines) input.Add(line);
     try {
@@ -162,16 +192,20 @@ TEST_F(CalcContextTest, CompilesConstantsThenFunctionsInOrder) {
 }
 
 TEST_F(CalcContextTest, ChecksFormulasAndFunctions) {
-  EXPECT_EQ(error_of([&] { context()->CheckFunction("x + 1", fclSyntax, true); }), ERR_CALC_REQ_FUNCTION);
-  EXPECT_EQ(error_of([&] { context()->CheckFormula("f(x) = x", fclSyntax, true); }), ERR_CALC_REQ_FORMULA);
+  EXPECT_EQ(error_of([&] { context()->CheckFunction("x + 1", fclSyntax, true); }),
+            ERR_CALC_REQ_FUNCTION);
+  EXPECT_EQ(error_of([&] { context()->CheckFormula("f(x) = x", fclSyntax, true); }),
+            ERR_CALC_REQ_FORMULA);
   EXPECT_FALSE(context()->CheckFormula("f(x) = x", fclSyntax, false));
-  EXPECT_EQ(error_of([&] { context()->CheckFormula("1 +", fclSyntax, true); }), ERR_CALC_COMPILATION);
+  EXPECT_EQ(error_of([&] { context()->CheckFormula("1 +", fclSyntax, true); }),
+            ERR_CALC_COMPILATION);
 
   cube.get_dims()->Add("Region", oft_String);
   cube.get_facts()->AddFormula("Sales", "SUM($self)");
   EXPECT_TRUE(context()->CheckFormula("Nothing * 2", fclSyntax, false));
   EXPECT_FALSE(context()->CheckFormula("Nothing * 2", fclReferences, false));
-  EXPECT_EQ(error_of([&] { context()->CheckFormula("Nothing * 2", fclReferences, true); }), ERR_CALC_FIELD_NOT_FOUND);
+  EXPECT_EQ(error_of([&] { context()->CheckFormula("Nothing * 2", fclReferences, true); }),
+            ERR_CALC_FIELD_NOT_FOUND);
   EXPECT_TRUE(context()->CheckFormula("Sales@Region", fclReferences, true));
   EXPECT_TRUE(context()->CheckFormula("Subtotal(Sales) + IsLeaf(Region)", fclCompile, true));
 }

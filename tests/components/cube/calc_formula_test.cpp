@@ -25,7 +25,8 @@ TEST(CalcStatus, ClassifiesValues) {
   for (const Case& c : {Case{1.5, cscOK}, Case{inf, cscInfPositive}, Case{-inf, cscInfNegative},
                         Case{KVOLAP::not_computed_value(), cscNoDataPoint},
                         Case{std::numeric_limits<double>::quiet_NaN(), cscNoDataPoint},
-                        Case{KVOLAP::calc_error_value(7), 7}, Case{KVOLAP::calc_error_value(1999999999), 1999999999},
+                        Case{KVOLAP::calc_error_value(7), 7},
+                        Case{KVOLAP::calc_error_value(1999999999), 1999999999},
                         Case{KVOLAP::calc_error_value(2147483647), cscNotAvailable},
                         Case{KVOLAP::calc_error_value(2000000150), cscFPError},
                         Case{KVOLAP::calc_error_value(2000000102), cscFPDomain},
@@ -123,7 +124,8 @@ TEST_F(FactsCube, FormulaUsesFactsWhileBound) {
   InternalCalc& calc = cube->get_calc_context()->internal();
   {
     TCalcFormula formula(cube->get_calc_context(), "Sales / 2");
-    EXPECT_DOUBLE_EQ(formula.Eval(KVOLAP::DPoint(KVOLAP::Group{probe.perm.get(), 0, 2})).value, 1.25);
+    EXPECT_DOUBLE_EQ(formula.Eval(KVOLAP::DPoint(KVOLAP::Group{probe.perm.get(), 0, 2})).value,
+                     1.25);
     EXPECT_TRUE(calc.is_fact_used(sales->no()));
   }
   EXPECT_FALSE(calc.is_fact_used(sales->no()));
@@ -137,6 +139,27 @@ TEST(InternalCalc, CountsFactUse) {
   EXPECT_TRUE(calc.is_fact_used(5));
   EXPECT_TRUE(calc.count_fact_use(5, false));
   EXPECT_FALSE(calc.is_fact_used(5));
+}
+
+TEST_F(FactsCube, ArgumentsBindFactsAndDimensions) {
+  TCubeFact* sales = facts()->AddFormula("Sales", "SUM($self, Amount)");
+  TCubeFact* qty = facts()->AddFormula("Qty", "SUM($self, Quantity)");
+  InternalCalc& calc = cube->get_calc_context()->internal();
+  TCompileResult result;
+  // Names are typed only from the references level on.
+  EXPECT_TRUE(calc.compile(result, "Nobody + 1", cube.get(), fclSyntax, kCompileRaise));
+  ASSERT_TRUE(calc.compile(result, "Sales@Date + Qty", cube.get(), fclCompile, kCompileRaise));
+  std::vector<int> arguments;
+  EXPECT_EQ(error_of([&] {
+              InternalCalc::formula_arguments(result.formula.get(), cube.get(), arguments);
+            }),
+            ERR_C_INACTIVE);
+  sales->activate();
+  EXPECT_FALSE(InternalCalc::formula_arguments(result.formula.get(), cube.get(), arguments));
+  EXPECT_TRUE(arguments.empty());
+  qty->activate();
+  ASSERT_TRUE(InternalCalc::formula_arguments(result.formula.get(), cube.get(), arguments));
+  EXPECT_EQ(arguments, (std::vector<int>{sales->no(), -3, qty->no()}));
 }
 
 }  // namespace

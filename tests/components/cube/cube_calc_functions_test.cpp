@@ -45,7 +45,8 @@ class CubeFunctions : public FactsCube {
       for (int column = 0; column <= slice->vertical_count(); ++column) {
         KVOLAP::Permutation& p = slice->cell_permutation(row, column);
         for (int level = -1; level < static_cast<int>(p.dimensions().size()); ++level)
-          for (int g = 0; g < p.levels()[static_cast<size_t>(level + 1)].group_count(); ++g) visit(KVOLAP::Group{&p, level, g});
+          for (int g = 0; g < p.levels()[static_cast<size_t>(level + 1)].group_count(); ++g)
+            visit(KVOLAP::Group{&p, level, g});
       }
   }
 
@@ -61,8 +62,8 @@ TEST_F(CubeFunctions, PositionTestsAgreeWithThePoint) {
   each_point([&](const KVOLAP::Group& g) {
     ++points;
     const KVOLAP::DPoint at(g);
-    const std::string where = std::to_string(g.permutation->dimensions().size()) + "/" + std::to_string(g.level) +
-                              "/" + std::to_string(g.group);
+    const std::string where = std::to_string(g.permutation->dimensions().size()) + "/" +
+                              std::to_string(g.level) + "/" + std::to_string(g.group);
     const bool leaf = g.level + 1 == 3;
     const bool root = g.level == -1;
     // A total fixes only leading dimensions of the root (vertical) axis.
@@ -85,7 +86,8 @@ TEST_F(CubeFunctions, PositionTestsAgreeWithThePoint) {
 }
 
 TEST_F(CubeFunctions, ScopeArguments) {
-  KVOLAP::Permutation& full = slice->cell_permutation(slice->horizontal_count(), slice->vertical_count());
+  KVOLAP::Permutation& full =
+      slice->cell_permutation(slice->horizontal_count(), slice->vertical_count());
   const KVOLAP::Group region{&full, 0, 0};
   const KVOLAP::Group leaf{&full, 2, 0};
   // At a Region point: the scope names its own level or not.
@@ -101,8 +103,8 @@ TEST_F(CubeFunctions, WeightedAverageAndPercentages) {
   int checked = 0;
   each_point([&](const KVOLAP::Group& g) {
     const KVOLAP::DPoint at(g);
-    const std::string where = std::to_string(g.permutation->dimensions().size()) + "/" + std::to_string(g.level) +
-                              "/" + std::to_string(g.group);
+    const std::string where = std::to_string(g.permutation->dimensions().size()) + "/" +
+                              std::to_string(g.level) + "/" + std::to_string(g.group);
     const double weighted = eval("WeightedAverage(Price, Qty)", g);
     EXPECT_DOUBLE_EQ(eval("WeighedAverage(Price, Qty)", g), weighted) << where;
     if (g.level + 1 == 3)
@@ -112,23 +114,28 @@ TEST_F(CubeFunctions, WeightedAverageAndPercentages) {
       EXPECT_DOUBLE_EQ(weighted, value(amount, g) / value(qty, g)) << where;
 
     const KVOLAP::Group root{g.permutation, -1, 0};
-    EXPECT_DOUBLE_EQ(eval("PercentsToGrandtotal(Amt)", g), value(amount, g) / value(amount, root) * 100) << where;
+    EXPECT_DOUBLE_EQ(eval("PercentsToGrandtotal(Amt)", g),
+                     value(amount, g) / value(amount, root) * 100)
+        << where;
     if (g.level >= 0) {
       const KVOLAP::Group parent{g.permutation, g.level - 1, at.group_at_level(g.level - 1)};
-      EXPECT_DOUBLE_EQ(eval("PercentsToSubtotal(Qty)", g), value(qty, g) / value(qty, parent) * 100) << where;
+      EXPECT_DOUBLE_EQ(eval("PercentsToSubtotal(Qty)", g), value(qty, g) / value(qty, parent) * 100)
+          << where;
     }
     ++checked;
   });
   EXPECT_GT(checked, 20);
 
-  KVOLAP::Permutation& full = slice->cell_permutation(slice->horizontal_count(), slice->vertical_count());
+  KVOLAP::Permutation& full =
+      slice->cell_permutation(slice->horizontal_count(), slice->vertical_count());
   const KVOLAP::Group root{&full, -1, 0};
   EXPECT_DOUBLE_EQ(eval("PercentsToGrandtotal(Amt)", root), 100);
   // A leaf's total is its row: Region and Date with every product.
   for (int g = 0; g < full.levels()[3].group_count(); ++g) {
     const KVOLAP::Group leaf{&full, 2, g};
     const KVOLAP::Group row{&full, 1, KVOLAP::DPoint(leaf).group_at_level(1)};
-    EXPECT_DOUBLE_EQ(eval("PercentsToTotal(Amt)", leaf), value(amount, leaf) / value(amount, row) * 100);
+    EXPECT_DOUBLE_EQ(eval("PercentsToTotal(Amt)", leaf),
+                     value(amount, leaf) / value(amount, row) * 100);
   }
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -69,12 +69,12 @@ TEST_F(CubeTextTest, ImportErrors) {
     int error;
   };
   const Case cases[] = {
-      {"A;V;W\nx;1;2\n", 1, 79},    // a column the cube lacks
-      {"A\nx\n", 1, 79},            // a base field missing from the header
-      {"x\n", 0, 87},               // too few fields
-      {"x;1;2\n", 0, 87},           // too many
-      {"x;12abc\n", 0, 87},         // not a number
-      {"\"x;1\ny;2\n", 0, 87},      // a quote never closed
+      {"A;V;W\nx;1;2\n", 1, 79},  // a column the cube lacks
+      {"A\nx\n", 1, 79},          // a base field missing from the header
+      {"x\n", 0, 87},             // too few fields
+      {"x;1;2\n", 0, 87},         // too many
+      {"x;12abc\n", 0, 87},       // not a number
+      {"\"x;1\ny;2\n", 0, 87},    // a quote never closed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -82,7 +82,8 @@ TEST_F(CubeTextTest, ImportErrors) {
     EXPECT_FALSE(cube->get_active());
   }
   // The message names the line, counted as in the file.
-  EXPECT_NE(error_text([&] { cube->ImportData(file("A;V\nx;1\n\ny;oops\n"), 1); }).find("line 4"), std::string::npos);
+  EXPECT_NE(error_text([&] { cube->ImportData(file("A;V\nx;1\n\ny;oops\n"), 1); }).find("line 4"),
+            std::string::npos);
   // A failing read leaves an active cube as it was.
   cube->ImportData(file("x;1\n"), 0);
   EXPECT_NE(error_of([&] { cube->ImportData(file("x\n"), 0); }), 0);
@@ -92,7 +93,9 @@ TEST_F(CubeTextTest, ImportErrors) {
 
 TEST_F(CubeTextTest, ExportRoundTripsAwkwardTextsAndNumbers) {
   text_cube();
-  const std::string awkward = "A;V\n\"semi;colon\";0.1\n\"\"\"quoted\";1e-20\n\"two\nlines\";123456789012345678\n\"\";-2.5\nplain;0.30000000000000004\n";
+  const std::string awkward =
+      "A;V\n\"semi;colon\";0.1\n\"\"\"quoted\";1e-20\n\"two\nlines\";123456789012345678\n\"\";-2."
+      "5\nplain;0.30000000000000004\n";
   cube->ImportData(file(awkward), 1);
   const std::vector<std::string> before = records(cube.get());
   ASSERT_EQ(before.size(), 5u);

@@ -36,8 +36,10 @@ int64_t split(const KVOLAP::Generator& g, int64_t ticks, int source_type = ovt::
       std::memcpy(&v, out, 2);
       return v;
     }
-    case ovt::id_int8: return static_cast<signed char>(out[0]);
-    case ovt::id_byte: return out[0];
+    case ovt::id_int8:
+      return static_cast<signed char>(out[0]);
+    case ovt::id_byte:
+      return out[0];
     default: {
       int64_t v;
       std::memcpy(&v, out, 8);
@@ -91,7 +93,8 @@ TEST(DateSplitters, KnownDaysAndWeeks) {
   const Splitters s;
   const int64_t t = ticks_of(sys_days{year{2004} / December / 31}, 14 * 3600 + 35 * 60 + 7, 250);
   const int64_t expected[] = {0, 2004, 4, 12, 3, 53, 5, 31};
-  for (int m = 1; m <= 7; ++m) EXPECT_EQ(split(s[static_cast<TDimModifier>(m)], t), expected[m]) << m;
+  for (int m = 1; m <= 7; ++m)
+    EXPECT_EQ(split(s[static_cast<TDimModifier>(m)], t), expected[m]) << m;
   EXPECT_EQ(split(s[mt_hour_split], t), 14);
   EXPECT_EQ(split(s[mt_min_split], t), 35);
   EXPECT_EQ(split(s[mt_sec_split], t), 7);
@@ -118,7 +121,9 @@ TEST(DateSplitters, SourceTypesAndModifiers) {
     s[mt_y_split].describe(ovt::scalar_desc(ovt::id_time), 0);
     FAIL();
   } catch (const std::domain_error& e) {
-    EXPECT_STREQ(e.what(), "TimestampSplitter splitter can only process source dimensions of types Date and DateTime");
+    EXPECT_STREQ(
+        e.what(),
+        "TimestampSplitter splitter can only process source dimensions of types Date and DateTime");
   }
   EXPECT_THROW(s[mt_date_split].describe(ovt::scalar_desc(ovt::id_char), 10), std::domain_error);
   EXPECT_THROW(s[mt_sec_split].describe(ovt::scalar_desc(ovt::id_int32), 0), std::domain_error);

@@ -7,6 +7,9 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "cube_fixture.h"
 #include "facts_fixture.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/reader.h"
+#include "platform/classes/writer.h"
 
 namespace {
 
@@ -52,9 +55,10 @@ TEST_F(FactsCube, ErrorsBeforeAnythingIsRegistered) {
     const char* formula;
     int error;
   };
-  for (const Case& k : {Case{"SUM($self, NoBase)", ERR_FLD_NOT_FOUND}, Case{"AVG(Nothing)", ERR_FLD_NOT_FOUND},
-                        Case{"C +", ERR_CALC_COMPILATION}, Case{"RANKUP(X)", ERR_C_CYCLIC_DEP},
-                        Case{"VAR(C, $record)", ERR_C_FACT_RECCOUNT}, Case{"", ERR_C_FACT_ALGORITHM}}) {
+  for (const Case& k :
+       {Case{"SUM($self, NoBase)", ERR_FLD_NOT_FOUND}, Case{"AVG(Nothing)", ERR_FLD_NOT_FOUND},
+        Case{"C +", ERR_CALC_COMPILATION}, Case{"RANKUP(X)", ERR_C_CYCLIC_DEP},
+        Case{"VAR(C, $record)", ERR_C_FACT_RECCOUNT}, Case{"", ERR_C_FACT_ALGORITHM}}) {
     TZervaCube other(nullptr);
     other.set_datasource(source.get());
     other.get_dims()->Assign(cube->get_dims());
@@ -89,6 +93,47 @@ TEST_F(FactsCube, DeletedFactKeepsItsSlotForItsName) {
   ASSERT_EQ(facts()->pending().size(), 1u);
   EXPECT_EQ(facts()->pending()[0].number, slot);
 
+  // The pending names go only into the metadata stream, not into forms.
+  EXPECT_EQ(cube_test::form_text(cube.get()).find("PendingFacts"), std::string::npos);
+  TMemoryStream stream;
+  cube->set_object_state(TComponentState() << csWriting);
+  {
+    TWriter writer(&stream, 256);
+    writer.WriteProperties(facts());
+    writer.WriteListEnd();
+  }
+  cube->set_object_state(TComponentState());
+  TZervaCube copy(nullptr);
+  copy.set_object_state(TComponentState() << csReading);
+  stream.SetPosition(0);
+  {
+    TReader reader(&stream, 256);
+    while (!reader.EndOfList()) reader.ReadProperty(copy.get_facts());
+  }
+  ASSERT_EQ(copy.get_facts()->pending().size(), 1u);
+  EXPECT_EQ(copy.get_facts()->pending()[0].name, "S");
+  EXPECT_EQ(copy.get_facts()->pending()[0].number, -1);
+  // A first activation stands a placeholder in for the pending name; once it
+  // is gone, the formula that names it gives an error value (never a silent
+  // number) until a fact of that name takes the slot.
+  copy.set_object_state(TComponentState());
+  copy.set_datasource(source.get());
+  copy.get_dims()->Assign(cube->get_dims());
+  copy.get_basefacts()->Assign(cube->get_basefacts());
+  TCubeFact* reader_of_s = copy.get_facts()->AddFormula("T", "S * 2");
+  copy.get_facts()->activate();
+  EXPECT_EQ(copy.get_facts()->Count(), 1);
+  EXPECT_EQ(copy.get_facts()->pending().size(), 1u);
+  {
+    Probe gone(&copy, {reader_of_s}, {0});
+    EXPECT_TRUE(std::isnan(gone.at(reader_of_s)));
+  }
+  copy.get_facts()->AddFormula("S", "SUM($self, Amount)");
+  copy.get_facts()->activate();
+  EXPECT_TRUE(copy.get_facts()->pending().empty());
+  Probe back(&copy, {reader_of_s}, {0});
+  EXPECT_DOUBLE_EQ(back.at(reader_of_s), 236.5);
+
   TCubeFact* again = facts()->AddFormula("S", "SUM($self, Quantity)");
   facts()->activate();
   EXPECT_EQ(again->no(), slot);
@@ -105,11 +150,16 @@ TEST_F(FactsCube, RecordCountFactsAndEveryFactActivated) {
   facts()->activate();
   // The record-count helper fact makes the registry hold one fact more.
   EXPECT_EQ(facts()->get_active_count(), 4);
+  // Over a source that is no sum, the children's values are summed.
+  facts()->AddFormula("Top", "MAX($self, Amount)");
+  TCubeFact* top_mean = facts()->AddFormula("TopMean", "AVG(Top, $record)");
   TCubeFact* later = facts()->AddFormula("Later", "SUM($self, Quantity)");
   facts()->activate();
   EXPECT_GE(later->no(), 0);
 
-  Probe probe(cube.get(), {count, mean, later}, {0});
+  Probe probe(cube.get(), {count, mean, later, top_mean}, {0});
+  EXPECT_DOUBLE_EQ(probe.at(top_mean), (100 + 1 + 2.5) / 5);
+  EXPECT_DOUBLE_EQ(probe.at(top_mean, 0, 0), (14.75 + 100) / 3);
   EXPECT_DOUBLE_EQ(probe.at(count), 5);
   EXPECT_DOUBLE_EQ(probe.at(mean), 118.25 / 5);
   EXPECT_DOUBLE_EQ(probe.at(mean, 0, 0), 114.75 / 3);
@@ -127,7 +177,8 @@ TEST_F(FactsCube, AverageByRecordWithoutCountBaseFact) {
 }
 
 TEST_F(FactsCube, TooManyFactsRaiseTheLimitsErrorFirst) {
-  for (int i = 0; i < 256; ++i) facts()->AddFormula(AnsiString("F" + std::to_string(i)), "SUM($self, Amount)");
+  for (int i = 0; i < 256; ++i)
+    facts()->AddFormula(AnsiString("F" + std::to_string(i)), "SUM($self, Amount)");
   try {
     facts()->activate();
     FAIL();
@@ -145,13 +196,20 @@ TEST_F(FactsCube, DimensionAggregatorsMatchDirectComputation) {
   TCubeFact* low = facts()->AddFormula("Low", "MIN($self, Quantity)");
   low->get_dim_aggrs()->Add("Product", fa_SUM);
   facts()->activate();
+  // The records: North/Apples 5 14.75, South/Pears 7 1, West/Apples 1 2.5,
+  // North/Pears 4 100 (Quantity, Amount).
   Probe by_region(cube.get(), {top, low}, {0});
-  // Region totals of Amount: North 114.75, South 1, West 2.5.
+  // Amount summed within each region, the maximum across regions.
+  const double region_sums[] = {114.75, 1, 2.5};
+  for (int r = 0; r < 3; ++r) EXPECT_DOUBLE_EQ(by_region.at(top, 0, r), region_sums[r]);
   EXPECT_DOUBLE_EQ(by_region.at(top), 114.75);
-  EXPECT_DOUBLE_EQ(by_region.at(top, 0, 1), 1);
+  // Without an aggregator of its own, Region takes the fact's minimum.
+  EXPECT_DOUBLE_EQ(by_region.at(low), 1);
   Probe by_product(cube.get(), {low}, {1});
-  // Product sums of the per-record minimum: Apples 5 + 1 ... minimum along
-  // the other dimensions, summed along Product: min(5, 1) + min(7, 4).
+  // The minimum Quantity within each product (Apples 1, Pears 4), summed
+  // across products.
+  EXPECT_DOUBLE_EQ(by_product.at(low, 0, 0), 1);
+  EXPECT_DOUBLE_EQ(by_product.at(low, 0, 1), 4);
   EXPECT_DOUBLE_EQ(by_product.at(low), 1 + 4);
 }
 
@@ -163,6 +221,24 @@ TEST_F(FactsCube, ClosingTheCubeDeactivatesTheFacts) {
   EXPECT_FALSE(facts()->get_active());
   EXPECT_EQ(a->no(), -1);
   EXPECT_EQ(facts()->get_active_count(), 0);
+}
+
+TEST_F(FactsCube, PendingSlotsCompactNearTheLimit) {
+  TCubeFact* a = facts()->AddFormula("A", "SUM($self, Amount)");
+  TCubeFact* b = facts()->AddFormula("B", "A + 1");
+  facts()->activate();
+  a->Free();
+  b->Free();
+  // A's slot stayed while B used it, and stays reserved for its name.
+  ASSERT_EQ(facts()->pending().size(), 1u);
+  for (int i = 0; i < 252; ++i)
+    facts()->AddFormula(AnsiString("F" + std::to_string(i)), "SUM($self, Quantity)");
+  facts()->activate();
+  EXPECT_EQ(facts()->pending().size(), 1u);
+  facts()->AddFormula("Last", "SUM($self, Quantity)");
+  facts()->activate();
+  EXPECT_TRUE(facts()->pending().empty());
+  EXPECT_EQ(facts()->get_active_count(), 253);
 }
 
 }  // namespace

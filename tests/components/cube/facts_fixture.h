@@ -30,12 +30,14 @@ struct Probe {
       : registry(cube->engine_holder().registry), set(new KVOLAP::FactSet(registry)) {
     for (TCubeFact* f : facts) set->use_fact(static_cast<unsigned>(f->no()), true);
     std::vector<int> all;
-    for (int d = 0; d < cube->get_dims()->Count(); ++d) all.push_back(cube->get_dims()->Items(d)->no());
+    for (int d = 0; d < cube->get_dims()->Count(); ++d)
+      all.push_back(cube->get_dims()->Items(d)->no());
     perm = new KVOLAP::Permutation(set, simple_of(chain), simple_of(all), 127);
   }
 
   double at(const TCubeFact* fact, int level = -1, int group = 0) const {
-    return registry->fact(fact->no())->value(KVOLAP::DPoint(KVOLAP::Group{perm.get(), level, group}));
+    return registry->fact(fact->no())
+        ->value(KVOLAP::DPoint(KVOLAP::Group{perm.get(), level, group}));
   }
 
   PTDirectSmartPtr<KVOLAP::FactsRegistry> registry;

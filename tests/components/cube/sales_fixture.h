@@ -36,8 +36,8 @@ inline const std::vector<SaleRow>& sale_rows() {
 // A cube that tests can put in design mode.
 class TTestableCube : public TZervaCube {
  public:
-  using TZervaCube::TZervaCube;
   using TComponent::SetDesigning;
+  using TZervaCube::TZervaCube;
 };
 
 class SalesCube : public ::testing::Test {
@@ -51,7 +51,8 @@ class SalesCube : public ::testing::Test {
     defs->Add("Amount", ftFloat);
     sales->Open();
     for (const SaleRow& r : sale_rows())
-      sales->AppendRecord({r.region, r.product, Variant(EncodeDate(r.year, r.month, r.day)), r.quantity, r.amount});
+      sales->AppendRecord(
+          {r.region, r.product, Variant(EncodeDate(r.year, r.month, r.day)), r.quantity, r.amount});
     sales->Close();
     source->SetDataSet(sales.get());
     cube->get_dims()->Add("Region", oft_String);
@@ -76,7 +77,8 @@ class SalesCube : public ::testing::Test {
       line += " |";
       for (int i = 0; i < c->get_basefacts()->Count(); ++i) {
         char text[64];
-        std::snprintf(text, sizeof text, " %.17g", e->facts(static_cast<unsigned>(c->get_basefacts()->Items(i)->no()))[r]);
+        std::snprintf(text, sizeof text, " %.17g",
+                      e->facts(static_cast<unsigned>(c->get_basefacts()->Items(i)->no()))[r]);
         line += text;
       }
       out.push_back(line);

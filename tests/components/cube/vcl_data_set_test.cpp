@@ -76,11 +76,36 @@ TEST_F(VCLDataSetTest, TextsAreTrimmedAndCutOnCharacterBoundaries) {
   ds->AppendRecord({"abc  ", memo.c_str(), "  \xC3\xA9\xC3\xA9  "});
   adapter(false);
   ASSERT_EQ(adapter_->navigate(1), 0);
-  EXPECT_EQ(text(0), "abc");
+  EXPECT_EQ(text(0), "abc  ") << "copied as stored";
   EXPECT_EQ(text(1), "x");
   // The wide string's buffer holds 4 bytes and the terminator: "éé" fits.
   EXPECT_EQ(text(2), "\xC3\xA9\xC3\xA9");
   EXPECT_EQ(adapter_->current().type().field(2).type.count(), 5);
+}
+
+// A data set whose character set differs: texts are converted and lose
+// their trailing blanks.
+class TUpperDataSet : public TMemDataSet {
+ public:
+  using TMemDataSet::TMemDataSet;
+  int Translate(const char* src, char* dst, bool) override {
+    int n = 0;
+    for (; src[n]; ++n)
+      dst[n] = static_cast<char>(src[n] >= 'a' && src[n] <= 'z' ? src[n] - 32 : src[n]);
+    dst[n] = 0;
+    return n;
+  }
+};
+
+TEST_F(VCLDataSetTest, ConvertingDataSetsGetTrimmedConvertedTexts) {
+  ds.reset(new TUpperDataSet(nullptr));
+  ds->FieldDefs()->Add("S", ftString, 6);
+  ds->Open();
+  ds->AppendRecord({"abc  "});
+  ds->Fields(0)->SetTransliterate(true);
+  adapter(false);
+  ASSERT_EQ(adapter_->navigate(1), 0);
+  EXPECT_EQ(text(0), "ABC");
 }
 
 TEST_F(VCLDataSetTest, WideStringCutNeverSplitsACharacter) {

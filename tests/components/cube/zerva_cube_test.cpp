@@ -77,7 +77,8 @@ TEST_F(ZervaCubeTest, PreGroupingMergesEqualCombinations) {
   // The two North/Apples rows of 1 May 2024 become one record.
   EXPECT_EQ(cube->get_datapoint_count(), 4);
   EXPECT_EQ(records(cube.get()).front(), "North,Apples,5/1/2024 | 5 14.75");
-  EXPECT_EQ(values(cube->get_dims()->Items(0)), (std::vector<std::string>{"North", "South", "West"}));
+  EXPECT_EQ(values(cube->get_dims()->Items(0)),
+            (std::vector<std::string>{"North", "South", "West"}));
 
   cube->set_active(false);
   cube->set_pregrouping(false);
@@ -155,8 +156,10 @@ TEST_F(ZervaCubeTest, ActivationErrorsLeaveTheCubeInactive) {
   const Case cases[] = {
       {"no data source", [](TZervaCube* c, TDataSource*) { c->set_datasource(nullptr); }, 70},
       {"source without data set", [](TZervaCube*, TDataSource* s) { s->SetDataSet(nullptr); }, 70},
-      {"missing dimension field", [](TZervaCube* c, TDataSource*) { c->get_dims()->Add("Colour", oft_String); }, 68},
-      {"missing fact field", [](TZervaCube* c, TDataSource*) { c->get_basefacts()->Add("Price", dsa_SUM); }, 68},
+      {"missing dimension field",
+       [](TZervaCube* c, TDataSource*) { c->get_dims()->Add("Colour", oft_String); }, 68},
+      {"missing fact field",
+       [](TZervaCube* c, TDataSource*) { c->get_basefacts()->Add("Price", dsa_SUM); }, 68},
       {"text fact",
        [](TZervaCube* c, TDataSource*) {
          c->get_dims()->Items(1)->Free();
@@ -213,11 +216,14 @@ TEST_F(ZervaCubeTest, SameCubeFromSQLiteQuery) {
   close(fd);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path, &db), SQLITE_OK);
-  std::string sql = "CREATE TABLE sales(Region VARCHAR(10), Product VARCHAR(10), Date DATE, Quantity INTEGER, Amount DOUBLE);";
+  std::string sql =
+      "CREATE TABLE sales(Region VARCHAR(10), Product VARCHAR(10), Date DATE, Quantity INTEGER, "
+      "Amount DOUBLE);";
   for (const SaleRow& r : sale_rows()) {
     char row[256];
-    std::snprintf(row, sizeof row, "INSERT INTO sales VALUES('%s','%s','%04d-%02d-%02d',%d,%.17g);", r.region, r.product,
-                  r.year, r.month, r.day, r.quantity.AsInteger(), r.amount.AsDouble());
+    std::snprintf(row, sizeof row, "INSERT INTO sales VALUES('%s','%s','%04d-%02d-%02d',%d,%.17g);",
+                  r.region, r.product, r.year, r.month, r.day, r.quantity.AsInteger(),
+                  r.amount.AsDouble());
     sql += row;
   }
   ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
@@ -275,7 +281,8 @@ TEST_F(ZervaCubeTest, VirtualDimensionsOfTheDefinitionAreBuiltOnActivation) {
   cube->get_dims()->Add("Month", oft_None, "Date", mt_m_split);
   cube->get_dims()->Add("Quarter", oft_None, "Date", mt_q_split);
   activate();
-  EXPECT_EQ(values(cube->get_dims()->Find("Month")), (std::vector<std::string>{"1", "2", "5", "12"}));
+  EXPECT_EQ(values(cube->get_dims()->Find("Month")),
+            (std::vector<std::string>{"1", "2", "5", "12"}));
   EXPECT_EQ(values(cube->get_dims()->Find("Quarter")), (std::vector<std::string>{"1", "2", "4"}));
 }
 
@@ -309,10 +316,14 @@ TEST_F(ZervaCubeTest, BindChecksBaseAndVirtualDimensions) {
     int error;
   };
   const Case cases[] = {
-      {"missing base dimension", [](TZervaCube* c) { c->get_dims()->Add("Colour", oft_String); }, 66},
-      {"other type", [](TZervaCube* c) { c->get_dims()->Items(0)->set_field_type(oft_Integer); }, 91},
-      {"missing virtual", [](TZervaCube* c) { c->get_dims()->Add("Month", oft_None, "Date", mt_m_split); }, 90},
-      {"split from another", [](TZervaCube* c) { c->get_dims()->Find("Year")->set_sourcename("Region"); }, 90},
+      {"missing base dimension", [](TZervaCube* c) { c->get_dims()->Add("Colour", oft_String); },
+       66},
+      {"other type", [](TZervaCube* c) { c->get_dims()->Items(0)->set_field_type(oft_Integer); },
+       91},
+      {"missing virtual",
+       [](TZervaCube* c) { c->get_dims()->Add("Month", oft_None, "Date", mt_m_split); }, 90},
+      {"split from another",
+       [](TZervaCube* c) { c->get_dims()->Find("Year")->set_sourcename("Region"); }, 90},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,348 @@
+#include "components/cube/source_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "components/foundation/zerva_message_ids.h"
+#include "platform/classes/file_stream.h"
+#include "platform/controls/application.h"
+#include "platform/controls/window_system.h"
+#include "platform/net/url_download.h"
+#include "platform/rtl/main_thread.h"
+#include "platform/rtl/thread.h"
+#include "platform/rtl/win32.h"
+
+// The worker of one load: runs the load step, signals its event and, in a
+// windowed application, hands the completion to the main thread.
+class TLoadingThread : public TThread {
+ public:
+  TLoadingThread(std::function<void()> completion, std::function<void()> load, bool windowed)
+      : TThread(true),
+        event_(CreateEventA(nullptr, 1, 0, nullptr)),
+        completion_(std::move(completion)),
+        load_(std::move(load)),
+        windowed_(windowed) {
+    if (!event_) throw EOSError("Cannot create the loader's event", 0);
+  }
+  ~TLoadingThread() override { CloseHandle(event_); }
+
+  HANDLE event() const { return event_; }
+  bool windowed() const { return windowed_; }
+  // Runs the completion when it is still pending.
+  void do_pending() {
+    if (completion_pending.exchange(false)) completion_();
+  }
+  // The completion will not run.
+  void drop_completion() {
+    has_completion_ = false;
+    completion_pending = false;
+  }
+
+  std::atomic<bool> completion_pending{false};
+  std::atomic<bool> terminate_requested{false};
+
+ protected:
+  void Execute() override {
+    load_();
+    completion_pending = has_completion_.load();
+    SetEvent(event_);
+    if (windowed_ && completion_pending)
+      Synchronize(TThreadMethod(this, &TLoadingThread::do_pending));
+  }
+
+ private:
+  HANDLE event_;
+  std::function<void()> completion_;
+  std::function<void()> load_;
+  bool windowed_;
+  std::atomic<bool> has_completion_{true};
+};
+
+namespace {
+
+bool windowed_application() {
+  return Application && IsWindowedApplication();
+}
+
+[[noreturn]] void raise_failed(int id, const AnsiString& path) {
+  const TVarRec args[] = {path};
+  throw EOLAPLoadingFailed(id, OLAPException::format_message(id, args, 0));
+}
+
+int message_of(net::TDownloadStatus status) {
+  using net::TDownloadStatus;
+  switch (status) {
+    case TDownloadStatus::bad_url:
+      return ERR_DOWNLOAD_BADURL;
+    case TDownloadStatus::cannot_connect:
+      return ERR_DOWNLOAD_CONNECT;
+    case TDownloadStatus::not_found:
+      return ERR_DOWNLOAD_RESOURCE;
+    case TDownloadStatus::no_data:
+      return ERR_DOWNLOAD_NODATA;
+    case TDownloadStatus::auth_required:
+      return ERR_DOWNLOAD_AUTH;
+    case TDownloadStatus::request_failed:
+      return ERR_DOWNLOAD_REQFAILED;
+    case TDownloadStatus::timeout:
+      return ERR_DOWNLOAD_TIMEOUT;
+    case TDownloadStatus::unknown_protocol:
+      return ERR_DOWNLOAD_PROTOCOL;
+    case TDownloadStatus::security:
+      return ERR_DOWNLOAD_SECURITY;
+    case TDownloadStatus::redirect_failed:
+      return ERR_DOWNLOAD_REDIRECTION;
+    case TDownloadStatus::out_of_memory:
+      return ERR_DOWNLOAD_MEMORY;
+    default:
+      return ERR_DOWNLOAD_FAILED;
+  }
+}
+
+std::string temporary_folder() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string folder = dir && *dir ? dir : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+AnsiString URLDownloadToCache(const AnsiString& path,
+                              const std::function<bool(int64_t, int64_t)>& progress,
+                              bool& downloaded) {
+  downloaded = false;
+  if (!net::IsUrl(path)) {
+    std::error_code ec;
+    const AnsiString full =
+        std::filesystem::absolute(std::filesystem::path(std::string(path)), ec).string();
+    const AnsiString name = ec ? path : full;
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(name.c_str(), R_OK) != 0)
+      raise_failed(ERR_DOWNLOAD_RESOURCE, name);
+    return name;
+  }
+  std::string pattern = temporary_folder() + "zcube-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) raise_failed(ERR_DOWNLOAD_FAILED, path);
+  const net::TDownloadResult result = net::DownloadUrl(path, fd, progress);
+  ::close(fd);
+  if (result.status != net::TDownloadStatus::ok) {
+    std::remove(name.data());
+    if (result.status == net::TDownloadStatus::aborted) throw EOLAPLoadingTerminated();
+    raise_failed(message_of(result.status), path);
+  }
+  downloaded = true;
+  return AnsiString(name.data());
+}
+
+TSourceCache::TSourceCache(const TNotifyEvent& completion) : completion_(completion) {}
+
+TSourceCache::~TSourceCache() {
+  terminate_synchronously();
+}
+
+void TSourceCache::init() {
+  state_ = sc_idle;
+  reset_thread();
+  std::lock_guard<std::mutex> lock(mutex_);
+  error_code_ = 0;
+  error_text_.clear();
+  stream_.reset();
+  exception_.reset();
+}
+
+TSourceCache::TState TSourceCache::Load(unsigned flags) {
+  if (state_ == sc_loading) throw EOLAPStateError(ERR_DOWNLOAD_LOADING);
+  const bool windowed = windowed_application();
+  flags_ = flags;
+  if (!(windowed && (flags & 1))) flags_ &= ~2u;
+  init();
+  state_ = sc_loading;
+  thread_ = std::make_unique<TLoadingThread>([this] { do_loaded(); }, [this] { do_load_data(); },
+                                             windowed);
+  thread_->Start();
+  if (!(flags & 1)) {
+    get_error_code();
+    reset_thread();
+  }
+  return state_;
+}
+
+void TSourceCache::TerminateLoading() {
+  if (thread_) thread_->terminate_requested = true;
+}
+
+bool TSourceCache::terminate_requested() const {
+  return thread_ && thread_->terminate_requested;
+}
+
+void TSourceCache::check_terminate() {
+  if (thread_ && thread_->terminate_requested.exchange(false)) throw EOLAPLoadingTerminated();
+}
+
+void TSourceCache::terminate_synchronously() {
+  if (!thread_) return;
+  thread_->drop_completion();
+  TerminateLoading();
+  get_error_code();
+  reset_thread();
+}
+
+void TSourceCache::reset_thread() {
+  if (!thread_) return;
+  thread_->WaitFor();
+  thread_.reset();
+}
+
+int TSourceCache::get_error_code() {
+  if (thread_) {
+    TLoadingThread& t = *thread_;
+    HANDLE event = t.event();
+    for (;;) {
+      const DWORD r = MsgWaitForMultipleObjects(1, &event, 0, INFINITE, QS_PAINT);
+      if (r == WAIT_OBJECT_0) break;
+      if (t.windowed())
+        Application->ProcessMessages();
+      else
+        CheckSynchronize();
+    }
+    if (t.windowed()) {
+      const UINT_PTR timer = SetTimer(nullptr, 0, 200, nullptr);
+      while (t.completion_pending) Application->HandleMessage();
+      KillTimer(nullptr, timer);
+    } else {
+      t.do_pending();
+    }
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  return error_code_;
+}
+
+AnsiString TSourceCache::error_text() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return error_text_;
+}
+
+void TSourceCache::CheckError() {
+  const int code = get_error_code();
+  const TState state = state_;
+  if (state == sc_terminated) throw EOLAPLoadingTerminated();
+  if (state != sc_failed) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!exception_) throw EOLAPLoadingFailed(code, error_text_);
+  throw EOLAPLoadingException(code, error_text_, exception_->Clone());
+}
+
+TStream* TSourceCache::get_source() {
+  CheckError();
+  if (state_ != sc_idle && !stream_) stream_.reset(create_stream());
+  return stream_.get();
+}
+
+std::unique_ptr<TStream> TSourceCache::take_source() {
+  get_source();
+  return std::move(stream_);
+}
+
+void TSourceCache::record(int code, const AnsiString& text, TState state,
+                          OLAPException* exception) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A failure always carries a code, so that it is never read as success.
+    error_code_ = code != 0 ? code : 2;
+    error_text_ = text;
+    if (exception) exception_.reset(exception);
+  }
+  state_ = state;
+}
+
+template <class Step>
+void TSourceCache::do_safe_call(Step step) {
+  try {
+    step();
+  } catch (const EOLAPLoadingError& e) {
+    record(e.ErrorCode, e.Message,
+           e.ErrorCode == ERR_DOWNLOAD_TERMINATED ? sc_terminated : sc_failed);
+  } catch (const OLAPException& e) {
+    record(e.ErrorCode, e.Message, sc_failed, e.Clone());
+  } catch (const Exception& e) {
+    record(2, e.Message, sc_failed);
+  } catch (const std::exception& e) {
+    record(2, e.what(), sc_failed);
+  } catch (...) {
+    record(2, OLAPException::GetMessageFormat(2), sc_failed);
+  }
+}
+
+void TSourceCache::do_load_data() {
+  do_safe_call([this] {
+    check_terminate();
+    load_data();
+    state_ = sc_loaded;
+  });
+}
+
+void TSourceCache::do_loaded() {
+  // An error of the completion fails the load with that error.
+  do_safe_call([this] {
+    if (completion_ && state_ == sc_loaded) completion_(this);
+  });
+  if (state_ != sc_failed || !(flags_ & 2)) return;
+  try {
+    CheckError();
+  } catch (Exception& e) {
+    try {
+      if (Application && Application->OnException)
+        Application->OnException(Application, &e);
+      else if (Application)
+        Application->ShowException(&e);
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+}
+
+TFileDataCache::TFileDataCache(const TNotifyEvent& completion, const AnsiString& path)
+    : TSourceCache(completion), path_(path) {}
+
+TFileDataCache::~TFileDataCache() {
+  terminate_synchronously();
+  remove_download();
+}
+
+void TFileDataCache::remove_download() {
+  if (downloaded_ && !local_file_.empty()) std::remove(local_file_.c_str());
+  downloaded_ = false;
+  local_file_.clear();
+}
+
+void TFileDataCache::load_data() {
+  remove_download();
+  bool downloaded = false;
+  AnsiString file = URLDownloadToCache(
+      path_, [this](int64_t, int64_t) { return !terminate_requested(); }, downloaded);
+  local_file_ = file;
+  downloaded_ = downloaded;
+}
+
+TStream* TFileDataCache::create_stream() {
+  TStream* stream = open_stream(local_file_);
+  // The open file keeps the data of a removed temporary file.
+  remove_download();
+  return stream;
+}
+
+TStream* TFileDataCache::open_stream(const AnsiString& name) {
+  return new TFileStream(name, fmOpenRead | fmShareDenyWrite);
+}

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "components/cube/zerva_cube.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "platform/classes/memory_stream.h"
+#include "tests/components/cube/cube_fixture.h"
+#include "tests/components/cube/sales_fixture.h"
+#include "tests/platform/net/test_http_server.h"
+
+namespace cube_test {
+namespace {
+
+// Stands in for the storage layer: a "stored cube" here is cube source text
+// with a header, which the reader imports.
+void text_reader(TZervaCube* cube, TStream* stream) {
+  std::string text(static_cast<size_t>(stream->Size()), '\0');
+  stream->SetPosition(0);
+  stream->Read(text.data(), static_cast<int32_t>(text.size()));
+  if (text.rfind("broken", 0) == 0) throw EOLAPCubeRead(131);
+  const bool fail_after_import = text.rfind("late:", 0) == 0;
+  if (fail_after_import) text.erase(0, 5);
+  const std::string path =
+      ::testing::TempDir() + "stored_as_text_" + std::to_string(::getpid()) + ".csv";
+  std::ofstream(path, std::ios::binary) << text;
+  cube->ImportData(path, 1);
+  std::remove(path.c_str());
+  if (fail_after_import) throw EOLAPCubeRead(131);
+}
+
+class CubeLoadTest : public SalesCube {
+ public:
+  void SetUp() override {
+    SalesCube::SetUp();
+    SetStoredCubeReader(&text_reader);
+    stored_ = ::testing::TempDir() + "stored_" + std::to_string(::getpid()) + ".zc";
+    std::ofstream(stored_, std::ios::binary)
+        << "Region;Product;Date;Quantity;Amount\nEast;Figs;2024-01-02;1;2.5\n";
+    cube->BeforeOpen = TNotifyEvent(this, &CubeLoadTest::on_before_open);
+    cube->AfterBind = TNotifyEvent(this, &CubeLoadTest::on_after_bind);
+    cube->AfterOpen = TNotifyEvent(this, &CubeLoadTest::on_after_open);
+    cube->OnCubeLoaded = TNotifyEvent(this, &CubeLoadTest::on_loaded);
+    cube->OnActionWait = TActionWaitEvent(this, &CubeLoadTest::on_wait);
+  }
+  void TearDown() override {
+    SetStoredCubeReader(nullptr);
+    std::remove(stored_.c_str());
+  }
+  void on_before_open(TObject*) { log.push_back("BeforeOpen"); }
+  void on_after_bind(TObject*) { log.push_back("AfterBind"); }
+  void on_after_open(TObject*) { log.push_back("AfterOpen"); }
+  void on_loaded(TObject*) { log.push_back("OnCubeLoaded"); }
+  void on_wait(TObject*, TWaitActionType, bool start) { log.push_back(start ? "wait+" : "wait-"); }
+  void keep_errors(TObject*, Exception& e, bool& raise) {
+    log.push_back("error: " + std::string(e.Message));
+    raise = false;
+  }
+
+  std::string stored_;
+  std::vector<std::string> log;
+  test_http::Server server;
+};
+
+TEST_F(CubeLoadTest, SynchronousLoadFromAPathFiresTheLoadEvents) {
+  cube->LoadCube(stored_, 0);
+  ASSERT_TRUE(cube->get_active());
+  EXPECT_EQ(records(cube.get()), (std::vector<std::string>{"East,Figs,1/2/2024 | 1 2.5"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"BeforeOpen", "wait+", "AfterBind", "AfterOpen",
+                                           "OnCubeLoaded", "wait-"}));
+  EXPECT_EQ(cube->get_data_path(), stored_);
+  EXPECT_EQ(cube->SourceType(), 1);
+  // Activation with a DataPath loads the stored cube again.
+  cube->set_active(false);
+  cube->set_active(true);
+  EXPECT_TRUE(cube->get_active());
+}
+
+TEST_F(CubeLoadTest, LoadErrors) {
+  cube->set_datasource(source.get());
+  EXPECT_EQ(error_of([&] { cube->LoadCube(" ", 0); }), 151);
+  EXPECT_EQ(cube->get_datasource(), source.get());
+  EXPECT_THROW(cube->LoadCube(stored_ + ".missing", 0), EOLAPLoadingFailed);
+  EXPECT_FALSE(cube->get_active());
+  EXPECT_THROW(cube->LoadCube(server.url("/missing"), 0), EOLAPLoadingFailed);
+
+  // A reader's error reaches OnErrorLoadingCube, which may keep it.
+  std::ofstream(stored_, std::ios::binary) << "broken";
+  EXPECT_THROW(cube->LoadCube(stored_, 0), EOLAPLoadingException);
+  cube->OnErrorLoadingCube = TErrorLoadingCubeEvent(this, &CubeLoadTest::keep_errors);
+  EXPECT_NO_THROW(cube->LoadCube(stored_, 0));
+  EXPECT_FALSE(cube->get_active());
+  EXPECT_EQ(log.back().rfind("error: ", 0), 0u);
+  EXPECT_EQ(cube->get_data_path(), stored_);
+  // A cube read in part before the error is not left active.
+  std::ofstream(stored_, std::ios::binary)
+      << "late:Region;Product;Date;Quantity;Amount\nEast;Figs;2024-01-02;1;2.5\n";
+  cube->LoadCube(stored_, 0);
+  EXPECT_FALSE(cube->get_active());
+}
+
+TEST_F(CubeLoadTest, AsynchronousDownloadBuildsTheCubeWhenWaitedFor) {
+  std::ifstream in(stored_, std::ios::binary);
+  server.add_file("cube.zc", std::string(std::istreambuf_iterator<char>(in), {}));
+  cube->LoadCube(server.url("/file/cube.zc"), 1);
+  cube->Wait4LoadingCube();
+  EXPECT_TRUE(cube->get_active());
+  EXPECT_FALSE(cube->LoadingCube());
+}
+
+TEST_F(CubeLoadTest, DeactivatingStopsALoad) {
+  cube->LoadCube(server.url("/slow"), 1);
+  EXPECT_TRUE(cube->LoadingCube());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  cube->set_active(false);
+  EXPECT_THROW(cube->Wait4LoadingCube(), EOLAPLoadingTerminated);
+  EXPECT_FALSE(cube->get_active());
+  // A cube destroyed while loading gets no completion.
+  cube->LoadCube(server.url("/slow"), 1);
+  cube.reset();
+}
+
+TEST_F(CubeLoadTest, StreamsNeedAReader) {
+  SetStoredCubeReader(nullptr);
+  TMemoryStream stream;
+  EXPECT_EQ(error_of([&] { cube->LoadCube(&stream); }), 131);
+  EXPECT_FALSE(cube->get_active());
+}
+
+}  // namespace
+}  // namespace cube_test
