@@ -145,6 +145,8 @@ class TOLAPFields : public TWRefOwnedCollection {
   void BeginUpdate() override;
   void EndUpdate() override;
   int update_nesting() const { return nesting_; }
+  // True inside a silent section.
+  bool silent() const { return silent_ > 0; }
 
   // Announces code (before a change) unless a silent section is open or the
   // owner component is loading.

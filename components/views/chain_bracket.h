@@ -1,0 +1,29 @@
+// ChainBracket: an update bracket of a notification chain for a scope. The
+// collected bits are delivered when it closes; while an error unwinds, a
+// client that fails at that delivery cannot end the process.
+#pragma once
+
+#include <exception>
+
+#include "components/foundation/notify_chain.h"
+
+class ChainBracket {
+ public:
+  explicit ChainBracket(notify_chain_t& chain) : chain_(chain) { chain_.BeginUpdate(); }
+  ChainBracket(const ChainBracket&) = delete;
+  ChainBracket& operator=(const ChainBracket&) = delete;
+  ~ChainBracket() noexcept(false) {
+    if (std::uncaught_exceptions() == in_flight_) {
+      chain_.EndUpdate();
+      return;
+    }
+    try {
+      chain_.EndUpdate();
+    } catch (...) {
+    }
+  }
+
+ private:
+  notify_chain_t& chain_;
+  int in_flight_ = std::uncaught_exceptions();
+};

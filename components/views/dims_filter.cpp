@@ -1,0 +1,390 @@
+#include "components/views/dims_filter.h"
+
+#include "components/cube/cube_dim.h"
+#include "components/cube/zerva_cube.h"
+#include "components/foundation/action_working.h"
+#include "components/foundation/stopwatch.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "components/foundation/zerva_raise.h"
+#include "components/views/chain_bracket.h"
+#include "components/views/zerva_slice.h"
+#include "engine/permutation.h"
+#include "platform/classes/memory_stream.h"
+
+ZERVA_PUBLISHED(TDimsFilter)
+
+const TFilterStates ALLFilterStates{fs_Visible, fs_FilteredOut, fs_Hidden};
+
+namespace {
+
+// Runs f; engine errors become library errors.
+template <class F>
+auto engine_call(F f) {
+  try {
+    return f();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseEngineException(e);
+  }
+}
+
+KVOLAP::Permutation& main_permutation(TZervaSlice* slice) { return slice->slice(true)->permutation(); }
+
+unsigned engine_no(const TCubeDim* dim) { return static_cast<unsigned>(dim->no()); }
+
+
+}  // namespace
+
+// ---- TDimFilterData ----
+
+TDimFilterData::TDimFilterData(TCubeDim* dim, TZervaSlice* slice) : dim_(dim), slice_(slice) {
+  if (TSliceDim* own = slice->get_dims()->Find(dim->FieldName())) set_single_value(own->get_disallow_multiple_values());
+}
+
+pvarn::bitarray& TDimFilterData::bits() {
+  if (stale_) {
+    bits_ = pvarn::bitarray();
+    if (slice_->get_active())
+      bits_ = engine_call([&] { return main_permutation(slice_).filter(engine_no(dim_)); });
+    if (bits_.size() == 0) bits_ = pvarn::bitarray(static_cast<size_t>(dim_->get_values_count()));
+    stale_ = false;
+  }
+  return bits_;
+}
+
+void TDimFilterData::set_value(int index, bool filter_out) {
+  if (filter_out && single_) throw EOLAPFilterError(ERR_S_FILTER_MULTIPLE);
+  pvarn::bitarray& b = bits();
+  if (static_cast<size_t>(index) >= b.size()) CheckRange(index, 0, static_cast<int>(b.size()) - 1, ERR_C_DIMVAL_NDX_RANGE);
+  if (!filter_out && single_) b = pvarn::bitarray(b.size(), true);
+  b.set(static_cast<size_t>(index), filter_out);
+}
+
+void TDimFilterData::apply_operation(TFilterOperation op) {
+  if (single_) throw EOLAPFilterError(ERR_S_FILTER_MULTIPLE);
+  pvarn::bitarray& b = bits();
+  switch (op) {
+    case fo_Invert: b.flip(); break;
+    case fo_SelectAll: b = pvarn::bitarray(b.size()); break;
+    case fo_DeselectAll: b = pvarn::bitarray(b.size(), true); break;
+    default: break;
+  }
+}
+
+void TDimFilterData::set_single_value(bool value) {
+  if (value == single_) return;
+  if (value) {
+    pvarn::bitarray& b = bits();
+    if (b.count(false) != 1 && b.size() > 0) {
+      b = pvarn::bitarray(b.size(), true);
+      b.set(0, false);
+    }
+  }
+  single_ = value;
+}
+
+void TDimFilterData::assign_bits(const pvarn::bitarray& bits) {
+  bits_ = bits;
+  stale_ = false;
+}
+
+bool TDimFilterData::commit() {
+  if (stale_) return false;
+  TZervaSlice::SlicePtr* holder = slice_->slice(true);
+  // An array that excludes nothing is no filter.
+  const pvarn::bitarray pushed = bits_.any() ? bits_ : pvarn::bitarray();
+  bool changed = false;
+  {
+    TStopwatchGuard stopwatch(swe_FilterSlice, nullptr);
+    changed = engine_call([&] { return holder->slice->set_filter(dim_->no(), pushed); });
+  }
+  if (TSliceDim* own = slice_->get_dims()->Find(dim_->FieldName())) own->store_single(single_);
+  unload();
+  return changed;
+}
+
+void TDimFilterData::unload() {
+  if (stale_) return;
+  stale_ = true;
+  for (auto& list : lists_) list.reset();
+  bits_ = pvarn::bitarray();
+}
+
+const std::vector<int>& TDimFilterData::state_indices(TFilterStates states) {
+  const int slot = static_cast<int>(states.Bits()) - 1;
+  std::unique_ptr<std::vector<int>>& list = lists_[slot];
+  if (!list) {
+    const pvarn::bitarray present = engine_call([&] {
+      return main_permutation(slice_).present_values(engine_no(dim_), static_cast<unsigned char>(states.Bits()));
+    });
+    auto built = std::make_unique<std::vector<int>>();
+    built->reserve(present.count());
+    for (size_t i = 0; i < present.size(); ++i)
+      if (present.test(i)) built->push_back(static_cast<int>(i));
+    list = std::move(built);
+  }
+  return *list;
+}
+
+int TDimFilterData::value_index(int index, TFilterStates states) {
+  if (states.Empty()) return -1;
+  if (states == ALLFilterStates) return index;
+  const std::vector<int>& list = state_indices(states);
+  CheckRange(index, 0, static_cast<int>(list.size()) - 1, ERR_S_DIMVALUE_RANGE);
+  return list[static_cast<size_t>(index)];
+}
+
+int TDimFilterData::state_count(TFilterStates states) {
+  if (states.Empty()) return 0;
+  if (states == ALLFilterStates) return dim_->get_values_count();
+  return static_cast<int>(state_indices(states).size());
+}
+
+// ---- TDimsFilterImpl ----
+
+TDimsFilterImpl::TDimsFilterImpl(TZervaSlice* slice)
+    : slice_(slice),
+      cube_listener_(notify_listener_t::TChangeEvent(this, &TDimsFilterImpl::on_cube_change),
+                     notify_client_t::TDestroyEvent(this, &TDimsFilterImpl::on_cube_destroy)) {
+  if (TZervaCube* cube = slice->get_cube()) cube->chain().add(cube_listener_);
+}
+
+TDimsFilterImpl::~TDimsFilterImpl() = default;
+
+TDimFilterData* TDimsFilterImpl::data(const TCubeDim* dim) {
+  const int n = dim->no();
+  if (n < 0) RaiseUnboundField();
+  if (static_cast<size_t>(n) >= data_.size()) data_.resize(static_cast<size_t>(n) + 1);
+  auto& entry = data_[static_cast<size_t>(n)];
+  if (!entry) entry = std::make_unique<TDimFilterData>(const_cast<TCubeDim*>(dim), slice_);
+  return entry.get();
+}
+
+bool TDimsFilterImpl::has_data(const TCubeDim* dim) const {
+  const int n = dim->no();
+  return n >= 0 && static_cast<size_t>(n) < data_.size() && data_[static_cast<size_t>(n)] != nullptr;
+}
+
+bool TDimsFilterImpl::has_any_data() const {
+  for (const auto& entry : data_)
+    if (entry && !entry->stale()) return true;
+  return false;
+}
+
+void TDimsFilterImpl::apply() {
+  if (update_count != 0 || !apply_requested) return;
+  apply_requested = false;
+  if (!has_any_data()) return;
+  slice_->changing_notify(0x7000);
+  ActionWorking working(slice_, slice_->OnActionWait, wat_Filter);
+  ChainBracket bracket(slice_->chain());
+  slice_->chain().notify(0x1000);
+  bool changed = false;
+  for (auto& entry : data_)
+    if (entry && entry->commit()) changed = true;
+  if (changed) slice_->chain().notify(0x7000);
+  discard();
+  if (slice_->OnFiltered) slice_->OnFiltered(slice_);
+}
+
+void TDimsFilterImpl::discard() {
+  stored_.reset();
+  apply_requested = false;
+  data_.clear();
+}
+
+void TDimsFilterImpl::on_cube_change(TObject*, unsigned code) {
+  if (!(code & 0x10000)) return;
+  TZervaCube* cube = slice_->get_cube();
+  if (stored_ && cube && cube->get_active())
+    apply_stored_data();
+  else
+    discard();
+}
+
+void TDimsFilterImpl::on_cube_destroy(TObject*) { discard(); }
+
+// ---- TDimsFilter ----
+
+TDimsFilter::TDimsFilter(TZervaSlice* slice) {
+  if (!slice) RaiseNullArgument();
+  impl_ = std::make_unique<TDimsFilterImpl>(slice);
+}
+
+TDimsFilter::~TDimsFilter() = default;
+
+TDimsFilter* TDimsFilter::safe_filter(const TSliceDim* dim) {
+  if (!dim) RaiseNullArgument();
+  return dim->GetSafeSite<TSliceDims>()->GetDimensionsFilter();
+}
+
+const TCubeDim* TDimsFilter::safe_cubedim(const TCubeDim* dim) const {
+  if (!dim) RaiseNullArgument();
+  TZervaCube* cube = slice()->get_cube();
+  if (!cube || dim->GetUnsafeSite<TCubeDims>() != cube) {
+    const TVarRec args[] = {"Cube", "TCubeDim", dim->FieldName(), "TDimsFilter"};
+    throw EOLAPValueError(ERR_ARG_FLDOWNER, args, 3);
+  }
+  cube->check_active_state(true, true);
+  return dim;
+}
+
+void TDimsFilter::EndUpdate() {
+  if (impl_->update_count <= 0) {
+    impl_->update_count = 0;
+    return;
+  }
+  if (--impl_->update_count == 0) {
+    if (impl_->apply_requested)
+      impl_->apply();
+    else
+      impl_->discard();
+  }
+}
+
+void TDimsFilter::Apply() {
+  impl_->apply_requested = true;
+  impl_->apply();
+}
+
+bool TDimsFilter::HasFilter(const TCubeDim* dim) const {
+  if (!dim) RaiseNullArgument();
+  if (!slice()->get_active() || dim->no() < 0) return false;
+  return engine_call([&] { return main_permutation(slice()).is_filtered(engine_no(dim)); });
+}
+
+bool TDimsFilter::HasFilter() const {
+  return slice()->get_active() && main_permutation(slice()).has_filters();
+}
+
+TFilterState TDimsFilter::value_state(const TCubeDim* dim, int index) const {
+  KVOLAP::Permutation& p = main_permutation(slice());
+  return engine_call([&] {
+    const pvarn::bitarray filter = p.filter(engine_no(dim));
+    const size_t i = static_cast<size_t>(index);
+    if (i < filter.size() && filter.test(i)) return fs_FilteredOut;
+    const pvarn::bitarray present = p.present_values(engine_no(dim), KVOLAP::Permutation::kPresent);
+    return i < present.size() && present.test(i) ? fs_Visible : fs_Hidden;
+  });
+}
+
+// A value the dimension lacks is refused as FilterValue refuses it, never
+// looked up at index -1.
+TFilterState TDimsFilter::ValueState(const TCubeDim* dim, const Variant& value) const {
+  safe_cubedim(dim);
+  const int index = dim->GetValueNdx(value);
+  if (index < 0) {
+    const TVarRec args[] = {value.AsString(), dim->FieldName()};
+    throw EOLAPValueError(ERR_S_VAL_NOT_FOUND, args, 1);
+  }
+  return value_state(dim, index);
+}
+
+TFilterState TDimsFilter::ValueStateByNdx(const TCubeDim* dim, int index) const {
+  safe_cubedim(dim);
+  CheckRange(index, 0, dim->get_values_count() - 1, ERR_C_DIMVAL_NDX_RANGE);
+  return value_state(dim, index);
+}
+
+int TDimsFilter::GetValuesCount(const TCubeDim* dim, TFilterStates states) {
+  return impl_->data(safe_cubedim(dim))->state_count(states);
+}
+
+void TDimsFilter::GetValue(const TCubeDim* dim, int index, TFilterStates states, Variant& value) {
+  const int n = impl_->data(safe_cubedim(dim))->value_index(index, states);
+  dim->GetValue(n, value);
+}
+
+Variant TDimsFilter::GetValue(const TCubeDim* dim, int index, TFilterStates states) {
+  Variant value;
+  GetValue(dim, index, states, value);
+  return value;
+}
+
+Variant TDimsFilter::GetValue(const TCubeDim* dim, int index, TFilterState state) {
+  return GetValue(dim, index, TFilterStates{state});
+}
+
+Variant TDimsFilter::GetValue(const TSliceDim* dim, int index, TFilterStates states) {
+  TDimsFilter* filter = safe_filter(dim);
+  TCubeDim* cube_dim = dim->cube_dim();
+  return filter->GetValue(cube_dim, index, states);
+}
+
+Variant TDimsFilter::GetValue(const TSliceDim* dim, int index, TFilterState state) {
+  return GetValue(dim, index, TFilterStates{state});
+}
+
+void TDimsFilter::FetchValues(const TCubeDim* dim, const TFetchFilterValue& callback, TFilterStates states) {
+  if (!callback) return;
+  const int count = GetValuesCount(dim, states);
+  if (count == 0) return;
+  TDimFilterData* entry = impl_->data(dim);
+  const bool single = states == TFilterStates{fs_Visible} || states == TFilterStates{fs_FilteredOut} ||
+                      states == TFilterStates{fs_Hidden};
+  const TFilterState only = states.Contains(fs_Visible) ? fs_Visible
+                            : states.Contains(fs_FilteredOut) ? fs_FilteredOut
+                                                              : fs_Hidden;
+  bool stop = false;
+  for (int i = 0; i < count && !stop; ++i) {
+    const int n = entry->value_index(i, states);
+    const TFilterState state = single ? only : ValueStateByNdx(dim, n);
+    Variant value;
+    dim->GetValue(n, value);
+    callback(const_cast<TCubeDim*>(dim), value, state, stop);
+  }
+}
+
+void TDimsFilter::Reset() {
+  TZervaCube* cube = slice()->get_cube();
+  if (!cube) return;
+  TCubeDims* dims = cube->get_dims();
+  for (int i = dims->Count() - 1; i >= 0; --i) Filter(dims->Items(i), fo_SelectAll);
+}
+
+void TDimsFilter::DisallowMultipleValues(const TCubeDim* dim, bool value) {
+  safe_cubedim(dim);
+  if (value || impl_->has_data(dim)) impl_->data(dim)->set_single_value(value);
+  impl_->apply();
+}
+
+void TDimsFilter::FilterValue(const TCubeDim* dim, const Variant& value, bool filter_out) {
+  safe_cubedim(dim);
+  const int index = dim->GetValueNdx(value);
+  if (index < 0) {
+    const TVarRec args[] = {value.AsString(), dim->FieldName()};
+    throw EOLAPValueError(ERR_S_VAL_NOT_FOUND, args, 1);
+  }
+  impl_->data(dim)->set_value(index, filter_out);
+  impl_->apply();
+}
+
+void TDimsFilter::FilterValueByNdx(const TCubeDim* dim, int index, bool filter_out) {
+  safe_cubedim(dim);
+  CheckRange(index, 0, dim->get_values_count() - 1, ERR_C_DIMVAL_NDX_RANGE);
+  impl_->data(dim)->set_value(index, filter_out);
+  impl_->apply();
+}
+
+void TDimsFilter::Filter(const TCubeDim* dim, TFilterOperation op) {
+  safe_cubedim(dim);
+  impl_->data(dim)->apply_operation(op);
+  impl_->apply();
+}
+
+void TDimsFilter::Filter(const TCubeDim* dim, const TFilterPredicate& predicate) {
+  if (!predicate) {
+    Filter(dim, fo_SelectAll);
+    return;
+  }
+  safe_cubedim(dim);
+  pvarn::bitarray& bits = impl_->data(dim)->bits();
+  for (size_t i = 0; i < bits.size(); ++i) {
+    Variant value;
+    dim->GetValue(static_cast<int>(i), value);
+    bits.set(i, predicate(const_cast<TCubeDim*>(dim), value));
+  }
+  impl_->apply();
+}

@@ -1,0 +1,153 @@
+// TDimsFilter: the value filter of a slice. Per cube dimension it decides
+// which distinct values pass.
+//
+// The committed filter lives in the engine (one bit array per dimension on
+// the slice's main permutation, a set bit = excluded). Edits go to working
+// copies, one per dimension being edited, and reach the engine only at
+// Apply(); queries of values and states read the committed engine state.
+// Views hear 0x20007000 before an application and 0x1000 (plus 0x7000 when
+// the data changed) after it. The slice owns the filter; the filter owns its
+// implementation, which owns the working copies and any stored filter bytes
+// waiting to be replayed. Main thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "components/foundation/notify_chain.h"
+#include "components/foundation/wref_objects.h"
+#include "components/foundation/zerva_enums.h"
+#include "platform/rtl/closure.h"
+#include "platform/rtl/set.h"
+#include "platform/rtl/variant.h"
+#include "support/pvarn/bitarray.h"
+
+class TZervaSlice;
+class TSliceDim;
+class TCubeDim;
+class TStream;
+class TMemoryStream;
+
+using TFilterStates = Set<TFilterState, fs_Visible, fs_Hidden>;
+extern const TFilterStates ALLFilterStates;
+
+ZERVA_ENUM(TFilterOperation, uint8_t, fo_Invert, fo_SelectAll, fo_DeselectAll);
+
+using TFetchFilterValue = TClosure<void(TCubeDim* dim, const Variant& value, TFilterState state, bool& stop)>;
+using TFilterPredicate = TClosure<bool(TCubeDim* dim, const Variant& value)>;
+
+// The working copy of one cube dimension's filter.
+class TDimFilterData {
+ public:
+  TDimFilterData(TCubeDim* dim, TZervaSlice* slice);
+  TDimFilterData(const TDimFilterData&) = delete;
+  TDimFilterData& operator=(const TDimFilterData&) = delete;
+
+  // The working copy, loaded from the engine (or all clear) when stale.
+  pvarn::bitarray& bits();
+  bool stale() const { return stale_; }
+  bool single_value() const { return single_; }
+  // EOLAPFilterError 233 for excluding in single-value mode.
+  void set_value(int index, bool filter_out);
+  void apply_operation(TFilterOperation op);
+  void set_single_value(bool value);
+  void assign_bits(const pvarn::bitarray& bits);
+  // Pushes the working copy to the engine; whether the engine changed.
+  bool commit();
+  void unload();
+  // The ascending indices of the values in states (sets with one or two states).
+  const std::vector<int>& state_indices(TFilterStates states);
+  int value_index(int index, TFilterStates states);
+  int state_count(TFilterStates states);
+
+ private:
+  TCubeDim* dim_;
+  TZervaSlice* slice_;
+  pvarn::bitarray bits_;
+  bool stale_ = true;
+  bool single_ = false;
+  std::unique_ptr<std::vector<int>> lists_[6];
+};
+
+class TDimsFilterImpl {
+ public:
+  explicit TDimsFilterImpl(TZervaSlice* slice);
+  TDimsFilterImpl(const TDimsFilterImpl&) = delete;
+  TDimsFilterImpl& operator=(const TDimsFilterImpl&) = delete;
+  ~TDimsFilterImpl();
+
+  TZervaSlice* slice() const { return slice_; }
+  // The entry of the dimension, made on demand.
+  TDimFilterData* data(const TCubeDim* dim);
+  bool has_data(const TCubeDim* dim) const;
+  bool has_any_data() const;
+  void apply();
+  void discard();
+
+  // Stored filter bytes ("OldFilterData").
+  // Keeps a copy of the whole source (none when empty); EReadError for a
+  // payload that does not decode.
+  void set_stored_data(TStream* source);
+  // EReadError unless data holds one whole payload.
+  static void check_stored_data(const void* data, int64_t size);
+  bool has_stored_data() const { return stored_ != nullptr; }
+  void write_stored_data(TStream* target);
+  void apply_stored_data();
+
+  int update_count = 0;
+  bool apply_requested = false;
+
+ private:
+  void on_cube_change(TObject* sender, unsigned code);
+  void on_cube_destroy(TObject* sender);
+
+  TZervaSlice* slice_;
+  std::vector<std::unique_ptr<TDimFilterData>> data_;
+  std::unique_ptr<TMemoryStream> stored_;
+  notify_client_t cube_listener_;
+};
+
+class TDimsFilter : public TWRefObject {
+  ZERVA_CLASS(TDimsFilter, TWRefObject)
+
+  // EOLAPValueError 21 for a null slice.
+  explicit TDimsFilter(TZervaSlice* slice);
+  ~TDimsFilter() override;
+
+  TZervaSlice* slice() const { return impl_->slice(); }
+  TDimsFilterImpl* impl() const { return impl_.get(); }
+  static TDimsFilter* safe_filter(const TSliceDim* dim);
+  // EOLAPValueError 21 for null, 25 for a dimension of another cube,
+  // EOLAPStateError 64 for an inactive cube.
+  const TCubeDim* safe_cubedim(const TCubeDim* dim) const;
+
+  void BeginUpdate() { ++impl_->update_count; }
+  void EndUpdate();
+  bool Updating() const { return impl_->update_count != 0; }
+  void Apply();
+  void Cancel() { impl_->discard(); }
+
+  bool HasFilter(const TCubeDim* dim) const;
+  bool HasFilter() const;
+  // EOLAPValueError 231 for a value the dimension does not have.
+  TFilterState ValueState(const TCubeDim* dim, const Variant& value) const;
+  TFilterState ValueStateByNdx(const TCubeDim* dim, int index) const;
+  int GetValuesCount(const TCubeDim* dim, TFilterStates states);
+  void GetValue(const TCubeDim* dim, int index, TFilterStates states, Variant& value);
+  Variant GetValue(const TCubeDim* dim, int index, TFilterStates states);
+  Variant GetValue(const TCubeDim* dim, int index, TFilterState state);
+  static Variant GetValue(const TSliceDim* dim, int index, TFilterStates states);
+  static Variant GetValue(const TSliceDim* dim, int index, TFilterState state);
+  void FetchValues(const TCubeDim* dim, const TFetchFilterValue& callback, TFilterStates states);
+
+  void Reset();
+  void DisallowMultipleValues(const TCubeDim* dim, bool value);
+  void FilterValue(const TCubeDim* dim, const Variant& value, bool filter_out);
+  void FilterValueByNdx(const TCubeDim* dim, int index, bool filter_out);
+  void Filter(const TCubeDim* dim, TFilterOperation op);
+  void Filter(const TCubeDim* dim, const TFilterPredicate& predicate);
+
+ private:
+  TFilterState value_state(const TCubeDim* dim, int index) const;
+  std::unique_ptr<TDimsFilterImpl> impl_;
+};

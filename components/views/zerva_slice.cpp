@@ -1,0 +1,484 @@
+#include "components/views/zerva_slice.h"
+
+#include "components/cube/cube_dim.h"
+#include "components/cube/zerva_cube.h"
+#include "components/foundation/storage_helper.h"
+#include "components/foundation/stopwatch.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "components/foundation/zerva_raise.h"
+#include "components/views/chain_bracket.h"
+#include "components/views/dims_filter.h"
+#include "engine/fact_set.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/reader.h"
+#include "platform/rtl/ansi_string.h"
+
+ZERVA_PUBLISHED(TZervaSlice,
+                Property("Cube", &TZervaSlice::get_cube, &TZervaSlice::set_cube),
+                Property("Dims", &TZervaSlice::get_dims, &TZervaSlice::set_dims),
+                Property("Active", &TZervaSlice::get_active, &TZervaSlice::set_active).Stored(false),
+                Property("RootAxis", &TZervaSlice::get_root_axis, &TZervaSlice::set_root_axis)
+                    .Default(da_horizontal),
+                Property("RootDim", &TZervaSlice::get_root_dim, &TZervaSlice::set_root_dim)
+                    .Stored(&TZervaSlice::store_root_dim),
+                Property("PinRootAxis", &TZervaSlice::get_pin_root_axis, &TZervaSlice::set_pin_root_axis)
+                    .Default(false),
+                Property("OnRotated", &TZervaSlice::OnRotated), Property("OnFiltered", &TZervaSlice::OnFiltered),
+                Property("OnActionWait", &TZervaSlice::OnActionWait))
+
+namespace {
+
+bool geometric(TDimAxis axis) { return axis == da_vertical || axis == da_horizontal; }
+
+}  // namespace
+
+TZervaSlice::TZervaSlice(TComponent* owner)
+    : TNodeComponent(owner),
+      dims_(std::make_unique<TSliceDims>(this)),
+      cube_listener_(notify_listener_t::TChangeEvent(this, &TZervaSlice::on_change),
+                     notify_client_t::TDestroyEvent(this, &TZervaSlice::on_destroy)) {}
+
+// Registers with the cube as the Cube property does, so the slice never
+// keeps a parent that could die unnoticed.
+TZervaSlice::TZervaSlice(TComponent* owner, TZervaCube* cube) : TZervaSlice(owner) { set_cube(cube); }
+
+TZervaSlice::~TZervaSlice() {
+  try {
+    set_active(false);
+  } catch (...) {
+  }
+  set_parent_node(nullptr);
+  filter_.reset();
+  dims_->set_callback(TFieldsChangeEvent());
+  dims_.reset();
+}
+
+TZervaCube* TZervaSlice::get_cube() const { return dynamic_cast<TZervaCube*>(parent_node()); }
+
+void TZervaSlice::set_cube(TZervaCube* cube) { set_parent_node(cube); }
+
+TMetaClass* TZervaSlice::get_parent_class() const { return TZervaCube::StaticClass(); }
+
+bool TZervaSlice::check_active_state(bool required, bool raise) const {
+  if (get_active() == required) return true;
+  if (raise) throw EOLAPStateError(required ? ERR_S_INACTIVE : ERR_S_ACTIVE);
+  return false;
+}
+
+TZervaSlice::SlicePtr* TZervaSlice::slice(bool raise) const {
+  if (!holder_ && raise) throw EOLAPStateError(ERR_S_INACTIVE);
+  return holder_.get();
+}
+
+TZervaCube* TZervaSlice::EnsureCube() const {
+  TZervaCube* cube = get_cube();
+  if (!cube) throw EOLAPStateError(ERR_S_NO_CUBE);
+  return cube;
+}
+
+void TZervaSlice::CheckFields() const {
+  TZervaCube* cube = EnsureCube();
+  if (dims_->Count() == 0) throw EOLAPStateError(ERR_S_NO_DIMS);
+  for (int i = 0; i < dims_->Count(); ++i) {
+    const AnsiString name = dims_->Items(i)->FieldName();
+    if (!cube->get_dims()->Find(name)) {
+      const TVarRec args[] = {name};
+      throw EOLAPFieldError(ERR_S_DIM_NOT_FOUND, args, 0);
+    }
+  }
+  if (dims_->GetActiveDimsCount() == 0) throw EOLAPStateError(ERR_S_NO_ACTIVE_DIMS);
+}
+
+void TZervaSlice::set_active(bool value) {
+  if (value == get_active() || IsComponentLoading(this)) return;
+  if (value)
+    activate();
+  else
+    deactivate();
+}
+
+// A linked dimension carries the engine number of its cube dimension.
+void TZervaSlice::link_dims() {
+  TZervaCube* cube = get_cube();
+  dims_->set_parent(cube ? cube->get_dims() : nullptr);
+  for (int i = 0; i < dims_->Count(); ++i) {
+    TSliceDim* dim = dims_->Items(i);
+    TCubeField* parent = dim->get_parent_item();
+    dim->set_no(parent ? parent->no() : -1);
+  }
+}
+
+void TZervaSlice::unlink_dims() {
+  dims_->set_parent(nullptr);
+  for (int i = 0; i < dims_->Count(); ++i) dims_->Items(i)->set_no(-1);
+}
+
+void TZervaSlice::dim_numbers(simple_vector<int>& arrangement, simple_vector<int>* all) const {
+  const int geometric_count = dims_->GetAxisStart(da_outside);
+  const int all_count = dims_->GetAxisStart(da_invisible);
+  arrangement = simple_vector<int>(static_cast<size_t>(geometric_count));
+  for (int i = 0; i < geometric_count; ++i) arrangement[static_cast<size_t>(i)] = dims_->Items(i)->no();
+  if (!all) return;
+  *all = simple_vector<int>(static_cast<size_t>(all_count));
+  for (int i = 0; i < all_count; ++i) (*all)[static_cast<size_t>(i)] = dims_->Items(i)->no();
+}
+
+KVOLAP::Slice::axis_t TZervaSlice::root_code() const {
+  return root_axis_ == da_horizontal ? KVOLAP::Slice::HOR : KVOLAP::Slice::VER;
+}
+
+void TZervaSlice::activate() {
+  TZervaCube* cube = EnsureCube();
+  ActionWorking working(this, OnActionWait, wat_Open);
+  CheckFields();
+  cube->set_active(true);
+  ChainBracket bracket(chain());
+  try {
+    link_dims();
+    simple_vector<int> arrangement;
+    simple_vector<int> all;
+    dim_numbers(arrangement, &all);
+    cube->get_facts()->activate(nullptr);
+    PTDirectSmartPtr<KVOLAP::FactSet> facts(new KVOLAP::FactSet(cube->engine_holder().registry));
+    TStopwatchGuard stopwatch(swe_ActivateSlice, this);
+    PTDirectSmartPtr<KVOLAP::Slice> engine(
+        new KVOLAP::Slice(facts, arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), all,
+                          root_code()));
+    stopwatch.stop();
+    holder_ = std::make_unique<SlicePtr>(engine.get());
+    activate_filters();
+    // Told only once the slice is whole: a failed activation announces nothing.
+    chain().notify(0x10000);
+  } catch (const Exception&) {
+    holder_.reset();
+    unlink_dims();
+    throw;
+  } catch (const std::exception& e) {
+    holder_.reset();
+    unlink_dims();
+    RaiseEngineException(e);
+  }
+}
+
+void TZervaSlice::deactivate() {
+  std::unique_ptr<SlicePtr> holder = std::move(holder_);
+  holder.reset();
+  if (filter_) filter_->Cancel();
+  unlink_dims();
+  StateChanged(0x0FFFFFFF);
+}
+
+void TZervaSlice::activate_filters() {
+  for (int i = dims_->Count() - 1; i >= 0; --i) {
+    TSliceDim* dim = dims_->Items(i);
+    if (!dim->get_disallow_multiple_values()) continue;
+    if (TCubeDim* cube_dim = dim->cube_dim()) GetDimensionsFilter()->DisallowMultipleValues(cube_dim, true);
+  }
+  if (filter_) {
+    // Stored bytes still waiting (the cube was active before they arrived).
+    TDimsFilterImpl* impl = filter_->impl();
+    if (impl->has_stored_data()) impl->apply_stored_data();
+    filter_->Apply();
+  }
+}
+
+bool TZervaSlice::update_permutation() {
+  bool result = true;
+  {
+    ChainBracket bracket(chain());
+    if (get_active()) {
+      ActionWorking working(this, OnActionWait, wat_Permute);
+      if (dims_->GetActiveDimsCount() == 0) {
+        set_active(false);
+        result = false;
+      } else {
+        changing_notify(8);
+        simple_vector<int> arrangement;
+        dim_numbers(arrangement, nullptr);
+        TStopwatchGuard stopwatch(swe_PermuteSlice, this);
+        try {
+          result = holder_->slice->set_permutation(
+              arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), root_code());
+        } catch (const Exception&) {
+          throw;
+        } catch (const std::exception& e) {
+          RaiseEngineException(e);
+        }
+      }
+    }
+  }
+  if (result) chain().notify(0x100);
+  return result;
+}
+
+void TZervaSlice::changing_notify(unsigned code) {
+  TZervaList<TNodeComponent>* children = get_children();
+  for (int i = children->Count() - 1; i >= 0; --i)
+    if (auto* view = dynamic_cast<TSliceChangeTarget*>(children->Items(i))) view->on_change(this, code | 0x20000000);
+}
+
+void TZervaSlice::on_dims_change(TObject*, unsigned code, bool before) {
+  if (before) {
+    if ((code & 0xE0) == 0) return;
+    if ((code & 0xE0) == 0x80)
+      set_active(false);
+    else
+      check_active_state(false, true);
+    return;
+  }
+  if ((code & 0x8) && update_permutation() && OnRotated) {
+    OnRotated(this);
+    return;
+  }
+  StateChanged(code);
+}
+
+// ---- root axis and root dimension ----
+
+void TZervaSlice::set_root_axis(TDimAxis axis) {
+  if (axis == root_axis_) return;
+  if (!geometric(axis)) RaiseNonGeometricalAxis(axis);
+  if (root_pinned()) {
+    TSliceDim* root = dims_->get_root();
+    if (!root || root->get_axis() != axis) throw EOLAPStateError(ERR_S_ROOT_PINNED);
+  }
+  if (get_active()) {
+    KVOLAP::Slice& engine = *holder_->slice;
+    const std::vector<int>& order = engine.order();
+    simple_vector<int> arrangement(order.size());
+    for (size_t i = 0; i < order.size(); ++i) arrangement[i] = order[i];
+    try {
+      engine.set_permutation(arrangement, static_cast<unsigned>(engine.horizontal_count()),
+                             axis == da_horizontal ? KVOLAP::Slice::HOR : KVOLAP::Slice::VER);
+    } catch (const Exception&) {
+      throw;
+    } catch (const std::exception& e) {
+      RaiseEngineException(e);
+    }
+  }
+  root_axis_ = axis;
+  StateChanged(0x6000);
+}
+
+AnsiString TZervaSlice::get_root_dim() const {
+  TSliceDim* root = dims_->get_root();
+  return root ? root->FieldName() : AnsiString();
+}
+
+void TZervaSlice::set_root_dim(const AnsiString& value) {
+  const AnsiString name = Trim(value);
+  if (name == get_root_dim()) return;
+  ChainBracket bracket(chain());
+  if (name.empty()) {
+    dims_->set_root(nullptr);
+  } else {
+    TSliceDim* dim = dims_->Find(name, true);
+    if (!geometric(dim->get_axis())) RaiseNonGeometricalAxis(dim->get_axis());
+    dims_->set_root(dim);
+    try {
+      set_root_axis(dim->get_axis());
+      dim->MoveTo(dim->get_axis(), 0);
+    } catch (...) {
+      dims_->set_root(nullptr);
+      throw;
+    }
+  }
+  StateChanged(0x6000);
+}
+
+void TZervaSlice::set_pin_root_axis(bool value) {
+  if (value == root_pinned()) return;
+  pin_root_ = value;
+  if (root_pinned() == value) StateChanged(0x6000);
+}
+
+bool TZervaSlice::CanMoveDim(TSliceDim* dim, TDimAxis axis, int position, bool after, move_pos_t& result) {
+  if (!dim) RaiseNullArgument();
+  result = move_pos_t{};
+  if (position == -1) {
+    position = dims_->GetAxisWidth(axis);
+    after = false;
+  }
+  const int slot = position + (after ? 1 : 0);
+  TSliceDim* root = dims_->get_root();
+  if ((slot > 0 || !geometric(axis)) && dim == root) return false;
+  if (slot == 0 && geometric(axis) && axis == root_axis_ && root) return false;
+  result = move_pos_t{axis, position, after, true};
+  if (dim->get_axis() == da_invisible || axis == da_invisible) return true;
+  const TDimOptions options = dim->get_options();
+  if ((axis == da_vertical && options.Contains(do_ban_vertical_pos)) ||
+      (axis == da_horizontal && options.Contains(do_ban_horizontal_pos)) ||
+      (axis == da_outside && options.Contains(do_ban_outside_pos)))
+    result.allowed = false;
+  if (geometric(dim->get_axis()) && axis == da_outside && dims_->GetActiveDimsCount() <= 1) result.allowed = false;
+  return result.allowed;
+}
+
+// ---- the filter ----
+
+TDimsFilter* TZervaSlice::GetDimensionsFilter() {
+  if (!filter_) filter_ = std::make_unique<TDimsFilter>(this);
+  return filter_.get();
+}
+
+TDimsFilterImpl* TZervaSlice::get_filter_impl() { return GetDimensionsFilter()->impl(); }
+
+void TZervaSlice::delete_filter() { filter_.reset(); }
+
+// ---- the cube ----
+
+void TZervaSlice::set_parent_node(TNodeComponent* parent) {
+  if (parent == parent_node()) return;
+  set_active(false);
+  delete_filter();
+  if (TNodeComponent* former = parent_node()) former->chain().remove(cube_listener_);
+  TNodeComponent::set_parent_node(parent);
+  if (TNodeComponent* cube = parent_node()) {
+    cube->chain().add(cube_listener_);
+    on_change(cube, 0x0FFFFFFF);
+  }
+}
+
+void TZervaSlice::ParentNodeChanged() {
+  if (!parent_node()) on_change(nullptr, 0x0FFFFFFF);
+}
+
+void TZervaSlice::on_destroy(TObject* sender) {
+  if (auto* component = dynamic_cast<TComponent*>(sender)) notification(component, opRemove);
+}
+
+void TZervaSlice::on_change(TObject* sender, unsigned code) {
+  if (IsComponentLoading(this)) return;
+  TZervaCube* cube = get_cube();
+  if (cube && !cube->is_loaded()) return;
+  if (sender != static_cast<TObject*>(parent_node()) && code != 0x40000) return;
+  if ((code & 0x60002) && get_active()) link_dims();
+  if (code == 0x80000000) {
+    set_parent_node(nullptr);
+    return;
+  }
+  if (code == 0x20000) {
+    do_on_loaded();
+    return;
+  }
+  if (code == 0x40000) {
+    set_active(true);
+    return;
+  }
+  if (get_active() && (!cube || !cube->get_facts()->get_active())) {
+    set_active(false);
+    return;
+  }
+  if (code & 0x901) StateChanged(code);
+}
+
+// ---- streaming ----
+
+void TZervaSlice::InitBeforeReading() {
+  TNodeComponent::InitBeforeReading();
+  delete_filter();
+  dims_->Clear();
+}
+
+void TZervaSlice::DefineProperties(TFiler* filer) {
+  TNodeComponent::DefineProperties(filer);
+  TStorageHelper helper;
+  helper.IgnoreProperty(filer, "DimGroups");
+  helper.IgnoreProperty(filer, "MainAxisDim");
+  filer->DefineProperty(
+      "MainAxis", [this](TReader* reader) { read_main_axis(reader); }, nullptr, false);
+  filer->DefineBinaryProperty(
+      "OldFilterData", [this](TStream* stream) { read_filter_data(stream); },
+      [this](TStream* stream) { write_filter_data(stream); }, filter_data_wanted());
+}
+
+void TZervaSlice::read_main_axis(TReader* reader) {
+  int value = 0;
+  if (reader->NextValue() == vaIdent) {
+    const AnsiString ident = reader->ReadIdent();
+    if (ident == "da_vertical")
+      value = da_vertical;
+    else if (ident == "da_horizontal")
+      value = da_horizontal;
+    else
+      value = -1;
+  } else {
+    value = reader->ReadInteger();
+  }
+  if (value != da_vertical && value != da_horizontal) RaiseNonGeometricalAxis(value);
+  root_axis_ = GetOppositeAxis(static_cast<TDimAxis>(value));
+}
+
+// Stored bytes that wait for the cube, and edits not yet applied, are kept
+// as well as an engine filter: saving before activation loses nothing.
+bool TZervaSlice::filter_data_wanted() {
+  if (!filter_) return false;
+  TDimsFilterImpl* impl = filter_->impl();
+  return filter_->HasFilter() || impl->has_stored_data() || impl->has_any_data();
+}
+
+void TZervaSlice::read_filter_data(TStream* stream) {
+  if (auto* data = dynamic_cast<TLoadingSliceData*>(get_loading_data())) data->SetOldFilterData(stream);
+}
+
+void TZervaSlice::write_filter_data(TStream* stream) { get_filter_impl()->write_stored_data(stream); }
+
+TLoadingData* TZervaSlice::CreateLoadingData() { return new TLoadingSliceData(this); }
+
+void TZervaSlice::loaded() {
+  TNodeComponent::loaded();
+  do_on_loaded();
+}
+
+void TZervaSlice::do_on_loaded() {
+  on_change(get_cube(), 0x0FFFFFFF);
+  {
+    TOLAPFields::Updating bracket(dims_.get());
+    dims_->on_changed(0x20000);
+  }
+  chain().notify(0x20000);
+}
+
+// ---- loading data ----
+
+TLoadingSliceData::TLoadingSliceData(TZervaSlice* slice) : slice_(slice) {}
+
+TLoadingSliceData::~TLoadingSliceData() = default;
+
+void TLoadingSliceData::SetOldFilterData(TStream* stream) {
+  auto copy = std::make_unique<TMemoryStream>();
+  copy->CopyFrom(stream, 0);
+  TDimsFilterImpl::check_stored_data(copy->Memory(), copy->Size());
+  filter_data_ = std::move(copy);
+}
+
+void TLoadingSliceData::FixComponent() {
+  if (!filter_data_) return;
+  filter_data_->SetPosition(0);
+  slice_->get_filter_impl()->set_stored_data(filter_data_.get());
+  filter_data_.reset();
+}
+
+// ---- filling from the cube ----
+
+bool CreateDimsFromCube(TZervaSlice* slice, unsigned long flags, TDimAxis axis) {
+  if (!slice) RaiseNullArgument();
+  TZervaCube* cube = slice->EnsureCube();
+  TSliceDims* dims = slice->get_dims();
+  if (cube->get_dims()->Count() == 0 && dims->Count() == 0) return false;
+  // Without a user to ask, an existing collection is recreated unless kept.
+  const bool recreate = (flags & 2) == 0;
+  unsigned changes = 0;
+  {
+    TOLAPFields::Updating bracket(dims);
+    if (recreate) dims->Clear();
+    for (int i = 0; i < cube->get_dims()->Count(); ++i) {
+      TCubeDim* dim = cube->get_dims()->Items(i);
+      if (!recreate && dims->Find(dim->FieldName())) continue;
+      dims->Add(dim, axis, -1);
+    }
+    changes = dims->pending_bits() & ~0x40000000u;
+  }
+  return changes != 0;
+}
