@@ -48,6 +48,7 @@ Permutation::Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<in
   levels_.resize(chain_.size() + 3);
   timer_.start();
   const std::vector<int> diffs = split_records();
+  key_statistics_ = new KeyStatistics(key_count_);
   count_groups(0, diffs);
   build_levels(-1, diffs);
   facts->attach_client(*this);
@@ -66,6 +67,8 @@ Permutation::Permutation(const Permutation& parent, const simple_vector<int>& di
       record_level_(parent.record_level_),
       key_level_(parent.key_level_),
       levels_(chain_.size() + 3),
+      key_statistics_(parent.key_statistics_),
+      key_origin_(parent.key_origin_),
       filters_(parent.filters_),
       hidden_order_(parent.hidden_order_),
       present_(parent.present_) {
@@ -97,7 +100,16 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
   // key is a group of its own there and the order stays valid.
   std::vector<int> diffs;
   if (p < n && !levels_[p].holds_records()) {
-    key_level_ = Dimension(parent, dimensions, p, diffs);
+    std::vector<int> origin;
+    key_level_ = Dimension(parent, dimensions, p, diffs, origin);
+    // The same key groups in a new order: numbered through the parent's
+    // numbers in the shared statistics.
+    if (!key_origin_.empty())
+      for (int& o : origin)
+        o = static_cast<std::size_t>(o) < key_origin_.size()
+                ? key_origin_[static_cast<std::size_t>(o)]
+                : -1;
+    key_origin_ = std::move(origin);
     lay_out_records();
   }
   levels_[p].detach(Dimension::kDetachGroups);
@@ -125,6 +137,7 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   key_count_ = to - from;
   timer_.start();
   key_level_ = Dimension(*this, -1, key_count_, true, false);
+  key_statistics_ = new KeyStatistics(key_count_);
   std::copy(&q.key_level_.entry(from), &q.key_level_.entry(from) + key_count_,
             key_level_.groups->entries.begin());
   GroupHeader* keys = key_level_.groups->entries.begin();
