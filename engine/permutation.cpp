@@ -44,7 +44,11 @@ Permutation::Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<in
       deepest_(clamp_levels(chain_.size(), levels)) {
   check_dimensions();
   const int records = static_cast<int>(cube_->rows());
-  record_level_ = Dimension(*this, -2, records, true, true);
+  // The sort fills every entry of the record level but the closing one.
+  record_level_ = Dimension(*this, -2, records, false, true);
+  record_level_.groups->record_numbers = true;
+  record_level_.facts->single_records = true;
+  record_level_.groups->entries[static_cast<std::size_t>(records)] = {-(records + 1), records};
   levels_.resize(chain_.size() + 3);
   timer_.start();
   const std::vector<int> diffs = split_records();
@@ -195,10 +199,7 @@ std::vector<int> Permutation::split_records() {
   for (int i = 0; i < records; ++i) {
     const bool same =
         i > 0 && (keys ? keys[i] == keys[i - 1] : sorter.equal(e[starts.back()].first, e[i].first));
-    if (same) {
-      e[i].link = -1;
-      continue;
-    }
+    if (same) continue;  // the sort left the link at -1
     if (!starts.empty()) {
       e[starts.back()].link = -(i - starts.back() + 1);
       if (keys) diffs.push_back(std::min(sorter.first_difference(keys[i - 1], keys[i]), n));
