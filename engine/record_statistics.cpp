@@ -183,7 +183,7 @@ class RecordPass {
   KeyStatistics::Entry fold(int first, int end) const {
     // The records' values are scattered in the cube's column: request them
     // some records ahead.
-    constexpr int kAhead = 16;
+    constexpr int kAhead = 48;
     auto value = [&](int i) {
       if (i + kAhead < last_) __builtin_prefetch(&column_[records_[i + kAhead].first]);
       return column_[records_[i].first];
