@@ -108,12 +108,12 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
     key_level_ = Dimension(parent, dimensions, p, diffs, origin);
     // The same key groups in a new order: numbered through the parent's
     // numbers in the shared statistics.
-    if (!key_origin_.empty())
+    const std::vector<int>& numbers = *key_origin_;
+    if (!numbers.empty())
       for (int& o : origin)
-        o = static_cast<std::size_t>(o) < key_origin_.size()
-                ? key_origin_[static_cast<std::size_t>(o)]
-                : -1;
-    key_origin_ = std::move(origin);
+        o = static_cast<std::size_t>(o) < numbers.size() ? numbers[static_cast<std::size_t>(o)]
+                                                         : -1;
+    key_origin_ = std::make_shared<const std::vector<int>>(std::move(origin));
     lay_out_records();
   }
   levels_[p].detach(Dimension::kDetachGroups);

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -117,7 +118,7 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // The number in key_statistics() of the key level's group k: key_origin()[k],
   // or k itself when the list is empty; a k past a non-empty list, or with a
   // negative number, has none.
-  const std::vector<int>& key_origin() const { return key_origin_; }
+  const std::vector<int>& key_origin() const { return *key_origin_; }
 
   HyperCube* cube() const { return cube_; }
   const std::vector<int>& dimensions() const { return chain_; }
@@ -193,7 +194,8 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // levels are rebuilt.
   mutable std::vector<std::vector<int>> level_codes_;
   PTDirectSmartPtr<KeyStatistics> key_statistics_;
-  std::vector<int> key_origin_;
+  // Shared with the permutations derived with the same key level; never null.
+  std::shared_ptr<const std::vector<int>> key_origin_ = std::make_shared<std::vector<int>>();
   std::vector<pvarn::bitarray> filters_;
   std::vector<int> hidden_order_;
   std::vector<pvarn::bitarray> present_;
