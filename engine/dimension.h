@@ -66,8 +66,9 @@ class Dimension {
   // the visible ones re-sorted by `dims` inside each group of the source's
   // level prefix - 1. Fills `differences` as Permutation::differences()
   // would for the new order when the keys pack; leaves it empty otherwise.
+  // Sets origin[k] to the source's index of visible key group k.
   Dimension(const Permutation& source, const simple_vector<int>& dims, int prefix,
-            std::vector<int>& differences);
+            std::vector<int>& differences, std::vector<int>& origin);
 
   // Copy-on-write: gives this level its own fact data when it is shared and,
   // with kDetachGroups, its own group table (record-numbers flag kept only

@@ -11,7 +11,7 @@
 namespace KVOLAP {
 
 Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, int prefix,
-                     std::vector<int>& differences)
+                     std::vector<int>& differences, std::vector<int>& origin)
     : cube(source.cube()), level(-1) {
   const Dimension& key = source.key_level();
   groups = new GroupData(*key.groups, true);
@@ -22,6 +22,16 @@ Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, 
   KeySorter sorter(*cube, key_dims);
   GroupHeader* e = groups->selected.begin();
   const int keys = group_count();
+  // The sorts move whole entries and read only their records: each entry
+  // carries its source index in its link until the sorts are done.
+  for (int g = 0; g < keys; ++g) e[g].link = g;
+  auto restore_links = [&] {
+    origin.resize(static_cast<std::size_t>(keys));
+    for (int g = 0; g < keys; ++g) {
+      origin[static_cast<std::size_t>(g)] = e[g].link;
+      e[g].link = key.entry(e[g].link).link;
+    }
+  };
   differences.clear();
   if (sorter.packed()) differences.resize(static_cast<std::size_t>(std::max(keys - 1, 0)));
   // Sorts the key groups [from, to) and, on the packed path, sets the
@@ -36,6 +46,7 @@ Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, 
   };
   if (prefix == 0) {
     sort(0, keys);
+    restore_links();
     return;
   }
   const Dimension& parent = source.levels()[static_cast<std::size_t>(prefix)];
@@ -53,6 +64,7 @@ Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, 
       ++j;
     differences[static_cast<std::size_t>(from - 1)] = j;
   }
+  restore_links();
 }
 
 }  // namespace KVOLAP

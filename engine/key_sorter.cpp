@@ -104,20 +104,26 @@ void KeySorter::packed_sort(GroupHeader* first, GroupHeader* last) {
 
 void KeySorter::sort_records(GroupHeader* first, std::size_t n) {
   if (!packed_) {
-    for (std::size_t i = 0; i < n; ++i) first[i].first = static_cast<int>(i);
+    for (std::size_t i = 0; i < n; ++i) first[i] = {-1, static_cast<int>(i)};
     return sort(first, first + n);
   }
-  // The records are in cube order: the keys are built a column at a time.
+  // The records are in cube order: the keys are built a column at a time,
+  // a block of records at a time, so the block's keys stay in the cache.
   std::uint32_t* keys = keys_.reserve(n);
-  std::fill_n(keys, n, 0u);
-  for (std::size_t d = 0; d < columns_.size(); ++d) {
-    const int* column = columns_[d];
-    const auto m = static_cast<std::uint32_t>(multipliers_[d]);
-    for (std::size_t i = 0; i < n; ++i) keys[i] += static_cast<std::uint32_t>(column[i]) * m;
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t from = 0; from < n; from += kBlock) {
+    const std::size_t to = std::min(n, from + kBlock);
+    std::fill(keys + from, keys + to, 0u);
+    for (std::size_t d = 0; d < columns_.size(); ++d) {
+      const int* column = columns_[d];
+      const auto m = static_cast<std::uint32_t>(multipliers_[d]);
+      for (std::size_t i = from; i < to; ++i) keys[i] += static_cast<std::uint32_t>(column[i]) * m;
+    }
   }
-  if (n == 1) first[0].first = 0;
+  if (n == 1) first[0] = {-1, 0};
   if (n < 2) return;
-  sort_keys(n, [first](std::size_t at, std::size_t i) { first[at].first = static_cast<int>(i); });
+  // Whole entries: the links then need no pass of their own.
+  sort_keys(n, [first](std::size_t at, std::size_t i) { first[at] = {-1, static_cast<int>(i)}; });
 }
 
 template <class Place>

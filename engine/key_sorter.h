@@ -36,8 +36,8 @@ class KeySorter {
   bool packed() const { return packed_; }
   // Sorts [first, last) by key.
   void sort(GroupHeader* first, GroupHeader* last);
-  // Sorts all the cube's records 0 .. n - 1 by key: sets first[i].first to
-  // the i-th record in key order and leaves the links as they were.
+  // Sorts all the cube's records 0 .. n - 1 by key: sets first[i] to
+  // {-1, the i-th record in key order}.
   void sort_records(GroupHeader* first, std::size_t n);
   // Whether records a and b have equal codes in every key dimension.
   bool equal(int a, int b) const;

@@ -44,10 +44,15 @@ Permutation::Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<in
       deepest_(clamp_levels(chain_.size(), levels)) {
   check_dimensions();
   const int records = static_cast<int>(cube_->rows());
-  record_level_ = Dimension(*this, -2, records, true, true);
+  // The sort fills every entry of the record level but the closing one.
+  record_level_ = Dimension(*this, -2, records, false, true);
+  record_level_.groups->record_numbers = true;
+  record_level_.facts->single_records = true;
+  record_level_.groups->entries[static_cast<std::size_t>(records)] = {-(records + 1), records};
   levels_.resize(chain_.size() + 3);
   timer_.start();
   const std::vector<int> diffs = split_records();
+  key_statistics_ = new KeyStatistics(key_count_);
   count_groups(0, diffs);
   build_levels(-1, diffs);
   facts->attach_client(*this);
@@ -66,6 +71,8 @@ Permutation::Permutation(const Permutation& parent, const simple_vector<int>& di
       record_level_(parent.record_level_),
       key_level_(parent.key_level_),
       levels_(chain_.size() + 3),
+      key_statistics_(parent.key_statistics_),
+      key_origin_(parent.key_origin_),
       filters_(parent.filters_),
       hidden_order_(parent.hidden_order_),
       present_(parent.present_) {
@@ -97,7 +104,16 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
   // key is a group of its own there and the order stays valid.
   std::vector<int> diffs;
   if (p < n && !levels_[p].holds_records()) {
-    key_level_ = Dimension(parent, dimensions, p, diffs);
+    std::vector<int> origin;
+    key_level_ = Dimension(parent, dimensions, p, diffs, origin);
+    // The same key groups in a new order: numbered through the parent's
+    // numbers in the shared statistics.
+    const std::vector<int>& numbers = *key_origin_;
+    if (!numbers.empty())
+      for (int& o : origin)
+        o = static_cast<std::size_t>(o) < numbers.size() ? numbers[static_cast<std::size_t>(o)]
+                                                         : -1;
+    key_origin_ = std::make_shared<const std::vector<int>>(std::move(origin));
     lay_out_records();
   }
   levels_[p].detach(Dimension::kDetachGroups);
@@ -125,6 +141,7 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   key_count_ = to - from;
   timer_.start();
   key_level_ = Dimension(*this, -1, key_count_, true, false);
+  key_statistics_ = new KeyStatistics(key_count_);
   std::copy(&q.key_level_.entry(from), &q.key_level_.entry(from) + key_count_,
             key_level_.groups->entries.begin());
   GroupHeader* keys = key_level_.groups->entries.begin();
@@ -182,10 +199,7 @@ std::vector<int> Permutation::split_records() {
   for (int i = 0; i < records; ++i) {
     const bool same =
         i > 0 && (keys ? keys[i] == keys[i - 1] : sorter.equal(e[starts.back()].first, e[i].first));
-    if (same) {
-      e[i].link = -1;
-      continue;
-    }
+    if (same) continue;  // the sort left the link at -1
     if (!starts.empty()) {
       e[starts.back()].link = -(i - starts.back() + 1);
       if (keys) diffs.push_back(std::min(sorter.first_difference(keys[i - 1], keys[i]), n));

@@ -29,11 +29,13 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/dimension.h"
 #include "engine/fact_set.h"
+#include "engine/key_statistics.h"
 #include "engine/simple_vector.h"
 #include "support/pvarn/bitarray.h"
 #include "support/pvarn/smart_ptr.h"
@@ -71,7 +73,8 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
 
   // The group of level size - 1 whose chain codes are the coordinates, or
   // -1 - (last coordinate) when there is none (-1 when a coordinate is
-  // negative); 0 (the root) for no coordinates. Throws 0x10006 for more coordinates than chain dimensions.
+  // negative); 0 (the root) for no coordinates. Throws 0x10006 for more coordinates than chain
+  // dimensions.
   int find_group(const simple_vector<int>& coordinates) const;
   // The child of group `group` of level `level` whose code of the next chain
   // dimension is `code`, else -1 - code. REQUIRES: -1 <= level < chain size - 1.
@@ -105,8 +108,17 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // every fact in use again.
   void refresh_facts(unsigned mask);
   // Gives every level but the record level new, empty fact caches and sets
-  // up the facts in use. Other permutations that shared them keep theirs.
+  // up the facts in use, and the key groups a new statistics store. Other
+  // permutations that shared them keep theirs.
   void reset_fact_caches();
+
+  // The statistics of the key groups' records, shared with the permutations
+  // this one derives from or that derive from it; never null.
+  KeyStatistics& key_statistics() const { return *key_statistics_; }
+  // The number in key_statistics() of the key level's group k: key_origin()[k],
+  // or k itself when the list is empty; a k past a non-empty list, or with a
+  // negative number, has none.
+  const std::vector<int>& key_origin() const { return *key_origin_; }
 
   HyperCube* cube() const { return cube_; }
   const std::vector<int>& dimensions() const { return chain_; }
@@ -181,6 +193,9 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // level_codes() per chain level, made on first use; cleared whenever the
   // levels are rebuilt.
   mutable std::vector<std::vector<int>> level_codes_;
+  PTDirectSmartPtr<KeyStatistics> key_statistics_;
+  // Shared with the permutations derived with the same key level; never null.
+  std::shared_ptr<const std::vector<int>> key_origin_ = std::make_shared<std::vector<int>>();
   std::vector<pvarn::bitarray> filters_;
   std::vector<int> hidden_order_;
   std::vector<pvarn::bitarray> present_;

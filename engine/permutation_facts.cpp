@@ -100,6 +100,8 @@ void Permutation::reset_fact_caches() {
     return PTDirectSmartPtr<Dimension::FactData>(data);
   };
   key_level_.facts = fresh(key_level_);
+  key_statistics_ = new KeyStatistics(static_cast<int>(key_level_.groups->entries.size()));
+  key_origin_ = std::make_shared<const std::vector<int>>();
   for (Dimension& level : levels_) {
     if (level.groups == record_level_.groups) continue;
     level.facts = level.groups == key_level_.groups ? key_level_.facts : fresh(level);

@@ -7,7 +7,6 @@
 #include <limits>
 #include <vector>
 
-#include "engine/aggregator.h"
 #include "engine/basic_fact.h"
 #include "engine/dpoint.h"
 #include "engine/fact_modifier.h"
@@ -86,13 +85,14 @@ class RecordPass {
   // extremes fill the levels down to the deepest one the permutation's
   // cells use and to index `extremes_to`.
   RecordPass(const FactDescriptor& anchor, const BasicFact& source, Permutation& p, int extremes_to)
-      : levels_(p.levels()) {
+      : levels_(p.levels()), statistics_(p.key_statistics()), origin_(p.key_origin()) {
     const int record_index = static_cast<int>(levels_.size()) - 1;
     key_index_ = record_index - 1;
-    cursor_ = fact_cursor(const_cast<BasicFact&>(source), p, key_index_, 0);
-    records_ = cursor_.records;
-    column_ = cursor_.values;
+    const fact_values_t cursor = fact_cursor(const_cast<BasicFact&>(source), p, key_index_, 0);
+    records_ = cursor.records;
+    column_ = cursor.values;
     if (!records_) return;
+    column_number_ = source.source();
     // The facts of the set over the same column, the anchor first.
     std::vector<const FactDescriptor*> facts{&anchor};
     if (const FactSet* set = p.factset().get())
@@ -129,48 +129,38 @@ class RecordPass {
   void run() {
     LevelFill& keys = fills_.back();
     if (keys.group >= keys.groups) return;  // every key group hidden
-    const aggregator_type& sum_aggregator = find_aggregator(kAggSum);
-    const int last = Dimension::descendants_end(keys.level, keys.groups - 1, 0);
-    // The records' values are scattered in the cube's column: request them
-    // some records ahead.
-    constexpr int kAhead = 16;
+    KeyStatistics::Column& stored = statistics_.column(column_number_);
+    last_ = Dimension::descendants_end(keys.level, keys.groups - 1, 0);
+    // The stored entries are scattered too: requested some key groups ahead.
+    constexpr int kAheadGroups = 8;
     for (; keys.group < keys.groups; keys.next()) {
-      // The key group's sum, first value, and the extremes of its values
-      // that are not NaN (NaN when it has none).
-      auto value = [&](int i) {
-        if (i + kAhead < last) __builtin_prefetch(&column_[records_[i + kAhead].first]);
-        return column_[records_[i].first];
-      };
-      const double v0 = value(keys.first);
-      double lo = v0, hi = v0;
-      int i = keys.first + 1;
-      // Past leading NaNs the extremes start at the first other value and
-      // never take a NaN again, so the main loop needs no NaN test.
-      while (std::isnan(lo) && i < keys.end) lo = hi = value(i++);
-      for (; i < keys.end; ++i) {
-        const double v = value(i);
-        lo = lo >= v ? v : lo;
-        hi = v >= hi ? v : hi;
+      if (const int ahead = number(keys.group + kAheadGroups); ahead >= 0) {
+        __builtin_prefetch(&stored.filled[static_cast<std::size_t>(ahead)]);
+        __builtin_prefetch(&stored.entries[static_cast<std::size_t>(ahead)]);
       }
-      // The sum through the routine that a cell uses, over values now in
-      // the cache: the same additions in the same order, NaN payloads
-      // included.
-      double sum = 0.0;
-      if (!keys.sums.empty()) {
-        cursor_.group = keys.first;
-        sum = aggregate(sum_aggregator, cursor_, keys.end - keys.first);
+      const int n = number(keys.group);
+      const auto at = static_cast<std::size_t>(n);
+      KeyStatistics::Entry key;
+      if (n >= 0 && stored.filled[at]) {
+        key = stored.entries[at];
+      } else {
+        key = fold(keys.first, keys.end);
+        if (n >= 0) {
+          stored.entries[at] = key;
+          stored.filled[at] = 1;
+        }
       }
       for (LevelFill& fill : fills_) {
         if (keys.first == fill.first) {
           // What the fold over the group's own records gives.
-          fill.lo = std::isnan(v0) ? v0 : lo;
-          fill.hi = std::isnan(v0) ? v0 : hi;
+          fill.lo = std::isnan(key.first) ? key.first : key.lo;
+          fill.hi = std::isnan(key.first) ? key.first : key.hi;
         } else {
-          fill.lo = fill.lo >= lo ? lo : fill.lo;
-          fill.hi = hi >= fill.hi ? hi : fill.hi;
+          fill.lo = fill.lo >= key.lo ? key.lo : fill.lo;
+          fill.hi = key.hi >= fill.hi ? key.hi : fill.hi;
         }
         if (keys.end == fill.end) {
-          fill.store(sum);
+          fill.store(key.sum);
           if (&fill != &keys) fill.next();
         }
       }
@@ -179,9 +169,49 @@ class RecordPass {
   }
 
  private:
+  // The number in the statistics store of key group k, or -1.
+  int number(int k) const {
+    if (origin_.empty()) return k < statistics_.key_count() ? k : -1;
+    const int n =
+        static_cast<std::size_t>(k) < origin_.size() ? origin_[static_cast<std::size_t>(k)] : -1;
+    return n < statistics_.key_count() ? n : -1;
+  }
+
+  // The folds over the values of record positions [first, end): the first
+  // value, the extremes of those that are not NaN, and the sum from 0.0 in
+  // record order, as a cell's sum adds them (NaN payloads included).
+  KeyStatistics::Entry fold(int first, int end) const {
+    // The records' values are scattered in the cube's column: request them
+    // some records ahead.
+    constexpr int kAhead = 48;
+    auto value = [&](int i) {
+      if (i + kAhead < last_) __builtin_prefetch(&column_[records_[i + kAhead].first]);
+      return column_[records_[i].first];
+    };
+    const double v0 = value(first);
+    double lo = v0, hi = v0, sum = 0.0 + v0;
+    int i = first + 1;
+    // Past leading NaNs the extremes start at the first other value and
+    // never take a NaN again, so the main loop needs no NaN test.
+    for (; std::isnan(lo) && i < end; ++i) {
+      lo = hi = value(i);
+      sum += lo;
+    }
+    for (; i < end; ++i) {
+      const double v = value(i);
+      lo = lo >= v ? v : lo;
+      hi = v >= hi ? v : hi;
+      sum += v;
+    }
+    return {v0, lo, hi, sum};
+  }
+
   const std::vector<Dimension>& levels_;
+  KeyStatistics& statistics_;
+  const std::vector<int>& origin_;
   int key_index_ = 0;
-  fact_values_t cursor_;
+  int column_number_ = -1;
+  int last_ = 0;
   const GroupHeader* records_ = nullptr;
   const double* column_ = nullptr;
   std::vector<LevelFill> fills_;

@@ -11,9 +11,12 @@
 // (and the point's own, when a minimum or maximum is read), for every such
 // fact that the fact set uses.
 // Averages over records then fill a whole level from its sums and counts.
+// What the pass finds for each key group goes into the permutation's key
+// statistics (key_statistics.h), so the pass of another permutation over
+// the same key groups reads one entry per key group instead of its records.
 //
 // The values equal the cell-by-cell computations bit for bit. A key group's
-// sum comes from the routine a cell uses, over the same records. A minimum
+// sum adds its records' values from 0.0 in record order, as a cell does. A minimum
 // or maximum fold keeps a NaN that comes first and otherwise the last value
 // equal to the extreme of the values that are not NaN; each key group's run
 // gives its first value and that extreme, and the groups above fold those

@@ -128,6 +128,56 @@ TEST_P(RecordStatistics, KeySumsFromThePassAddTheRunInRecordOrder) {
   }
 }
 
+// Permutations derived from one another share the statistics of their key
+// groups: a pass reads the entries that an earlier pass of another of them
+// stored, through the map from its own key groups. Each is read in its turn
+// (the derived ones first, so the root reads through the numbers of the
+// others too) and again after a filter gives one of them a store of its own;
+// every level equals the cell-by-cell computation and every key group's sum
+// the sum of its run in this permutation's record order.
+TEST_P(RecordStatistics, DerivedPermutationsShareTheStatisticsOfTheirKeyGroups) {
+  std::vector<std::pair<FactDescriptor*, FactDescriptor*>> pairs;  // fast, plain
+  for (std::uint8_t code : {kModMin, kModMax, kModAvg})
+    pairs.emplace_back(add(code, true), add(code, false));
+  FactDescriptor* basic = registry->fact(static_cast<int>(sum));
+  use(basic);
+  for (auto [fast, plain] : pairs) {
+    use(fast);
+    use(plain);
+  }
+  PTDirectSmartPtr<Permutation> p = build();
+  const std::vector<int> reversed(GetParam().chain.rbegin(), GetParam().chain.rend());
+  PTDirectSmartPtr<Permutation> q(new Permutation(*p, to_simple(reversed), 127));
+  PTDirectSmartPtr<Permutation> r(new Permutation(*q, to_simple({1, 2, 0}), 127));
+  ASSERT_EQ(&q->key_statistics(), &p->key_statistics());
+  ASSERT_EQ(&r->key_statistics(), &p->key_statistics());
+  auto check = [&](Permutation& x) {
+    for (auto [fast, plain] : pairs) expect_same_bits(x, *fast, *plain);
+    const int key_level = static_cast<int>(x.levels().size()) - 3;
+    const double* column = cube->facts(0);
+    for (int k = 0; k < x.key_level().group_count(); ++k) {
+      double expected = 0.0;
+      for (int record : permutation_test::key_records(x, k)) expected += column[record];
+      const double got = basic->value(DPoint(Group{&x, key_level, k}));
+      // Which NaN operand an addition passes on is the compiler's choice.
+      if (std::isnan(expected)) {
+        ASSERT_TRUE(std::isnan(got)) << "key group " << k;
+      } else {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
+            << "key group " << k;
+      }
+    }
+  };
+  for (Permutation* x : {r.get(), q.get(), p.get()}) check(*x);
+  pvarn::bitarray hide(5);
+  hide.set(2);
+  if (q->set_filter(1, hide).first > 0) {
+    EXPECT_NE(&q->key_statistics(), &p->key_statistics());
+  }
+  PTDirectSmartPtr<Permutation> s(new Permutation(*q, to_simple({2, 1}), 127));
+  for (Permutation* x : {q.get(), s.get(), r.get()}) check(*x);
+}
+
 // Cached statistics over records survive re-arrangements of a slice (the
 // levels they were computed on may be shared by the new permutations), the
 // others are computed again: every cell of the view still equals the

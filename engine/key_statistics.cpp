@@ -1,0 +1,13 @@
+#include "engine/key_statistics.h"
+
+namespace KVOLAP {
+
+KeyStatistics::Column& KeyStatistics::column(int column) {
+  for (Column& c : columns_)
+    if (c.column == column) return c;
+  const auto keys = static_cast<std::size_t>(keys_);
+  columns_.push_back(Column{column, work_array<Entry>(keys), std::vector<unsigned char>(keys, 0)});
+  return columns_.back();
+}
+
+}  // namespace KVOLAP

@@ -1,0 +1,57 @@
+// Statistics of the records of each key group, over the cube's fact
+// columns, shared by permutations that have the same key groups.
+//
+// A permutation derived from another by a new chain has the same key groups
+// as its parent, each with its records in the same order; only the order of
+// the key groups differs. A pass over the records of one of them (see
+// record_statistics.h) keeps here, for each key group, what the folds over
+// its records give; a later pass of any permutation that shares the store
+// reads these entries instead of the records, which lie scattered in the
+// cube's columns. Key groups are numbered as in the key level of the
+// permutation that made the store; a sharer maps its own key groups to
+// those numbers. An entry depends on its key group's records alone, so it
+// stays valid whatever the sharers' chains; a permutation whose key groups
+// change (filters, new caches) takes a new store.
+//
+// Counted; shared by the permutations of one thread.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "engine/work_memory.h"
+#include "support/pvarn/smart_ptr.h"
+
+namespace KVOLAP {
+
+class KeyStatistics : public PTRefCountImp<PInterlockedCounter> {
+ public:
+  // The folds over one key group's values in record order: the first
+  // value, the extremes of the values that are not NaN (the last value when
+  // every one is NaN) and the sum from 0.0.
+  struct Entry {
+    double first, lo, hi, sum;
+  };
+  // The entries of one cube fact column; filled[k] tells whether entry k
+  // holds key group k's values.
+  struct Column {
+    int column;
+    work_array<Entry> entries;
+    std::vector<unsigned char> filled;
+  };
+
+  // A store for key groups 0 .. keys - 1.
+  explicit KeyStatistics(int keys) : keys_(keys < 0 ? 0 : keys) {}
+  KeyStatistics(const KeyStatistics&) = delete;
+  KeyStatistics& operator=(const KeyStatistics&) = delete;
+
+  int key_count() const { return keys_; }
+  // The entries of fact column `column`, made with none filled on first use.
+  Column& column(int column);
+
+ private:
+  int keys_;
+  std::deque<Column> columns_;  // a deque: references stay valid as it grows
+};
+
+}  // namespace KVOLAP
