@@ -197,11 +197,12 @@ bool read_plain_field(const ovt::SFieldRep& f, const ovt::StructRef& record, cha
 }
 
 // parse_csv_record for a line without quotes or NULs, read in place; the
-// line and the character after it may be overwritten.
+// line and the character after it may be overwritten. `blank` is a record
+// of the type as init(ovt::init_zero) leaves it.
 bool parse_plain_record(char* line, std::size_t size, const ovt::StructRef& record,
-                        char separator) {
-  record.init(ovt::init_zero);
+                        const unsigned char* blank, char separator) {
   const ovt::STypeRep& type = record.type();
+  std::memcpy(record.data(), blank, static_cast<std::size_t>(type.size()));
   const int n = type.field_count();
   if (n == 0) return false;
   std::size_t pos = 0;
@@ -223,7 +224,12 @@ class csv_record_loader {
   csv_record_loader(QXVDataSet& target, const ovt::SType& type)
       : target_(target),
         buffer_(new unsigned char[static_cast<std::size_t>(type->size())]()),
-        record_(type, buffer_.get()) {}
+        blank_(new unsigned char[static_cast<std::size_t>(type->size())]()),
+        record_(type, buffer_.get()) {
+    // Lines read in place start from a copy of a zero-initialised record.
+    record_.init(ovt::init_zero);
+    std::memcpy(blank_.get(), buffer_.get(), static_cast<std::size_t>(type->size()));
+  }
 
   bool load_line(const std::string& line, char separator) {
     if (!parse_csv_record(line, record_, separator)) return false;
@@ -231,13 +237,14 @@ class csv_record_loader {
   }
   // A line without quotes, read in place (see parse_plain_record).
   bool load_plain_line(char* line, std::size_t size, char separator) {
-    if (!parse_plain_record(line, size, record_, separator)) return false;
+    if (!parse_plain_record(line, size, record_, blank_.get(), separator)) return false;
     return target_.safe_insert(record_) == 0;
   }
 
  private:
   QXVDataSet& target_;
   std::unique_ptr<unsigned char[]> buffer_;
+  std::unique_ptr<unsigned char[]> blank_;
   ovt::StructPtr record_;
 };
 

@@ -129,6 +129,7 @@ int Dataset::insert(const ovt::CStructPtr& record) {
 }
 
 int Dataset::count() {
+  storage_->flush();
   return storage_->stored_count();
 }
 

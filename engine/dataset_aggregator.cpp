@@ -1,7 +1,13 @@
 #include "engine/dataset_aggregator.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "engine/dataset_impl.h"
 #include "support/olap_exception.h"
+#include "support/ovt/scalar_desc.h"
+#include "support/pvarn/elf_hash.h"
 
 namespace KVOLAP {
 namespace {
@@ -24,32 +30,44 @@ double load(const void* p) {
   return v;
 }
 
+std::uint64_t load_word(const void* p, unsigned size) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, size);
+  return v;
+}
+
+// The bits a floating value hashes by: equal values give equal bits.
+template <class T>
+std::uint64_t float_bits(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  if (v == 0) v = 0;
+  if (std::isnan(v)) v = std::numeric_limits<T>::quiet_NaN();
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof v);
+  return bits;
+}
+
+template <class T>
+bool float_equal(const void* a, const void* b) {
+  T x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y || (std::isnan(x) && std::isnan(y));
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
+  h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+  return h ^ (h >> 32);
+}
+
 }  // namespace
-
-std::uint32_t DatasetAggregatorGroupBy::rec_hasher::operator()(unsigned record) const {
-  const DatasetImpl::Column* c = storage->column(0);
-  std::uint32_t h = c->comparator->hash(c->at(record)) ^ 0x9D059168u;
-  for (unsigned i = 1; i < dims; ++i) {
-    c = storage->column(static_cast<int>(i));
-    h = c->comparator->hash(c->at(record)) ^ (h * 1000003u);
-  }
-  return h ^ dims;
-}
-
-bool DatasetAggregatorGroupBy::rec_comparator::operator()(unsigned a, unsigned b) const {
-  for (unsigned i = dims; i-- > 0;) {
-    const DatasetImpl::Column* c = storage->column(static_cast<int>(i));
-    if (!c->comparator->equal(c->at(a), c->at(b))) return false;
-  }
-  return true;
-}
 
 DatasetAggregatorGroupBy::DatasetAggregatorGroupBy(DatasetImpl* storage,
                                                    const GroupAggregatorID* ids)
     : DatasetAggregator(storage),
       fact_count_(static_cast<unsigned>(storage->fact_count())),
-      dim_count_(static_cast<unsigned>(storage->field_count() - storage->fact_count())),
-      groups_(rec_hasher{storage, dim_count_}, rec_comparator{storage, dim_count_}) {
+      dim_count_(static_cast<unsigned>(storage->field_count() - storage->fact_count())) {
   combine_.reserve(fact_count_);
   for (unsigned j = 0; j < fact_count_; ++j) {
     switch (ids[j]) {
@@ -66,24 +84,134 @@ DatasetAggregatorGroupBy::DatasetAggregatorGroupBy(DatasetImpl* storage,
         throw olap_error<std::invalid_argument>(0x10003, "Invalid dataset aggregator ID");
     }
   }
+  keys_.reserve(dim_count_);
+  for (unsigned i = 0; i < dim_count_; ++i) {
+    const DatasetImpl::Column* c = storage->column(static_cast<int>(i));
+    const unsigned size = c->value_size();
+    switch (c->type->scalar_id()) {
+      case ovt::id_string_ptr:
+        keys_.push_back({Kind::pooled, size});
+        break;
+      case ovt::id_float:
+        keys_.push_back({Kind::f32, size});
+        break;
+      case ovt::id_double:
+        keys_.push_back({Kind::f64, size});
+        break;
+      case ovt::id_char:
+        keys_.push_back({Kind::text, size});
+        break;
+      case ovt::id_byte:
+        keys_.push_back({Kind::bytes, size});
+        break;
+      default:
+        keys_.push_back({size <= 8 ? Kind::word : Kind::bytes, size});
+        break;
+    }
+  }
+  slots_.assign(1024, Slot{0, 0});
 }
 
-unsigned DatasetAggregatorGroupBy::insert() {
-  const unsigned r = static_cast<unsigned>(storage_->stored_count());
-  auto [entry, inserted] = groups_.insert(r, 1);
-  if (inserted) return 1;
-  const unsigned g = entry->first;
-  for (unsigned j = fact_count_; j-- > 0;) {
-    const DatasetImpl::Column* c = storage_->column(static_cast<int>(dim_count_ + j));
-    combine_[j](static_cast<double*>(c->at(g)), load(c->current));
+std::uint32_t DatasetAggregatorGroupBy::hash_of(unsigned record) const {
+  std::uint64_t h = 0x9E3779B97F4A7C15u ^ dim_count_;
+  for (unsigned i = 0; i < dim_count_; ++i) {
+    const void* v = storage_->column(static_cast<int>(i))->at(record);
+    const Key& k = keys_[i];
+    switch (k.kind) {
+      case Kind::word:
+        h = mix(h, load_word(v, k.size));
+        break;
+      case Kind::pooled:
+        h = mix(h, load_word(v, sizeof(const char*)));
+        break;
+      case Kind::f32:
+        h = mix(h, float_bits<float>(v));
+        break;
+      case Kind::f64:
+        h = mix(h, float_bits<double>(v));
+        break;
+      case Kind::text:
+        h = mix(h, pvarn::elf_hash(v, strnlen(static_cast<const char*>(v), k.size)));
+        break;
+      case Kind::bytes:
+        h = mix(h, pvarn::elf_hash(v, k.size));
+        break;
+    }
   }
-  return ++entry->second;
+  h *= 0xC4CEB9FE1A85EC53u;
+  return static_cast<std::uint32_t>(h ^ (h >> 29));
+}
+
+bool DatasetAggregatorGroupBy::same(unsigned x, unsigned y) const {
+  for (unsigned i = dim_count_; i-- > 0;) {
+    const DatasetImpl::Column* c = storage_->column(static_cast<int>(i));
+    const void* a = c->at(x);
+    const void* b = c->at(y);
+    const Key& k = keys_[i];
+    bool same = false;
+    switch (k.kind) {
+      case Kind::word:
+      case Kind::pooled:
+      case Kind::bytes:
+        same = std::memcmp(a, b, k.size) == 0;
+        break;
+      case Kind::f32:
+        same = float_equal<float>(a, b);
+        break;
+      case Kind::f64:
+        same = float_equal<double>(a, b);
+        break;
+      case Kind::text: {
+        const std::size_t na = strnlen(static_cast<const char*>(a), k.size);
+        same = na == strnlen(static_cast<const char*>(b), k.size) && std::memcmp(a, b, na) == 0;
+        break;
+      }
+    }
+    if (!same) return false;
+  }
+  return true;
+}
+
+std::uint32_t DatasetAggregatorGroupBy::prepare(unsigned record) const {
+  const std::uint32_t hash = hash_of(record);
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  return hash;
+}
+
+unsigned DatasetAggregatorGroupBy::insert(unsigned record, std::uint32_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  for (; slots_[i].record; i = (i + 1) & mask) {
+    if (slots_[i].hash != hash || !same(slots_[i].record - 1, record)) continue;
+    const unsigned g = slots_[i].record - 1;
+    for (unsigned j = fact_count_; j-- > 0;) {
+      const DatasetImpl::Column* c = storage_->column(static_cast<int>(dim_count_ + j));
+      combine_[j](static_cast<double*>(c->at(g)), load(c->at(record)));
+    }
+    return ++counts_[g];
+  }
+  slots_[i] = {hash, record + 1};
+  counts_.push_back(1);
+  if (counts_.size() * 4 > slots_.size() * 3) grow();
+  return 1;
+}
+
+void DatasetAggregatorGroupBy::grow() {
+  std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0});
+  const std::size_t mask = slots.size() - 1;
+  for (const Slot& s : slots_) {
+    if (!s.record) continue;
+    std::size_t i = s.hash & mask;
+    while (slots[i].record) i = (i + 1) & mask;
+    slots[i] = s;
+  }
+  slots_ = std::move(slots);
 }
 
 int* DatasetAggregatorGroupBy::take_counts() {
-  if (static_cast<std::size_t>(storage_->inserted_count()) == groups_.size()) return nullptr;
-  int* counts = new int[groups_.size()];
-  for (const auto& [g, c] : groups_) counts[g] = static_cast<int>(c);
+  if (static_cast<std::size_t>(storage_->inserted_count()) == counts_.size()) return nullptr;
+  int* counts = new int[counts_.size()];
+  for (std::size_t g = 0; g < counts_.size(); ++g) counts[g] = static_cast<int>(counts_[g]);
   return counts;
 }
 

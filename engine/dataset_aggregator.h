@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/pvarn/hashtable.h"
-
 namespace KVOLAP {
 
 class DatasetImpl;
@@ -27,9 +25,16 @@ class DatasetAggregator {
   DatasetAggregator& operator=(const DatasetAggregator&) = delete;
   virtual ~DatasetAggregator() = default;
 
-  // How many inserted records the stored record now stands for: 1 when the
-  // record stays a stored record of its own, more when it was folded.
-  virtual unsigned insert() = 0;
+  // Whether the storage hands each record over in two steps: prepare() as
+  // soon as it is converted, insert() one record later, so that the lookup
+  // prepare() starts overlaps the conversion of the next record.
+  virtual bool defers() const { return false; }
+  // A token for insert() of the converted record in storage slot `record`.
+  virtual std::uint32_t prepare(unsigned /*record*/) const { return 0; }
+  // How many inserted records the record in slot `record` (the storage's
+  // stored count) now stands for: 1 when it stays a stored record of its
+  // own, more when it was folded into an earlier one.
+  virtual unsigned insert(unsigned record, std::uint32_t token) = 0;
   // One count per stored record (the caller owns the array), or null when
   // every stored record stands for one inserted record.
   virtual int* take_counts() = 0;
@@ -41,38 +46,50 @@ class DatasetAggregator {
 class DatasetAggregatorStub final : public DatasetAggregator {
  public:
   using DatasetAggregator::DatasetAggregator;
-  unsigned insert() override { return 1; }
+  unsigned insert(unsigned, std::uint32_t) override { return 1; }
   int* take_counts() override { return nullptr; }
 };
 
+// The groups live in an open-addressing index of {hash, stored record}
+// slots, so that a probe touches a record's values only when the full hashes
+// agree, and growing never reads the columns. Each dimension column is
+// hashed and compared by a kind chosen once from its value type: a pooled
+// text by its pointer (its pool holds one copy per text), a number by its
+// value (floating 0.0 and -0.0 alike, every NaN alike), a text or byte array
+// by its bytes.
 class DatasetAggregatorGroupBy final : public DatasetAggregator {
  public:
   // One id per fact field, in fact-field order. Throws 0x10003 for a bad id.
   DatasetAggregatorGroupBy(DatasetImpl* storage, const GroupAggregatorID* ids);
 
-  unsigned insert() override;
+  bool defers() const override { return true; }
+  // The record's hash; starts loading the index slot it probes first.
+  std::uint32_t prepare(unsigned record) const override;
+  unsigned insert(unsigned record, std::uint32_t hash) override;
   int* take_counts() override;
 
-  // Hash of a record's dimension values.
-  struct rec_hasher {
-    std::uint32_t operator()(unsigned record) const;
-    const DatasetImpl* storage;
-    unsigned dims;
-  };
-  // Equality of two records' dimension values.
-  struct rec_comparator {
-    bool operator()(unsigned a, unsigned b) const;
-    const DatasetImpl* storage;
-    unsigned dims;
-  };
-
  private:
+  enum class Kind : std::uint8_t { word, pooled, f32, f64, text, bytes };
+  struct Key {
+    Kind kind;
+    unsigned size;  // bytes of a word, text or byte array
+  };
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t record;  // stored record + 1; 0 marks an empty slot
+  };
   using combine_fn = void (*)(double* target, double value);
+
+  std::uint32_t hash_of(unsigned record) const;
+  bool same(unsigned a, unsigned b) const;
+  void grow();
 
   unsigned fact_count_;
   unsigned dim_count_;
+  std::vector<Key> keys_;  // one per dimension column
+  std::vector<Slot> slots_;  // a power of two, at most three quarters full
   // Stored record number -> inserted records it stands for.
-  pvarn::hashtable<unsigned, unsigned, rec_hasher, rec_comparator> groups_;
+  std::vector<unsigned> counts_;
   std::vector<combine_fn> combine_;
 };
 

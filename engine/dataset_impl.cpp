@@ -139,11 +139,13 @@ int DatasetImpl::fact_count() const {
 void DatasetImpl::reset() {
   stored_ = 0;
   inserted_ = 0;
+  pending_ = false;
   columns_.set_owning(true);
   columns_.clear();
   record_counts_.reset();
-  make_aggregator();
+  // The group-by aggregator picks its key kinds from the columns.
   make_columns();
+  make_aggregator();
 }
 
 void DatasetImpl::make_aggregator() {
@@ -163,7 +165,7 @@ void DatasetImpl::next_slot() {
     columns_[i]->current = columns_[i]->pages.allocate();
 }
 
-bool DatasetImpl::insert(const void* record) {
+void DatasetImpl::insert(const void* record) {
   if (!aggregator_)
     throw QXVXError(-1000, pvarn::strprintf("Error %d in the dataset <%s>.", -1000, ""));
   // Slots are taken when the spare slot does not exist yet (also after a
@@ -175,15 +177,51 @@ bool DatasetImpl::insert(const void* record) {
     c.converter.conv->convert(static_cast<unsigned char*>(c.current) + c.converter.dest_offset,
                               source + c.converter.source_offset);
   }
-  const unsigned r = aggregator_->insert();
+  if (!aggregator_->defers()) {
+    const unsigned r = aggregator_->insert(static_cast<unsigned>(stored_), 0);
+    ++inserted_;
+    if (r > 1) return;
+    next_slot();
+    ++stored_;
+    return;
+  }
+  // The converted record sits in slot stored_ + pending_; the one before it,
+  // if any, is decided now, while the new one's lookup is on its way.
+  const std::uint32_t token =
+      aggregator_->prepare(static_cast<unsigned>(stored_) + (pending_ ? 1u : 0u));
   ++inserted_;
-  if (r > 1) return false;
-  next_slot();
-  ++stored_;
-  return true;
+  if (pending_ && aggregator_->insert(static_cast<unsigned>(stored_), pending_token_) > 1) {
+    // Folded: the new record moves into the folded one's slot and its own
+    // slot stays the spare.
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      Column& c = *columns_[i];
+      std::memcpy(c.at(static_cast<unsigned>(stored_)), c.current, c.value_size());
+    }
+  } else {
+    if (pending_) ++stored_;
+    next_slot();
+  }
+  pending_ = true;
+  pending_token_ = token;
+}
+
+void DatasetImpl::flush() {
+  if (!pending_) return;
+  pending_ = false;
+  if (aggregator_->insert(static_cast<unsigned>(stored_), pending_token_) == 1) {
+    ++stored_;
+    return;
+  }
+  // Folded: its slot becomes the spare and the one after it is given back.
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    Column& c = *columns_[i];
+    c.pages.release_last();
+    c.current = c.at(static_cast<unsigned>(stored_));
+  }
 }
 
 void DatasetImpl::finish_aggregation() {
+  flush();
   int* counts = aggregator_->take_counts();
   if (counts != record_counts_.get()) record_counts_.reset(counts);
   aggregator_.reset();

@@ -73,8 +73,11 @@ class DatasetImpl {
 
   // Empty columns, a new aggregator: collecting again.
   void reset();
-  // Converts a source record into the columns; false when it was folded.
-  bool insert(const void* record);
+  // Converts a source record into the columns. A deferring aggregator
+  // decides on a record when the next one arrives or at flush().
+  void insert(const void* record);
+  // Decides on a record still waiting for its aggregator.
+  void flush();
   void finish_aggregation();
 
   // The field's values as doubles, one per stored record.
@@ -83,6 +86,7 @@ class DatasetImpl {
   void record_counts(const simple_slice<double>& out, bool release);
   DataArray generate_dimension(int field, const simple_slice<int>& codes, bool release);
 
+  // Records waiting for a deferring aggregator are not counted yet.
   int stored_count() const { return stored_; }
   int inserted_count() const { return inserted_; }
   int field_count() const;
@@ -101,6 +105,9 @@ class DatasetImpl {
   PTSafePtr<DatasetAggregator, pvarn::ScalarPtr> aggregator_;
   int stored_ = 0;
   int inserted_ = 0;
+  // A record in slot stored_ waits for the aggregator's insert().
+  bool pending_ = false;
+  std::uint32_t pending_token_ = 0;
 };
 
 }  // namespace KVOLAP

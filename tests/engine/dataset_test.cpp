@@ -292,14 +292,16 @@ TEST(DatasetImpl, KeepsOneSpareSlotAndReusesItForFoldedRecords) {
   src.add({"1", "1"});
   src.add({"1", "2"});
   src.add({"2", "3"});
-  EXPECT_TRUE(impl.insert(src.records[0].data()));
+  impl.insert(src.records[0].data());
   EXPECT_EQ(impl.column(0)->pages.count(), 2u);
-  void* spare = impl.column(1)->current;
-  EXPECT_FALSE(impl.insert(src.records[1].data())) << "folded into record 0";
-  EXPECT_EQ(impl.column(1)->current, spare);
+  EXPECT_EQ(impl.stored_count(), 0) << "decided when the next record comes";
+  impl.insert(src.records[1].data());
   EXPECT_EQ(impl.stored_count(), 1);
-  EXPECT_EQ(impl.inserted_count(), 2);
-  EXPECT_TRUE(impl.insert(src.records[2].data()));
+  void* spare = impl.column(1)->current;
+  impl.insert(src.records[2].data());
+  EXPECT_EQ(impl.column(1)->current, spare) << "record 1 folded: record 2 took its slot";
+  EXPECT_EQ(impl.stored_count(), 1);
+  EXPECT_EQ(impl.inserted_count(), 3);
   EXPECT_EQ(impl.column(0)->pages.count(), 3u);
 
   std::vector<double> counts(2), sums(2);
@@ -310,6 +312,31 @@ TEST(DatasetImpl, KeepsOneSpareSlotAndReusesItForFoldedRecords) {
   EXPECT_EQ(impl.column(1), nullptr) << "released";
   impl.record_counts({counts.data(), 2}, false);
   EXPECT_EQ(counts, (std::vector<double>{1, 1})) << "released counts read as ones";
+}
+
+// Counting decides the waiting record; a last record that folds gives its
+// slot back, and inserting goes on from there.
+TEST(DatasetImpl, CountingBetweenInsertsKeepsTheGroups) {
+  const SType source = make_type({{id_int32, 0, "key"}, {id_double, 0, "v"}});
+  const auto facts = names({"v"});
+  const char ids[] = {0};
+  PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), ids, nullptr));
+  MemoryDataSet src(source);
+  src.add({"1", "1"});
+  src.add({"2", "2"});
+  src.add({"1", "3"});
+  EXPECT_EQ(load_records(*ds, src, -1), 0);
+  EXPECT_EQ(ds->count(), 2) << "the folded last record is not counted";
+  MemoryDataSet more(source);
+  more.add({"3", "4"});
+  more.add({"2", "5"});
+  load_records(*ds, more, -1);
+  EXPECT_EQ(ds->count(), 3);
+  std::vector<double> counts(3), sums(3);
+  ds->fact_values(-1, {counts.data(), 3}, false);
+  ds->fact_values(1, {sums.data(), 3}, false);
+  EXPECT_EQ(counts, (std::vector<double>{2, 2, 1}));
+  EXPECT_EQ(sums, (std::vector<double>{4, 7, 4}));
 }
 
 }  // namespace
