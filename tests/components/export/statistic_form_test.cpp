@@ -261,14 +261,22 @@ TEST_F(StatisticFormTest, AFailedWriteKeepsTheEarlierFileAndReportsIt) {
   for (const auto& box : headless::message_boxes()) EXPECT_FALSE(box.Text.IsEmpty());
 }
 
-TEST_F(StatisticFormTest, TheNextOpeningRestoresTheBoundsOfTheLastClosing) {
-  // The bounds live as long as the process: this must be its first opening.
-  ASSERT_EQ(statistic_bounds(), (TRect{0, 0, 0, 0}))
-      << "run this test in a process of its own, as ctest does";
+TEST_F(StatisticFormTest, TheFirstOpeningIsCentredOnTheDesktop) {
+  // The bounds live as long as the process, so only its first opening shows this.
+  if (statistic_bounds() != TRect{0, 0, 0, 0})
+    GTEST_SKIP() << "the window was opened before in this process; ctest runs each test alone";
+  TRect shown_at;
   open([&](TStatisticForm* form) {
     EXPECT_EQ(form->Position(), poDesktopCenter);
     const int screen_w = Screen ? Screen->Width() : 1024;
     EXPECT_EQ(form->Left(), (screen_w - form->Width()) / 2);
+    shown_at = form->BoundsRect();
+  });
+  EXPECT_EQ(statistic_bounds(), shown_at);
+}
+
+TEST_F(StatisticFormTest, TheNextOpeningRestoresTheBoundsOfTheLastClosing) {
+  open([&](TStatisticForm* form) {
     // Closed at the desktop's top-left corner: still restored there.
     form->SetBounds(0, 0, 400, 250);
     headless::press_key(VK_RETURN);
