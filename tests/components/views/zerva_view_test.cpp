@@ -8,6 +8,8 @@
 #include "components/cube/cube_fact.h"
 #include "components/views/view_cell.h"
 #include "engine/fact_set.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/object_text.h"
 #include "slice_fixture.h"
 
 namespace {
@@ -159,6 +161,15 @@ TEST_F(ViewTest, SectionsValuesCollapseExtentCoincidence) {
   EXPECT_EQ(seen.bits, std::vector<unsigned>{0x100});
   EXPECT_TRUE(TViewAxisSection(rows(), 0).collapse(0, 0));
   EXPECT_EQ(rows()->get_length(), 8);
+
+  // Whole levels through the view dimensions; the innermost never collapses.
+  seen.bits.clear();
+  view->get_dims()->Find("C")->Collapse(true, false);
+  EXPECT_TRUE(seen.bits.empty());
+  view->get_dims()->Find("A")->Collapse(true, false);
+  EXPECT_EQ(rows()->get_length(), 4);
+  EXPECT_EQ(seen.bits, std::vector<unsigned>{0x6000});
+  EXPECT_EQ(rows()->get_drill_down_level(), 0);
 }
 
 TEST_F(ViewTest, FactSortingReportsItsCodes) {
@@ -343,6 +354,29 @@ TEST_F(ViewTest, RandomViewCellsMatchEngineAndGroupBy) {
     }
   }
   EXPECT_EQ(checked, rows()->get_length() * cols()->get_length());
+}
+
+TEST_F(ViewTest, OlderStreamsGiveWidthsAndDrillLevels) {
+  load_small();
+  make_slice();
+  slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);  // rows A, C
+  make_view();
+  const std::string form =
+      "object V1: TZervaView\n  VSize = 2\n  HSize = 1\n  DefaultFactFormat = 'x'\n"
+      "  SuppressRows = True\n  VDrillDownLevel = 0\nend\n";
+  TMemoryStream in;
+  in.Write(form.data(), static_cast<int32_t>(form.size()));
+  in.SetPosition(0);
+  TMemoryStream binary;
+  ObjectTextToBinary(&in, &binary);
+  binary.SetPosition(0);
+  binary.ReadComponent(view.get());
+  EXPECT_EQ(rows()->get_max_width(), 2);
+  EXPECT_EQ(cols()->get_max_width(), 1);
+  EXPECT_EQ(rows()->get_roll_up_level(), -2);
+  view->set_active(true);
+  EXPECT_EQ(rows()->get_drill_down_level(), 0);
+  EXPECT_EQ(rows()->get_length(), 4);  // a0 a1 a2, total
 }
 
 // A grid of one view whose columns repeat per visible fact.
