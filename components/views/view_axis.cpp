@@ -194,6 +194,12 @@ int TViewAxisSection::get_drill_down_level() const {
   return engine_call([&] { return axis.entry(position_).first; });
 }
 
+TZervaDatapoint TViewAxisSection::get_datapoint() const {
+  KVOLAP::ViewAxis& axis = axis_->engine();
+  const auto [level, group] = engine_call([&] { return axis.entry(position_); });
+  return TZervaDatapoint(axis_->view()->get_slice(), KVOLAP::DPoint(KVOLAP::Group{axis.permutation(), level, group}));
+}
+
 std::vector<int> TViewAxisSection::coordinates() const {
   KVOLAP::ViewAxis& axis = axis_->engine();
   return engine_call([&] {

@@ -13,6 +13,7 @@
 
 #include "components/foundation/wref_objects.h"
 #include "components/foundation/zerva_enums.h"
+#include "components/views/zerva_datapoint.h"
 #include "engine/axis_section.h"
 #include "platform/rtl/variant.h"
 
@@ -80,6 +81,8 @@ class TViewAxisSection {
   bool collapse(int level, int mode) const;
   bool get_collapsed() const;
   int get_drill_down_level() const;
+  // The point of the section's member on the view's slice.
+  TZervaDatapoint get_datapoint() const;
   // The number of leading coordinates the two members share.
   int Coincidence(const TViewAxisSection& other) const;
   // [first, end) of the positions the member at level covers (-2: own level).

@@ -35,6 +35,12 @@ bool TViewCell::IsValidCoordinates() const {
          row_ < view->get_vertical_axis()->get_length();
 }
 
+TZervaDatapoint TViewCell::get_datapoint() const {
+  TZervaView* view = get_view();
+  const KVOLAP::View::Cell cell(view->engine(), column_, row_);
+  return TZervaDatapoint(view->get_slice(), cell.point);
+}
+
 TViewFact* TViewCell::ensure_fact(TViewFact* fact) const {
   if (!fact) RaiseNullArgument();
   if (fact->GetSafeSite<TViewFacts>() != get_view()) {

@@ -11,6 +11,7 @@
 #include "components/cube/calc_formula.h"
 #include "components/foundation/weak_reference.h"
 #include "components/foundation/wref_component.h"
+#include "components/views/zerva_datapoint.h"
 
 class TZervaView;
 class TViewFact;
@@ -32,6 +33,9 @@ class TViewCell {
   bool IsValidCoordinates() const;
   // EOLAPValueError 21 for null, 25 for a fact of another view.
   TViewFact* ensure_fact(TViewFact* fact) const;
+  // The point of the cell; engine range errors pass untranslated.
+  TZervaDatapoint get_datapoint() const;
+  TDatapointCategory get_cell_type() const { return get_datapoint().get_category(); }
   // The fact's value at the cell, scaled; 255 for an inactive fact.
   TCalcResult get_value(TViewFact* fact) const;
   // The status text, or the value formatted by the fact's format.
