@@ -57,8 +57,8 @@ inline std::vector<std::string> distinct_values(const dim_spec& s, std::mt19937&
   return out;
 }
 
-// A cube of `records` records with one dimension per spec (value tables of the
-// spec's kind, codes at random, each code used when records allow) and
+// A cube of `records` records with one dimension for each `dim_spec` (value
+// tables of its kind, codes at random, each code used when records allow) and
 // `facts` fact columns of random doubles (some NaN and negative zero).
 inline PTDirectSmartPtr<HyperCube> make_cube(const std::vector<dim_spec>& dims, unsigned records,
                                              unsigned facts, unsigned seed) {
