@@ -83,3 +83,35 @@ function(zerva_layer_of path out)
   endforeach()
   set(${out} ${best} PARENT_SCOPE)
 endfunction()
+
+# zerva_stored_forms(<target> [NAMED])
+# Converts each text form file under the calling folder's stored/ (or the
+# folder given by DIR) into stored form data, "stored_forms/<name>_dfm.inc",
+# that the target's units include. The array is called k_stored_form, or
+# k_<name> with NAMED (for units that include several forms).
+function(zerva_stored_forms target)
+  cmake_parse_arguments(ARG "NAMED" "DIR" "" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/stored)
+  endif()
+  file(GLOB forms CONFIGURE_DEPENDS ${ARG_DIR}/*.dfm)
+  set(outputs)
+  foreach(dfm IN LISTS forms)
+    get_filename_component(stem ${dfm} NAME_WE)
+    set(symbol k_stored_form)
+    if(ARG_NAMED)
+      set(symbol k_${stem})
+    endif()
+    set(inc ${CMAKE_CURRENT_BINARY_DIR}/stored_forms/${stem}_dfm.inc)
+    add_custom_command(
+      OUTPUT ${inc}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/stored_forms
+      COMMAND stored_form_maker ${dfm} ${inc} ${symbol}
+      DEPENDS stored_form_maker ${dfm}
+      COMMENT "Converting stored form ${stem}"
+      VERBATIM)
+    list(APPEND outputs ${inc})
+  endforeach()
+  target_sources(${target} PRIVATE ${outputs})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
