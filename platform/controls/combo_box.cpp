@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/controls/control_paint.h"
+#include "platform/controls/window_system.h"
 #include "platform/graphics/gdi.h"
 
 ZERVA_PUBLISHED(TCustomComboBox)
@@ -23,6 +24,61 @@ ZERVA_PUBLISHED(TComboBox,
 namespace {
 constexpr int kButtonWidth = 17;
 }
+
+// The open list: a top-level window below the box, owned by it.
+class TComboListWindow : public TCustomControl {
+ public:
+  explicit TComboListWindow(TCustomComboBox* combo) : TCustomControl(combo), combo_(combo) {
+    SetControlStyle(ControlStyle() >> csDoubleClicks);
+    TWinControl::SetVisible(false);
+  }
+
+  void Open() {
+    const int rows = std::max(1, std::min(combo_->drop_down_count_, combo_->items_->Count()));
+    const TPoint at = combo_->ClientToScreen({0, combo_->Height()});
+    SetBounds(at.x, at.y, combo_->Width(), rows * combo_->item_height_ + 2);
+    top_ = std::clamp(combo_->drop_index_ - rows + 1, 0, std::max(0, combo_->items_->Count() - rows));
+    Show();
+    HandleNeeded();
+    window_system::raise_window(Handle());
+    Invalidate();
+  }
+
+ protected:
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override {
+    TCustomControl::MouseUp(button, shift, x, y);
+    const int index = top_ + (y - 1) / combo_->item_height_;
+    if (button != mbLeft || index < 0 || index >= combo_->items_->Count()) return;
+    combo_->SetDroppedDown(false);
+    combo_->UserSelect(index);
+  }
+
+  void Paint() override {
+    TCanvas* c = Canvas();
+    c->Brush()->SetColor(clWindow);
+    c->Brush()->SetStyle(bsSolid);
+    c->FillRect(ClientRect());
+    c->Brush()->SetColor(clWindowFrame);
+    c->FrameRect(ClientRect());
+    c->SetFont(combo_->Font());
+    const int h = combo_->item_height_;
+    for (int i = top_, y = 1; i < combo_->items_->Count() && y < ClientHeight() - 1; ++i, y += h) {
+      const TRect r = Rect(1, y, ClientWidth() - 1, y + h);
+      const bool marked = i == combo_->drop_index_;
+      if (marked) {
+        c->Brush()->SetColor(clHighlight);
+        c->FillRect(r);
+      }
+      c->Font()->SetColor(marked ? clHighlightText : combo_->Font()->Color());
+      control_paint::text(c, Rect(r.Left + 2, r.Top, r.Right, r.Bottom), combo_->items_->Strings(i),
+                          DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+  }
+
+ private:
+  TCustomComboBox* combo_;
+  int top_ = 0;
+};
 
 TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomEdit(owner), items_(new TStringList) {
   items_->OnChange = TNotifyEvent(this, &TCustomComboBox::items_changed);
@@ -82,10 +138,18 @@ void TCustomComboBox::SetDroppedDown(bool value) {
   if (value == dropped_down_) return;
   if (value && OnDropDown) OnDropDown(this);
   dropped_down_ = value;
-  if (value) drop_index_ = item_index_;
+  if (value) {
+    drop_index_ = item_index_;
+    if (!list_) list_ = new TComboListWindow(this);
+    list_->Open();
+  } else if (list_) {
+    list_->Hide();
+  }
   if (!value && OnCloseUp) OnCloseUp(this);
   Invalidate();
 }
+
+TCustomControl* TCustomComboBox::ListWindow() const { return list_; }
 
 void TCustomComboBox::KeyDown(uint16_t& key, TShiftState shift) {
   const int count = items_->Count();
@@ -96,8 +160,14 @@ void TCustomComboBox::KeyDown(uint16_t& key, TShiftState shift) {
   }
   if (dropped_down_) {
     switch (key) {
-      case VK_DOWN: drop_index_ = std::min(count - 1, drop_index_ + 1); break;
-      case VK_UP: drop_index_ = std::max(0, drop_index_ - 1); break;
+      case VK_DOWN:
+        drop_index_ = std::min(count - 1, drop_index_ + 1);
+        if (list_) list_->Invalidate();
+        break;
+      case VK_UP:
+        drop_index_ = std::max(0, drop_index_ - 1);
+        if (list_) list_->Invalidate();
+        break;
       case VK_RETURN: {
         const int chosen = drop_index_;
         SetDroppedDown(false);

@@ -5,7 +5,8 @@
 // (arrows, a click on the drop-down button then Enter, typing in an
 // editable box) fires OnChange, and OnSelect for a choice from the list.
 // In csDropDownList style a typed character selects the next item that
-// starts with it. DroppedDown fires OnDropDown / OnCloseUp.
+// starts with it. DroppedDown fires OnDropDown / OnCloseUp and shows the
+// list in a window of its own below the box, where a click chooses an item.
 #pragma once
 
 #include "platform/controls/edit.h"
@@ -17,6 +18,8 @@ inline constexpr UINT CB_GETCURSEL = 0x0147;
 inline constexpr UINT CB_SETCURSEL = 0x014E;
 inline constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 inline constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
+
+class TComboListWindow;
 
 class TCustomComboBox : public TCustomEdit {
   ZERVA_CLASS(TCustomComboBox, TCustomEdit)
@@ -38,6 +41,8 @@ class TCustomComboBox : public TCustomEdit {
   void SetItemHeight(int value) { item_height_ = std::max(1, value); }
   bool DroppedDown() const { return dropped_down_; }
   void SetDroppedDown(bool value);
+  // The open list's window (null until first dropped down).
+  TCustomControl* ListWindow() const;
 
   TNotifyEvent OnSelect;
   TNotifyEvent OnDropDown;
@@ -56,6 +61,7 @@ class TCustomComboBox : public TCustomEdit {
   void Paint() override;
 
  private:
+  friend class TComboListWindow;
   void items_changed(TObject* sender);
   void show_item_text();
 
@@ -67,6 +73,7 @@ class TCustomComboBox : public TCustomEdit {
   int drop_index_ = -1;  // the item marked in the open list
   bool dropped_down_ = false;
   bool quiet_ = false;
+  TComboListWindow* list_ = nullptr;  // owned by the box
 };
 
 class TComboBox : public TCustomComboBox {

@@ -414,7 +414,7 @@ std::vector<TRect> TPageControl::tab_rects() {
       continue;
     }
     const int w = control_paint::measure(Font(), p->Caption()).cx + 12;
-    rects.push_back(Rect(x, 2, x + w, kTabHeight + 2));
+    rects.push_back(Rect(x, 2, x + w, kTabHeight));
     x += w;
   }
   return rects;
@@ -453,8 +453,10 @@ void TPageControl::Paint() {
   c->SetFont(Font());
   for (size_t i = 0; i < rects.size(); ++i) {
     if (rects[i].Width() == 0) continue;
+    // The active tab stands higher and covers the body's top edge beneath it.
     const bool active = pages_[i] == active_;
-    TRect tab = active ? Rect(rects[i].Left - 2, rects[i].Top - 2, rects[i].Right + 2, rects[i].Bottom + 1) : rects[i];
+    TRect tab = active ? Rect(rects[i].Left - 2, rects[i].Top - 2, rects[i].Right + 2, kTabHeight + 2)
+                       : Rect(rects[i].Left, rects[i].Top, rects[i].Right, kTabHeight);
     c->Brush()->SetColor(clBtnFace);
     c->FillRect(tab);
     TRect edge = tab;

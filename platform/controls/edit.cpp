@@ -231,6 +231,11 @@ void TCustomEdit::Dispatch(TMessage& m) {
       SetSelLength(std::abs((to < 0 ? Text().Length() : to) - from));
       return;
     }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();  // the selection shows while focused
+      TCustomControl::Dispatch(m);
+      return;
     case EM_LIMITTEXT: SetMaxLength(static_cast<int>(m.WParam)); return;
     case EM_SETREADONLY: SetReadOnly(m.WParam != 0); m.Result = 1; return;
     case EM_SETRECTNP:
@@ -266,16 +271,25 @@ void TCustomEdit::Paint() {
   c->SetFont(Font());
   const AnsiString shown = DisplayText();
   TRect text = Rect(r.Left + 4, r.Top + 2, r.Right - 3, r.Bottom - 2);
+  const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+  control_paint::text(c, text, shown, flags, Enabled());
   if (sel_length_ > 0 && (Focused() || !hide_selection_)) {
+    // The selection: highlighted, its text redrawn over it in the highlight text colour.
     const int x1 = text.Left + c->TextWidth(AnsiString(shown.substr(0, sel_start_)));
     const int x2 = text.Left + c->TextWidth(AnsiString(shown.substr(0, sel_start_ + sel_length_)));
-    c->Brush()->SetColor(clHighlight);
-    c->Brush()->SetStyle(bsSolid);
     const int h = control_paint::line_height(c);
     const int y = text.Top + (text.Height() - h) / 2;
-    c->FillRect(Rect(x1, y, std::min(x2, text.Right), y + h));
+    const TRect selected = Rect(x1, y, std::min(x2, text.Right), y + h);
+    c->Brush()->SetColor(clHighlight);
+    c->Brush()->SetStyle(bsSolid);
+    c->FillRect(selected);
+    const int saved = SaveDC(c->Handle());
+    IntersectClipRect(c->Handle(), selected.Left, selected.Top, selected.Right, selected.Bottom);
+    c->Font()->SetColor(clHighlightText);
+    control_paint::text(c, text, shown, flags, Enabled());
+    RestoreDC(c->Handle(), saved);
+    c->Font()->SetColor(Font()->Color());
   }
-  control_paint::text(c, text, shown, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, Enabled());
 }
 
 // ---- TMemo

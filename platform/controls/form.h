@@ -9,8 +9,9 @@
 // Modal loop: ShowModal shows the form and asks the modal hook of
 // dialog_hooks.h to act on it (as a user would: click, type); the loop ends
 // when ModalResult turns non-zero and OnCloseQuery agrees. The answer is that
-// ModalResult (mrCancel when the hook leaves it unset). The form owns its
-// components; the caller owns the form.
+// ModalResult (mrCancel when the hook leaves it unset). A form that refuses
+// to close 64 times running ends the loop with EInvalidOperation rather than
+// hang a script. The form owns its components; the caller owns the form.
 #pragma once
 
 #include "platform/controls/control_enums.h"

@@ -59,7 +59,7 @@ class TMenuItem : public TComponent {
   int IndexOf(const TMenuItem* item) const;
   // Adds item at the end (leaving its previous parent).
   void Add(TMenuItem* item) { Insert(Count(), item); }
-  // EMenuError "Menu inserted twice" when item is this item or above it.
+  // EInvalidOperation "Menu inserted twice" when item is this item or above it.
   void Insert(int index, TMenuItem* item);
   void Remove(TMenuItem* item);
   void Delete(int index) { Remove(Items(index)); }

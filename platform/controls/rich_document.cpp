@@ -5,23 +5,30 @@
 
 TRichDocument::TRichDocument() : paras_(1) { formats_.push_back(default_); }
 
+const std::vector<int>& TRichDocument::starts() const {
+  if (!starts_valid_) {
+    starts_.assign(1, 0);
+    for (size_t i = 0; i < text_.size(); ++i)
+      if (text_[i] == '\r') starts_.push_back(static_cast<int>(i) + 1);
+    starts_valid_ = true;
+  }
+  return starts_;
+}
+
 int TRichDocument::ParagraphAt(int pos) const {
   pos = std::clamp(pos, 0, Length());
-  return static_cast<int>(std::count(text_.begin(), text_.begin() + pos, '\r'));
+  const std::vector<int>& s = starts();
+  return static_cast<int>(std::upper_bound(s.begin(), s.end(), pos) - s.begin()) - 1;
 }
 
 void TRichDocument::ParagraphRange(int index, int& start, int& end) const {
-  start = 0;
-  for (int p = 0; p < index; ++p) {
-    size_t cr = text_.find('\r', static_cast<size_t>(start));
-    if (cr == AnsiString::npos) {
-      start = Length();
-      break;
-    }
-    start = static_cast<int>(cr) + 1;
+  const std::vector<int>& s = starts();
+  if (index < 0 || index >= static_cast<int>(s.size())) {
+    start = end = Length();
+    return;
   }
-  size_t cr = text_.find('\r', static_cast<size_t>(start));
-  end = cr == AnsiString::npos ? Length() : static_cast<int>(cr);
+  start = s[static_cast<size_t>(index)];
+  end = index + 1 < static_cast<int>(s.size()) ? s[static_cast<size_t>(index) + 1] - 1 : Length();
 }
 
 const TRichCharFormat& TRichDocument::CharFormat(int pos) const {
@@ -68,6 +75,7 @@ void TRichDocument::Replace(int start, int length, const AnsiString& text, const
   paras_.insert(paras_.begin() + para + 1, static_cast<size_t>(added_paras), split);
   const uint16_t fi = format_index(format);
   text_.replace(static_cast<size_t>(start), static_cast<size_t>(length), text);
+  starts_valid_ = false;
   char_formats_.erase(char_formats_.begin() + start, char_formats_.begin() + start + length);
   char_formats_.insert(char_formats_.begin() + start, text.size(), fi);
   compact_formats();
@@ -75,7 +83,11 @@ void TRichDocument::Replace(int start, int length, const AnsiString& text, const
 
 void TRichDocument::Append(const AnsiString& text, const TRichCharFormat& format) {
   const uint16_t fi = format_index(format);
+  const size_t at = text_.size();
   text_ += text;
+  // Paragraph breaks come only from EndParagraph: keep one format per paragraph.
+  std::replace(text_.begin() + static_cast<std::ptrdiff_t>(at), text_.end(), '\r', ' ');
+  starts_valid_ = false;
   char_formats_.insert(char_formats_.end(), text.size(), fi);
 }
 
@@ -83,12 +95,14 @@ void TRichDocument::EndParagraph(const TRichParaFormat& para) {
   paras_.back() = para;
   const uint16_t fi = char_formats_.empty() ? format_index(default_) : char_formats_.back();
   text_ += '\r';
+  starts_valid_ = false;
   char_formats_.push_back(fi);
   paras_.push_back(para);
 }
 
 void TRichDocument::Clear() {
   text_.clear();
+  starts_valid_ = false;
   char_formats_.clear();
   formats_.assign(1, default_);
   paras_.assign(1, TRichParaFormat());

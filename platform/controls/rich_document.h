@@ -78,12 +78,16 @@ class TRichDocument {
  private:
   uint16_t format_index(const TRichCharFormat& format);
   void compact_formats();
+  // The start of every paragraph, made again after a change of the text.
+  const std::vector<int>& starts() const;
 
   AnsiString text_;
   std::vector<uint16_t> char_formats_;   // one per byte of text_
   std::vector<TRichCharFormat> formats_;  // the table they index
   std::vector<TRichParaFormat> paras_;    // one per paragraph (count of '\r' + 1)
   TRichCharFormat default_;
+  mutable std::vector<int> starts_;
+  mutable bool starts_valid_ = false;
 };
 
 template <class F>

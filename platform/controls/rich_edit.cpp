@@ -566,7 +566,9 @@ void TCustomRichEdit::Resize() {
 }
 
 void TCustomRichEdit::draw_lines(TCanvas* canvas, const std::vector<TLine>& lines, int left, int top, int dpi,
-                                 int clip_bottom) {
+                                 int clip_bottom, bool show_selection) {
+  const int sel_from = show_selection ? sel_start_ : -1;
+  const int sel_to = show_selection ? sel_start_ + sel_length_ : -1;
   const AnsiString& text = doc_.Text();
   HDC dc = canvas->Handle();
   for (const TLine& line : lines) {
@@ -582,16 +584,41 @@ void TCustomRichEdit::draw_lines(TCanvas* canvas, const std::vector<TLine>& line
       canvas->Brush()->SetColor(clWindowText);
       canvas->Ellipse(bx + r / 2, y + line.height / 2 - r / 2 - 1, bx + r / 2 + r, y + line.height / 2 + r / 2);
     }
-    doc_.ForEachRun(line.start, line.end, [&](int rs, int re, const TRichCharFormat& f) {
+    auto draw = [&](int from, int to, const TRichCharFormat& f, bool selected) {
       select_format(canvas, f, dpi);
-      const AnsiString piece = text.substr(static_cast<size_t>(rs), static_cast<size_t>(re - rs));
+      const AnsiString piece = text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
       TEXTMETRIC tm;
-      (void)canvas->TextExtent("");
+      const int w = canvas->TextWidth(piece);
       GetTextMetrics(dc, &tm);
+      if (selected) {
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Brush()->SetColor(clHighlight);
+        canvas->FillRect(Rect(x, y, x + w, y + line.height));
+        canvas->Font()->SetColor(clHighlightText);
+      }
       canvas->Brush()->SetStyle(bsClear);
       canvas->TextOut(x, y + line.ascent - tm.tmAscent, piece);
-      x += canvas->TextWidth(piece);
+      x += w;
+    };
+    const int caret_x = sel_length_ == 0 && sel_from >= line.start && sel_from <= line.end ? -2 : -1;
+    int caret_at = -1;
+    doc_.ForEachRun(line.start, line.end, [&](int rs, int re, const TRichCharFormat& f) {
+      // A run splits where the selection starts and ends.
+      const int a = std::clamp(sel_from, rs, re), b = std::clamp(sel_to, rs, re);
+      if (caret_x == -2 && sel_from >= rs && sel_from <= re) {
+        select_format(canvas, f, dpi);
+        caret_at = x + canvas->TextWidth(text.substr(static_cast<size_t>(rs), static_cast<size_t>(sel_from - rs)));
+      }
+      if (rs < a) draw(rs, a, f, false);
+      if (a < b) draw(a, b, f, true);
+      if (b < re) draw(b, re, f, false);
     });
+    if (caret_x == -2) {
+      if (caret_at < 0) caret_at = x;
+      canvas->Pen()->SetColor(clWindowText);
+      canvas->MoveTo(caret_at, y);
+      canvas->LineTo(caret_at, y + line.height);
+    }
   }
 }
 
@@ -610,7 +637,8 @@ void TCustomRichEdit::Paint() {
   const int saved = SaveDC(c->Handle());
   IntersectClipRect(c->Handle(), area.Left, area.Top, area.Right, area.Bottom);
   if (scroll_dirty_) measure_scroll();
-  draw_lines(c, lines, area.Left, area.Top - bars_.Bar(SB_VERT).nPos, 96, area.Bottom);
+  draw_lines(c, lines, area.Left, area.Top - bars_.Bar(SB_VERT).nPos, 96, area.Bottom,
+             Focused() || (!hide_selection_ && sel_length_ > 0));
   RestoreDC(c->Handle(), saved);
 }
 
@@ -773,7 +801,7 @@ LRESULT TCustomRichEdit::format_range(bool render, FORMATRANGE* fr) {
   if (render && !lines.empty()) {
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, px.Left, px.Top, px.Right, px.Bottom);
-    draw_lines(&canvas, lines, px.Left, px.Top, dpi_x, px.Bottom);
+    draw_lines(&canvas, lines, px.Left, px.Top, dpi_x, px.Bottom, false);
     RestoreDC(dc, saved);
   }
   canvas.SetHandle(nullptr);
@@ -812,6 +840,11 @@ void TCustomRichEdit::Dispatch(TMessage& m) {
       TCustomControl::Dispatch(m);
       sync_font();
       Invalidate();
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();  // the selection shows while focused
+      TCustomControl::Dispatch(m);
       return;
     case CM_COLORCHANGED:
       // Color is the background, as EM_SETBKGNDCOLOR sets it.

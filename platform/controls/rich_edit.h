@@ -250,7 +250,10 @@ class TCustomRichEdit : public TCustomControl {
 
   // Lays out [from, to) in width pixels for a device of dpi dots per inch.
   std::vector<TLine> layout(TCanvas* canvas, int from, int to, int width, int dpi);
-  void draw_lines(TCanvas* canvas, const std::vector<TLine>& lines, int left, int top, int dpi, int clip_bottom);
+  // Draws the lines; show_selection marks the selection (and the caret,
+  // when it is empty).
+  void draw_lines(TCanvas* canvas, const std::vector<TLine>& lines, int left, int top, int dpi, int clip_bottom,
+                  bool show_selection);
   void select_format(TCanvas* canvas, const TRichCharFormat& format, int dpi);
   TRect format_rect() const;
 

@@ -82,6 +82,8 @@ void TRtfParser::flush() {
 void TRtfParser::put_char(char c) {
   switch (st_.dest) {
     case TDest::Text:
+      // Paragraphs and lines come from \par and \line only; other control bytes are dropped.
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\v') return;
       if (!pending_.empty() && !(pending_format_ == st_.format)) flush();
       pending_format_ = st_.format;
       pending_ += c;

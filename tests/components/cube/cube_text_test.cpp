@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -21,9 +22,10 @@ class CubeTextTest : public SalesCube {
   void TearDown() override {
     for (const std::string& p : paths_) std::remove(p.c_str());
   }
-  // A new file holding text.
+  // A new file holding text, named apart from those of tests running beside this one.
   std::string file(const std::string& text) {
-    std::string path = ::testing::TempDir() + "cube_text_" + std::to_string(paths_.size()) + ".csv";
+    std::string path = ::testing::TempDir() + "cube_text_" + std::to_string(::getpid()) + "_" +
+                       std::to_string(paths_.size()) + ".csv";
     std::ofstream(path, std::ios::binary) << text;
     paths_.push_back(path);
     return path;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <png.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 
 #include "headless_fixture.h"
 #include "platform/controls/application.h"
+#include "platform/controls/snapshot.h"
 #include "platform/controls/window_dc.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics_error.h"
@@ -152,6 +157,45 @@ TEST_F(PaintTest, ACanvasOutsideThePaintPassDrawsOnTheWindowWhenItHasOne) {
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(ReleaseDC(panel->Handle(), dc), 1);
   EXPECT_EQ(GetDC(NewWindowHandle()), nullptr);
+}
+
+TEST_F(PaintTest, OneCallSnapshotsAControlAsItsWindowShowsIt) {
+  auto* label = new TPainter<TGraphicControl>(form, "Label", clYellow);
+  label->SetParent(form);
+  label->SetBounds(20, 30, 80, 40);
+  auto* panel = new TPainter<TCustomControl>(form, "Panel", clAqua);
+  panel->SetParent(form);
+  panel->SetBounds(120, 30, 100, 100);
+  std::string path = ::testing::TempDir() + "snapshot_" + std::to_string(getpid()) + ".png";
+
+  struct Case {
+    TControl* control;
+    unsigned width, height;
+    uint8_t r, g, b;  // the pixel inside the frame at (10, 20)
+  };
+  for (Case c : {Case{label, 80, 40, 255, 255, 0}, Case{panel, 100, 100, 0, 255, 255},
+                 Case{form, static_cast<unsigned>(form->ClientWidth()), static_cast<unsigned>(form->ClientHeight()),
+                      192, 192, 192}}) {
+    SnapshotPng(c.control, path);  // paints what is pending first
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(image.width, c.width) << c.control->Name();
+    EXPECT_EQ(image.height, c.height) << c.control->Name();
+    const uint8_t* p = &rgb[(20 * image.width + 10) * 3];
+    EXPECT_EQ(RGB(p[0], p[1], p[2]), RGB(c.r, c.g, c.b)) << c.control->Name();
+    p = rgb.data();  // the black frame of Rectangle(ClientRect)
+    EXPECT_EQ(RGB(p[0], p[1], p[2]), 0u) << c.control->Name();
+  }
+  std::remove(path.c_str());
+
+  TCustomControl loose(nullptr);
+  EXPECT_THROW(SnapshotPng(&loose, path), EInvalidGraphicOperation);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -189,6 +189,7 @@ TEST_F(RichEditTest, HostileRtfGivesAnErrorOrPlainTextNeverACrash) {
       {"backslash_at_end", "{\\rtf1 a\\", true, "a"},
       {"not_rtf", "just text", true, "just text"},
       {"stray_closing", "{\\rtf1 a}}}}b", true, "a"},
+      {"control_bytes", "{\\rtf1 a\\'0db\\'00c\\'0a}", true, "abc"},
   };
   for (const auto& c : cases) {
     edit->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("kept"));

@@ -257,6 +257,16 @@ TEST_F(StandardControlsTest, ComboBoxChoicesFireEventsCodeDoesNot) {
   EXPECT_EQ(events, (std::vector<AnsiString>{"change West", "select West", "change North", "select North",
                                              "change South", "select South"}));
 
+  // The open list is a window below the box; a click there chooses.
+  headless::click(headless::screen_point(combo, 110, 10));
+  TCustomControl* list = combo->ListWindow();
+  ASSERT_TRUE(list && list->Showing());
+  EXPECT_EQ(list->ClientOrigin().y, combo->ClientToScreen({0, combo->Height()}).y);
+  headless::click(headless::screen_point(list, 10, 1 + 2 * combo->ItemHeight() + 3));
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_FALSE(list->Visible());
+  EXPECT_EQ(combo->Text(), "East");
+
   // An editable box takes typed text; an item's text selects it.
   combo->SetStyle(csDropDown);
   combo->SelectAll();

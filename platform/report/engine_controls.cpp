@@ -1,0 +1,20 @@
+#include "platform/report/engine_controls.h"
+
+#include <mutex>
+
+#include "platform/classes/class_registry.h"
+#include "platform/report/preview.h"
+#include "platform/report/report.h"
+
+ZERVA_PUBLISHED(TfrTBButton)
+ZERVA_PUBLISHED(TfrComboEdit, Property("ButtonHint", &TfrComboEdit::ButtonHint),
+                Property("OnButtonClick", &TfrComboEdit::OnButtonClick))
+
+void RegisterReportClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterClasses({TfrReport::StaticClass(), TfrUserDataset::StaticClass(),
+                     TfrPreview::StaticClass(), TfrTBButton::StaticClass(),
+                     TfrComboEdit::StaticClass()});
+  });
+}
