@@ -139,6 +139,10 @@ TZervaStyle::TZervaStyle()
       bkcolor_(std::make_unique<TZervaColorStyle>(this, clWindow)),
       font_(std::make_unique<TZervaFontStyle>(this)) {
   mirror_.OnChange = [this](TObject* sender, unsigned bits) { on_notify(sender, bits); };
+  // A mirrored style that dies leaves this one with a copy of its values.
+  mirror_.OnDestroy = [this](TObject* sender) {
+    if (sender == source_ && source_ != this) replicate(this);
+  };
 }
 
 TZervaStyle::~TZervaStyle() {

@@ -168,7 +168,7 @@ class TZervaStyle : public TObject {
   std::unique_ptr<TZervaFontStyle> font_;
   TStyledProperties enabled_;
   notify_chain_t chain_{this};
-  notify_listener_t mirror_;
+  notify_client_t mirror_;
   int update_count_ = 0;
   int muted_ = 0;
   bool pure_ = true;

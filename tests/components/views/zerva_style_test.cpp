@@ -190,3 +190,18 @@ TEST_F(StyleHolderTest, NamesForStylesheetsAndTheirResolution) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReplicaLifetimeTest, AReplicaOutlivesTheBuiltinStylesWithACopy) {
+  TZervaStyleHolder holder(nullptr);
+  TZervaStyle* replica = holder.add("GlobalSubtotal");
+  ASSERT_TRUE(replica->IsBuiltin());
+  TZervaBuiltinStyles::Shutdown();
+  EXPECT_FALSE(replica->IsBuiltin());
+  EXPECT_EQ(replica->get_bkcolor().get_value(), clCream);
+  EXPECT_EQ(replica->get_enabled_properties(), TStyledProperties{spropBkColor});
+  EXPECT_EQ(TZervaBuiltinStyles::Self()->stylesheet()->get_rules().Count(), 5);
+}
+
+}  // namespace
