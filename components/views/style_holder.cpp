@@ -15,8 +15,7 @@ namespace {
 
 bool same_text(const AnsiString& a, const AnsiString& b) { return CompareText(a, b) == 0; }
 
-// Whether owner is context or one of its owners, the walk ending after the
-// first component that stands for a stored cube.
+// Whether owner is context or one of its owners.
 bool owned_above(const TComponent* owner, const TComponent* context) {
   for (const TComponent* c = context; c; c = c->Owner())
     if (c == owner) return true;
