@@ -77,6 +77,8 @@ class View : public Slice::Client, public Rectangular {
   ViewAxis& axis(int i) { return *axes_[i]; }
   const ViewAxis& axis(int i) const { return *axes_[i]; }
   bool swapped() const { return swapped_; }
+  // The view flag word (axis_flags bits).
+  int flags() const { return flags_; }
   int change_counter() const { return changes_; }
   int vertical_limit() const { return vertical_limit_; }
   int horizontal_limit() const { return horizontal_limit_; }

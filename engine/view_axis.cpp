@@ -170,6 +170,11 @@ bool ViewAxis::collapse(int position, int depth, bool toggle, bool collapse) {
   return was;
 }
 
+bool ViewAxis::collapsed(int position) const {
+  const auto [l, g] = entry(position);
+  return collapsed_[static_cast<std::size_t>(l + 1)].test(static_cast<std::size_t>(g));
+}
+
 void ViewAxis::collapse_level(int level, bool collapse) {
   if (level < -1 || level >= levels())
     throw_out_of_range(0x40006, "Dimension level %d is out of range", level);

@@ -56,6 +56,8 @@ class ViewAxis {
   // `depth` on the path of the entry; answers whether it was collapsed
   // before. A depth outside 0 .. the entry's level changes nothing (false).
   bool collapse(int position, int depth, bool toggle, bool collapse);
+  // Whether the member of the entry (at the entry's own level) is collapsed.
+  bool collapsed(int position) const;
   // Collapses or expands every member of a level (-1: the grand total).
   // Throws 0x40006 "Dimension level %d is out of range".
   void collapse_level(int level, bool collapse);

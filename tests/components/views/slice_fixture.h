@@ -69,7 +69,10 @@ class SliceTest : public ::testing::Test {
   // Reads rows into the cube; values of A are "a<n>", of B "b<n>", of C "c<n>".
   void load(const std::vector<Row>& data) {
     rows = data;
-    std::string path = ::testing::TempDir() + "slice_cube_" + std::to_string(paths_.size()) + ".csv";
+    // Named after the test: tests of this fixture run side by side.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = ::testing::TempDir() + "slice_cube_" + test->test_suite_name() + "_" + test->name() + "_" +
+                       std::to_string(paths_.size()) + ".csv";
     {
       std::ofstream out(path, std::ios::binary);
       for (const Row& r : data) out << "a" << r.a << ";b" << r.b << ";c" << r.c << ";" << r.v << "\n";

@@ -185,6 +185,30 @@ TEST_F(SliceTest, MovesReorderTheEngineAndRotateOnlyOnRealChange) {
   EXPECT_FALSE(slice->get_active());
 }
 
+// A child view stand-in that records the announcements it receives.
+class AnnouncedView : public TNodeComponent, public TSliceChangeTarget {
+ public:
+  explicit AnnouncedView(TZervaSlice* slice) : TNodeComponent(nullptr) { set_parent_node(slice); }
+  ~AnnouncedView() override { set_parent_node(nullptr); }
+  void on_change(TObject* sender, unsigned code) override {
+    if (sender) codes.push_back(code);
+  }
+  TMetaClass* get_child_class() const override { return TNodeComponent::StaticClass(); }
+  TMetaClass* get_parent_class() const override { return TZervaSlice::StaticClass(); }
+  std::vector<unsigned> codes;
+};
+
+TEST_F(SliceTest, ViewsHearOfRotationsAndFilterApplicationsBeforehand) {
+  load_small();
+  make_slice();
+  slice->set_active(true);
+  AnnouncedView view(slice.get());
+  slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);
+  filter()->FilterValueByNdx(dim("A"), 0, true);
+  filter()->Apply();
+  EXPECT_EQ(view.codes, (std::vector<unsigned>{0x20000008, 0x20007000}));
+}
+
 TEST_F(SliceTest, DeletingADimensionDeactivates) {
   load_small();
   make_slice();

@@ -1,0 +1,124 @@
+#include "components/views/view_cell.h"
+
+#include <cmath>
+
+#include "components/foundation/message_catalogue.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "components/foundation/zerva_raise.h"
+#include "components/views/zerva_view.h"
+#include "engine/view.h"
+#include "platform/rtl/float_conversion.h"
+#include "platform/rtl/format.h"
+
+AnsiString DefaultStatusText(TCalcStatusCode status) {
+  if (status >= cscInvalidDim && status <= cscNoDataPoint) return Zervacube::LocalizeTextMessage(2500 + status);
+  if (status >= 1 && status < cscGeneralErr) {
+    const TVarRec args[] = {status};
+    return Format(Zervacube::LocalizeTextMessage(2502), args, 0);
+  }
+  return Zervacube::LocalizeTextMessage(2501);
+}
+
+const char* const DefaultValueFormat = "###,###,###,##0.00";
+
+// ---- TViewCell ----
+
+TViewCell::TViewCell(TZervaView* view, int column, int row) : view_(view), column_(column), row_(row) {}
+
+TZervaView* TViewCell::get_view() const { return static_cast<TZervaView*>(view_.get()); }
+
+bool TViewCell::IsValidCoordinates() const {
+  TZervaView* view = get_view();
+  if (!view->get_active()) return false;
+  return column_ >= 0 && column_ < view->get_horizontal_axis()->get_length() && row_ >= 0 &&
+         row_ < view->get_vertical_axis()->get_length();
+}
+
+TZervaDatapoint TViewCell::get_datapoint() const {
+  TZervaView* view = get_view();
+  const KVOLAP::View::Cell cell(view->engine(), column_, row_);
+  return TZervaDatapoint(view->get_slice(), cell.point);
+}
+
+TViewFact* TViewCell::ensure_fact(TViewFact* fact) const {
+  if (!fact) RaiseNullArgument();
+  if (fact->GetSafeSite<TViewFacts>() != get_view()) {
+    const TVarRec args[] = {"View", "TViewFact", fact->FieldName(), "TViewCell"};
+    throw EOLAPValueError(ERR_ARG_FLDOWNER, args, 3);
+  }
+  return fact;
+}
+
+TCalcResult TViewCell::get_value(TViewFact* fact) const {
+  ensure_fact(fact);
+  const int number = fact->no();
+  if (number < 0) {
+    const TVarRec args[] = {fact->FieldName()};
+    throw EOLAPStateError(ERR_V_FACT_INACTIVE, args, 0);
+  }
+  KVOLAP::View& engine = get_view()->engine();
+  double value = 0;
+  try {
+    value = KVOLAP::View::Cell(engine, column_, row_).value(number);
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseEngineException(e);
+  }
+  if (std::isfinite(value)) value *= fact->get_scalefactor();
+  return TCalcResult{value};
+}
+
+AnsiString TViewCell::get_display_text(TViewFact* fact) const {
+  const TCalcResult result = get_value(fact);
+  const TCalcStatusCode status = result.get_status();
+  if (status != cscOK) return DefaultStatusText(status);
+  return FormatFloat(DefaultValueFormat, result.value);
+}
+
+bool operator==(const TViewCell& a, const TViewCell& b) {
+  if (&a == &b) return true;
+  TWRefComponent* view = a.view_.peek();
+  return view && view == b.view_.peek() && a.column_ == b.column_ && a.row_ == b.row_;
+}
+
+// ---- TGridCell ----
+
+TGridCell::TGridCell(TCellGrid* grid, const TViewCell& cell, TViewFact* fact) : grid_(grid), row_(cell.row()) {
+  if (!fact) RaiseNullArgument();
+  TViewFacts* facts = grid->CreateView()->get_facts();
+  int position = -1;
+  if (fact->GetSafeSite<TViewFacts>() == grid->CreateView()) {
+    facts->sync_counts();
+    for (int i = facts->visible_count() - 1; i >= 0 && position < 0; --i)
+      if (facts->get_visible_item(i) == fact) position = i;
+  }
+  if (position < 0) {
+    const TVarRec args[] = {fact->FieldName()};
+    throw EOLAPStateError(ERR_V_FACT_INVISIBLE, args, 0);
+  }
+  column_ = cell.column() * facts->visible_count() + position;
+}
+
+int TGridCell::cells_per_section() const { return std::max(1, grid_->CreateView()->get_facts()->visible_count()); }
+
+bool TGridCell::IsValidCoordinates() const {
+  if (!grid_->CreateView()->get_active()) return false;
+  return column_ >= 0 && column_ < grid_->get_axis_length(0) && row_ >= 0 && row_ < grid_->get_axis_length(1);
+}
+
+TViewFact* TGridCell::get_fact() const {
+  TViewFacts* facts = grid_->CreateView()->get_facts();
+  const int n = facts->visible_count();
+  if (n == 0) throw EOLAPStateError(ERR_G_NO_VISIBLE_FACTS);
+  TViewFact* fact = facts->get_visible_item(((column_ % n) + n) % n);
+  CheckRange(column_, 0, grid_->get_axis_length(0) - 1, ERR_G_COL_RANGE);
+  return fact;
+}
+
+TViewCell TGridCell::view_cell() const { return TViewCell(grid_->CreateView(), get_view_col(), row_); }
+
+TCalcResult TGridCell::get_value() const { return view_cell().get_value(get_fact()); }
+
+AnsiString TGridCell::get_display_text() const { return view_cell().get_display_text(get_fact()); }

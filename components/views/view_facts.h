@@ -1,0 +1,111 @@
+// TViewFact and TViewFacts: the facts a view may show, each linked lazily to
+// the cube fact of the same name, with its visibility, visible order and
+// scale factor.
+//
+// The collection caches the visible order (visible facts first in collection
+// order, then the hidden ones) and the counts of bound and active facts; the
+// order is dropped on every visibility, order or membership change and when
+// the cube's facts change. Styling members are left to the styling layer.
+// The collection owns its items; the view owns the collection.
+#pragma once
+
+#include <vector>
+
+#include "components/cube/cube_field.h"
+#include "components/foundation/zerva_enums.h"
+
+class TZervaView;
+class TViewFacts;
+class TCubeFact;
+class TCubeFacts;
+
+class TViewFact : public TFactField {
+  ZERVA_CLASS(TViewFact, TFactField)
+
+  explicit TViewFact(TCollection* collection);
+  ~TViewFact() override;
+
+  // The cube fact's engine number (re-linking first when needed); -1 without.
+  int no();
+  TCubeFact* get_parent_item();
+  void set_parent_item(TCubeField* item);
+  TCubeFact* do_resync();
+
+  bool get_visible();
+  // EOLAPStateError 255 showing a fact without an active cube fact on an
+  // active view.
+  void set_visible(bool value);
+  // -1 when hidden.
+  int get_position();
+  // EOLAPOutOfRange 252 outside the visible places.
+  void set_position(int index);
+  double get_scalefactor() const { return scale_; }
+  void set_scalefactor(double value);
+  bool store_scalefactor() const { return scale_ != 1.0; }
+
+  double GetValue(int col, int row);
+  AnsiString GetDisplayText(int col, int row);
+  void SortView(TDimAxis axis, unsigned section);
+
+  void assign(TPersistent* source) override;
+  void SetIndex(int value) override;
+
+ private:
+  friend class TViewFacts;
+  TViewFacts* facts() const;
+  TZervaView* view() const;
+
+  int stamp_ = 0;
+  double scale_ = 1.0;
+  bool visible_ = false;
+};
+
+class TViewFacts : public TOLAPCubeFieldsBase<TViewFact, TZervaView> {
+  using Base = TOLAPCubeFieldsBase<TViewFact, TZervaView>;
+  ZERVA_CLASS(TViewFacts, Base)
+
+  explicit TViewFacts(TZervaView* view);
+  TViewFacts(TZervaView* view, TMetaClass* item_class);
+
+  TZervaView* view() const;
+  TViewFact* Add(const AnsiString& name, const AnsiString& caption);
+  TViewFact* Add(TCubeFact* fact);
+  // The cube's facts (cached while the view is active); null without cube.
+  TCubeFacts* get_parent() const;
+  void set_parent(TOLAPFields* parent);
+  void reset_parent();
+  void resync();
+  void reset_visibility();
+  void sync_counts();
+  int visible_count() {
+    sync_counts();
+    return visible_;
+  }
+  int bound_count() {
+    sync_counts();
+    return bound_;
+  }
+  int active_count() {
+    sync_counts();
+    return active_;
+  }
+  // EOLAPOutOfRange 252 / 253 outside the places.
+  TViewFact* get_visible_item(int index);
+  TViewFact* get_invisible_item(int index);
+  void MoveVisible(int from, int to);
+  void on_changing(unsigned code) override;
+
+ private:
+  friend class TViewFact;
+  int seen_stamp_ = 0;
+  TCubeFacts* parent_ = nullptr;
+  std::vector<TViewFact*> order_;
+  bool ordered_ = false;
+  int visible_ = 0;
+  int bound_ = -1;
+  int active_ = -1;
+};
+
+// Fills the view's facts from its cube (flags 2 keeps existing ones);
+// whether anything was added. EOLAPValueError 21 for a null view.
+bool CreateFactsFromCube(TZervaView* view, unsigned long flags, bool visible);

@@ -1,0 +1,127 @@
+#include "components/views/zerva_datapoint.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "components/foundation/zerva_raise.h"
+#include "components/views/view_facts.h"
+#include "engine/fact_set.h"
+#include "engine/permutation.h"
+
+namespace {
+
+// The engine's not-computed value: a quiet NaN with high word 0x7FF8F000.
+double not_computed() {
+  const std::uint64_t bits = 0x7FF8F00000000000ull;
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+[[noreturn]] void out_of_range(int id, int value) {
+  const TVarRec args[] = {value};
+  throw EOLAPOutOfRange(id, args, 0);
+}
+
+}  // namespace
+
+TZervaDatapoint::TZervaDatapoint(TZervaSlice* slice, const KVOLAP::DPoint& point) {
+  auto record = std::make_shared<Datapoint>(point);
+  record->slice = slice;
+  TZervaSlice::SlicePtr* holder = slice->slice(true);
+  record->link = holder;
+  record->stamp = holder->slice->change_counter();
+  data_ = std::move(record);
+}
+
+bool TZervaDatapoint::IsActual() const {
+  if (!data_) return false;
+  TZervaSlice::SlicePtr* holder = data_->link.peek();
+  return holder && holder->slice->change_counter() == data_->stamp;
+}
+
+const TZervaDatapoint::Datapoint* TZervaDatapoint::data() const {
+  if (!IsActual()) throw EOutOfDateObject("the datapoint object is not actual");
+  return data_.get();
+}
+
+const TZervaDatapoint::Datapoint* TZervaDatapoint::ensure_valid_group() const {
+  const Datapoint* d = data();
+  if (d->point.group < 0) throw EOLAPDataError(ERR_DPOINT_NONE);
+  return d;
+}
+
+TZervaDatapoint TZervaDatapoint::make(int level, int group) const {
+  const KVOLAP::DPoint point(KVOLAP::Group{data_->point.permutation, level, group});
+  try {
+    point.validate();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseEngineException(e);
+  }
+  return TZervaDatapoint(data_->slice, point);
+}
+
+TDatapointCategory TZervaDatapoint::get_category() const {
+  const KVOLAP::DPoint& p = data()->point;
+  if (p.is_leaf()) return dpcLeaf;
+  if (p.level < 0) return dpcRoot;
+  const KVOLAP::Slice& slice = *data_->slice->slice(true)->slice;
+  const int n = static_cast<int>(slice.order().size());
+  const int r = slice.root_axis() == KVOLAP::Slice::HOR ? slice.horizontal_count() : n - slice.horizontal_count();
+  if (r == 0 || r == n) return dpcNode;
+  return p.level + 1 <= r && p.axis_depth() == p.level + 1 ? dpcTop : dpcNode;
+}
+
+TZervaDatapoint TZervaDatapoint::get_sibling(int n) const {
+  const KVOLAP::DPoint& p = ensure_valid_group()->point;
+  if (n == 0) return *this;
+  const int count = p.level < 0 ? 1 : p.permutation->group_counts()[static_cast<size_t>(p.level)];
+  if (p.group + n < 0 || p.group + n >= count) out_of_range(ERR_DPOINT_NDX_RANGE, n);
+  return make(p.level, p.group + n);
+}
+
+TZervaDatapoint TZervaDatapoint::get_parent_point(int up) const {
+  const KVOLAP::DPoint& p = ensure_valid_group()->point;
+  if (up < 0 || up > p.level) out_of_range(ERR_DPOINT_LVLOFFS_RANGE, up);
+  return make(p.level - up - 1, p.parent_group(up));
+}
+
+TZervaDatapoint TZervaDatapoint::get_root_point() const {
+  data();
+  return make(-1, 0);
+}
+
+TCalcResult TZervaDatapoint::get_value(TViewFact* fact) const {
+  if (!fact) RaiseNullArgument();
+  const KVOLAP::DPoint& p = data()->point;
+  if (!fact->get_visible()) {
+    const TVarRec args[] = {fact->FieldName()};
+    throw EOLAPStateError(ERR_V_FACT_INVISIBLE, args, 0);
+  }
+  if (p.group < 0) return TCalcResult{not_computed()};
+  double value = 0;
+  try {
+    const int number = fact->no();
+    const KVOLAP::FactSet& set = *p.permutation->slice()->factset();
+    if (number < 0 || number >= 255 || set.use_count(number) == 0) KVOLAP::throw_fact_not_in_factset(number);
+    value = set.registry()->fact(number)->value(p);
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseEngineException(e);
+  }
+  if (std::isfinite(value)) value *= fact->get_scalefactor();
+  return TCalcResult{value};
+}
+
+bool operator==(const TZervaDatapoint& a, const TZervaDatapoint& b) {
+  if (&a == &b) return true;
+  if (!a.IsActual() || !b.IsActual()) return false;
+  const KVOLAP::DPoint& p = a.data_->point;
+  const KVOLAP::DPoint& q = b.data_->point;
+  return p.permutation == q.permutation && p.level == q.level && p.group == q.group;
+}

@@ -1,0 +1,511 @@
+#include "components/views/zerva_view.h"
+
+#include <climits>
+
+#include "components/cube/internal_calc.h"
+#include "components/cube/zerva_cube.h"
+#include "components/foundation/stopwatch.h"
+#include "components/foundation/storage_helper.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "components/foundation/zerva_raise.h"
+#include "components/views/chain_bracket.h"
+#include "engine/fact_set.h"
+#include "platform/classes/reader.h"
+
+ZERVA_PUBLISHED(TZervaView, Property("Slice", &TZervaView::get_slice, &TZervaView::set_slice),
+                Property("Dims", &TZervaView::get_dims, &TZervaView::set_dims),
+                Property("Facts", &TZervaView::get_facts, &TZervaView::set_facts),
+                Property("Transposed", &TZervaView::get_transposed, &TZervaView::set_transposed).Default(false),
+                Property("Descending", &TZervaView::get_descending, &TZervaView::set_descending).Default(false),
+                Property("NoTotals", &TZervaView::get_no_totals, &TZervaView::set_no_totals).Default(false),
+                Property("NoGrandTotals", &TZervaView::get_no_grand_totals, &TZervaView::set_no_grand_totals)
+                    .Default(false),
+                Property("HorizontalAxis", &TZervaView::get_horizontal_axis, &TZervaView::set_horizontal_axis),
+                Property("VerticalAxis", &TZervaView::get_vertical_axis, &TZervaView::set_vertical_axis),
+                Property("NULLValueString", &TZervaView::get_null_value_string, &TZervaView::set_null_value_string),
+                Property("ActivateOnStart", &TZervaView::get_activate_on_start, &TZervaView::set_activate_on_start)
+                    .Default(false),
+                Property("OnFactStateChanged", &TZervaView::OnFactStateChanged),
+                Property("Active", &TZervaView::get_active, &TZervaView::set_active).Stored(false))
+ZERVA_PUBLISHED(TExternalView)
+
+namespace {
+
+template <class F>
+void engine_call(F&& f) {
+  try {
+    f();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseEngineException(e);
+  }
+}
+
+int level_limit(int max_width) { return max_width < 0 ? INT_MAX : max_width; }
+
+// The engine flag bit of design flags 1 to 3.
+int engine_bit(int index) { return 1 << (index - 1); }
+
+}  // namespace
+
+TZervaView::TZervaView(TComponent* owner)
+    : TNodeComponent(owner),
+      listener_(notify_listener_t::TChangeEvent(this, &TZervaView::on_change),
+                notify_client_t::TDestroyEvent(this, &TZervaView::on_destroy)) {
+  axes_[0] = std::make_unique<TViewAxis>(this, da_vertical);
+  axes_[1] = std::make_unique<TViewAxis>(this, da_horizontal);
+}
+
+TZervaView::~TZervaView() {
+  try {
+    set_active(false);
+  } catch (...) {
+  }
+  set_parent_node(nullptr);
+  if (dims_) dims_->set_callback(TFieldsChangeEvent());
+  if (facts_) facts_->set_callback(TFieldsChangeEvent());
+  facts_.reset();
+  dims_.reset();
+}
+
+TZervaSlice* TZervaView::get_slice() const { return dynamic_cast<TZervaSlice*>(parent_node()); }
+
+TZervaSlice* TZervaView::EnsureSlice() const {
+  TZervaSlice* slice = get_slice();
+  if (!slice) throw EOLAPStateError(ERR_V_NO_SLICE);
+  return slice;
+}
+
+bool TZervaView::check_active_state(bool required, bool raise) const {
+  if (get_active() == required) return true;
+  if (raise) throw EOLAPStateError(required ? ERR_V_INACTIVE : ERR_V_ACTIVE);
+  return false;
+}
+
+TZervaView::ViewPtr* TZervaView::view(bool raise) const {
+  if (!holder_ && raise) check_active_state(true, true);
+  return holder_.get();
+}
+
+bool TZervaView::designing() const {
+  if (ComponentState().Contains(csDesigning)) return true;
+  TComponent* owner = Owner();
+  return owner && owner->ComponentState().Contains(csDesigning);
+}
+
+TViewDims* TZervaView::get_dims() const {
+  if (!dims_) dims_.reset(const_cast<TZervaView*>(this)->CreateDims());
+  return dims_.get();
+}
+
+TViewFacts* TZervaView::get_facts() const {
+  if (!facts_) facts_.reset(const_cast<TZervaView*>(this)->CreateFacts());
+  return facts_.get();
+}
+
+TViewDims* TZervaView::CreateDims() { return new TViewDims(this); }
+
+TViewFacts* TZervaView::CreateFacts() { return new TViewFacts(this); }
+
+TViewAxis* TZervaView::get_axis(TDimAxis axis) const {
+  if (axis != da_vertical && axis != da_horizontal) RaiseNonGeometricalAxis(axis);
+  return axes_[axis].get();
+}
+
+void TZervaView::SetDrillDownLevels(int horizontal, int vertical) {
+  ChainBracket bracket(chain());
+  axes_[1]->set_drill_down_level(horizontal);
+  axes_[0]->set_drill_down_level(vertical);
+}
+
+int TZervaView::change_counters() const {
+  const KVOLAP::View& v = *holder_->view;
+  return v.change_counter() + v.axis(0).change_counter() + v.axis(1).change_counter();
+}
+
+// ---- activation ----
+
+void TZervaView::set_active(bool value) {
+  if (value == get_active() || IsComponentLoading(this)) return;
+  if (value)
+    activate();
+  else
+    deactivate();
+}
+
+void TZervaView::activate() {
+  TZervaSlice* slice = EnsureSlice();
+  // The slice's own activation joins the view's one notification.
+  ChainBracket outer(chain());
+  slice->set_active(true);
+  try {
+    // Settings are kept per slice axis: 0 vertical, 1 horizontal.
+    holder_ = std::make_unique<ViewPtr>(new KVOLAP::View(
+        slice->slice(true)->slice, level_limit(settings_[0].max_width), level_limit(settings_[1].max_width)));
+    get_facts()->reset_parent();
+    ChainBracket bracket(chain());
+    chain().notify(0x10000);
+    get_dims()->Resync();
+    update_used_facts(slice);
+    update_view_flags();
+    update_dim_flags(false);
+    update_maxlevel();
+  } catch (const Exception&) {
+    set_active(false);
+    throw;
+  } catch (const std::exception& e) {
+    set_active(false);
+    RaiseEngineException(e);
+  }
+}
+
+void TZervaView::deactivate() {
+  std::unique_ptr<ViewPtr> holder = std::move(holder_);
+  holder.reset();
+  if (dims_) dims_->set_parent(nullptr);
+  if (facts_) facts_->reset_parent();
+  update_used_facts(get_slice());
+  StateChanged(0x0FFFFFFF);
+}
+
+// ---- design flags ----
+
+bool TZervaView::get_design_flag(int index) const {
+  if (index < 0 || index > 3) return false;
+  if (holder_) {
+    const KVOLAP::View& v = *holder_->view;
+    const bool on = index == 0 ? v.swapped() : (v.flags() & engine_bit(index)) != 0;
+    flags_ = static_cast<unsigned char>(on ? flags_ | (1u << index) : flags_ & ~(1u << index));
+  }
+  return (flags_ >> index) & 1u;
+}
+
+void TZervaView::set_design_flag(int index, bool value) {
+  if (index < 0 || index > 3 || get_design_flag(index) == value) return;
+  flags_ = static_cast<unsigned char>(value ? flags_ | (1u << index) : flags_ & ~(1u << index));
+  if (holder_) {
+    if (!push_flag(index, value)) return;
+  } else if (index != 0) {
+    return;
+  }
+  StateChanged(0x100);
+}
+
+// Writes a design flag into the engine view; whether anything changed.
+bool TZervaView::push_flag(int index, bool value) {
+  KVOLAP::View& v = *holder_->view;
+  if (index == 0) {
+    if (v.swapped() == value) return false;
+    engine_call([&] { v.swap_axes(); });
+    return true;
+  }
+  engine_call([&] { v.set_flags(engine_bit(index), value); });
+  return true;
+}
+
+void TZervaView::update_view_flags() {
+  if (!holder_) return;
+  // The stored bits win over the fresh engine view's (reading would refresh them).
+  const unsigned char wanted = flags_;
+  ChainBracket bracket(chain());
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) {
+    const bool on = (wanted >> i) & 1u;
+    const KVOLAP::View& v = *holder_->view;
+    const bool now = i == 0 ? v.swapped() : (v.flags() & engine_bit(i)) != 0;
+    if (now != on) changed = push_flag(i, on) || changed;
+  }
+  flags_ = wanted;
+  if (changed) chain().notify(0x100);
+}
+
+// ---- dimension flags ----
+
+unsigned TZervaView::GetDimFlags(TViewDim* dim) const {
+  if (!holder_) return 0;
+  if (!dim) return static_cast<unsigned>(holder_->view->flags());
+  const TDimAxis axis = dim->get_axis();
+  if (axis != da_vertical && axis != da_horizontal) return 0;
+  return static_cast<unsigned>(holder_->view->dim_flags(dim->no()));
+}
+
+unsigned TZervaView::SetDimFlags(TViewDim* dim, unsigned flags, bool on) {
+  if (flags == 0 || (dim && dim->get_axis() == da_outside)) return 0;
+  check_active_state(true, true);
+  KVOLAP::View& v = *holder_->view;
+  const int before = change_counters();
+  unsigned answer = 0x6000;
+  engine_call([&] {
+    if (dim) {
+      v.set_dim_flags(dim->no(), static_cast<int>(flags), on);
+      answer = dim->get_axis() == da_horizontal ? 0x2000 : 0x4000;
+    } else {
+      v.set_flags(static_cast<int>(flags), on);
+    }
+  });
+  return change_counters() != before ? answer : 0;
+}
+
+unsigned TZervaView::SetDimFlags(TViewDim* dim, unsigned flags) {
+  const unsigned current = GetDimFlags(dim);
+  return SetDimFlags(dim, flags & ~current, true) | SetDimFlags(dim, current & ~flags, false);
+}
+
+void TZervaView::update_dim_flags(bool notify) {
+  if (!holder_ || !dims_) return;
+  unsigned bits = 0;
+  for (int i = dims_->Count() - 1; i >= 0; --i) {
+    TViewDim* dim = dims_->Items(i);
+    if (dim->no() >= 0) bits |= SetDimFlags(dim, static_cast<unsigned>(dim->GetDimFlags()));
+  }
+  if (notify && bits) StateChanged(bits);
+}
+
+void TZervaView::update_maxlevel() {
+  if (!holder_) return;
+  ActionWorking working(this, OnActionWait, wat_Collapse);
+  ChainBracket bracket(chain());
+  chain().notify(0x100);
+  axes_[1]->update_maxlevel();
+  axes_[0]->update_maxlevel();
+}
+
+// ---- sorting ----
+
+void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
+  if (!fact) RaiseNullArgument();
+  if (axis != da_vertical && axis != da_horizontal) RaiseNonGeometricalAxis(axis);
+  ActionWorking working(this, OnActionWait, wat_Sort);
+  check_active_state(true, true);
+  // The member lies on the other view axis; the engine sorts the axis
+  // opposite the member's.
+  const TViewAxisSection member(get_axis(GetOppositeAxis(axis)), static_cast<int>(section));
+  const std::vector<int> path = member.coordinates();
+  simple_vector<int> coordinates(path.size());
+  for (size_t i = 0; i < path.size(); ++i) coordinates[i] = path[i];
+  const int number = fact->no();
+  const int before = change_counters();
+  {
+    TStopwatchGuard stopwatch(swe_SortView, this);
+    engine_call([&] { holder_->view->sort_by_fact(GetOppositeAxis(axis), number, coordinates); });
+  }
+  if (change_counters() != before) StateChanged(axis == da_horizontal ? 0x2000 : 0x4000);
+}
+
+void TZervaView::CancelFactSorting(TDimAxis axis) {
+  check_active_state(true, true);
+  KVOLAP::View& v = *holder_->view;
+  unsigned answer = 0;
+  engine_call([&] {
+    const simple_vector<int> none;
+    if (axis != da_vertical) {
+      const int before = change_counters();
+      v.sort_by_fact(da_vertical, -1, none);
+      if (change_counters() != before) answer |= 0x2000;
+    }
+    if (axis != da_horizontal) {
+      const int before = change_counters();
+      v.sort_by_fact(da_horizontal, -1, none);
+      if (change_counters() != before) answer |= 0x4000;
+    }
+  });
+  StateChanged(answer);
+}
+
+void TZervaView::set_null_value_string(const AnsiString& value) {
+  if (value == null_text_) return;
+  null_text_ = value;
+  StateChanged(0x100);
+}
+
+// ---- notifications ----
+
+void TZervaView::remember_tail(int i) {
+  holder_->remembered = true;
+  const std::vector<int>& dims = holder_->view->axis(i).dimensions();
+  const size_t n = std::min(dims.size(), static_cast<size_t>(-axes_[i]->get_roll_up_level()));
+  holder_->tail[i].assign(dims.end() - static_cast<std::ptrdiff_t>(n), dims.end());
+}
+
+void TZervaView::restore_tail(int i) {
+  holder_->remembered = false;
+  const std::vector<int>& tail = holder_->tail[i];
+  const std::vector<int>& dims = holder_->view->axis(i).dimensions();
+  const size_t n = tail.size();
+  const bool kept = n >= 2 && dims.size() >= n && std::equal(tail.begin(), tail.end(), dims.end() - static_cast<std::ptrdiff_t>(n));
+  axes_[i]->stored_roll_up() = kept ? -static_cast<int>(n) : -1;
+}
+
+void TZervaView::on_change(TObject* sender, unsigned code) {
+  if (IsComponentLoading(this)) return;
+  TZervaSlice* slice = get_slice();
+  if (slice && !slice->is_loaded()) return;
+  if (sender != static_cast<TObject*>(slice) && sender != this && code != 0x40000) return;
+  if (code & 0x20000000) {
+    if (holder_ && (code & 0x6008)) {
+      remember_tail(0);
+      remember_tail(1);
+    }
+    return;
+  }
+  if (holder_ && (!slice || !slice->get_active())) {
+    set_active(false);
+    return;
+  }
+  ChainBracket bracket(chain());
+  if (holder_ && holder_->remembered) {
+    restore_tail(0);
+    restore_tail(1);
+  }
+  if (sender == this && (code & 0x2)) code = (code & ~0x2u) | 0x100;
+  if (code & 0x60000) {
+    get_dims()->Resync();
+    if (code == 0x20000) {
+      do_on_loaded();
+      return;
+    }
+    if (code == 0x40000) {
+      set_active(true);
+      return;
+    }
+  }
+  if ((code & 0x81) == 0x81) get_facts()->sync_counts();
+  if (code & 0x100) {
+    update_dim_flags(true);
+    update_maxlevel();
+    if (settings_[0].max_width != -1 || settings_[1].max_width != -1) code |= 0x6000;
+  }
+  if (code & 0x8) code |= 0x100;
+  StateChanged(code);
+}
+
+void TZervaView::on_dims_change(TObject*, unsigned code, bool before) {
+  if (before) {
+    if ((code & 0xC0) == 0x80)
+      set_active(false);
+    else
+      check_active_state(false, true);
+    return;
+  }
+  ChainBracket bracket(chain());
+  chain().notify(code & ~0x2u);
+  if (code & 0x100) update_dim_flags(true);
+}
+
+void TZervaView::on_facts_change(TObject*, unsigned code, bool before) {
+  if (before) {
+    if ((code & 0xC0) == 0xC0) check_active_state(false, true);
+    return;
+  }
+  StateChanged(code);
+  TZervaSlice* slice = get_slice();
+  if ((code & 0x408) && !IsComponentLoading(this) && !(slice && IsComponentLoading(slice)) && OnFactStateChanged)
+    OnFactStateChanged(this);
+}
+
+void TZervaView::set_parent_node(TNodeComponent* parent) {
+  if (parent == parent_node()) return;
+  set_active(false);
+  if (TNodeComponent* former = parent_node()) former->chain().remove(listener_);
+  TNodeComponent::set_parent_node(parent);
+  if (TNodeComponent* slice = parent_node()) {
+    slice->chain().add(listener_);
+    on_change(slice, 0x0FFFFFFF);
+  }
+}
+
+void TZervaView::ParentNodeChanged() {
+  if (!parent_node()) on_change(nullptr, 0x0FFFFFFF);
+}
+
+void TZervaView::on_destroy(TObject* sender) {
+  if (auto* component = dynamic_cast<TComponent*>(sender)) notification(component, opRemove);
+}
+
+// ---- loading ----
+
+void TZervaView::InitBeforeReading() {
+  TNodeComponent::InitBeforeReading();
+  get_facts()->Clear();
+  get_dims()->Clear();
+}
+
+void TZervaView::DefineProperties(TFiler* filer) {
+  TNodeComponent::DefineProperties(filer);
+  static const TRenamePropMap renames[] = {{"HSize", "HorizontalAxis.MaxWidth"},
+                                           {"VSize", "VerticalAxis.MaxWidth"},
+                                           {"DefaultFactFormat", nullptr},
+                                           {"FPErrString", nullptr},
+                                           {"NonExistingValueString", nullptr},
+                                           {"PercentFormat", nullptr},
+                                           {"SuppressCols", nullptr},
+                                           {"SuppressRows", nullptr},
+                                           {nullptr, nullptr}};
+  TStorageHelper helper;
+  helper.ReadRenamedProperty(filer, this, renames);
+  auto* data = dynamic_cast<TLoadingViewData*>(get_loading_data());
+  if (!data) return;
+  filer->DefineProperty(
+      "HDrillDownLevel", [data](TReader* reader) { data->read_hlevel(reader); }, nullptr, false);
+  filer->DefineProperty(
+      "VDrillDownLevel", [data](TReader* reader) { data->read_vlevel(reader); }, nullptr, false);
+}
+
+TLoadingData* TZervaView::CreateLoadingData() { return new TLoadingViewData(this); }
+
+void TZervaView::loaded() {
+  TNodeComponent::loaded();
+  do_on_loaded();
+}
+
+void TZervaView::do_on_loaded() {
+  TZervaSlice* slice = get_slice();
+  if (IsComponentLoading(this) || (slice && !slice->is_loaded())) return;
+  if (activate_on_start_ && !designing() && slice) {
+    set_active(true);
+    return;
+  }
+  on_change(slice, 0x0FFFFFFF);
+  chain().notify(0x20000);
+}
+
+// ---- loading data ----
+
+void TLoadingViewData::read_hlevel(TReader* reader) { levels_[0] = reader->ReadInteger(); }
+
+void TLoadingViewData::read_vlevel(TReader* reader) { levels_[1] = reader->ReadInteger(); }
+
+void TLoadingViewData::FixComponent() {
+  if (levels_[0] != -2) view_->get_axis(da_horizontal)->set_drill_down_level(levels_[0]);
+  if (levels_[1] != -2) view_->get_axis(da_vertical)->set_drill_down_level(levels_[1]);
+}
+
+// ---- used facts ----
+
+void update_used_facts(TZervaSlice* slice) {
+  if (!slice || !slice->get_active()) return;
+  KVOLAP::FactSet& set = *slice->slice(true)->slice->factset();
+  const KVOLAP::FactsRegistry& registry = *set.registry();
+  const int n = registry.slot_count();
+  std::vector<bool> used(static_cast<size_t>(n), false);
+  TZervaList<TNodeComponent>* children = slice->get_children();
+  for (int c = 0; c < children->Count(); ++c) {
+    auto* view = dynamic_cast<TZervaView*>(children->Items(c));
+    if (!view || !view->get_active()) continue;
+    TViewFacts* facts = view->get_facts();
+    facts->sync_counts();
+    for (int i = facts->visible_count() - 1; i >= 0; --i) {
+      const int number = facts->get_visible_item(i)->no();
+      if (number >= 0 && number < n) used[static_cast<size_t>(number)] = true;
+    }
+  }
+  TZervaCube* cube = slice->get_cube();
+  TCalcContext* context = cube ? cube->get_calc_context() : nullptr;
+  for (int k = n - 1; k >= 0; --k) {
+    if (!registry.exists(static_cast<unsigned>(k))) continue;
+    const bool by_formula = context && context->internal().is_fact_used(k);
+    engine_call([&] { set.use_fact(static_cast<unsigned>(k), used[static_cast<size_t>(k)] || by_formula); });
+  }
+}

@@ -1,0 +1,175 @@
+// TZervaView: the table a slice's axes span. It owns the engine view built
+// over its slice's engine slice, its view dimensions and facts and its two
+// view axes; its parent node is a slice and listeners on its chain (grid,
+// chart link) redraw on its change bits.
+//
+// Every group of changes is bracketed so listeners receive one combined
+// notification. Design flags (transposed, descending, no totals, no grand
+// totals) set while inactive reach the engine view at activation. The view
+// owns its axes, dimensions, facts and engine holder, not its slice. Main
+// thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "components/foundation/action_working.h"
+#include "components/foundation/loading_data.h"
+#include "components/foundation/node_component.h"
+#include "components/views/view_axis.h"
+#include "components/views/view_dims.h"
+#include "components/views/view_facts.h"
+#include "components/views/zerva_slice.h"
+#include "engine/view.h"
+#include "support/pvarn/smart_ptr.h"
+
+class TZervaView : public TNodeComponent, public TSliceChangeTarget {
+  ZERVA_CLASS(TZervaView, TNodeComponent)
+
+  // The engine view of an active view, and the rolled-up tails of both axes
+  // remembered across a slice change.
+  struct ViewPtr {
+    explicit ViewPtr(KVOLAP::View* v) : view(v) {}
+    PTDirectSmartPtr<KVOLAP::View> view;
+    std::vector<int> tail[2];
+    bool remembered = false;
+  };
+
+  explicit TZervaView(TComponent* owner);
+  ~TZervaView() override;
+
+  TZervaSlice* get_slice() const;
+  void set_slice(TZervaSlice* slice) { set_parent_node(slice); }
+  // EOLAPStateError 241 without a slice.
+  TZervaSlice* EnsureSlice() const;
+
+  bool get_active() const { return holder_ != nullptr; }
+  void set_active(bool value);
+  // 245 (active required) or 247 with raise.
+  bool check_active_state(bool required, bool raise) const;
+  ViewPtr* view(bool raise) const;
+  KVOLAP::View& engine() const { return *view(true)->view; }
+
+  TViewDims* get_dims() const;
+  void set_dims(TViewDims* dims) { get_dims()->Assign(dims); }
+  TViewFacts* get_facts() const;
+  void set_facts(TViewFacts* facts) { get_facts()->Assign(facts); }
+  TViewDims* dims_if_any() const { return dims_.get(); }
+  TViewFacts* facts_if_any() const { return facts_.get(); }
+  // EOLAPValueError 26 for an axis other than vertical and horizontal.
+  TViewAxis* get_axis(TDimAxis axis) const;
+  void set_axis(TDimAxis axis, TViewAxis* value) { get_axis(axis)->Assign(value); }
+  TViewAxis* get_vertical_axis() const { return axes_[0].get(); }
+  void set_vertical_axis(TViewAxis* value) { set_axis(da_vertical, value); }
+  TViewAxis* get_horizontal_axis() const { return axes_[1].get(); }
+  void set_horizontal_axis(TViewAxis* value) { set_axis(da_horizontal, value); }
+  void SetDrillDownLevels(int horizontal, int vertical);
+
+  // 0 transposed, 1 descending, 2 no totals, 3 no grand totals.
+  bool get_design_flag(int index) const;
+  void set_design_flag(int index, bool value);
+  bool get_transposed() const { return get_design_flag(0); }
+  void set_transposed(bool v) { set_design_flag(0, v); }
+  bool get_descending() const { return get_design_flag(1); }
+  void set_descending(bool v) { set_design_flag(1, v); }
+  bool get_no_totals() const { return get_design_flag(2); }
+  void set_no_totals(bool v) { set_design_flag(2, v); }
+  bool get_no_grand_totals() const { return get_design_flag(3); }
+  void set_no_grand_totals(bool v) { set_design_flag(3, v); }
+
+  AnsiString get_null_value_string() const { return null_text_; }
+  void set_null_value_string(const AnsiString& value);
+  bool get_activate_on_start() const { return activate_on_start_; }
+  void set_activate_on_start(bool value) { activate_on_start_ = value; }
+
+  // Dimension flags: 1 descending, 2 no totals.
+  unsigned GetDimFlags(TViewDim* dim) const;
+  unsigned SetDimFlags(TViewDim* dim, unsigned flags);
+  unsigned SetDimFlags(TViewDim* dim, unsigned flags, bool on);
+  void update_dim_flags(bool notify);
+  void update_view_flags();
+  void update_maxlevel();
+
+  // EOLAPValueError 21 for a null fact, 26 for a non-geometric axis.
+  void SortByFact(TViewFact* fact, TDimAxis axis, unsigned section);
+  void CancelFactSorting(TDimAxis axis);
+
+  // The sum of the engine view's change counters (its own, both axes').
+  int change_counters() const;
+  // The control that shows the view; none here.
+  virtual TComponent* get_client() { return nullptr; }
+  // Whether the view or its owner is being designed.
+  bool designing() const;
+
+  void on_change(TObject* sender, unsigned code) override;
+  void set_parent_node(TNodeComponent* parent) override;
+  TMetaClass* get_child_class() const override { return TNodeComponent::StaticClass(); }
+  TMetaClass* get_parent_class() const override { return TZervaSlice::StaticClass(); }
+
+  TNotifyEvent OnFactStateChanged;
+  TActionWaitEvent OnActionWait;
+
+ protected:
+  virtual TViewFacts* CreateFacts();
+  virtual TViewDims* CreateDims();
+  virtual void activate();
+  void DefineProperties(TFiler* filer) override;
+  void InitBeforeReading() override;
+  TLoadingData* CreateLoadingData() override;
+  void loaded() override;
+  void ParentNodeChanged() override;
+
+ private:
+  friend class TViewAxis;
+  friend class TViewDims;
+  friend class TViewFacts;
+  friend class TLoadingViewData;
+  struct AxisSettings {
+    int max_width = -1;
+    int roll_up = -1;
+  };
+  void deactivate();
+  bool push_flag(int index, bool value);
+  void do_on_loaded();
+  void remember_tail(int axis);
+  void restore_tail(int axis);
+  void on_destroy(TObject* sender);
+  void on_dims_change(TObject* sender, unsigned code, bool before);
+  void on_facts_change(TObject* sender, unsigned code, bool before);
+
+  std::unique_ptr<ViewPtr> holder_;
+  mutable std::unique_ptr<TViewDims> dims_;
+  mutable std::unique_ptr<TViewFacts> facts_;
+  std::unique_ptr<TViewAxis> axes_[2];
+  notify_client_t listener_;
+  AnsiString null_text_;
+  mutable unsigned char flags_ = 0;
+  bool activate_on_start_ = false;
+  // Indexed by slice axis: 0 vertical, 1 horizontal.
+  AxisSettings settings_[2];
+};
+
+// The external view: a view that only publishes its properties.
+class TExternalView : public TZervaView {
+  ZERVA_CLASS(TExternalView, TZervaView)
+  using TZervaView::TZervaView;
+};
+
+// Keeps the drill levels of older streams until the view's loading ends.
+class TLoadingViewData : public TLoadingData {
+ public:
+  explicit TLoadingViewData(TZervaView* view) : view_(view) {}
+  void FixComponent() override;
+  void read_hlevel(TReader* reader);
+  void read_vlevel(TReader* reader);
+  int horizontal_level() const { return levels_[0]; }
+  int vertical_level() const { return levels_[1]; }
+
+ private:
+  TZervaView* view_;
+  int levels_[2] = {-2, -2};  // -2: not read
+};
+
+// Hands the slice's fact set which facts its active views and the cube's
+// formulas use. Nothing for a null or inactive slice.
+void update_used_facts(TZervaSlice* slice);

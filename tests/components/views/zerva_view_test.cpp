@@ -1,0 +1,418 @@
+// View activation, design flags, axes and sections, view dimensions and
+// facts, used facts and cells over the small text cube of slice_fixture.h.
+#include "components/views/zerva_view.h"
+
+#include <cmath>
+#include <algorithm>
+
+#include "components/cube/cube_fact.h"
+#include "components/views/view_cell.h"
+#include "engine/fact_set.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/object_text.h"
+#include "slice_fixture.h"
+
+namespace {
+
+using namespace slice_test;
+
+class ViewTest : public SliceTest {
+ protected:
+  void TearDown() override {
+    view2.reset();
+    view.reset();
+    SliceTest::TearDown();
+  }
+
+  // A view over the slice showing S (and T hidden).
+  void make_view() {
+    view = std::make_unique<TZervaView>(nullptr);
+    view->set_slice(slice.get());
+    view->get_facts()->Add("S", "")->set_visible(true);
+    view->get_facts()->Add("T", "");
+  }
+  // A second cube fact, T = S.
+  void add_t() { cube->get_facts()->AddFormula("T", "SUM($self, V)"); }
+
+  KVOLAP::View& engine() const { return view->engine(); }
+  TViewAxis* rows() const { return view->get_vertical_axis(); }
+  TViewAxis* cols() const { return view->get_horizontal_axis(); }
+  TViewFact* fact(const char* name) const { return view->get_facts()->Find(name, true); }
+
+  std::unique_ptr<TZervaView> view;
+  std::unique_ptr<TZervaView> view2;
+};
+
+TEST_F(ViewTest, ActivationSendsOneCombinedNotification) {
+  load_small();
+  make_slice();
+  make_view();
+  ChainRecorder seen(view->chain());
+  view->set_active(true);
+  ASSERT_TRUE(view->get_active());
+  ASSERT_EQ(seen.bits.size(), 1u);
+  EXPECT_TRUE(seen.bits[0] & 0x10000);
+  EXPECT_EQ(engine().axis(0).dimensions().size(), 1u);
+  EXPECT_EQ(rows()->get_length(), 4);  // a0 a1 a2 and the total
+  EXPECT_EQ(cols()->get_length(), 3);
+  EXPECT_EQ(view->get_dims()->Count(), 3);
+
+  view->set_active(false);
+  EXPECT_EQ(error_of([&] { rows()->get_length(); }), 245);
+}
+
+TEST_F(ViewTest, ActivationErrorsLeaveTheViewInactive) {
+  view = std::make_unique<TZervaView>(nullptr);
+  EXPECT_EQ(error_of([&] { view->set_active(true); }), 241);
+  TZervaSlice orphan(nullptr);
+  orphan.get_dims()->Add("A", da_vertical, -1);
+  view->set_slice(&orphan);
+  EXPECT_EQ(error_of([&] { view->set_active(true); }), 221);
+  EXPECT_FALSE(view->get_active());
+  view->set_slice(nullptr);
+}
+
+TEST_F(ViewTest, DesignFlagsReachTheEngine) {
+  load_small();
+  make_slice();
+  make_view();
+  view->set_design_flag(0, true);
+  view->set_design_flag(2, true);
+  view->set_active(true);
+  EXPECT_TRUE(engine().swapped());
+  EXPECT_TRUE(engine().flags() & KVOLAP::kAxisHideTotals);
+  EXPECT_TRUE(view->get_transposed());
+  // Transposed: the rows show B.
+  EXPECT_EQ(engine().axis(0).dimensions(), std::vector<int>{dim("B")->no()});
+  EXPECT_EQ(view->get_dims()->GetDim(da_vertical, 0)->FieldName(), "B");
+  EXPECT_EQ(view->get_dims()->Find("B")->get_axis(), da_vertical);
+
+  ChainRecorder seen(view->chain());
+  view->set_design_flag(0, false);
+  EXPECT_FALSE(engine().swapped());
+  ASSERT_EQ(seen.bits.size(), 1u);
+  EXPECT_EQ(seen.bits[0], 0x100u);
+  view->set_design_flag(0, false);
+  view->set_null_value_string("");
+  EXPECT_EQ(seen.bits.size(), 1u);
+}
+
+TEST_F(ViewTest, MaxWidthAndDrillLevels) {
+  load_small();
+  make_slice();
+  slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);  // rows A, C
+  make_view();
+  rows()->set_max_width(-5);
+  EXPECT_EQ(rows()->get_max_width(), -1);
+  rows()->set_max_width(1);
+  EXPECT_EQ(rows()->get_width(), 1);
+  view->set_active(true);
+  EXPECT_EQ(engine().axis(0).dimensions().size(), 1u);
+  EXPECT_EQ(error_of([&] { rows()->set_max_width(2); }), 247);
+  view->set_active(false);
+  rows()->set_max_width(-1);
+  view->set_active(true);
+  ASSERT_EQ(rows()->get_width(), 2);
+
+  struct Case {
+    int drill, roll_up;
+  };
+  for (Case c : {Case{1, -1}, Case{0, -2}, Case{-1, -3}}) {
+    rows()->set_drill_down_level(c.drill);
+    EXPECT_EQ(rows()->get_roll_up_level(), c.roll_up) << c.drill;
+    EXPECT_EQ(rows()->get_drill_down_level(), c.drill);
+  }
+  EXPECT_EQ(rows()->get_length(), 1);  // only the total
+  EXPECT_EQ(message_of([&] { rows()->set_drill_down_level(2); }), "Invalid roll up level value '0'.");
+  EXPECT_EQ(error_of([&] { rows()->set_drill_down_level(-2); }), 256);
+  rows()->set_roll_up_level(-2);
+  EXPECT_EQ(rows()->get_length(), 4);  // a0 a1 a2, total
+}
+
+TEST_F(ViewTest, SectionsValuesCollapseExtentCoincidence) {
+  load_small();
+  make_slice();
+  slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);  // rows A, C
+  make_view();
+  view->set_null_value_string("none");
+  view->set_active(true);
+  // a0: c0 c1 a0; a1: c0 a1; a2: c1 a2; total.
+  ASSERT_EQ(rows()->get_length(), 8);
+  TViewAxisSection first(rows(), 0);
+  EXPECT_EQ(first.get_drill_down_level(), 1);
+  EXPECT_EQ(first.get_display_text(0), "a0");
+  EXPECT_EQ(first.get_display_text(1), "c0");
+  EXPECT_EQ(error_of([&] { first.get_value(2); }), 256);
+  TViewAxisSection a0(rows(), 2);
+  EXPECT_EQ(a0.get_drill_down_level(), 0);
+  EXPECT_EQ(a0.Extent(0), std::make_pair(0, 3));
+  EXPECT_EQ(first.Extent(-2), std::make_pair(0, 1));
+  EXPECT_EQ(first.Extent(0), std::make_pair(0, 3));
+  EXPECT_EQ(first.Coincidence(TViewAxisSection(rows(), 1)), 1);
+  EXPECT_EQ(first.Coincidence(TViewAxisSection(rows(), 3)), 0);
+  EXPECT_EQ(TViewAxisSection(rows(), 7).get_drill_down_level(), -1);
+  EXPECT_EQ(error_of([] { TViewAxisSection(nullptr, 0); }), 21);
+
+  ChainRecorder seen(view->chain());
+  EXPECT_TRUE(a0.collapse(0, 1));
+  EXPECT_TRUE(TViewAxisSection(rows(), 0).get_collapsed());  // a0 now first
+  EXPECT_EQ(rows()->get_length(), 6);
+  EXPECT_FALSE(TViewAxisSection(rows(), 0).collapse(0, 1));
+  EXPECT_EQ(seen.bits, std::vector<unsigned>{0x100});
+  EXPECT_TRUE(TViewAxisSection(rows(), 0).collapse(0, 0));
+  EXPECT_EQ(rows()->get_length(), 8);
+
+  // Whole levels through the view dimensions; the innermost never collapses.
+  seen.bits.clear();
+  view->get_dims()->Find("C")->Collapse(true, false);
+  EXPECT_TRUE(seen.bits.empty());
+  view->get_dims()->Find("A")->Collapse(true, false);
+  EXPECT_EQ(rows()->get_length(), 4);
+  EXPECT_EQ(seen.bits, std::vector<unsigned>{0x6000});
+  EXPECT_EQ(rows()->get_drill_down_level(), 0);
+}
+
+TEST_F(ViewTest, FactSortingReportsItsCodes) {
+  load({{0, 0, 0, 9}, {1, 0, 0, 1}, {2, 1, 0, 5}});
+  make_slice();
+  make_view();
+  view->set_active(true);
+  EXPECT_EQ(error_of([&] { view->SortByFact(nullptr, da_vertical, 0); }), 21);
+  EXPECT_EQ(error_of([&] { view->SortByFact(fact("S"), da_invisible, 0); }), 26);
+  ChainRecorder seen(view->chain());
+  // Rows by the column total (last column): a1 (1) a2 (5) a0 (9).
+  view->SortByFact(fact("S"), da_vertical, 2);
+  ASSERT_EQ(seen.bits, std::vector<unsigned>{0x4000});
+  EXPECT_EQ(TViewAxisSection(rows(), 0).get_display_text(0), "a1");
+  EXPECT_EQ(TViewAxisSection(rows(), 2).get_display_text(0), "a0");
+  view->CancelFactSorting(da_outside);
+  ASSERT_EQ(seen.bits.size(), 2u);
+  EXPECT_EQ(seen.bits[1], 0x4000u);
+  // Nothing left to cancel: no change bit.
+  view->CancelFactSorting(da_outside);
+  EXPECT_EQ(std::count_if(seen.bits.begin(), seen.bits.end(), [](unsigned b) { return b != 0; }), 2);
+}
+
+TEST_F(ViewTest, RolledUpTailSurvivesARotationThatKeepsIt) {
+  load_small();
+  make_slice();
+  slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);  // rows A, C
+  make_view();
+  view->set_active(true);
+  rows()->set_roll_up_level(-2);
+  // B joins the rows in front: A, C stay the tail.
+  slice->get_dims()->Find("B")->MoveTo(da_vertical, 0);
+  EXPECT_EQ(rows()->get_roll_up_level(), -2);
+  // A moves behind C: the tail changed.
+  slice->get_dims()->Find("A")->MoveTo(da_vertical, -1);
+  EXPECT_EQ(rows()->get_roll_up_level(), -1);
+}
+
+TEST_F(ViewTest, ViewDimensionsFollowTheSlice) {
+  load_small();
+  make_slice();
+  make_view();
+  view->get_dims()->Add("Gone");
+  TViewDims* dims = view->get_dims();
+  EXPECT_EQ(dims->GetDim(da_invisible, -1)->FieldName(), "Gone");
+  EXPECT_EQ(error_of([&] { dims->GetDim(da_invisible, 1); }), 248);
+  EXPECT_EQ(message_of([&] { dims->Find("Gone")->GetMapped(Variant(1)); }), "Field has no parent.");
+  // A slice dimension the cube lacks has no parent either.
+  slice->get_dims()->Add("X", da_outside, -1);
+  TViewDim* x = dims->GetDim(da_outside, -1);
+  EXPECT_EQ(x->FieldName(), "X");
+  EXPECT_EQ(message_of([&] { x->get_db_field_type(); }), "Field has no parent.");
+  slice->get_dims()->Find("X")->Free();
+  view->set_active(true);
+  EXPECT_EQ(dims->Find("Gone"), nullptr);
+  EXPECT_EQ(dims->Count(), 3);
+  EXPECT_EQ(dims->GetAxisWidth(da_vertical), 1);
+  EXPECT_EQ(dims->Find("A")->GetDisplayText(Variant::NullValue()), "");
+  TViewDim* a = dims->Find("A");
+  a->set_descending(true);
+  EXPECT_EQ(view->GetDimFlags(a), 1u);
+  EXPECT_EQ(TViewAxisSection(rows(), 0).get_display_text(0), "a2");
+}
+
+TEST_F(ViewTest, VisibleOrderPositionsAndMoves) {
+  load_small();
+  make_slice();
+  view = std::make_unique<TZervaView>(nullptr);
+  view->set_slice(slice.get());
+  TViewFacts* facts = view->get_facts();
+  for (const char* name : {"A1", "D1", "B1", "C1"}) facts->Add(name, "")->set_visible(name[0] != 'D');
+  auto order = [&] {
+    std::string out;
+    for (int i = 0; i < facts->visible_count(); ++i) out += std::string(facts->get_visible_item(i)->FieldName()) + " ";
+    return out;
+  };
+  EXPECT_EQ(order(), "A1 B1 C1 ");
+  EXPECT_EQ(facts->get_invisible_item(0)->FieldName(), "D1");
+  EXPECT_EQ(facts->Find("D1")->get_position(), -1);
+  EXPECT_EQ(error_of([&] { facts->get_invisible_item(1); }), 253);
+  facts->MoveVisible(0, 2);
+  EXPECT_EQ(order(), "B1 C1 A1 ");
+  facts->MoveVisible(2, 0);
+  EXPECT_EQ(order(), "A1 B1 C1 ");
+  EXPECT_EQ(error_of([&] { facts->Find("D1")->set_position(4); }), 252);
+  facts->Find("D1")->set_position(3);
+  EXPECT_EQ(order(), "A1 B1 C1 D1 ");
+  EXPECT_EQ(error_of([&] { facts->MoveVisible(0, 4); }), 252);
+}
+
+TEST_F(ViewTest, UsedFactsAcrossTwoViews) {
+  load_small();
+  add_t();
+  make_slice();
+  make_view();
+  view2 = std::make_unique<TZervaView>(nullptr);
+  view2->set_slice(slice.get());
+  view2->get_facts()->Add("S", "")->set_visible(true);
+  view->set_active(true);
+  view2->set_active(true);
+  KVOLAP::FactSet& set = *slice->slice(true)->slice->factset();
+  const int s = cube->get_facts()->Find("S")->no();
+  const int t = cube->get_facts()->Find("T")->no();
+  ASSERT_GE(t, 0);
+  EXPECT_NE(set.use_count(s), 0);
+  EXPECT_EQ(set.use_count(t), 0);
+  fact("T")->set_visible(true);
+  EXPECT_NE(set.use_count(t), 0);
+  fact("S")->set_visible(false);
+  EXPECT_NE(set.use_count(s), 0);  // the second view still shows it
+  view2->set_active(false);
+  EXPECT_EQ(set.use_count(s), 0);
+  fact("T")->set_visible(false);
+  EXPECT_EQ(set.use_count(t), 0);
+  // Only an active view can show an inactive fact's absence: showing one is refused.
+  cube->get_facts()->AddFormula("U", "SUM($self, V)");
+  view->get_facts()->Add("U", "");
+  EXPECT_EQ(error_of([&] { fact("U")->set_visible(true); }), 255);
+}
+
+TEST_F(ViewTest, CellsGiveValuesAndStatusTexts) {
+  load_small();
+  make_slice();
+  make_view();
+  fact("S")->set_scalefactor(10);
+  view->set_active(true);
+  // Row a0, column b0: 1; a2 x b1 has no record.
+  EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(fact("S")).value, 10.0);
+  EXPECT_EQ(TViewCell(view.get(), 1, 2).get_display_text(fact("S")), "#N/A");
+  EXPECT_EQ(TViewCell(view.get(), 2, 3).get_display_text(fact("S")), "310.00");
+  EXPECT_EQ(error_of([&] { TViewCell(view.get(), 0, 0).get_value(nullptr); }), 21);
+  EXPECT_FALSE(TViewCell(view.get(), 3, 0).IsValidCoordinates());
+  EXPECT_NE(error_of([&] { TViewCell(view.get(), 3, 0).get_value(fact("S")); }), 0);
+  TZervaView other(nullptr);
+  TViewFact* foreign = other.get_facts()->Add("S", "");
+  EXPECT_EQ(error_of([&] { TViewCell(view.get(), 0, 0).get_value(foreign); }), 25);
+  EXPECT_FALSE(TViewCell(view.get(), 0, 0) == TViewCell(&other, 0, 0));
+  EXPECT_TRUE(TViewCell(view.get(), 0, 0) == TViewCell(view.get(), 0, 0));
+}
+
+// Every cell of a random view, read through TViewCell, against the engine
+// cell and a direct group-by with totals.
+TEST_F(ViewTest, RandomViewCellsMatchEngineAndGroupBy) {
+  std::mt19937 random(7);
+  std::vector<Row> data;
+  for (int i = 0; i < 300; ++i)
+    data.push_back({static_cast<int>(random() % 5), static_cast<int>(random() % 4), static_cast<int>(random() % 3),
+                    static_cast<int>(random() % 100)});
+  load(data);
+  slice = std::make_unique<TZervaSlice>(nullptr, cube.get());
+  slice->get_dims()->Add("A", da_vertical, -1);
+  slice->get_dims()->Add("C", da_vertical, -1);
+  slice->get_dims()->Add("B", da_horizontal, -1);
+  make_view();
+  view->set_active(true);
+  const int v = fact("S")->no();
+  int checked = 0;
+  for (int r = 0; r < rows()->get_length(); ++r) {
+    TViewAxisSection row(rows(), r);
+    for (int c = 0; c < cols()->get_length(); ++c) {
+      TViewAxisSection col(cols(), c);
+      double expected = 0;
+      bool any = false;
+      for (const Row& x : data) {
+        const int rl = row.get_drill_down_level();
+        if (rl >= 0 && "a" + std::to_string(x.a) != std::string(row.get_display_text(0))) continue;
+        if (rl >= 1 && "c" + std::to_string(x.c) != std::string(row.get_display_text(1))) continue;
+        if (col.get_drill_down_level() >= 0 && "b" + std::to_string(x.b) != std::string(col.get_display_text(0)))
+          continue;
+        expected += x.v;
+        any = true;
+      }
+      const double got = TViewCell(view.get(), c, r).get_value(fact("S")).value;
+      const double raw = KVOLAP::View::Cell(engine(), c, r).value(v);
+      if (any) {
+        EXPECT_EQ(got, expected) << r << "," << c;
+      } else {
+        EXPECT_TRUE(std::isnan(got));
+      }
+      EXPECT_TRUE(got == raw || (std::isnan(got) && std::isnan(raw)));
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, rows()->get_length() * cols()->get_length());
+}
+
+TEST_F(ViewTest, OlderStreamsGiveWidthsAndDrillLevels) {
+  load_small();
+  make_slice();
+  slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);  // rows A, C
+  make_view();
+  const std::string form =
+      "object V1: TZervaView\n  VSize = 2\n  HSize = 1\n  DefaultFactFormat = 'x'\n"
+      "  SuppressRows = True\n  VDrillDownLevel = 0\nend\n";
+  TMemoryStream in;
+  in.Write(form.data(), static_cast<int32_t>(form.size()));
+  in.SetPosition(0);
+  TMemoryStream binary;
+  ObjectTextToBinary(&in, &binary);
+  binary.SetPosition(0);
+  binary.ReadComponent(view.get());
+  EXPECT_EQ(rows()->get_max_width(), 2);
+  EXPECT_EQ(cols()->get_max_width(), 1);
+  EXPECT_EQ(rows()->get_roll_up_level(), -2);
+  view->set_active(true);
+  EXPECT_EQ(rows()->get_drill_down_level(), 0);
+  EXPECT_EQ(rows()->get_length(), 4);  // a0 a1 a2, total
+}
+
+// A grid of one view whose columns repeat per visible fact.
+class SmallGrid final : public TCellGrid {
+ public:
+  explicit SmallGrid(TZervaView* view) : view_(view) {}
+  virtual ~SmallGrid() = default;
+  TZervaView* CreateView() override { return view_; }
+  int get_axis_length(int axis) override {
+    const int facts = std::max(1, view_->get_facts()->visible_count());
+    return axis == 0 ? view_->get_horizontal_axis()->get_length() * facts : view_->get_vertical_axis()->get_length();
+  }
+
+ private:
+  TZervaView* view_;
+};
+
+TEST_F(ViewTest, GridCellsMapColumnsToViewColumnsAndFacts) {
+  load_small();
+  make_slice();
+  add_t();
+  make_view();
+  fact("T")->set_visible(true);
+  view->set_active(true);
+  SmallGrid grid(view.get());
+  TGridCell cell(&grid, 5, 1);  // view column 2, fact T
+  EXPECT_EQ(cell.get_view_col(), 2);
+  EXPECT_EQ(cell.get_fact(), fact("T"));
+  EXPECT_EQ(TGridCell(&grid, TViewCell(view.get(), 2, 1), fact("T")).column(), 5);
+  EXPECT_EQ(cell.get_value().value, 12.0);
+  EXPECT_EQ(error_of([&] { TGridCell(&grid, -1, 0).get_fact(); }), 261);
+  EXPECT_EQ(error_of([&] { TGridCell(&grid, 6, 0).get_fact(); }), 261);
+  fact("T")->set_visible(false);
+  EXPECT_EQ(error_of([&] { TGridCell(&grid, TViewCell(view.get(), 0, 0), fact("T")); }), 254);
+  fact("S")->set_visible(false);
+  EXPECT_EQ(error_of([&] { TGridCell(&grid, 0, 0).get_fact(); }), 265);
+}
+
+}  // namespace
