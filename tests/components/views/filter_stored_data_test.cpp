@@ -18,7 +18,9 @@ class StoredFilterTest : public SliceTest {
   // A cube with the one dimension Region of count values ("r000" ...) and a
   // slice showing it vertically.
   void region_cube(int count) {
-    path_ = ::testing::TempDir() + "stored_filter.csv";
+    // Named per test: the tests of this suite run side by side.
+    path_ = ::testing::TempDir() + "stored_filter_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
     {
       std::ofstream out(path_, std::ios::binary);
       for (int i = 0; i < count; ++i) out << "r" << std::setw(3) << std::setfill('0') << i << ";1\n";
