@@ -24,7 +24,9 @@ double TDatapointStyling::get_value(const TStyledFact* fact) const {
   return point_.get_value(view_fact->fact()).value;
 }
 
-// The view's stylesheet lives here, apart from the view's streaming code.
+// The view's stylesheet is handled here rather than in zerva_view.cpp: the
+// stream helper's state names there clash with the control enums the style
+// headers bring in.
 
 bool TZervaView::is_stylesheet(const TObject* sender) const { return sender && sender == stylesheet_; }
 

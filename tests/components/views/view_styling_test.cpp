@@ -118,4 +118,18 @@ TEST_F(ViewStylingTest, FactStyleIsCachedPerDatapoint) {
   view->set_stylesheet(nullptr);
 }
 
+// A copied fact takes the source's Appearance and its stylesheet reference.
+TEST_F(ViewStylingTest, AssignCopiesAppearanceAndStylesheet) {
+  s->get_appearance()->get_bkcolor().set_value(clRed);
+  s->set_stylesheet(&sheet);
+  TZervaView other(nullptr);
+  TViewFact* copy = other.get_facts()->Add("S", "");
+  copy->assign(s);
+  EXPECT_EQ(copy->get_stylesheet(), &sheet);
+  EXPECT_TRUE(copy->store_appearance());
+  EXPECT_EQ(copy->get_appearance()->get_bkcolor().get_value(), clRed);
+  copy->set_stylesheet(nullptr);
+  s->set_stylesheet(nullptr);
+}
+
 }  // namespace
