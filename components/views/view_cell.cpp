@@ -6,21 +6,11 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "components/views/fact_styler.h"
 #include "components/views/zerva_view.h"
 #include "engine/view.h"
 #include "platform/rtl/float_conversion.h"
 #include "platform/rtl/format.h"
-
-AnsiString DefaultStatusText(TCalcStatusCode status) {
-  if (status >= cscInvalidDim && status <= cscNoDataPoint) return Zervacube::LocalizeTextMessage(2500 + status);
-  if (status >= 1 && status < cscGeneralErr) {
-    const TVarRec args[] = {status};
-    return Format(Zervacube::LocalizeTextMessage(2502), args, 0);
-  }
-  return Zervacube::LocalizeTextMessage(2501);
-}
-
-const char* const DefaultValueFormat = "###,###,###,##0.00";
 
 // ---- TViewCell ----
 
@@ -72,9 +62,10 @@ TCalcResult TViewCell::get_value(TViewFact* fact) const {
 
 AnsiString TViewCell::get_display_text(TViewFact* fact) const {
   const TCalcResult result = get_value(fact);
+  const TZervaStylesheet* sheet = fact->get_effective_stylesheet();
   const TCalcStatusCode status = result.get_status();
-  if (status != cscOK) return DefaultStatusText(status);
-  return FormatFloat(DefaultValueFormat, result.value);
+  if (status != cscOK) return sheet->get_status_texts().get_status_text(status);
+  return StyledCellText(sheet->get_status_texts(), fact->get_style(get_datapoint()), result.value);
 }
 
 bool operator==(const TViewCell& a, const TViewCell& b) {

@@ -4,7 +4,7 @@
 //
 // Both are values holding a weak reference and two integers; every question
 // is answered from the live view. A value goes engine view cell -> fact
-// value times ScaleFactor -> status text or formatted number. The grid side
+// value times ScaleFactor -> status text or number styled by the fact. The grid side
 // is reached through TCellGrid, the few questions a grid must answer.
 #pragma once
 
@@ -15,11 +15,6 @@
 
 class TZervaView;
 class TViewFact;
-
-// The default text of a non-OK status (the built-in status texts).
-AnsiString DefaultStatusText(TCalcStatusCode status);
-// The format of a value until the fact's style gives one.
-extern const char* const DefaultValueFormat;
 
 class TViewCell {
  public:
@@ -38,7 +33,8 @@ class TViewCell {
   TDatapointCategory get_cell_type() const { return get_datapoint().get_category(); }
   // The fact's value at the cell, scaled; 255 for an inactive fact.
   TCalcResult get_value(TViewFact* fact) const;
-  // The status text, or the value formatted by the fact's format.
+  // The status text of the fact's effective stylesheet, or the value in the
+  // number format of the fact's style at the cell.
   AnsiString get_display_text(TViewFact* fact) const;
 
   friend bool operator==(const TViewCell& a, const TViewCell& b);

@@ -6,7 +6,10 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "components/views/builtin_styles.h"
+#include "components/views/fact_styler.h"
 #include "components/views/view_cell.h"
+#include "components/views/view_styling.h"
 #include "components/views/zerva_view.h"
 #include "engine/fact_set.h"
 
@@ -25,7 +28,14 @@ int stamp_of(const TCubeFacts* facts) { return facts ? static_cast<int>(facts->g
 
 // ---- TViewFact ----
 
-TViewFact::TViewFact(TCollection* collection) : TFactField(nullptr) {
+TViewFact::TViewFact(TCollection* collection)
+    : TFactField(nullptr),
+      styler_(std::make_unique<TFactStyler>()),
+      sheet_listener_(notify_listener_t::TChangeEvent(this, &TViewFact::on_change),
+                      notify_client_t::TDestroyEvent([this](TObject* sender) {
+                        if (sender == sheet_) sheet_ = nullptr;
+                      })) {
+  styler_->appearance().chain().add(sheet_listener_);
   join(collection);
   TViewFacts* f = facts();
   TZervaView* v = f ? f->view() : nullptr;
@@ -38,6 +48,8 @@ TViewFact::~TViewFact() {
   } catch (...) {
   }
   if (TViewFacts* f = facts()) f->reset_visibility();
+  styler_->appearance().chain().remove(sheet_listener_);
+  if (sheet_) sheet_->chain().remove(sheet_listener_);
 }
 
 TViewFacts* TViewFact::facts() const { return dynamic_cast<TViewFacts*>(Collection()); }
@@ -144,8 +156,51 @@ void TViewFact::assign(TPersistent* source) {
   TFactField::assign(source);
   if (auto* other = dynamic_cast<TViewFact*>(source)) {
     set_scalefactor(other->scale_);
+    set_appearance(other->get_appearance());
     set_visible(other->get_visible());
+    set_stylesheet(other->get_stylesheet());
   }
+}
+
+TZervaStyle* TViewFact::get_appearance() { return &styler_->appearance(); }
+
+void TViewFact::set_appearance(const TZervaStyle* source) { styler_->appearance().Assign(source); }
+
+bool TViewFact::store_appearance() { return !styler_->appearance().get_enabled_properties().Empty(); }
+
+int TViewFact::style_fills() const { return styler_->fills(); }
+
+void TViewFact::set_stylesheet(TZervaStylesheet* sheet) {
+  if (sheet == sheet_) return;
+  if (sheet_) sheet_->chain().remove(sheet_listener_);
+  sheet_ = sheet;
+  if (sheet) sheet->chain().add(sheet_listener_);
+  on_change(sheet, 0);
+}
+
+TZervaStylesheet* TViewFact::get_effective_stylesheet() const {
+  if (sheet_) return sheet_;
+  TZervaView* v = view();
+  if (TZervaStylesheet* shared = v ? v->get_stylesheet() : nullptr) return shared;
+  return TZervaBuiltinStyles::Self()->stylesheet();
+}
+
+const TZervaStyle& TViewFact::get_style(const TZervaDatapoint& point) {
+  const TZervaDatapoint::Datapoint* data = point.data();
+  // The datapoint's identity: its level, its group and the slice state it
+  // was made in; the permutation is the slice's and changes with the stamp.
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(data->stamp) & 0xFFFFFF) << 40) |
+                       (static_cast<uint64_t>(static_cast<uint8_t>(data->point.level + 1)) << 32) |
+                       static_cast<uint32_t>(data->point.group);
+  TZervaView* v = view();
+  TZervaSlice* slice = v ? v->get_slice() : nullptr;
+  const TViewFactStyling fact(this, slice ? slice->get_cube() : nullptr);
+  return styler_->get_style(get_effective_stylesheet(), TDatapointStyling(point), &fact, key);
+}
+
+void TViewFact::on_change(TObject*, unsigned) {
+  styler_->invalidate();
+  if (TViewFacts* f = facts()) f->on_changed(256);
 }
 
 void TViewFact::SetIndex(int value) {

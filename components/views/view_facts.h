@@ -5,19 +5,28 @@
 // The collection caches the visible order (visible facts first in collection
 // order, then the hidden ones) and the counts of bound and active facts; the
 // order is dropped on every visibility, order or membership change and when
-// the cube's facts change. Styling members are left to the styling layer.
+// the cube's facts change. A view fact styles its cells through the
+// TFactStyler it owns: its Appearance first, then the rules of its effective
+// stylesheet (its own, else the view's, else the built-in one), cached for
+// the last datapoint asked. It references its own stylesheet, never owns it.
 // The collection owns its items; the view owns the collection.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "components/cube/cube_field.h"
 #include "components/foundation/zerva_enums.h"
+#include "components/foundation/notify_chain.h"
 
 class TZervaView;
 class TViewFacts;
 class TCubeFact;
 class TCubeFacts;
+class TZervaDatapoint;
+class TZervaStyle;
+class TZervaStylesheet;
+class TFactStyler;
 
 class TViewFact : public TFactField {
   ZERVA_CLASS(TViewFact, TFactField)
@@ -50,6 +59,23 @@ class TViewFact : public TFactField {
   void assign(TPersistent* source) override;
   void SetIndex(int value) override;
 
+  TZervaStyle* get_appearance();
+  // Appearance takes source's properties (nothing for null).
+  void set_appearance(const TZervaStyle* source);
+  bool store_appearance();
+  // Null unless the fact has its own stylesheet.
+  TZervaStylesheet* get_stylesheet() const { return sheet_; }
+  void set_stylesheet(TZervaStylesheet* sheet);
+  // The own stylesheet, else the view's, else the built-in one.
+  TZervaStylesheet* get_effective_stylesheet() const;
+  // The style of the cell at point: cached until the point, Appearance or
+  // the effective stylesheet changes. Lives in the fact.
+  const TZervaStyle& get_style(const TZervaDatapoint& point);
+  // Drops the cached style and reports 256 to the collection.
+  void on_change(TObject* sender, unsigned code);
+  // How many times a stylesheet filled a style for this fact.
+  int style_fills() const;
+
  private:
   friend class TViewFacts;
   TViewFacts* facts() const;
@@ -58,6 +84,10 @@ class TViewFact : public TFactField {
   int stamp_ = 0;
   double scale_ = 1.0;
   bool visible_ = false;
+  std::unique_ptr<TFactStyler> styler_;
+  notify_client_t sheet_listener_;
+  // Cleared by sheet_listener_ when the stylesheet is destroyed.
+  TZervaStylesheet* sheet_ = nullptr;
 };
 
 class TViewFacts : public TOLAPCubeFieldsBase<TViewFact, TZervaView> {

@@ -64,6 +64,7 @@ TZervaView::~TZervaView() {
   } catch (...) {
   }
   set_parent_node(nullptr);
+  leave_stylesheet();
   if (dims_) dims_->set_callback(TFieldsChangeEvent());
   if (facts_) facts_->set_callback(TFieldsChangeEvent());
   facts_.reset();
@@ -342,6 +343,10 @@ void TZervaView::on_change(TObject* sender, unsigned code) {
   if (IsComponentLoading(this)) return;
   TZervaSlice* slice = get_slice();
   if (slice && !slice->is_loaded()) return;
+  if (is_stylesheet(sender)) {
+    invalidate_stylecaches();
+    return;
+  }
   if (sender != static_cast<TObject*>(slice) && sender != this && code != 0x40000) return;
   if (code & 0x20000000) {
     if (holder_ && (code & 0x6008)) {
@@ -421,6 +426,10 @@ void TZervaView::ParentNodeChanged() {
 }
 
 void TZervaView::on_destroy(TObject* sender) {
+  if (is_stylesheet(sender)) {
+    set_stylesheet(nullptr);
+    return;
+  }
   if (auto* component = dynamic_cast<TComponent*>(sender)) notification(component, opRemove);
 }
 

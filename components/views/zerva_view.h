@@ -23,6 +23,8 @@
 #include "engine/view.h"
 #include "support/pvarn/smart_ptr.h"
 
+class TZervaStylesheet;
+
 class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   ZERVA_CLASS(TZervaView, TNodeComponent)
 
@@ -90,6 +92,13 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   void update_view_flags();
   void update_maxlevel();
 
+  // The stylesheet of facts without their own; null: the built-in one. The
+  // view references it and hears its changes and its destruction.
+  TZervaStylesheet* get_stylesheet() const { return stylesheet_; }
+  void set_stylesheet(TZervaStylesheet* sheet);
+  // Every view fact drops its cached style (inside one bracket), then 0x100.
+  void invalidate_stylecaches();
+
   // EOLAPValueError 21 for a null fact, 26 for a non-geometric axis.
   void SortByFact(TViewFact* fact, TDimAxis axis, unsigned section);
   void CancelFactSorting(TDimAxis axis);
@@ -134,6 +143,9 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   void remember_tail(int axis);
   void restore_tail(int axis);
   void on_destroy(TObject* sender);
+  // Stops hearing the stylesheet and forgets it, quietly.
+  void leave_stylesheet();
+  bool is_stylesheet(const TObject* sender) const;
   void on_dims_change(TObject* sender, unsigned code, bool before);
   void on_facts_change(TObject* sender, unsigned code, bool before);
 
@@ -142,6 +154,8 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   mutable std::unique_ptr<TViewFacts> facts_;
   std::unique_ptr<TViewAxis> axes_[2];
   notify_client_t listener_;
+  // Cleared by listener_ when the stylesheet is destroyed.
+  TZervaStylesheet* stylesheet_ = nullptr;
   AnsiString null_text_;
   mutable unsigned char flags_ = 0;
   bool activate_on_start_ = false;

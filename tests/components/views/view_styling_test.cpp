@@ -59,4 +59,77 @@ TEST_F(ViewStylingTest, CellsOfAnActiveViewTakeTheirLookAndText) {
   EXPECT_EQ(show(1, 2).first, clWindow);  // no records there: no number to compare
 }
 
+// The text of a cell comes from its fact's style and effective stylesheet:
+// the fact's own stylesheet beats the view's, which beats the built-in one,
+// and Appearance beats every rule.
+TEST_F(ViewStylingTest, CellTextFollowsTheFactsStyle) {
+  s->set_scalefactor(1234.5);
+  auto text = [&] { return std::make_pair(s->GetDisplayText(0, 0), s->GetDisplayText(1, 2)); };
+  using Texts = std::pair<AnsiString, AnsiString>;
+  EXPECT_EQ(text(), Texts("1,234.50", "#N/A"));  // built-in format and texts
+
+  auto shared = std::make_unique<TZervaStylesheet>();
+  shared->get_status_texts().set_use_parent(false);
+  shared->get_status_texts().set_status_text(cscNotAvailable, "n/a");
+  TZervaStyle plain;
+  plain.get_format().set_value("0.0");
+  shared->get_rules().Add(&plain, std::unique_ptr<TZervaCondition>(new TComparatorCondition(5, co_GT)));
+  view->set_stylesheet(shared.get());
+  EXPECT_EQ(text(), Texts("1234.5", "n/a"));
+
+  TZervaStylesheet own;
+  s->set_stylesheet(&own);
+  EXPECT_EQ(text(), Texts("1,234.50", "#N/A"));
+  s->set_stylesheet(nullptr);
+  TZervaStyle exact;
+  exact.get_format().set_value("0.000");
+  s->set_appearance(&exact);
+  EXPECT_EQ(text(), Texts("1234.500", "n/a"));
+
+  // A destroyed stylesheet is forgotten: the built-in one takes over.
+  shared.reset();
+  EXPECT_EQ(view->get_stylesheet(), nullptr);
+  const TZervaStyle none;
+  s->set_appearance(&none);
+  EXPECT_EQ(text(), Texts("1,234.50", "#N/A"));
+}
+
+// A cell's style is kept for its datapoint until the point, Appearance or
+// a stylesheet changes.
+TEST_F(ViewStylingTest, FactStyleIsCachedPerDatapoint) {
+  const TZervaDatapoint point = TViewCell(view.get(), 0, 0).get_datapoint();
+  const TZervaDatapoint other = TViewCell(view.get(), 2, 3).get_datapoint();
+  s->get_style(point);
+  const int fills = s->style_fills();
+  s->get_style(point);
+  EXPECT_EQ(s->style_fills(), fills);
+  s->get_style(other);
+  EXPECT_EQ(s->style_fills(), fills + 1);
+  view->set_stylesheet(&sheet);
+  s->get_style(other);
+  EXPECT_EQ(s->style_fills(), fills + 2);
+  TZervaStyle red;
+  red.get_bkcolor().set_value(clRed);
+  sheet.get_rules().Add(&red, std::unique_ptr<TZervaCondition>(new TTrueCondition));
+  EXPECT_EQ(s->get_style(other).get_bkcolor().get_value(), clRed);
+  s->get_appearance()->get_bkcolor().set_value(clBlue);
+  EXPECT_EQ(s->get_style(other).get_bkcolor().get_value(), clBlue);
+  EXPECT_EQ(s->style_fills(), fills + 4);
+  view->set_stylesheet(nullptr);
+}
+
+// A copied fact takes the source's Appearance and its stylesheet reference.
+TEST_F(ViewStylingTest, AssignCopiesAppearanceAndStylesheet) {
+  s->get_appearance()->get_bkcolor().set_value(clRed);
+  s->set_stylesheet(&sheet);
+  TZervaView other(nullptr);
+  TViewFact* copy = other.get_facts()->Add("S", "");
+  copy->assign(s);
+  EXPECT_EQ(copy->get_stylesheet(), &sheet);
+  EXPECT_TRUE(copy->store_appearance());
+  EXPECT_EQ(copy->get_appearance()->get_bkcolor().get_value(), clRed);
+  copy->set_stylesheet(nullptr);
+  s->set_stylesheet(nullptr);
+}
+
 }  // namespace
