@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/abc_cube_file.h"
 #include "components/cube/zerva_cube.h"
 #include "components/views/zerva_slice.h"
 
@@ -19,21 +20,8 @@ namespace {
 
 struct PivotFixture {
   PivotFixture() {
-    path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/slice_pivot_bench.csv";
-    {
-      std::ofstream out(path, std::ios::binary);
-      std::uint32_t x = 12345;
-      auto next = [&x](std::uint32_t n) {
-        x = x * 1664525u + 1013904223u;
-        return (x >> 8) % n;
-      };
-      for (int r = 0; r < 3000000; ++r)
-        out << next(230) << ';' << next(231) << ';' << next(6) << ';' << next(1000) << '\n';
-    }
-    cube->get_dims()->Add("A", oft_Integer);
-    cube->get_dims()->Add("B", oft_Integer);
-    cube->get_dims()->Add("C", oft_Integer);
-    cube->get_basefacts()->Add("V", dsa_SUM);
+    const std::string path = bench::write_abc_file();
+    bench::add_abc_fields(cube.get());
     cube->set_pregrouping(false);
     cube->ImportData(path, 0);
     std::remove(path.c_str());
@@ -44,7 +32,6 @@ struct PivotFixture {
     // C joins the arrangement once; the iterations only move it across.
     slice->get_dims()->Find("C")->MoveTo(da_horizontal, -1);
   }
-  std::string path;
   std::unique_ptr<TZervaCube> cube = std::make_unique<TZervaCube>(nullptr);
   std::unique_ptr<TZervaSlice> slice = std::make_unique<TZervaSlice>(nullptr, cube.get());
 };

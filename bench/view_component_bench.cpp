@@ -14,6 +14,7 @@
 #include <string>
 
 #include "components/cube/cube_fact.h"
+#include "bench/abc_cube_file.h"
 #include "components/cube/zerva_cube.h"
 #include "components/views/view_cell.h"
 #include "components/views/zerva_view.h"
@@ -22,21 +23,8 @@ namespace {
 
 struct ViewFixture {
   ViewFixture() {
-    path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/view_component_bench.csv";
-    {
-      std::ofstream out(path, std::ios::binary);
-      std::uint32_t x = 12345;
-      auto next = [&x](std::uint32_t n) {
-        x = x * 1664525u + 1013904223u;
-        return (x >> 8) % n;
-      };
-      for (int r = 0; r < 3000000; ++r)
-        out << next(230) << ';' << next(231) << ';' << next(6) << ';' << next(1000) << '\n';
-    }
-    cube->get_dims()->Add("A", oft_Integer);
-    cube->get_dims()->Add("B", oft_Integer);
-    cube->get_dims()->Add("C", oft_Integer);
-    cube->get_basefacts()->Add("V", dsa_SUM);
+    const std::string path = bench::write_abc_file();
+    bench::add_abc_fields(cube.get());
     cube->get_facts()->AddFormula("S", "SUM($self, V)");
     cube->set_pregrouping(false);
     cube->ImportData(path, 0);
@@ -53,7 +41,6 @@ struct ViewFixture {
     view.reset();
     slice.reset();
   }
-  std::string path;
   std::unique_ptr<TZervaCube> cube = std::make_unique<TZervaCube>(nullptr);
   std::unique_ptr<TZervaSlice> slice = std::make_unique<TZervaSlice>(nullptr, cube.get());
   std::unique_ptr<TZervaView> view = std::make_unique<TZervaView>(nullptr);
