@@ -45,12 +45,6 @@ void register_methods() {
   (void)registered;
 }
 
-template <class T>
-void find(TComponent* owner, T*& field, const char* name) {
-  field = dynamic_cast<T*>(owner->FindComponent(name));
-  if (!field) throw Exception(AnsiString("Component '") + name + "' missing from the stored form.");
-}
-
 }  // namespace
 
 TframeFooter::TframeFooter(TComponent* owner) : TframeCLPropBase(owner) {
@@ -60,20 +54,20 @@ TframeFooter::TframeFooter(TComponent* owner) : TframeCLPropBase(owner) {
 
 void TframeFooter::Loaded() {
   TframeCLPropBase::Loaded();
-  find(this, Panel1, "Panel1");
-  find(this, cbVisible, "cbVisible");
-  find(this, cbUseOnExport, "cbUseOnExport");
-  find(this, Label1, "Label1");
-  find(this, edHeight, "edHeight");
-  find(this, udHeight, "udHeight");
-  find(this, lblBkColor, "lblBkColor");
-  find(this, cbBkColor, "cbBkColor");
-  find(this, bnBkColor, "bnBkColor");
-  find(this, gbAboveTitle, "gbAboveTitle");
-  find(this, rbAbove, "rbAbove");
-  find(this, rbBelow, "rbBelow");
-  find(this, Bevel1, "Bevel1");
-  find(this, ColorDlg, "ColorDlg");
+  FindStoredComponent(this, Panel1, "Panel1");
+  FindStoredComponent(this, cbVisible, "cbVisible");
+  FindStoredComponent(this, cbUseOnExport, "cbUseOnExport");
+  FindStoredComponent(this, Label1, "Label1");
+  FindStoredComponent(this, edHeight, "edHeight");
+  FindStoredComponent(this, udHeight, "udHeight");
+  FindStoredComponent(this, lblBkColor, "lblBkColor");
+  FindStoredComponent(this, cbBkColor, "cbBkColor");
+  FindStoredComponent(this, bnBkColor, "bnBkColor");
+  FindStoredComponent(this, gbAboveTitle, "gbAboveTitle");
+  FindStoredComponent(this, rbAbove, "rbAbove");
+  FindStoredComponent(this, rbBelow, "rbBelow");
+  FindStoredComponent(this, Bevel1, "Bevel1");
+  FindStoredComponent(this, ColorDlg, "ColorDlg");
 }
 
 bool TframeFooter::can_edit_object(TObject* object) {

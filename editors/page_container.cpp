@@ -34,12 +34,6 @@ void register_methods() {
   (void)registered;
 }
 
-template <class T>
-void find(TComponent* owner, T*& field, const char* name) {
-  field = dynamic_cast<T*>(owner->FindComponent(name));
-  if (!field) throw Exception(AnsiString("Component '") + name + "' missing from the stored form.");
-}
-
 // Holds a counter above zero for a scope.
 class TCountGuard {
  public:
@@ -61,13 +55,13 @@ TfrmPageContainer::TfrmPageContainer(TComponent* owner, bool auto_save, void* pa
 
 void TfrmPageContainer::Loaded() {
   inherited::Loaded();
-  find(this, pnlClient, "pnlClient");
-  find(this, PropertyPages, "PropertyPages");
-  find(this, pnlBottom, "pnlBottom");
-  find(this, pnlBtmRight, "pnlBtmRight");
-  find(this, btnOK, "btnOK");
-  find(this, btnCancel, "btnCancel");
-  find(this, btnApply, "btnApply");
+  FindStoredComponent(this, pnlClient, "pnlClient");
+  FindStoredComponent(this, PropertyPages, "PropertyPages");
+  FindStoredComponent(this, pnlBottom, "pnlBottom");
+  FindStoredComponent(this, pnlBtmRight, "pnlBtmRight");
+  FindStoredComponent(this, btnOK, "btnOK");
+  FindStoredComponent(this, btnCancel, "btnCancel");
+  FindStoredComponent(this, btnApply, "btnApply");
 }
 
 bool TfrmPageContainer::execute_editor(TZervaFramedEditor* editor) {

@@ -58,12 +58,6 @@ void register_methods() {
   (void)registered;
 }
 
-template <class T>
-void find(TComponent* owner, T*& field, const char* name) {
-  field = dynamic_cast<T*>(owner->FindComponent(name));
-  if (!field) throw Exception(AnsiString("Component '") + name + "' missing from the stored form.");
-}
-
 // Writes data to path through a temporary file in the same folder, so a
 // failed save leaves an existing file as it was. EFCreateError on failure.
 void save_replacing(const AnsiString& path, TMemoryStream& data) {
@@ -98,32 +92,32 @@ void TREEditorFrame::ReadStored() {
 
 void TREEditorFrame::Loaded() {
   TFrame::Loaded();
-  find(this, SpeedBar, "SpeedBar");
-  find(this, OpenButton, "OpenButton");
-  find(this, SaveButton, "SaveButton");
-  find(this, UndoButton, "UndoButton");
-  find(this, btnFont, "btnFont");
-  find(this, FontName, "FontName");
-  find(this, FontSize, "FontSize");
-  find(this, BoldButton, "BoldButton");
-  find(this, ItalicButton, "ItalicButton");
-  find(this, UnderlineButton, "UnderlineButton");
-  find(this, LeftAlign, "LeftAlign");
-  find(this, CenterAlign, "CenterAlign");
-  find(this, RightAlign, "RightAlign");
-  find(this, BulletsButton, "BulletsButton");
-  find(this, pnlOKCancel, "pnlOKCancel");
-  find(this, btnOK, "btnOK");
-  find(this, btnCancel, "btnCancel");
-  find(this, Ruler, "Ruler");
-  find(this, RulerLine, "RulerLine");
-  find(this, FirstInd, "FirstInd");
-  find(this, LeftInd, "LeftInd");
-  find(this, RightInd, "RightInd");
-  find(this, RichEdit1, "RichEdit1");
-  find(this, OpenDialog, "OpenDialog");
-  find(this, SaveDialog, "SaveDialog");
-  find(this, FontDialog1, "FontDialog1");
+  FindStoredComponent(this, SpeedBar, "SpeedBar");
+  FindStoredComponent(this, OpenButton, "OpenButton");
+  FindStoredComponent(this, SaveButton, "SaveButton");
+  FindStoredComponent(this, UndoButton, "UndoButton");
+  FindStoredComponent(this, btnFont, "btnFont");
+  FindStoredComponent(this, FontName, "FontName");
+  FindStoredComponent(this, FontSize, "FontSize");
+  FindStoredComponent(this, BoldButton, "BoldButton");
+  FindStoredComponent(this, ItalicButton, "ItalicButton");
+  FindStoredComponent(this, UnderlineButton, "UnderlineButton");
+  FindStoredComponent(this, LeftAlign, "LeftAlign");
+  FindStoredComponent(this, CenterAlign, "CenterAlign");
+  FindStoredComponent(this, RightAlign, "RightAlign");
+  FindStoredComponent(this, BulletsButton, "BulletsButton");
+  FindStoredComponent(this, pnlOKCancel, "pnlOKCancel");
+  FindStoredComponent(this, btnOK, "btnOK");
+  FindStoredComponent(this, btnCancel, "btnCancel");
+  FindStoredComponent(this, Ruler, "Ruler");
+  FindStoredComponent(this, RulerLine, "RulerLine");
+  FindStoredComponent(this, FirstInd, "FirstInd");
+  FindStoredComponent(this, LeftInd, "LeftInd");
+  FindStoredComponent(this, RightInd, "RightInd");
+  FindStoredComponent(this, RichEdit1, "RichEdit1");
+  FindStoredComponent(this, OpenDialog, "OpenDialog");
+  FindStoredComponent(this, SaveDialog, "SaveDialog");
+  FindStoredComponent(this, FontDialog1, "FontDialog1");
   update_count_ = 0;
 }
 

@@ -12,11 +12,21 @@
 
 #include <utility>
 
+#include "platform/classes/component.h"
 #include "platform/classes/tobject.h"
+#include "platform/rtl/exception.h"
 
 template <class T, class... Args>
 T* CreateStored(Args&&... args) {
   TOwnedPtr<T> instance(new T(std::forward<Args>(args)...));
   instance->ReadStored();
   return instance.release();
+}
+
+// Binds a form's member to the component of that name read from its stored
+// layout; a layout that lacks it is an error, never a null member.
+template <class T>
+void FindStoredComponent(TComponent* owner, T*& field, const char* name) {
+  field = dynamic_cast<T*>(owner->FindComponent(name));
+  if (!field) throw Exception(AnsiString("Component '") + name + "' missing from the stored form.");
 }
