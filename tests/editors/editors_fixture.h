@@ -22,6 +22,7 @@
 #include "platform/controls/win_control.h"
 #include "platform/controls/window_dc.h"
 #include "platform/controls/window_system.h"
+#include "tests/platform/controls/form_picture.h"
 #include "platform/rtl/thread_locale.h"
 
 // Header or footer settings held in plain fields.
@@ -84,25 +85,12 @@ class EditorsTest : public ::testing::Test {
     Zervacube::SetMessageLanguage("");
   }
 
-  static void pump() {
-    while (DispatchPostedMessage()) {
-    }
-    PaintInvalidWindows();
-  }
+  static void pump() { pump_windows(); }
 
   // The pixels of control's window after painting; saved as name.png into
   // the folder ZERVA_FORM_PICTURES names, when it is set.
   static std::shared_ptr<TPixelBuffer> picture(TControl* control, const char* name) {
-    if (auto* window = dynamic_cast<TWinControl*>(control)) window->HandleNeeded();
-    pump();
-    std::shared_ptr<TPixelBuffer> surface = window_dc::surface_of(control);
-    if (!surface) {
-      ADD_FAILURE() << name << ": no pixels";
-      return surface;
-    }
-    if (const char* folder = std::getenv("ZERVA_FORM_PICTURES"))
-      surface->SaveToPng(std::string(folder) + "/" + name + ".png", surface->BoundsRect());
-    return surface;
+    return form_picture(control, name);
   }
 
   TApplication app{nullptr};
