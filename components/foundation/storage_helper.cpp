@@ -131,58 +131,44 @@ void TStorageHelper::DefineProperties(TPersistent* object, TFiler* filer) {
 
 // ---- defined properties ----
 
-TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, int& v,
-                                            bool has_data) {
+template <class Read, class Write>
+TStreamState TStorageHelper::define_bound(TFiler* filer, const char* name, Read read, Write write,
+                                          bool has_data) {
   state_ = ssNone;
   prop_info_ = nullptr;
   filer->DefineProperty(
       name,
-      [this, &v](TReader* reader) {
-        v = reader->ReadInteger();
+      [this, read](TReader* reader) {
+        read(reader);
         state_ = ssRead;
       },
-      [this, &v](TWriter* writer) {
-        writer->WriteInteger(v);
+      [this, write](TWriter* writer) {
+        write(writer);
         state_ = ssWritten;
       },
       has_data);
   return state_;
+}
+
+TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, int& v,
+                                            bool has_data) {
+  return define_bound(
+      filer, name, [&v](TReader* reader) { v = reader->ReadInteger(); },
+      [&v](TWriter* writer) { writer->WriteInteger(v); }, has_data);
 }
 
 TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, AnsiString& v,
                                             bool has_data) {
-  state_ = ssNone;
-  prop_info_ = nullptr;
-  filer->DefineProperty(
-      name,
-      [this, &v](TReader* reader) {
-        v = ::ReadStringValue(reader);
-        state_ = ssRead;
-      },
-      [this, &v](TWriter* writer) {
-        writer->WriteString(v);
-        state_ = ssWritten;
-      },
-      has_data);
-  return state_;
+  return define_bound(
+      filer, name, [&v](TReader* reader) { v = ::ReadStringValue(reader); },
+      [&v](TWriter* writer) { writer->WriteString(v); }, has_data);
 }
 
 TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, bool& v,
                                             bool has_data) {
-  state_ = ssNone;
-  prop_info_ = nullptr;
-  filer->DefineProperty(
-      name,
-      [this, &v](TReader* reader) {
-        v = reader->ReadBoolean();
-        state_ = ssRead;
-      },
-      [this, &v](TWriter* writer) {
-        writer->WriteBoolean(v);
-        state_ = ssWritten;
-      },
-      has_data);
-  return state_;
+  return define_bound(
+      filer, name, [&v](TReader* reader) { v = reader->ReadBoolean(); },
+      [&v](TWriter* writer) { writer->WriteBoolean(v); }, has_data);
 }
 
 bool TStorageHelper::ReadProperty(TFiler* filer, const char* name, int& v, const TTypeInfo* type) {

@@ -142,6 +142,9 @@ class TStorageHelper {
   TStreamState state() const { return state_; }
 
  private:
+  // Binds one value to a defined property through its reader and writer calls.
+  template <class Read, class Write>
+  TStreamState define_bound(TFiler* filer, const char* name, Read read, Write write, bool has_data);
   bool read_renamed(TFiler* filer, TPersistent* object, const char* old_name, const char* new_name);
   static void write_object_data(TPersistent* object, TWriter* writer);
 
