@@ -10,6 +10,8 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "components/views/chain_bracket.h"
+#include "components/views/view_facts.h"
+#include "components/views/zerva_stylesheet.h"
 #include "engine/fact_set.h"
 #include "platform/classes/reader.h"
 
@@ -517,4 +519,28 @@ void update_used_facts(TZervaSlice* slice) {
     const bool by_formula = context && context->internal().is_fact_used(k);
     engine_call([&] { set.use_fact(static_cast<unsigned>(k), used[static_cast<size_t>(k)] || by_formula); });
   }
+}
+
+bool TZervaView::is_stylesheet(const TObject* sender) const { return sender && sender == stylesheet_; }
+
+void TZervaView::leave_stylesheet() {
+  if (stylesheet_) stylesheet_->chain().remove(listener_);
+  stylesheet_ = nullptr;
+}
+
+void TZervaView::set_stylesheet(TZervaStylesheet* sheet) {
+  if (sheet == stylesheet_) return;
+  leave_stylesheet();
+  stylesheet_ = sheet;
+  if (sheet) sheet->chain().add(listener_);
+  invalidate_stylecaches();
+}
+
+void TZervaView::invalidate_stylecaches() {
+  {
+    ChainBracket bracket(chain());
+    TViewFacts* facts = get_facts();
+    for (int i = 0; i < facts->Count(); ++i) facts->Items(i)->on_change(this, 0);
+  }
+  StateChanged(0x100);
 }
