@@ -26,6 +26,7 @@ ZERVA_PUBLISHED(TZervaView, Property("Slice", &TZervaView::get_slice, &TZervaVie
                 Property("HorizontalAxis", &TZervaView::get_horizontal_axis, &TZervaView::set_horizontal_axis),
                 Property("VerticalAxis", &TZervaView::get_vertical_axis, &TZervaView::set_vertical_axis),
                 Property("NULLValueString", &TZervaView::get_null_value_string, &TZervaView::set_null_value_string),
+                Property("Stylesheet", &TZervaView::get_stylesheet, &TZervaView::set_stylesheet),
                 Property("ActivateOnStart", &TZervaView::get_activate_on_start, &TZervaView::set_activate_on_start)
                     .Default(false),
                 Property("OnFactStateChanged", &TZervaView::OnFactStateChanged),
@@ -468,6 +469,14 @@ TLoadingData* TZervaView::CreateLoadingData() { return new TLoadingViewData(this
 
 void TZervaView::loaded() {
   TNodeComponent::loaded();
+  // Private stylesheets of facts are read inline with the view: their
+  // loading ends with it.
+  TViewFacts* facts = get_facts();
+  for (int i = 0; i < facts->Count(); ++i) {
+    TViewFact* fact = facts->Items(i);
+    if (fact->get_owns_stylesheet())
+      if (TZervaStylesheet* sheet = fact->get_stylesheet()) sheet->Loaded();
+  }
   do_on_loaded();
 }
 
