@@ -24,7 +24,7 @@ void TLoadingStylesheetData::FixComponent() {
       const int index = condition->stored_rule_index();
       // A condition without a rule of its index has nothing to apply to.
       if (index >= 0 && index < rules.Count()) rules.get_item(index)->set_condition(condition);
-      else condition->Free();
+      else condition->Discard();
     }
   } catch (...) {
     stylesheet_->EndUpdate();

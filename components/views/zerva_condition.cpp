@@ -102,6 +102,21 @@ TComponent* TZervaCondition::GetParentComponent() const {
   return rule_ ? rule_->stylesheet() : nullptr;
 }
 
+void TZervaCondition::Discard() {
+  if (ComponentState().Contains(csLoading)) discarded_ = true;
+  else Free();
+}
+
+void TZervaCondition::loaded() {
+  TZervaComponent::loaded();
+  // Last: nothing touches the condition after this.
+  if (discarded_) Free();
+}
+
+bool TZervaCondition::HasParent() const {
+  return GetParentComponent() != nullptr || (!rule_ && ComponentState().Contains(csReading));
+}
+
 void TZervaCondition::SetParentComponent(TComponent* parent) {
   auto* sheet = dynamic_cast<TZervaStylesheet*>(parent);
   if (!sheet || rule_ || !IsComponentLoading(this)) return;

@@ -57,15 +57,22 @@ class TZervaCondition : public TZervaComponent {
   void DefineProperties(TFiler* filer) override;
   // The stylesheet that owns the rule's collection, or null.
   TComponent* GetParentComponent() const override;
-  bool HasParent() const override { return GetParentComponent() != nullptr; }
+  // Also while the condition is read without a rule, so that the reader
+  // hands it to its stylesheet.
+  bool HasParent() const override;
   // A condition read with a stylesheet waits in its loading data.
   void SetParentComponent(TComponent* parent) override;
+  // Frees the condition; one that the reader has still to finish goes when
+  // its loading ends.
+  void Discard();
 
  protected:
   virtual std::unique_ptr<TZervaCondition> clone() const = 0;
   virtual void assign(const TZervaCondition*) {}
+  void loaded() override;
 
  private:
+  bool discarded_ = false;
   int lock_ = 0;
   TStyleRule* rule_ = nullptr;
   int stored_rule_index_ = -1;

@@ -354,7 +354,7 @@ void TZervaStylesheet::set_styleholder(TZervaStyleHolder* holder) {
   if (holder != holder_.peek()) holder_ = WRefPassive::TWeakRefBase<TZervaStyleHolder>(holder);
 }
 
-bool TZervaStylesheet::is_writing() const { return writing(this); }
+bool TZervaStylesheet::is_writing() const { return comparing_ > 0 || writing(this); }
 
 void TZervaStylesheet::EndUpdate() {
   if (update_count_ > 0 && --update_count_ == 0) changed();
@@ -436,6 +436,11 @@ void TZervaStylesheet::write_conditions(TWriter* writer) {
 bool TZervaStylesheet::rules_differ_from(TFiler* filer) const {
   auto* ancestor = dynamic_cast<TZervaStylesheet*>(filer->Ancestor());
   if (!ancestor) return true;
+  struct Comparing {
+    explicit Comparing(const TZervaStylesheet* s) : sheet(s) { ++sheet->comparing_; }
+    ~Comparing() { --sheet->comparing_; }
+    const TZervaStylesheet* sheet;
+  } mine(this), theirs(ancestor);
   if (!TStorageHelper::CollectionsEqual(rules_.get(), filer->Root(), ancestor->rules_.get(), filer->Root()))
     return true;
   auto conditions_of = [](TZervaStylesheet* sheet) {

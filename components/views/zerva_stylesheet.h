@@ -202,6 +202,9 @@ class TZervaStylesheet : public TNodeComponent {
   TOwnedPtr<TZervaStatusTexts> status_texts_;
   WRefPassive::TWeakRefBase<TZervaStyleHolder> holder_;
   int update_count_ = 0;
+  // Raised while the rules are compared with an ancestor's, so that both
+  // sides name their styles as a writer would.
+  mutable int comparing_ = 0;
   bool sub_ = false;
   bool torn_down_ = false;
 };
