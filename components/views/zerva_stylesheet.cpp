@@ -272,8 +272,7 @@ TZervaStylesheet::TZervaStylesheet(TComponent* owner)
 TZervaStylesheet::TZervaStylesheet(TComponent* owner, TZervaStylesheet* base, bool sub)
     : TNodeComponent(owner),
       rules_(new TStyleRulesCollection(this)),
-      status_texts_(new TZervaStatusTexts(this, base != nullptr)),
-      sub_(sub) {
+      status_texts_(new TZervaStatusTexts(this, base != nullptr)) {
   if (sub) SetSubComponent(true);
   if (base) add_parent(base);
 }
