@@ -305,4 +305,18 @@ TEST_F(StylingStreamTest, AViewKeepsItsStylesheetAndItsFactsTheirAppearanceAndPr
   EXPECT_TRUE(facts->Items(2)->get_owns_stylesheet());
 }
 
+TEST_F(StylingStreamTest, OlderViewFactsStoredTheirScaleAndFormatUnderOtherNames) {
+  TZervaView view(nullptr);
+  TMemoryStream binary;
+  binary_of("object V1: TZervaView\n  Facts = <\n    item\n      FieldName = 'S'\n      Scale = 1000.0\n"
+            "      Format = '0.0'\n    end>\nend\n",
+            binary);
+  binary.ReadComponent(&view);
+  ASSERT_EQ(view.get_facts()->Count(), 1);
+  TViewFact* fact = view.get_facts()->Items(0);
+  EXPECT_EQ(fact->get_scalefactor(), 1000.0);
+  EXPECT_EQ(fact->get_appearance()->get_format().get_value(), "0.0");
+  EXPECT_TRUE(fact->store_appearance());
+}
+
 }  // namespace
