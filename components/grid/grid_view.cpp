@@ -16,13 +16,11 @@ ZERVA_PUBLISHED(TGridDims)
 
 // ---- TGridView
 
-TGridView::TGridView(TZervaGrid* grid) : TZervaView(grid) { SetSubComponent(true); }
+TGridView::TGridView(TZervaGrid* grid) : TZervaView(grid), grid_(grid) { SetSubComponent(true); }
 
 TGridView::~TGridView() {
-  if (auto* g = dynamic_cast<TZervaGrid*>(Owner())) g->forget_view(this);
+  if (grid_) grid_->forget_view(this);
 }
-
-TZervaGrid* TGridView::grid() const { return dynamic_cast<TZervaGrid*>(Owner()); }
 
 TGridDims* TGridView::get_dims() const { return static_cast<TGridDims*>(TZervaView::get_dims()); }
 
@@ -32,7 +30,7 @@ TGridFacts* TGridView::get_facts() const { return static_cast<TGridFacts*>(TZerv
 
 void TGridView::set_facts(TGridFacts* facts) { get_facts()->Assign(facts); }
 
-TComponent* TGridView::get_client() { return Owner(); }
+TComponent* TGridView::get_client() { return grid_; }
 
 TViewFacts* TGridView::CreateFacts() { return new TGridFacts(this); }
 

@@ -100,16 +100,21 @@ TZervaGrid::TZervaGrid(TComponent* owner)
   UpdateLayout(true);
 }
 
-TZervaGrid::~TZervaGrid() {
+// The view goes first, while the grid still has its full type: its title
+// items and the listener refer to the grid.
+void TZervaGrid::BeforeDestruction() {
   ++update_count_;
   if (TZervaBuiltinStyles* styles = TZervaBuiltinStyles::Existing()) styles->stylesheet()->chain().remove(listener_);
   if (view_) {
-    view_->chain().remove(listener_);
     TGridView* view = view_;
     view_ = nullptr;
+    view->chain().remove(listener_);
     view->Free();
   }
+  TWRefControl::BeforeDestruction();
 }
+
+TZervaGrid::~TZervaGrid() = default;
 
 // ---- the view
 

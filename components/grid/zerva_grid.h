@@ -220,6 +220,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TBeforeOpenFilterEvent OnBeforeOpenSearchForm;
 
   void Loaded() override;
+  void BeforeDestruction() override;
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
