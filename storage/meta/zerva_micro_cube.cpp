@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "components/cube/source_cache.h"
+#include "components/export/safe_file_stream.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -9,7 +11,6 @@
 #include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
 #include "platform/classes/filer.h"
-#include "platform/classes/file_stream.h"
 #include "storage/meta/meta_reader.h"
 #include "storage/meta/meta_writer.h"
 #include "storage/meta/node_bind.h"
@@ -188,13 +189,16 @@ void TZervaMicroCube::LoadMetaData(TStream* stream) {
 }
 
 void TZervaMicroCube::SaveMetaData(const AnsiString& path) {
-  TFileStream file(path, fmCreate);
+  TSafeFileStream file(path);
   SaveMetaData(&file);
+  file.Commit();
 }
 
+// A local path or an http(s) URL, through the loader.
 void TZervaMicroCube::LoadMetaData(const AnsiString& path) {
-  TFileStream file(path, fmOpenRead);
-  LoadMetaData(&file);
+  TFileDataCache cache(nullptr, path);
+  cache.Load(1);
+  LoadMetaData(cache.get_source());
 }
 
 // ---- stored children ----

@@ -53,7 +53,9 @@ class TZervaMicroCube : public TZervaComponent {
   // the stream pass through; the components read before an error are kept
   // until the next load.
   void LoadMetaData(TStream* stream);
-  // The same over a file (written whole or not at all).
+  // The same over a file: saving replaces it only when the metadata was
+  // written whole; loading reads a local file or an http(s) URL through
+  // the loader (its errors pass through).
   void SaveMetaData(const AnsiString& path);
   void LoadMetaData(const AnsiString& path);
 

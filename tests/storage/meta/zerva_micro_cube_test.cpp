@@ -273,6 +273,30 @@ TEST_F(MicroCubeTest, LoadingAgainFreesThePreviousLoad) {
   EXPECT_EQ(container.ComponentCount(), 0);
 }
 
+TEST_F(MicroCubeTest, PathFormsKeepTheFileWholeOrUntouched) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  make_view(&form, make_slice(&form, cube, "Slice1"), "ViewA")->set_active(true);
+  const std::string file = path_ + ".zmd";
+  {
+    TZervaMicroCube container(nullptr, cube);
+    container.SaveMetaData(AnsiString(file));
+  }
+  TZervaMicroCube reloaded(nullptr);
+  reloaded.LoadMetaData(AnsiString(file));
+  ASSERT_NE(reloaded.cube(), nullptr);
+  EXPECT_EQ(reloaded.active_nodes(), ";ViewA;;");
+
+  // A save that fails (no cube) leaves the file as it was.
+  TZervaMicroCube empty(nullptr);
+  EXPECT_ANY_THROW(empty.SaveMetaData(AnsiString(file)));
+  TZervaMicroCube again(nullptr);
+  again.LoadMetaData(AnsiString(file));
+  EXPECT_NE(again.cube(), nullptr);
+  std::remove(file.c_str());
+  EXPECT_ANY_THROW(again.LoadMetaData(AnsiString(file)));
+}
+
 // ---- untrusted metadata ----
 
 TEST_F(MicroCubeTest, AComponentUnderTheWrongParentIsRefused) {
