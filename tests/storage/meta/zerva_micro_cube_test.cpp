@@ -6,6 +6,7 @@
 #include <random>
 
 #include "components/cube/cube_fact.h"
+#include "components/grid/zerva_grid.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "micro_cube_fixture.h"
 #include "platform/classes/object_text.h"
@@ -250,6 +251,58 @@ TEST_F(MicroCubeBindTest, TreeBindingOfAViewBindsItsAncestorsAndFollowingSibling
   EXPECT_EQ(dest->get_dims()->Count(), 3);
   EXPECT_EQ(find<TZervaSlice>(&form, "Slice2")->get_dims()->Count(), 2);
   EXPECT_TRUE(find<TZervaView>(&form, "View1")->get_transposed());
+}
+
+TEST_F(MicroCubeTest, AGridTravelsAsItsViewsClient) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  TZervaSlice* slice = make_slice(&form, cube, "Slice1");
+  auto* grid = new TZervaGrid(&form);
+  grid->SetName("Grid1");
+  grid->set_can_pivot(false);
+  grid->set_user_total_str("All");
+  grid->get_header()->set_visible(true);
+  TGridView* view = grid->get_view();
+  view->SetName("GridView1");
+  view->set_slice(slice);
+  view->get_facts()->Add("S", "")->set_visible(true);
+  view->set_transposed(true);
+  view->set_active(true);
+  TMemoryStream text;
+  save(cube, text);
+  const AnsiString written = text_of(text);
+  EXPECT_NE(written.find("object GridView1: TZervaViewGridClient"), AnsiString::npos) << written;
+  EXPECT_NE(written.find("object Grid1: TZervaGrid"), AnsiString::npos);
+
+  TZervaMicroCube container(nullptr);
+  container.LoadMetaData(&text);
+  int grids = 0;
+  for (int i = 0; i < container.ComponentCount(); ++i)
+    if (dynamic_cast<TZervaGrid*>(container.Components(i))) ++grids;
+  EXPECT_EQ(grids, 1);  // the stored grid was read into the client grid
+  auto* loaded = find<TZervaGrid>(&container, "Grid1");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FALSE(loaded->get_can_pivot());
+  EXPECT_EQ(loaded->get_user_total_str(), "All");
+  EXPECT_TRUE(loaded->get_header()->get_visible());
+  TGridView* loaded_view = loaded->get_view();
+  EXPECT_EQ(loaded_view->Name(), "GridView1");
+  EXPECT_TRUE(loaded_view->get_transposed());
+  EXPECT_EQ(loaded_view->parent_node(), find<TZervaSlice>(&container, "Slice1"));
+  EXPECT_TRUE(container.WasNodeActive(loaded_view));
+
+  // Bound onto a form with a grid of its own, the grid and its view take
+  // the stored settings and the view is activated.
+  load(container.cube());
+  TComponent dest_form(nullptr);
+  auto* dest = new TZervaCube(&dest_form);
+  auto* dest_slice = new TZervaSlice(&dest_form, dest);
+  auto* dest_grid = new TZervaGrid(&dest_form);
+  dest_grid->get_view()->set_slice(dest_slice);
+  EXPECT_TRUE(container.Bind(dest, true));
+  EXPECT_FALSE(dest_grid->get_can_pivot());
+  EXPECT_TRUE(dest_grid->get_view()->get_transposed());
+  EXPECT_TRUE(dest_grid->get_view()->get_active());
 }
 
 TEST_F(MicroCubeTest, LoadingAgainFreesThePreviousLoad) {
