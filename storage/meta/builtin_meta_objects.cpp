@@ -2,14 +2,22 @@
 
 #include "storage/meta/meta_components.h"
 #include "storage/meta/meta_grid.h"
+#include "storage/meta/meta_styles.h"
 #include "storage/meta/meta_views.h"
 
 namespace Zervautils {
 
 namespace {
 
-const char* const builtin_names[] = {"TZervaMicroCube", "TZervaCube",           "TZervaSlice",
-                                     "TExternalView",   "TZervaViewGridClient", "TZervaGrid"};
+const char* const builtin_names[] = {
+    "TZervaMicroCube", "TZervaCube",      "TZervaSlice",        "TExternalView",        "TZervaViewGridClient",
+    "TZervaGrid",      "TZervaStyleHolder", "TZervaStylesheet", "TTrueCondition",       "TFalseCondition",
+    "TRankCondition",  "TCellTypeCondition", "TComparatorCondition", "TRangeCondition", "TFormulaCondition"};
+
+bool ends_with_condition(const AnsiString& name) {
+  static const AnsiString suffix = "Condition";
+  return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 }  // namespace
 
@@ -30,6 +38,12 @@ TZervaMetaObject* CreateBuiltinMetaObject(int, const AnsiString& class_name, TOb
   if (name == "TExternalView") return new TMetaExternalView;
   if (name == "TZervaViewGridClient") return new TMetaViewGridClient;
   if (name == "TZervaGrid") return new TMetaZervaGrid;
+  if (name == "TZervaStyleHolder") return new TMetaStyleHolder;
+  if (name == "TZervaStylesheet") return new TMetaStylesheet;
+  if (ends_with_condition(name)) {
+    if (!object) return TMetaCondition::FromClassName(name);
+    if (object->InheritsFrom(TZervaCondition::StaticClass())) return new TMetaCondition(object->ClassType());
+  }
   return nullptr;
 }
 

@@ -5,7 +5,9 @@
 
 #include <random>
 
+#include "components/cube/calc_formula.h"
 #include "components/cube/cube_fact.h"
+#include "components/views/zerva_stylesheet.h"
 #include "components/grid/zerva_grid.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "micro_cube_fixture.h"
@@ -303,6 +305,101 @@ TEST_F(MicroCubeTest, AGridTravelsAsItsViewsClient) {
   EXPECT_FALSE(dest_grid->get_can_pivot());
   EXPECT_TRUE(dest_grid->get_view()->get_transposed());
   EXPECT_TRUE(dest_grid->get_view()->get_active());
+}
+
+// A form with everything the container stores: a holder, a stylesheet with
+// rules and conditions and one based on it, the cube, two slices, an
+// external view and a grid.
+class MicroCubeModelTest : public MicroCubeTest {
+ protected:
+  TZervaCube* build(TComponent* form) {
+    auto* holder = new TZervaStyleHolder(form);
+    holder->SetName("Styles1");
+    holder->add("Red")->get_bkcolor().set_value(clRed);
+    holder->add("Blue")->get_format().set_value("0.0");
+    auto* sheet = new TZervaStylesheet(form);
+    sheet->SetName("Sheet1");
+    sheet->set_styleholder(holder);
+    sheet->get_rules().Add(holder->find("Red"), std::make_unique<TComparatorCondition>(10, co_GT));
+    sheet->get_rules().Add(holder->find("Blue"), std::make_unique<TRangeCondition>(1, 5, TValueBounds{vb_Upper}));
+    sheet->get_status_texts().set_use_parent(false);
+    sheet->get_status_texts().set_status_text(cscNullValue, "(null)");
+    auto* derived = new TZervaStylesheet(form);
+    derived->SetName("Sheet2");
+    derived->set_base_stylesheet(sheet);
+    derived->get_rules().Add(holder->find("Red"), std::make_unique<TCellTypeCondition>(dpcRoot));
+
+    TZervaCube* cube = make_cube(form, true);
+    TExternalView* view = make_view(form, make_slice(form, cube, "Slice1"), "ViewA");
+    view->set_stylesheet(derived);
+    view->set_active(true);
+    auto* grid = new TZervaGrid(form);
+    grid->SetName("Grid1");
+    grid->set_can_expand(false);
+    TGridView* grid_view = grid->get_view();
+    grid_view->SetName("GridView1");
+    grid_view->set_slice(make_slice(form, cube, "Slice2"));
+    grid_view->get_facts()->Add("S", "")->set_visible(true);
+    grid_view->set_stylesheet(sheet);
+    return cube;
+  }
+};
+
+TEST_F(MicroCubeModelTest, TheWholeModelRoundTripsInTextAndBinaryForm) {
+  TComponent form(nullptr);
+  TMemoryStream text;
+  save(build(&form), text);
+  TMemoryStream binary;
+  ObjectTextToBinary(&text, &binary);
+  for (TMemoryStream* stream : {&text, &binary}) {
+    stream->SetPosition(0);
+    TZervaMicroCube container(nullptr);
+    container.LoadMetaData(stream);
+    auto* holder = find<TZervaStyleHolder>(&container, "Styles1");
+    auto* sheet = find<TZervaStylesheet>(&container, "Sheet1");
+    auto* derived = find<TZervaStylesheet>(&container, "Sheet2");
+    ASSERT_TRUE(holder && sheet && derived) << text_of(text);
+    EXPECT_EQ(find<TComponent>(&container, "Sheet22"), nullptr);  // each stylesheet once
+    EXPECT_EQ(holder->find("Red")->get_bkcolor().get_value(), clRed);
+    EXPECT_EQ(holder->find("Blue")->get_format().get_value(), "0.0");
+    EXPECT_EQ(sheet->get_styleholder(), holder);
+    EXPECT_EQ(sheet->get_status_texts().get_status_text(cscNullValue), "(null)");
+    ASSERT_EQ(sheet->get_rules().Count(), 2);
+    EXPECT_EQ(sheet->get_rules().get_item(0)->get_style(), holder->find("Red"));
+    auto* comparator = dynamic_cast<TComparatorCondition*>(sheet->get_rules().get_item(0)->peek_condition());
+    ASSERT_NE(comparator, nullptr);
+    EXPECT_EQ(comparator->get_value(), 10);
+    EXPECT_EQ(comparator->get_operator(), co_GT);
+    auto* range = dynamic_cast<TRangeCondition*>(sheet->get_rules().get_item(1)->peek_condition());
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->get_bound(true), 5);
+    EXPECT_EQ(range->get_include_bounds(), TValueBounds{vb_Upper});
+    EXPECT_EQ(derived->get_base_stylesheet(), sheet);
+    ASSERT_EQ(derived->get_rules().Count(), 1);
+    EXPECT_NE(dynamic_cast<TCellTypeCondition*>(derived->get_rules().get_item(0)->peek_condition()), nullptr);
+
+    EXPECT_EQ(find<TZervaView>(&container, "ViewA")->get_stylesheet(), derived);
+    auto* grid = find<TZervaGrid>(&container, "Grid1");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->get_can_expand());
+    EXPECT_EQ(grid->get_view()->get_stylesheet(), sheet);
+    EXPECT_EQ(grid->get_view()->parent_node(), find<TZervaSlice>(&container, "Slice2"));
+    EXPECT_EQ(container.active_nodes(), ";ViewA;;");
+  }
+}
+
+TEST_F(MicroCubeModelTest, ADestroyedStyleHolderLeavesTheReferences) {
+  TComponent form(nullptr);
+  TZervaMicroCube container(nullptr, build(&form));
+  // Styles1, Sheet1 (Sheet2 travels as its child), the cube.
+  ASSERT_EQ(container.stored_child_count(), 3);
+  EXPECT_EQ(container.stored_child(0), find<TComponent>(&form, "Styles1"));
+  find<TComponent>(&form, "Styles1")->Free();
+  EXPECT_EQ(container.stored_child_count(), 2);
+  EXPECT_EQ(container.stored_child(0), find<TComponent>(&form, "Sheet1"));
+  TMemoryStream text;
+  container.SaveMetaData(&text);
+  EXPECT_EQ(text_of(text).find("TZervaStyleHolder"), AnsiString::npos);
 }
 
 TEST_F(MicroCubeTest, LoadingAgainFreesThePreviousLoad) {
