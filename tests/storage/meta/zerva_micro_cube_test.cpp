@@ -11,6 +11,7 @@
 #include "components/grid/zerva_grid.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "micro_cube_fixture.h"
+#include "platform/classes/class_registry.h"
 #include "platform/classes/object_text.h"
 
 namespace {
@@ -464,6 +465,44 @@ TEST_F(MicroCubeTest, AComponentUnderTheWrongParentIsRefused) {
   EXPECT_ANY_THROW(container.LoadMetaData(&in));
   EXPECT_EQ(container.ComponentCount(), left);  // the failed load's slice was freed
 }
+
+// A stylesheet's conditions naming classes that are no conditions.
+struct WrongBaseCase {
+  const char* name;
+  const char* item_class;
+  const char* error;
+};
+
+class WrongBaseTest : public MicroCubeTest, public ::testing::WithParamInterface<WrongBaseCase> {};
+
+TEST_P(WrongBaseTest, NothingOfAWrongClassIsMade) {
+  const WrongBaseCase& c = GetParam();
+  RegisterClass(TZervaStylesheet::StaticClass());
+  const AnsiString text = AnsiString("object TMetaDataObject\n object M: TZervaMicroCube\n") +
+                          " object Sheet1: TZervaStylesheet\n  Conditions = <\n   item\n" + "    __ItemData__ = '" +
+                          c.item_class + "'\n    " + c.item_class + " = Null\n    __ItemEnd__ = 0\n   end>\n" +
+                          " end\n end\nend\n";
+  TMemoryStream in;
+  in.Write(text.data(), static_cast<int32_t>(text.size()));
+  in.SetPosition(0);
+  TZervaMicroCube container(nullptr);
+  EXPECT_EQ(message_of([&] { container.LoadMetaData(&in); }), c.error);
+  auto* sheet = find<TZervaStylesheet>(&container, "Sheet1");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->ComponentCount(), 0);  // nothing was made under it
+  EXPECT_EQ(container.ComponentCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongBaseTest,
+    ::testing::Values(
+        // Registered with the class registry but no condition: refused before it is made.
+        WrongBaseCase{"ARegisteredComponent", "TZervaStylesheet",
+                      "Invalid component collection child, class 'TZervaCondition' expected but 'TZervaStylesheet' found."},
+        // A stored type that only the meta-object registry knows is skipped.
+        WrongBaseCase{"AStoredTypeOnly", "TZervaMicroCube", "no error"},
+        WrongBaseCase{"AnUnknownCondition", "TFooCondition", "no error"}),
+    [](const ::testing::TestParamInfo<WrongBaseCase>& param_info) { return param_info.param.name; });
 
 TEST_F(MicroCubeTest, DamagedMetadataNeverCrashes) {
   TComponent form(nullptr);
