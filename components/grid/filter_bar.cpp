@@ -19,6 +19,12 @@ TFilterBar::TFilterBar(TWinControl* parent) : TGraphicControl(parent) {
   SetParent(parent);
 }
 
+void TFilterBar::BeforeDestruction() {
+  FreeAndNil(list_);
+  FreeAndNil(open_button_);
+  TGraphicControl::BeforeDestruction();
+}
+
 TFilterBar::~TFilterBar() {
   // The image strip goes with the object; the list, then the button.
   delete list_;

@@ -10,7 +10,10 @@
 
 bool TZervaGrid::view_chain_updating() const { return view_ && view_->chain().update_count() > 0; }
 
-bool TZervaGrid::cells_ready() { return HandleAllocated() && get_view()->get_active(); }
+bool TZervaGrid::cells_ready() {
+  TGridView* view = get_view();
+  return HandleAllocated() && view->get_active() && view->get_facts()->visible_count() > 0;
+}
 
 int TZervaGrid::cells_count(TDimAxis axis) { return get_axis(axis)->get_length(); }
 

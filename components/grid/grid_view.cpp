@@ -1,5 +1,15 @@
 #include "components/grid/grid_view.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "components/cube/cube_dim.h"
+#include "components/cube/cube_fact.h"
+#include "components/cube/zerva_cube.h"
+#include "components/views/builtin_styles.h"
+#include "platform/graphics/canvas.h"
+#include "platform/rtl/float_conversion.h"
+
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_raise.h"
@@ -16,13 +26,11 @@ ZERVA_PUBLISHED(TGridDims)
 
 // ---- TGridView
 
-TGridView::TGridView(TZervaGrid* grid) : TZervaView(grid) { SetSubComponent(true); }
+TGridView::TGridView(TZervaGrid* grid) : TZervaView(grid), grid_(grid) { SetSubComponent(true); }
 
 TGridView::~TGridView() {
-  if (auto* g = dynamic_cast<TZervaGrid*>(Owner())) g->forget_view(this);
+  if (grid_) grid_->forget_view(this);
 }
-
-TZervaGrid* TGridView::grid() const { return dynamic_cast<TZervaGrid*>(Owner()); }
 
 TGridDims* TGridView::get_dims() const { return static_cast<TGridDims*>(TZervaView::get_dims()); }
 
@@ -32,7 +40,7 @@ TGridFacts* TGridView::get_facts() const { return static_cast<TGridFacts*>(TZerv
 
 void TGridView::set_facts(TGridFacts* facts) { get_facts()->Assign(facts); }
 
-TComponent* TGridView::get_client() { return Owner(); }
+TComponent* TGridView::get_client() { return grid_; }
 
 TViewFacts* TGridView::CreateFacts() { return new TGridFacts(this); }
 
@@ -70,7 +78,40 @@ void TGridFact::set_width(int w) {
   if (auto* facts = dynamic_cast<TOLAPFields*>(Collection())) facts->on_changed(0x100);
 }
 
-void TGridFact::InitEstimatedWidth() {}
+void TGridFact::InitEstimatedWidth() {
+  if (estimated_width_ != 0) return;
+  TCubeFact* fact = get_parent_item();
+  TGridView* view = grid_view();
+  TZervaGrid* grid = view ? view->grid() : nullptr;
+  if (!fact || !grid || !grid->HandleAllocated()) return;
+  int n = 1;
+  TZervaSlice* slice = view->get_slice();
+  TZervaCube* cube = slice ? slice->get_cube() : nullptr;
+  if (cube && cube->get_active()) {
+    TCubeDims* dims = cube->get_dims();
+    for (int i = 0; i < dims->Count(); ++i) n = std::max(n, dims->Items(i)->get_values_count());
+  }
+  const double digits = std::ceil(std::log10(static_cast<double>(n)));
+  const char* style_name = "GlobalDefault";
+  double v = 0;
+  switch (fact->get_modifier()) {
+    case fam_COUNT: v = std::pow(10.0, digits + 3) - 1; break;
+    case fam_RANKUP:
+    case fam_RANKDOWN:
+      style_name = "GlobalRank";
+      v = std::pow(10.0, digits) - 1;
+      break;
+    default: v = std::pow(10.0, digits + 3) - 1 + 0.5625; break;
+  }
+  const TZervaStyle* style = (*TZervaBuiltinStyles::Self())[style_name];
+  TCanvas* canvas = grid->Canvas();
+  TFont saved;
+  saved.Assign(canvas->Font());
+  canvas->Font()->Assign(const_cast<TZervaFontStyle*>(&style->get_font()));
+  const int width = canvas->TextWidth(FormatFloat(style->get_format().get_value(), v));
+  canvas->Font()->Assign(&saved);
+  estimated_width_ = width + 6;
+}
 
 void TGridFact::assign(TPersistent* source) {
   TViewFact::assign(source);

@@ -22,7 +22,7 @@ class TGridView : public TZervaView {
   explicit TGridView(TZervaGrid* grid);
   ~TGridView() override;
 
-  TZervaGrid* grid() const;
+  TZervaGrid* grid() const { return grid_; }
   TGridDims* get_dims() const;
   void set_dims(TGridDims* dims);
   TGridFacts* get_facts() const;
@@ -35,6 +35,9 @@ class TGridView : public TZervaView {
   // Deactivates and raises EOLAPStateError 265 when the view became active
   // with no visible fact.
   void activate() override;
+
+ private:
+  TZervaGrid* grid_;
 };
 
 class TGridFact : public TViewFact {

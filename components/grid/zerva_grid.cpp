@@ -14,9 +14,10 @@
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_data_area.h"
 #include "components/grid/grid_drag_object.h"
+#include "components/grid/grid_old_properties.h"
 #include "components/views/builtin_styles.h"
 #include "components/views/chain_bracket.h"
-#include "platform/classes/filer.h"
+#include "platform/classes/reader.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/rich_edit.h"
 #include "platform/graphics/canvas.h"
@@ -76,6 +77,7 @@ TZervaGrid::TZervaGrid(TComponent* owner)
                 notify_client_t::TDestroyEvent(this, &TZervaGrid::on_destroy)),
       chain_(this) {
   data_area_ = new TOLAPDataGrid(this);
+  data_area_->SetVisible(false);
   cache_ = std::make_unique<TGridDrawCellsCache>(this);
   dim_popup_ = new TPopupMenu(this);
   footer_ = std::make_unique<TFooterSettings>(this);
@@ -106,16 +108,21 @@ TZervaGrid::TZervaGrid(TComponent* owner)
   UpdateLayout(true);
 }
 
-TZervaGrid::~TZervaGrid() {
+// The view goes first, while the grid still has its full type: its title
+// items and the listener refer to the grid.
+void TZervaGrid::BeforeDestruction() {
   ++update_count_;
   if (TZervaBuiltinStyles* styles = TZervaBuiltinStyles::Existing()) styles->stylesheet()->chain().remove(listener_);
   if (view_) {
-    view_->chain().remove(listener_);
     TGridView* view = view_;
     view_ = nullptr;
+    view->chain().remove(listener_);
     view->Free();
   }
+  TWRefControl::BeforeDestruction();
 }
+
+TZervaGrid::~TZervaGrid() = default;
 
 // ---- the view
 
@@ -145,7 +152,7 @@ void TZervaGrid::forget_view(TGridView* view) {
 
 void TZervaGrid::on_destroy(TObject*) {}
 
-bool TZervaGrid::store_view() const { return view_ != nullptr; }
+bool TZervaGrid::store_view() const { return true; }
 
 bool TZervaGrid::get_active() const { return get_view()->get_active(); }
 
@@ -306,8 +313,50 @@ bool TZervaGrid::loading_anything() const {
 
 void TZervaGrid::on_change(TObject* sender, unsigned flags) {
   if (!HandleAllocated() || loading_anything()) return;
-  (void)sender;
-  (void)flags;
+  TGridView* view = get_view();
+  const bool known_sender = sender == view || sender == this ||
+                            (TZervaBuiltinStyles::Existing() && sender == TZervaBuiltinStyles::Existing()->stylesheet());
+  if (!known_sender) return;
+  if (flags == 0x20000) {
+    do_on_loaded();
+    return;
+  }
+  ChainBracket bracket(chain_);
+  chain_.notify(flags);
+  if ((flags & 0x81) && view->get_active() && view->get_facts()->visible_count() == 0) {
+    view->set_active(false);
+    return;
+  }
+  if (update_count_ > 0 || view->chain().update_count() > 0) {
+    pending_change_ |= flags;
+    return;
+  }
+  flags |= pending_change_;
+  pending_change_ = 0;
+  if (pending_layout_) flags &= 0x6000;
+  if (flags & 0x10400) {
+    if (view->get_active()) {
+      view->get_facts()->InitEstimatedWidth();
+      if (flags & 0x10000) cache_->update();
+    } else if (flags & 0x10000) {
+      view->get_facts()->ResetEstimatedWidth(0);
+      cache_->clear();
+    }
+  }
+  if ((flags & 0xC1) == 1 || (flags & 0x408) || ((flags & 0x100) && sender != this)) {
+    UpdateAppearance();
+  } else if (flags & 0x900) {
+    UpdateFieldAppearance();
+  } else {
+    if (flags & 0x1000) update_dim_caption();
+    if (flags & 0x6000) {
+      cache_->clear();
+      cache_->update();
+      UpdateDimProp();
+      update_field_widths();
+      LayoutChanged(0x34 | ((flags & 0x4000) ? 0x0A : 0) | pending_layout_);
+    }
+  }
 }
 
 void TZervaGrid::visual_settings_changed(unsigned flags) {
@@ -333,7 +382,30 @@ void TZervaGrid::end_update() {
   }
 }
 
-void TZervaGrid::UpdateAppearance() { UpdateFieldAppearance(); }
+void TZervaGrid::UpdateAppearance() {
+  if (!HandleAllocated() || loading_anything()) return;
+  TGridView* view = get_view();
+  DisableAlign();
+  try {
+    TZervaSlice* slice = view->get_slice();
+    if (slice && slice->get_cube()) {
+      if (dim_popup_->Items()->Count() == 0) InitDimPopup();
+      const bool active = view->get_active();
+      if (!active) {
+        data_area_->SetVisible(false);
+        data_area_->MoveTopLeft(data_area_->FixedCols(), data_area_->FixedRows());
+      }
+      UpdateDimProp();
+      data_area_->SetVisible(active);
+      cache_->clear();
+    }
+  } catch (...) {
+    EnableAlign();
+    throw;
+  }
+  EnableAlign();
+  UpdateFieldAppearance();
+}
 
 void TZervaGrid::UpdateFieldAppearance() {
   invalidate_frames();
@@ -361,4 +433,11 @@ void TZervaGrid::Notification(TComponent* component, TOperation operation) {
   TWRefControl::Notification(component, operation);
 }
 
-void TZervaGrid::DefineProperties(TFiler* filer) { TWRefControl::DefineProperties(filer); }
+// The view's data hook writes nothing; what remains are the former names.
+void TZervaGrid::DefineProperties(TFiler* filer) {
+  TWRefControl::DefineProperties(filer);
+  if (!dynamic_cast<TReader*>(filer)) return;
+  const unsigned copies = read_old_grid_properties(filer, this);
+  if (copies & kOldDimTitleBkColor) facts_list_settings_->set_bk_color(get_element(veDimTitle)->get_bk_color());
+  if (copies & kOldDimTitleFont) facts_list_settings_->set_font(get_element(veDimTitle)->get_font());
+}

@@ -80,6 +80,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // Null frees the view and re-lays out; anything else EOLAPValueError 264.
   void set_view(TGridView* value);
   TGridView* view_if_any() const { return view_; }
+  // The view is always streamed inside the grid.
   bool store_view() const;
   bool get_active() const;
   void set_active(bool value);
@@ -236,6 +237,10 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   int widest_column() const { return widest_column_; }
   std::vector<int>& level_widths() { return level_widths_; }
 
+  // ---- dimension menu (grid_menu.cpp)
+  // Builds the items of the dimension popup menu.
+  void InitDimPopup();
+
   // ---- painting (grid_paint.cpp)
   void Paint() override;
   void DrawHeader();
@@ -312,6 +317,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
 
   void Loaded() override;
   void Dispatch(TMessage& Message) override;
+  void BeforeDestruction() override;
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
