@@ -132,7 +132,9 @@ void TGridElementStyle::assign(TPersistent* source) {
     return;
   }
   set_bk_color(style->get_bk_color());
-  font_->Assign(style->font_.get());
+  // The platform font reports every Assign; only a real change counts here.
+  const TFont& src = *style->font_;
+  if (!is_equal(*font_, src) || font_->Height() != src.Height()) font_->Assign(style->font_.get());
 }
 
 void TGridElementStyle::changed(unsigned bits) {

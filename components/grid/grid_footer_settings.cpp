@@ -1,7 +1,15 @@
 #include "components/grid/grid_footer_settings.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "components/grid/strings_stream.h"
 #include "components/grid/zerva_grid.h"
 #include "platform/classes/string_list.h"
+#include "platform/controls/scroll_info.h"
+#include "platform/controls/window_system.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/gdi.h"
 
 ZERVA_PUBLISHED(TFooterSettings,
                 Property("Height", &TFooterSettings::get_height_prop, &TFooterSettings::set_height_prop).Default(-1),
@@ -98,10 +106,49 @@ void TFooterSettings::assign(TPersistent* source) {
 
 int TFooterSettings::GetHeight(HWND richedit) {
   if (height_ >= 0 || !richedit) return height_;
-  return height_cache_ >= 0 ? height_cache_ : 0;
+  TWinControl* window = FindControl(richedit);
+  const int width = window ? window->ClientWidth() : -1;
+  if (height_cache_ >= 0 && (text_->Count() == 0 || width == cache_width_)) return height_cache_;
+  cache_width_ = width;
+  if (text_->Count() == 0) return height_cache_ = 0;
+  strings_stream_t state(text_.get());
+  stream_strings_in(state, richedit);
+  TRect r;
+  SendMessage(richedit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  if (!GetScrollInfo(richedit, SB_VERT, &info)) info.nPage = 0;
+  if (info.nPage == 0) {
+    info.nMin = 0;
+    info.nMax = 1;
+    info.nPage = 1;
+  }
+  // Signed and wide: a negative rectangle must not turn into a huge height.
+  const int64_t h = int64_t{r.Bottom - r.Top} * (int64_t{info.nMax} - info.nMin) / int64_t{info.nPage} + 5;
+  height_cache_ = static_cast<int>(std::clamp<int64_t>(h, 0, INT32_MAX));
+  return height_cache_;
 }
 
-void TFooterSettings::Draw(HWND, TCanvas*, const TRect&) {}
+void TFooterSettings::Draw(HWND richedit, TCanvas* canvas, const TRect& rect) {
+  if (!richedit || !canvas || text_->Count() == 0) return;
+  HDC dc = canvas->Handle();
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  const int t = dpi > 0 ? 1440 / dpi : 15;  // twips per pixel
+  FORMATRANGE range;
+  range.hdc = dc;
+  range.hdcTarget = dc;
+  range.rc = Rect(rect.Left * t, rect.Top * t, rect.Right * t, rect.Bottom * t);
+  range.chrg.cpMin = 0;
+  range.chrg.cpMax = -1;
+  strings_stream_t state(text_.get());
+  if (stream_strings_in(state, richedit) == SF_TEXT) {
+    CHARFORMAT format = charformat_of(*get_font());
+    SendMessage(richedit, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+  }
+  SendMessage(richedit, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(ColorToRGB(get_bk_color())));
+  SendMessage(richedit, EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&range));
+  SendMessage(richedit, EM_FORMATRANGE, 0, 0);
+}
 
 // ---- THeaderSettings
 

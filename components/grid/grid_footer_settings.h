@@ -49,8 +49,9 @@ class TFooterSettings : public TGridElementStyle, public THeaderFooterSettingsIn
 
   // The height the text needs in the rich edit window (whose width must be
   // that of the frame): Height when >= 0 or without a window, else the
-  // measured height, kept until the next change. Exception "Error rtf
-  // string loading." when the window refuses a plain text.
+  // measured height, kept until the next change or a window of another
+  // width. Exception "Error rtf string loading." when the window refuses a
+  // plain text.
   int GetHeight(HWND richedit);
   // Draws the text into rect of canvas through the window; nothing without
   // a window or text.
@@ -72,6 +73,7 @@ class TFooterSettings : public TGridElementStyle, public THeaderFooterSettingsIn
   void text_changed(TObject* sender);
 
   int height_cache_ = -1;
+  int cache_width_ = -1;  // the window's width when height_cache_ was measured
   int height_ = -1;
   std::unique_ptr<TStringList> text_;
   bool visible_ = false;

@@ -1,5 +1,6 @@
 #include "components/grid/zerva_grid.h"
 
+#include <algorithm>
 #include <string>
 
 #include "components/foundation/message_catalogue.h"
@@ -254,10 +255,20 @@ TCustomRichEdit* TZervaGrid::richedit(int width) {
   if (!richedit_) {
     richedit_ = new TRichEdit(this);
     richedit_->SetVisible(false);
+    richedit_->SetBorderStyle(bsNone);
+    richedit_->SetHeight(5);
     richedit_->SetParent(this);
   }
-  richedit_->SetWidth(width);
+  richedit_->SetWidth(std::max(width, 1));
   return richedit_;
+}
+
+int TZervaGrid::header_footer_height(TFooterSettings* settings, int width) {
+  return settings->GetHeight(richedit(width)->Handle());
+}
+
+void TZervaGrid::draw_header_footer(TFooterSettings* settings, TCanvas* canvas, const TRect& rect) {
+  settings->Draw(richedit(rect.Width())->Handle(), canvas, rect);
 }
 
 // ---- cells and facts

@@ -141,8 +141,13 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TCanvas* marlett_canvas() const { return marlett_canvas_.get(); }
   TCanvas* draw_canvas() const { return draw_canvas_.get(); }
   // The hidden rich edit that measures and draws the header and footer,
-  // made on first use; given width first (the frame's width).
+  // made on first use; given width first (the frame's width), so that its
+  // layout is that of the frame.
   TCustomRichEdit* richedit(int width);
+  // The height the header or footer text needs in a frame width pixels
+  // wide, and its drawing into rect.
+  int header_footer_height(TFooterSettings* settings, int width);
+  void draw_header_footer(TFooterSettings* settings, TCanvas* canvas, const TRect& rect);
   TFrameRects& frames() { return frames_; }
   notify_chain_t& chain() { return chain_; }
 
