@@ -29,6 +29,11 @@ void TZervaGrid::Dispatch(TMessage& m) {
   TWRefControl::Dispatch(m);
 }
 
+void TZervaGrid::CreateWnd() {
+  TWRefControl::CreateWnd();
+  UpdateAppearance();
+}
+
 void TZervaGrid::ScrollScroll(TObject* sender, TScrollCode code, int& pos) {
   if (!get_view()->get_active()) return;
   data_area_->scroll_bar_scroll(sender == horz_bar_ ? da_horizontal : da_vertical, code, pos);

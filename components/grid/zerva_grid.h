@@ -325,6 +325,12 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   void BeforeDestruction() override;
 
  protected:
+  // The window exists: lay out for it.
+  void CreateWnd() override;
+
+ public:
+
+ protected:
   void Notification(TComponent* component, TOperation operation) override;
   void DefineProperties(TFiler* filer) override;
 

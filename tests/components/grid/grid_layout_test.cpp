@@ -83,15 +83,15 @@ TEST_F(GridLayoutTest, ActiveViewFramesFollowTheAxes) {
 
 TEST_F(GridLayoutTest, NarrowClientWidensToTheMinimum) {
   make_grid_view();
-  grid->set_active(true);
-  grid->SetBounds(0, 0, 40, 300);
+  grid->SetBounds(0, 0, 60, 300);
+  grid->set_active(true);  // the headers need more than the client has
   const TFrameRects& f = frames();
   const TPoint min = grid->get_min_size();
   ASSERT_GT(min.x, grid->ClientRect().Width());
   EXPECT_EQ(min.x, 2 * grid->hbar_height() + f[gfVertAxis].Right + 1);
   for (int id : {int(gfTitle), int(gfOutsideBar)}) EXPECT_EQ(f[id].Right, min.x) << id;
   EXPECT_EQ(f[gfHorzAxis].Right, min.x - grid->hbar_height() - 1);
-  EXPECT_GT(f[gfDataArea].Right, grid->ClientRect().Right);  // past the client
+  EXPECT_EQ(f[gfDataArea].Right, min.x - grid->hbar_height());  // measured from the widened edge
   // A resize is raised to the minimum.
   int w = 10, h = 10;
   EXPECT_TRUE(grid->CanResize(w, h));
@@ -136,7 +136,7 @@ TEST_F(GridLayoutTest, FactsNarrowerThanTheTotalsTextShareItsWidth) {
   TGridFacts* facts = grid->get_view()->get_facts();
   facts->Add("T", "")->set_visible(true);
   facts->Add("U", "")->set_visible(true);
-  grid->get_element(veDimValue)->get_font()->SetSize(24);  // a totals text wider than three columns
+  grid->get_element(veDimValue)->get_font()->SetSize(48);  // a totals text wider than three columns
   grid->set_active(true);
   int sum = 0;
   for (const char* name : {"S", "T", "U"}) sum += gfact(name)->get_width();
