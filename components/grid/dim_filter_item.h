@@ -56,6 +56,7 @@ class TDimFilterItem : public TFilterControl {
   // dimension has no view.
   explicit TDimFilterItem(TGridDim* dim);
   ~TDimFilterItem() override;
+  void BeforeDestruction() override;
 
   TGridDim* dim() const { return dim_; }
   // Buttons wanted: bit 0 root, bit 1 order.
@@ -96,13 +97,19 @@ class TDimFilterItem : public TFilterControl {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void Click() override;
   void DblClick() override;
+  void DoStartDrag(TDragObject*& drag_object) override;
+  void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+  void DragDrop(TObject* source, int x, int y) override;
+  void DoEndDrag(TObject* target, int x, int y) override;
 
  private:
   TSliceDim* slice_dim() const;
+  // "Field has no parent." without one.
+  TSliceDim* safe_slice_dim() const;
 
   TGridDim* dim_;
-  TSpeedButton* order_button_ = nullptr;  // child component
-  TSpeedButton* root_button_ = nullptr;   // child component
+  TSpeedButton* order_button_ = nullptr;  // owned, freed with the item
+  TSpeedButton* root_button_ = nullptr;   // owned, freed with the item
   std::vector<int> value_index_;
   uint8_t buttons_wanted_ = 0;
   int user_width_ = 0;

@@ -19,16 +19,16 @@ TFilterBar::TFilterBar(TWinControl* parent) : TGraphicControl(parent) {
   SetParent(parent);
 }
 
-void TFilterBar::BeforeDestruction() {
-  FreeAndNil(list_);
-  FreeAndNil(open_button_);
-  TGraphicControl::BeforeDestruction();
-}
-
 TFilterBar::~TFilterBar() {
   // The image strip goes with the object; the list, then the button.
   delete list_;
   delete open_button_;
+}
+
+void TFilterBar::BeforeDestruction() {
+  FreeAndNil(list_);
+  FreeAndNil(open_button_);
+  TGraphicControl::BeforeDestruction();
 }
 
 void TFilterBar::InitControl() {

@@ -27,8 +27,8 @@ class TFilterBar : public TGraphicControl {
   explicit TFilterBar(TComponent* owner);
   explicit TFilterBar(TWinControl* parent);
   ~TFilterBar() override;
-  // Frees the list and the button while the bar is whole, before the bar's
-  // owned components go (they may be among them).
+  // Frees the list and the button before the owned components go, which
+  // would leave the bar's pointers dangling.
   void BeforeDestruction() override;
 
   bool dragging = false;  // set by the grid on the item being dragged

@@ -336,6 +336,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
 
  private:
   friend class TGridView;
+  friend class TFilterControl;  // passes clicks on title items to the grid
   // Whether the grid, its view, the view's owner or the view's slice is
   // loading.
   bool loading_anything() const;

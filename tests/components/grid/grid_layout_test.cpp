@@ -83,8 +83,9 @@ TEST_F(GridLayoutTest, ActiveViewFramesFollowTheAxes) {
 
 TEST_F(GridLayoutTest, NarrowClientWidensToTheMinimum) {
   make_grid_view();
-  grid->SetBounds(0, 0, 60, 300);
-  grid->set_active(true);  // the headers need more than the client has
+  grid->SetBounds(0, 0, 60, 300);  // raised to the minimum
+  grid->set_active(true);
+  slice->get_dims()->Find("B", true)->set_axis(da_vertical);  // a second row level needs more
   const TFrameRects& f = frames();
   const TPoint min = grid->get_min_size();
   ASSERT_GT(min.x, grid->ClientRect().Width());
