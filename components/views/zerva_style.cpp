@@ -296,3 +296,18 @@ TZervaStyles::TZervaStyles(TPersistent* owner)
     : TOLAPFields(owner, TZervaStyle::StaticClass(), "STYLE%.03d", TFieldsChangeEvent()) {
   set_sorted(true);
 }
+
+void TZervaStyles::assign(TPersistent* source) {
+  auto* from = dynamic_cast<TZervaStyles*>(source);
+  if (!from) {
+    TOLAPFields::assign(source);
+    return;
+  }
+  Clear();
+  for (int i = 0; i < from->Count(); ++i) {
+    TZervaStyle* model = from->Items(i);
+    auto* copy = static_cast<TZervaStyle*>(add(&model->FieldName()));
+    copy->set_pure(model->get_pure());
+    copy->Assign(model);
+  }
+}

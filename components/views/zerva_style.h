@@ -229,6 +229,11 @@ class TZervaStyles : public TOLAPFields {
   TZervaStyle* Items(int index) const { return static_cast<TZervaStyle*>(TCollection::Items(index)); }
   // The style of that name (exact), or null.
   TZervaStyle* find(const AnsiString& name) const { return static_cast<TZervaStyle*>(Find(name)); }
+
+ protected:
+  // A style's copy keeps its own name, so the copies are named here: each
+  // copy has its source's name, Pure and values.
+  void assign(TPersistent* source) override;
 };
 
 // Opens an update bracket of a style for a scope.
