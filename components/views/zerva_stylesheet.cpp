@@ -347,6 +347,11 @@ bool TZervaStylesheet::store_base_stylesheet() const {
   return base && base != TZervaBuiltinStyles::Self()->stylesheet();
 }
 
+void TZervaStylesheet::set_status_texts(TZervaStatusTexts* texts) {
+  SheetUpdate update(this);  // reports when it closes
+  status_texts_->Assign(static_cast<const TZervaStatusTexts*>(texts));
+}
+
 TZervaStyleHolder* TZervaStylesheet::get_styleholder() const { return holder_.peek(); }
 
 void TZervaStylesheet::set_styleholder(TZervaStyleHolder* holder) {

@@ -139,7 +139,8 @@ class TZervaStylesheet : public TNodeComponent {
   TZervaStatusTexts& get_status_texts() { return *status_texts_; }
   const TZervaStatusTexts& get_status_texts() const { return *status_texts_; }
   TZervaStatusTexts* status_texts_prop() const { return status_texts_.get(); }
-  void set_status_texts(TZervaStatusTexts* texts) { status_texts_->Assign(texts); }
+  // Copies texts (null: the parent's texts again) and reports the change.
+  void set_status_texts(TZervaStatusTexts* texts);
 
   // Null for the built-in stylesheet only.
   TZervaStylesheet* get_base_stylesheet() const { return static_cast<TZervaStylesheet*>(parent_node()); }

@@ -302,6 +302,7 @@ TEST_F(StylingStreamTest, AViewKeepsItsStylesheetAndItsFactsTheirAppearanceAndPr
   auto* read_holder = dynamic_cast<TZervaStyleHolder*>(copy.FindComponent("Styles1"));
   EXPECT_EQ(read_private->get_rules().get_item(0)->get_style(), read_holder->find("Blue"));
   EXPECT_EQ(read_private->get_rules().get_item(0)->GetDisplayName(), "Blue: 0 < Value < 1");
+  EXPECT_EQ(read_private->get_base_stylesheet(), copy.FindComponent("Sheet1"));
   EXPECT_TRUE(facts->Items(2)->get_owns_stylesheet());
 }
 
