@@ -13,6 +13,7 @@
 #include "components/views/dims_filter.h"
 #include "components/views/slice_dims.h"
 #include "components/views/zerva_slice.h"
+#include "platform/controls/menus.h"
 #include "platform/graphics/canvas.h"
 
 ZERVA_PUBLISHED(TFilterControl)
@@ -97,6 +98,35 @@ void TFilterControl::DblClick() {
     return;
   }
   TFilterBar::DblClick();
+}
+
+void TFilterControl::DoContextPopup(TPoint mouse_pos, bool& handled) {
+  TZervaGrid* g = parent_grid();
+  if (!g || !g->OnContextPopup) {
+    TFilterBar::DoContextPopup(mouse_pos, handled);
+    return;
+  }
+  TPoint at = mouse_pos;
+  if (at.x != -1 || at.y != -1) at = TPoint{at.x + Left(), at.y + Top()};
+  g->DoContextPopup(at, handled);
+  if (handled) return;
+  handled = !(PopupMenu() && PopupMenu()->AutoPopup());
+  if (!handled) TFilterBar::DoContextPopup(mouse_pos, handled);
+}
+
+void TFilterControl::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_DRAG && ComponentState().Contains(csDesigning)) {
+    Dispatch(Message);
+    return;
+  }
+  switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: grid_->TakeFocus(); break;
+    case CM_DESIGNHITTEST: Message.Result = 1; return;
+    default: break;
+  }
+  TFilterBar::WndProc(Message);
 }
 
 // ---- TDimFilterItem

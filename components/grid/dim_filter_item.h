@@ -36,6 +36,9 @@ class TFilterControl : public TFilterBar {
   void FilterClosed(TDropDownFilterList* list) override;
   // Whether painting is clipped to the part of the grid the item may show.
   virtual bool NeedsClipping() const { return false; }
+  // A press takes the focus for the grid; at design time the item takes
+  // the mouse and drag messages go straight to it.
+  void WndProc(TMessage& Message) override;
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -43,6 +46,9 @@ class TFilterControl : public TFilterBar {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void Click() override;
   void DblClick() override;
+  // The grid's OnContextPopup first (in grid coordinates); the item's menu
+  // only when it pops up by itself.
+  void DoContextPopup(TPoint mouse_pos, bool& handled) override;
   // The grid as parent, only when it is the parent too.
   TZervaGrid* parent_grid() const;
 

@@ -1,15 +1,18 @@
 // Dimension title items and the facts list: filling a title's value list
 // from the slice filter and applying it, the root and order buttons, and
 // choosing and ordering facts.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "components/cube/cube_fact.h"
 #include "components/grid/dim_filter_item.h"
+#include "components/grid/grid_data_area.h"
 #include "components/grid/drop_down_filter_list.h"
 #include "components/views/dims_filter.h"
 #include "components/views/slice_dims.h"
 #include "pivot_fixture.h"
+#include "platform/controls/window_dc.h"
 
 using slice_test::error_of;
 using slice_test::message_of;
@@ -218,4 +221,40 @@ TEST_F(TitleItemTest, BeforeOpenEventsCanRefuse) {
   EXPECT_FALSE(grid->facts_list()->BeforeOpenFilter());
   grid->OnBeforeOpenFacts = nullptr;
   EXPECT_TRUE(grid->facts_list()->BeforeOpenFilter());
+}
+
+namespace {
+
+uint32_t rgb(TColor c) {
+  COLORREF v = ColorToRGB(c);
+  return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+}  // namespace
+
+TEST_F(TitleItemTest, TitlesArePaintedInTheStyleOfTheirState) {
+  grid->set_active(true);
+  grid->SetBounds(0, 0, 500, 300);
+  grid->data_area()->SetVisible(false);  // placed by the layout, not here
+  int top = 10;
+  for (const char* name : {"A", "B", "C"}) {
+    TDimFilterItem* item = gdim(name)->get_control();
+    item->UpdateProperties();
+    item->SetBounds(10, top, item->get_title_width(true), item->Height());
+    item->UpdateSize();
+    top += 30;
+  }
+  grid->facts_list()->UpdateProperties();
+  grid->facts_list()->SetBounds(10, top, grid->facts_list()->get_title_width(true), 20);
+  grid->facts_list()->UpdateSize();
+  while (DispatchPostedMessage()) {
+  }
+  grid->Invalidate();
+  PaintInvalidWindows();
+  auto surface = window_dc::surface_of(form);
+  if (const char* shot = std::getenv("ZERVA_TITLE_SNAPSHOT")) surface->SaveToPng(shot, Rect(0, 0, 300, 160));
+  // Inside each title, left of its text: its state's background.
+  EXPECT_EQ(surface->At(12, 12), rgb(grid->get_element(veDimTitle)->get_bk_color()));
+  EXPECT_EQ(surface->At(12, 72), rgb(grid->get_element(veDimTitleInactive)->get_bk_color()));
+  EXPECT_EQ(surface->At(12, top + 3), rgb(grid->get_facts_list_settings()->get_bk_color()));
 }
