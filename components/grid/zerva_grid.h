@@ -244,6 +244,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
 
   void Loaded() override;
   void BeforeDestruction() override;
+  // The grid's child controls are its own parts: none is streamed.
+  void GetChildren(const TGetChildProc&, TComponent*) override {}
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
