@@ -24,6 +24,18 @@ class TGridDim;
 class TSliceDim;
 class TDropDownFilterList;
 
+// The message an item sends its parent to learn where it may be seen:
+// LParam points to a rectangle the parent replaces by that part of itself,
+// in screen coordinates, answering non-zero.
+inline constexpr UINT OCM_GETCLIENTRECT = 2259;
+
+// The part of control's client area (grown by 1 to the right and bottom)
+// that its parent allows it to show (OCM_GETCLIENTRECT); false when the
+// parent does not answer.
+bool allowed_client_rect(TControl* control, TRect& allowed, TRect& client);
+// Keeps painting of control on dc inside that part.
+void clip_to_parent(TControl* control, HDC dc);
+
 class TFilterControl : public TFilterBar {
   ZERVA_CLASS(TFilterControl, TFilterBar)
   // The grid is the owner and the parent.
@@ -145,10 +157,13 @@ class TFactsListControl : public TFilterControl {
   bool order_changed_ = false;
 };
 
-// The open-filter button of the title items.
+// The open-filter button of the title items: painted and hovered only in
+// the part of the grid its item may show; a press reaches the item first
+// (unless it opens the item's list while that list is open).
 class TDimOpenFilterButton : public TOpenFilterButton {
   ZERVA_CLASS(TDimOpenFilterButton, TOpenFilterButton)
   explicit TDimOpenFilterButton(TFilterBar* owner) : TOpenFilterButton(owner) {}
+  void WndProc(TMessage& Message) override;
 };
 
 // Base of the order and root buttons: a Symbol glyph sized to the button.
