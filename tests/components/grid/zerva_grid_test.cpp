@@ -111,6 +111,22 @@ TEST_F(PivotTest, ChangesOnlyFromViewStylesheetOrGridReachClients) {
   EXPECT_EQ(seen.bits, (std::vector<unsigned>{0x100, 0x200}));
 }
 
+TEST_F(PivotTest, LoadingFinishedIsPassedOnAloneOtherwiseAsAChange) {
+  make_grid_view();
+  ChainRecorder seen(grid->chain());
+  grid->begin_update();
+  grid->on_change(grid->get_view(), 0x20000);  // loading ended: handled at once
+  grid->on_change(grid->get_view(), 0x20100);  // an ordinary change, deferred
+  grid->end_update();
+  EXPECT_EQ(seen.bits, (std::vector<unsigned>{0x20000, 0x20100, 0x20100}));
+  seen.bits.clear();
+  grid->begin_update();
+  grid->on_change(grid->get_view(), 0x20000);
+  grid->on_change(grid->get_view(), 0x100);
+  grid->end_update();
+  EXPECT_EQ(seen.bits.back(), 0x100u);  // the replay holds no loading bit
+}
+
 TEST_F(PivotTest, ChangesInsideAnUpdateAreReplayedOnce) {
   make_grid_view();
   ChainRecorder seen(grid->chain());
