@@ -9,6 +9,7 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "components/grid/dim_filter_item.h"
+#include "components/grid/filter_images.h"
 #include "components/grid/draw_cells_cache.h"
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_data_area.h"
@@ -74,7 +75,8 @@ TZervaGrid::TZervaGrid(TComponent* owner)
     : TWRefControl(owner),
       listener_(notify_listener_t::TChangeEvent(this, &TZervaGrid::on_change),
                 notify_client_t::TDestroyEvent(this, &TZervaGrid::on_destroy)),
-      chain_(this) {
+      chain_(this),
+      glyphs_(filter_images::COLLAPSE_BMP, 2, true) {
   data_area_ = new TOLAPDataGrid(this);
   data_area_->SetVisible(false);
   cache_ = std::make_unique<TGridDrawCellsCache>(this);

@@ -26,6 +26,7 @@
 
 #include "components/foundation/action_working.h"
 #include "components/foundation/notify_chain.h"
+#include "components/foundation/symbol_bitmap.h"
 #include "components/foundation/wref_control.h"
 #include "components/grid/grid_element_style.h"
 #include "components/grid/grid_footer_settings.h"
@@ -131,6 +132,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TKVScrollBar* scroll_bar(bool vertical) const { return vertical ? vert_bar_ : horz_bar_; }
   TCanvas* marlett_canvas() const { return marlett_canvas_.get(); }
   TCanvas* draw_canvas() const { return draw_canvas_.get(); }
+  // The expand buttons: frame 0 the plus sign, frame 1 the minus sign.
+  Zervautils::bitmap_t& glyphs() { return glyphs_; }
   // The hidden rich edit that measures and draws the header and footer,
   // made on first use; given width first (the frame's width), so that its
   // layout is that of the frame.
@@ -294,6 +297,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   std::unique_ptr<TZervaDragObject> drag_object_;
   std::unique_ptr<TCanvas> marlett_canvas_;
   std::unique_ptr<TCanvas> draw_canvas_;
+  Zervautils::bitmap_t glyphs_;
   TCustomRichEdit* richedit_ = nullptr;  // child component, made on first use
   TKVScrollBar* horz_bar_ = nullptr;     // child component
   TKVScrollBar* vert_bar_ = nullptr;     // child component

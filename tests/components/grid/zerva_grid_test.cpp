@@ -37,6 +37,8 @@ TEST_F(PivotTest, NewGridHasAnInactiveViewOwnedByIt) {
   EXPECT_FALSE(grid->get_active());
   EXPECT_EQ(view->get_facts()->ClassType(), TGridFacts::StaticClass());
   EXPECT_EQ(view->get_dims()->ClassType(), TGridDims::StaticClass());
+  EXPECT_EQ(grid->glyphs().frame_count(), 2);
+  EXPECT_FALSE(grid->glyphs().bitmap()->Empty());
 }
 
 TEST_F(PivotTest, ViewSetToNilIsFreedAndMadeAgainOnNextUse) {
