@@ -16,9 +16,11 @@
 // Where things live: zerva_grid.cpp (component, properties, change
 // handling, streaming, accessors); grid_layout.cpp (frames, layout, widths,
 // title positions, scroll ranges); grid_paint.cpp (painting); grid_mouse.cpp
-// (mouse, keyboard, sizing, pivoting by drag and drop); grid_axis.h, the
-// data area (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and
-// the frames (grid_frames.h). Main thread only.
+// (mouse, keyboard, sizing, pivoting by drag and drop); grid_menu.cpp (the
+// dimension menu and value search); grid_axis.h, the data area
+// (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and the
+// frames (grid_frames.h); the properties of older versions are read in
+// grid_old_properties.cpp. Main thread only.
 #pragma once
 
 #include <memory>
