@@ -1,6 +1,6 @@
 // Frames and layout of the pivot grid: the eleven frames of the client
 // area, the layout pass and its deferred notification, scroll ranges and
-// positions, the minimum and automatic size, and the repaint on resizing.
+// positions, and the minimum and automatic size.
 #include <algorithm>
 
 #include "components/grid/dim_filter_item.h"
@@ -336,7 +336,9 @@ void TZervaGrid::TopLeftModified(int col, int row) {
   if (horz) h->store_first_cell(col);
   if (vert) v->store_first_cell(row);
   if (!horz && !vert) return;
-  if (cache_->update()) update_fact_widths();
+  // A text wider than its column widens it: the columns already on screen
+  // move, so the whole data area repaints.
+  if (cache_->update() && update_fact_widths()) data_area_->Invalidate();
   const TFrameRects& f = CalcFrames();
   if (horz) {
     TRect r = f[gfHorzAxis];
