@@ -337,10 +337,11 @@ void TZervaGrid::TopLeftModified(int col, int row) {
   if (vert) v->store_first_cell(row);
   if (!horz && !vert) return;
   // A text wider than its column widens it: the columns already on screen
-  // move, so the whole data area repaints.
-  if (cache_->update() && update_fact_widths()) data_area_->Invalidate();
+  // move, so the whole data area and the column headers repaint.
+  const bool widened = cache_->update() && update_fact_widths();
+  if (widened) data_area_->Invalidate();
   const TFrameRects& f = CalcFrames();
-  if (horz) {
+  if (horz || widened) {
     TRect r = f[gfHorzAxis];
     if (h->get_axis_width() != 0) r.Top += get_element(veDimTitle)->get_height();
     r.Bottom += 1;
