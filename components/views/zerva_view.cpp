@@ -454,6 +454,8 @@ void TZervaView::DefineProperties(TFiler* filer) {
                                            {nullptr, nullptr}};
   TStorageHelper helper;
   helper.ReadRenamedProperty(filer, this, renames);
+  // The old drill levels are only read (a writer has no loading data).
+  if (!dynamic_cast<TReader*>(filer) || !IsComponentLoading(this)) return;
   auto* data = dynamic_cast<TLoadingViewData*>(get_loading_data());
   if (!data) return;
   filer->DefineProperty(
