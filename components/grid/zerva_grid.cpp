@@ -256,6 +256,7 @@ TCustomRichEdit* TZervaGrid::richedit(int width) {
     richedit_ = new TRichEdit(this);
     richedit_->SetVisible(false);
     richedit_->SetBorderStyle(bsNone);
+    richedit_->SetWordWrap(false);  // a header line is one line, however wide
     richedit_->SetHeight(5);
     richedit_->SetParent(this);
   }
