@@ -59,7 +59,7 @@ class TTempCanvas {
 
 }  // namespace
 
-TDimCellGlyphs TZervaGrid::cell_glyphs() const { return {button_glyphs_.get(), marlett_canvas_.get()}; }
+TDimCellGlyphs TZervaGrid::cell_glyphs() { return {&glyphs_, marlett_canvas_.get()}; }
 
 void TZervaGrid::Paint() {
   if (!info_url_.empty()) DrawCorner();

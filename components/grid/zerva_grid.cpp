@@ -76,7 +76,8 @@ TZervaGrid::TZervaGrid(TComponent* owner)
     : TWRefControl(owner),
       listener_(notify_listener_t::TChangeEvent(this, &TZervaGrid::on_change),
                 notify_client_t::TDestroyEvent(this, &TZervaGrid::on_destroy)),
-      chain_(this) {
+      chain_(this),
+      glyphs_(filter_images::COLLAPSE_BMP, 2, true) {
   data_area_ = new TOLAPDataGrid(this);
   data_area_->SetVisible(false);
   cache_ = std::make_unique<TGridDrawCellsCache>(this);
@@ -89,8 +90,6 @@ TZervaGrid::TZervaGrid(TComponent* owner)
   facts_list_settings_ = std::make_unique<TFactsListSettings>(this);
   marlett_canvas_ = std::make_unique<TCanvas>();
   draw_canvas_ = std::make_unique<TCanvas>();
-  filter_images::register_images();
-  button_glyphs_ = std::make_unique<Zervautils::bitmap_t>(filter_images::COLLAPSE_BMP, 2, true);
   horz_bar_ = new TKVScrollBar(this);
   vert_bar_ = new TKVScrollBar(this);
   frames_.invalidate();
@@ -256,7 +255,6 @@ TCustomRichEdit* TZervaGrid::richedit(int width) {
     richedit_ = new TRichEdit(this);
     richedit_->SetVisible(false);
     richedit_->SetBorderStyle(bsNone);
-    richedit_->SetWordWrap(false);  // a header line is one line, however wide
     richedit_->SetHeight(5);
     richedit_->SetParent(this);
   }

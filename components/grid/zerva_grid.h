@@ -16,9 +16,11 @@
 // Where things live: zerva_grid.cpp (component, properties, change
 // handling, streaming, accessors); grid_layout.cpp (frames, layout, widths,
 // title positions, scroll ranges); grid_paint.cpp (painting); grid_mouse.cpp
-// (mouse, keyboard, sizing, pivoting by drag and drop); grid_axis.h, the
-// data area (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and
-// the frames (grid_frames.h). Main thread only.
+// (mouse, keyboard, sizing, pivoting by drag and drop); grid_menu.cpp (the
+// dimension menu and value search); grid_axis.h, the data area
+// (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and the
+// frames (grid_frames.h); the properties of older versions are read in
+// grid_old_properties.cpp. Main thread only.
 #pragma once
 
 #include <memory>
@@ -26,6 +28,7 @@
 
 #include "components/foundation/action_working.h"
 #include "components/foundation/notify_chain.h"
+#include "components/foundation/symbol_bitmap.h"
 #include "components/foundation/wref_control.h"
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_axis_metrics.h"
@@ -140,6 +143,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TKVScrollBar* scroll_bar(bool vertical) const { return vertical ? vert_bar_ : horz_bar_; }
   TCanvas* marlett_canvas() const { return marlett_canvas_.get(); }
   TCanvas* draw_canvas() const { return draw_canvas_.get(); }
+  // The expand buttons: frame 0 the plus sign, frame 1 the minus sign.
+  Zervautils::bitmap_t& glyphs() { return glyphs_; }
   // The hidden rich edit that measures and draws the header and footer,
   // made on first use; given width first (the frame's width), so that its
   // layout is that of the frame.
@@ -369,7 +374,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   void OnScrollerDim(TObject* sender, TUDBtnType button);
   void update_scrollers_on_size();
   // Painting (grid_paint.cpp).
-  TDimCellGlyphs cell_glyphs() const;
+  TDimCellGlyphs cell_glyphs();
   void WMEraseBkgnd(TMessage& m);
   void WMWindowPosChanged(TMessage& m);
   void ScrollScroll(TObject* sender, TScrollCode code, int& pos);
@@ -409,6 +414,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   std::unique_ptr<TZervaDragObject> drag_object_;
   std::unique_ptr<TCanvas> marlett_canvas_;
   std::unique_ptr<TCanvas> draw_canvas_;
+  Zervautils::bitmap_t glyphs_;
   TCustomRichEdit* richedit_ = nullptr;  // child component, made on first use
   TKVScrollBar* horz_bar_ = nullptr;     // child component
   TKVScrollBar* vert_bar_ = nullptr;     // child component
@@ -419,7 +425,6 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TFrameRects frames_;
   int title_pos_lock_ = 0;
   dim_scroller_t* dim_scrollers_[2] = {};  // child components: outside bar, horizontal axis
-  std::unique_ptr<Zervautils::bitmap_t> button_glyphs_;
   int scroll_range_lock_ = 0;
   TFactsListControl* facts_list_ = nullptr;  // child component
 };

@@ -37,6 +37,8 @@ TEST_F(PivotTest, NewGridHasAnInactiveViewOwnedByIt) {
   EXPECT_FALSE(grid->get_active());
   EXPECT_EQ(view->get_facts()->ClassType(), TGridFacts::StaticClass());
   EXPECT_EQ(view->get_dims()->ClassType(), TGridDims::StaticClass());
+  EXPECT_EQ(grid->glyphs().frame_count(), 2);
+  EXPECT_FALSE(grid->glyphs().bitmap()->Empty());
 }
 
 TEST_F(PivotTest, ViewSetToNilIsFreedAndMadeAgainOnNextUse) {
@@ -109,6 +111,22 @@ TEST_F(PivotTest, ChangesOnlyFromViewStylesheetOrGridReachClients) {
   grid->on_change(grid->get_view(), 0x100);
   grid->on_change(grid, 0x200);
   EXPECT_EQ(seen.bits, (std::vector<unsigned>{0x100, 0x200}));
+}
+
+TEST_F(PivotTest, LoadingFinishedIsPassedOnAloneOtherwiseAsAChange) {
+  make_grid_view();
+  ChainRecorder seen(grid->chain());
+  grid->begin_update();
+  grid->on_change(grid->get_view(), 0x20000);  // loading ended: handled at once
+  grid->on_change(grid->get_view(), 0x20100);  // an ordinary change, deferred
+  grid->end_update();
+  EXPECT_EQ(seen.bits, (std::vector<unsigned>{0x20000, 0x20100, 0x20100}));
+  seen.bits.clear();
+  grid->begin_update();
+  grid->on_change(grid->get_view(), 0x20000);
+  grid->on_change(grid->get_view(), 0x100);
+  grid->end_update();
+  EXPECT_EQ(seen.bits.back(), 0x100u);  // the replay holds no loading bit
 }
 
 TEST_F(PivotTest, ChangesInsideAnUpdateAreReplayedOnce) {
