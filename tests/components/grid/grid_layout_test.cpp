@@ -210,8 +210,9 @@ TEST_F(GridLayoutTest, ScrollerPositionHidesLeadingHorizontalTitles) {
   ASSERT_NE(scroller, nullptr);
   EXPECT_TRUE(scroller->Visible());
   EXPECT_EQ(scroller->BoundsRect().Right, frames()[gfHorzAxis].Right);
-  scroller->SetPosition(2);
-  grid->UpdateFieldPositions();
+  scroller->ClickButton(btNext);  // the scroller's clicks move the titles
+  scroller->ClickButton(btNext);
+  ASSERT_EQ(scroller->Position(), 2);
   TGridDims* dims = view->get_dims();
   auto item = [&](int i) { return static_cast<TGridDim*>(dims->GetDim(da_horizontal, i))->get_control(); };
   EXPECT_FALSE(item(0)->Visible());
