@@ -14,13 +14,17 @@
 // update count is above 0 or the view's chain is in a bracket.
 //
 // Where things live: zerva_grid.cpp (component, properties, change
-// handling, streaming, accessors); grid_layout.cpp (frames, layout, widths,
-// title positions, scroll ranges); grid_paint.cpp (painting); grid_mouse.cpp
-// (mouse, keyboard, sizing, pivoting by drag and drop); grid_menu.cpp (the
-// dimension menu and value search); grid_axis.h, the data area
-// (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and the
-// frames (grid_frames.h); the properties of older versions are read in
-// grid_old_properties.cpp. Main thread only.
+// handling, streaming, accessors); grid_layout.cpp (frames, layout, scroll
+// ranges, minimum and automatic size); grid_widths.cpp (column and level
+// widths); grid_title_positions.cpp (title items and their scrollers);
+// grid_axis.cpp (axes, hit areas, states under a point); grid_paint.cpp
+// (painting); grid_cells.cpp (what the draw-cell cache reads);
+// grid_messages.cpp (window messages of the layout); grid_mouse.cpp (mouse,
+// keyboard, sizing, pivoting by drag and drop); grid_menu.cpp (the
+// dimension menu and value search); the data area (grid_data_area.h), the
+// draw-cell cache (grid_draw_cells_cache.h) and the frames (grid_frames.h);
+// the properties of older versions are read in grid_old_properties.cpp.
+// Main thread only.
 #pragma once
 
 #include <memory>
