@@ -1,10 +1,9 @@
 // Column widths of the pivot grid's facts, level widths of its vertical
-// header, and the placement of the title items and their scrollers.
+// header, and the visibility of the facts list and the facts heading.
 #include <algorithm>
 
 #include "components/foundation/symbol_bitmap.h"
 #include "components/grid/dim_filter_item.h"
-#include "components/grid/dim_scroller.h"
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_view.h"
 #include "components/grid/zerva_grid.h"
@@ -128,7 +127,7 @@ int TZervaGrid::update_vdim_widths() {
     auto* dim = static_cast<TGridDim*>(view->get_dims()->GetDim(da_vertical, i));
     if (dim->get_control()->user_width() > 0) continue;
     int w = CalcDataWidth(dim, value_font) + 8;
-    if (i != last) w += glyph_room(button_glyphs_.get());
+    if (i != last) w += glyph_room(&glyphs_);
     level_widths_[i] = std::max({t, w, level_widths_[i]});
   }
   return t;
@@ -146,7 +145,7 @@ void TZervaGrid::update_active_widths() {
     w = CalcDataWidth(view->get_dims()->GetDim(da_horizontal, axis->get_drill_down_level()),
                       get_element(veDimValue)->get_font()) +
         8;
-    if (axis->get_roll_up_level() < -1) w += glyph_room(button_glyphs_.get());
+    if (axis->get_roll_up_level() < -1) w += glyph_room(&glyphs_);
   }
   w = std::max(w, t);
   if (is_facts_heading_visible() && n > 1) widest_column_ = w;

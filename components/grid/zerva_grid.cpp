@@ -90,8 +90,6 @@ TZervaGrid::TZervaGrid(TComponent* owner)
   facts_list_settings_ = std::make_unique<TFactsListSettings>(this);
   marlett_canvas_ = std::make_unique<TCanvas>();
   draw_canvas_ = std::make_unique<TCanvas>();
-  filter_images::register_images();
-  button_glyphs_ = std::make_unique<Zervautils::bitmap_t>(filter_images::COLLAPSE_BMP, 2, true);
   horz_bar_ = new TKVScrollBar(this);
   vert_bar_ = new TKVScrollBar(this);
   frames_.invalidate();

@@ -14,13 +14,17 @@
 // update count is above 0 or the view's chain is in a bracket.
 //
 // Where things live: zerva_grid.cpp (component, properties, change
-// handling, streaming, accessors); grid_layout.cpp (frames, layout, widths,
-// title positions, scroll ranges); grid_paint.cpp (painting); grid_mouse.cpp
-// (mouse, keyboard, sizing, pivoting by drag and drop); grid_menu.cpp (the
-// dimension menu and value search); grid_axis.h, the data area
-// (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and the
-// frames (grid_frames.h); the properties of older versions are read in
-// grid_old_properties.cpp. Main thread only.
+// handling, streaming, accessors); grid_layout.cpp (frames, layout, scroll
+// ranges, minimum and automatic size); grid_widths.cpp (column and level
+// widths); grid_title_positions.cpp (title items and their scrollers);
+// grid_axis.cpp (axes, hit areas, states under a point); grid_paint.cpp
+// (painting); grid_cells.cpp (what the draw-cell cache reads);
+// grid_messages.cpp (window messages of the layout); grid_mouse.cpp (mouse,
+// keyboard, sizing, pivoting by drag and drop); grid_menu.cpp (the
+// dimension menu and value search); the data area (grid_data_area.h), the
+// draw-cell cache (grid_draw_cells_cache.h) and the frames (grid_frames.h);
+// the properties of older versions are read in grid_old_properties.cpp.
+// Main thread only.
 #pragma once
 
 #include <memory>
@@ -374,7 +378,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   void OnScrollerDim(TObject* sender, TUDBtnType button);
   void update_scrollers_on_size();
   // Painting (grid_paint.cpp).
-  TDimCellGlyphs cell_glyphs() const;
+  TDimCellGlyphs cell_glyphs();
   void WMEraseBkgnd(TMessage& m);
   void WMWindowPosChanged(TMessage& m);
   void ScrollScroll(TObject* sender, TScrollCode code, int& pos);
@@ -425,7 +429,6 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TFrameRects frames_;
   int title_pos_lock_ = 0;
   dim_scroller_t* dim_scrollers_[2] = {};  // child components: outside bar, horizontal axis
-  std::unique_ptr<Zervautils::bitmap_t> button_glyphs_;
   int scroll_range_lock_ = 0;
   TFactsListControl* facts_list_ = nullptr;  // child component
 };
