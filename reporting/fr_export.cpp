@@ -1,0 +1,479 @@
+#include "reporting/fr_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "components/foundation/message_catalogue.h"
+#include "platform/controls/application.h"
+#include "platform/controls/dialog_hooks.h"
+#include "platform/graphics/font_engine.h"
+#include "platform/report/prepared_pages.h"
+#include "reporting/fr_guard.h"
+#include "reporting/report_message_table.h"
+
+namespace ZervaReporting {
+
+namespace {
+
+report_preview_factory_t& preview_factory() {
+  static report_preview_factory_t factory;
+  return factory;
+}
+
+int64_t lcm64(int64_t a, int64_t b) {
+  if (a == 0 || b == 0) return 0;
+  return a / std::gcd(a, b) * b;
+}
+
+int clamp_int(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+TFontStyles font_styles(uint8_t bits) {
+  TFontStyles s;
+  if (bits & exp_fsBold) s << fsBold;
+  if (bits & exp_fsItalic) s << fsItalic;
+  if (bits & exp_fsUnderline) s << fsUnderline;
+  if (bits & exp_fsStrikeOut) s << fsStrikeOut;
+  return s;
+}
+
+TFontInstance& font_of(const style_item_t& style, int size) {
+  TfrPreparedBox box;
+  box.FontName = style.font_name;
+  box.FontSize = size;
+  box.FontStyle = font_styles(style.font_style);
+  return ResolveFont(BoxFontRequest(box));
+}
+
+// The first cell of the first of the rows [from, to) (stepping by step)
+// whose first cell has kind; -1 for none.
+int find_band_row(const exp_table_t& table, int from, int to, int step, uint8_t kind) {
+  for (int r = from; r != to; r += step) {
+    const exp_row_t& row = table.item(r);
+    if (row.count() > 0 && row.item(0).kind == kind) return r;
+  }
+  return -1;
+}
+
+}  // namespace
+
+report_preview_factory_t SetReportPreviewFactory(report_preview_factory_t factory) {
+  report_preview_factory_t previous = std::move(preview_factory());
+  preview_factory() = std::move(factory);
+  return previous;
+}
+
+fr_export_t::fr_export_t(bool show_preview, const AnsiString& caption, HWND owner,
+                         TInternalPageSettings* settings)
+    : show_preview_(show_preview), caption_(caption), owner_(owner), settings_(settings) {
+  default_style_.bk_color = exp_clWhite;
+  default_style_.font_name = "Arial";
+  default_style_.font_size = 10;
+  default_style_.font_style = 0;
+  default_style_.font_color = exp_clBlack;
+  default_style_.alignment = 0;
+  default_style_.name = "default";
+}
+
+fr_export_t::~fr_export_t() = default;
+
+bool fr_export_t::collect(const exp_data_t& data) {
+  const exp_table_t* table = data.table;
+  if (!table || !data.styles || table->count() == 0 || data.styles->count == 0) return false;
+  grid_ = data.grid;
+  const int n = table->count();
+  const int header_row = find_band_row(*table, 0, std::min(n, 5), 1, ck_header);
+  int footer_row = find_band_row(*table, n - 1, std::max(-1, n - 6), -1, ck_footer);
+  if (footer_row == header_row) footer_row = -1;
+  header_ = header_row >= 0;
+  footer_ = footer_row >= 0;
+  if (header_) {
+    header_cell_.desc = table->item(header_row).item(0);
+    header_cell_.text = header_cell_.desc.GetText(grid_, *data.styles);
+  }
+  if (footer_) {
+    footer_cell_.desc = table->item(footer_row).item(0);
+    footer_cell_.text = footer_cell_.desc.GetText(grid_, *data.styles);
+  }
+
+  // The printed rows with their texts, and C, the widest row.
+  rows_.clear();
+  rows_.reserve(static_cast<size_t>(n));
+  C_ = 0;
+  extra_columns_ = 0;
+  for (int r = 0; r < n; ++r) {
+    if (r == header_row || r == footer_row) continue;
+    const exp_row_t& row = table->item(r);
+    std::vector<print_cell_t>& out = rows_.emplace_back();
+    out.reserve(static_cast<size_t>(row.count()));
+    int64_t width = 0;
+    for (int i = 0; i < row.count(); ++i) {
+      const cell_desc_t& c = row.item(i);
+      if ((c.kind == ck_header && header_) || (c.kind == ck_footer && footer_)) continue;
+      out.push_back({c, c.kind == ck_container ? AnsiString() : c.GetPlainText(grid_, *data.styles)});
+      if (c.kind != ck_container) {
+        width += c.col_span;
+        continue;
+      }
+      int nested = 0;
+      for (; i + 1 < row.count() && row.item(i + 1).nesting != 0; ++i) {
+        const cell_desc_t& d = row.item(i + 1);
+        out.push_back({d, d.kind == ck_container ? AnsiString() : d.GetPlainText(grid_, *data.styles)});
+        if (d.kind != ck_container) ++nested;
+      }
+      if (nested > c.col_span) {
+        width += nested;
+        extra_columns_ = nested - c.col_span;
+      } else {
+        width += c.col_span;
+      }
+    }
+    C_ = std::max(C_, clamp_int(width));
+  }
+
+  // Styles with the faces the system selects, and M, the common multiple of
+  // their sizes (64 bits, capped; a size of 0 makes it 1).
+  styles_ = *data.styles;
+  int64_t M = std::abs(int64_t{default_style_.font_size});
+  for (int i = 0; i < styles_.count; ++i) {
+    style_item_t& st = styles_.items[static_cast<size_t>(i)];
+    if (!IsSymbolFace(st.font_name)) {
+      TFontRequest request = BoxFontRequest([&] {
+        TfrPreparedBox b;
+        b.FontName = st.font_name;
+        b.FontSize = st.font_size;
+        b.FontStyle = font_styles(st.font_style);
+        return b;
+      }());
+      request.Pitch = fpVariable;
+      st.font_name = ResolveFont(request).FamilyName();
+    }
+    M = lcm64(M, std::abs(int64_t{st.font_size}));
+    if (M > kMaxScaleMultiple) M = kMaxScaleMultiple;
+  }
+  M_ = M == 0 ? 1 : static_cast<int>(M);
+  return true;
+}
+
+bool fr_export_t::export_data(const exp_data_t& data) {
+  if (!collect(data)) return false;
+  fr_guard_t guard;
+  TOwnedPtr<TComponent> owner(new TComponent(nullptr));
+  report_owner_ = owner.get();
+  report_ = new ZFastReport(owner.get());
+  report_->OnRebuildReport = TRebuildReportEvent(this, &fr_export_t::rebuild);
+  struct reset_t {
+    fr_export_t* self;
+    ~reset_t() {
+      self->report_ = nullptr;
+      self->report_owner_ = nullptr;
+      self->master_set_ = self->cross_set_ = nullptr;
+      self->preview_ = nullptr;
+    }
+  } reset{this};
+
+  const TInternalPageSettings& s = *settings_;
+  const TRect& mm = s.psd.rtMargin;
+  // Hundredths of a millimetre to engine units (3.6 a millimetre).
+  const auto units = [](int v) { return clamp_int(int64_t{v} * 18 / 500); };
+  const TRect margins(units(mm.Left), units(mm.Top), units(mm.Right), units(mm.Bottom));
+  rebuild(s.FontSize, s.Orientation == poLandscape ? poLandscape : poPortrait, s.PaperSize,
+          TPoint(s.PaperWidth, s.PaperHeight), margins, s.Bin, s.FitToPage, owner_);
+
+  report_preview_factory_t& factory = preview_factory();
+  if (show_preview_ && factory) {
+    std::unique_ptr<report_preview_t> preview = factory(*settings_, owner_, caption_);
+    preview_ = preview.get();
+    preview->show_modal(report_, settings_->FitToPage);
+    preview_ = nullptr;
+    if (Application) Application->ProcessMessages();
+  } else {
+    report_->PrepareReport();
+    report_->PrintPreparedReportDlg();
+  }
+  return true;
+}
+
+int fr_export_t::scale_round(int s) const {
+  if (numerator_ == 0) return s;
+  if (!fit_) {
+    switch (numerator_) {
+      case -2:
+        return s / 3;
+      case -1:
+        return 2 * s / 3;
+      case 1:
+        return clamp_int(int64_t{3} * s / 2);
+      case 2:
+        return clamp_int(int64_t{2} * s);
+      default:
+        return s;
+    }
+  }
+  const int64_t p = int64_t{s} * numerator_;
+  int64_t q = p / M_;
+  if (p % M_ > M_ / 2) ++q;
+  if (q == 0) q = s > 0 ? 1 : -1;
+  return clamp_int(q);
+}
+
+int fr_export_t::scale_trunc(int s) const {
+  if (!fit_ || numerator_ == 0) return scale_round(s);
+  int64_t q = int64_t{s} * numerator_ / M_;
+  if (q == 0) q = s > 0 ? 1 : -1;
+  return clamp_int(q);
+}
+
+int fr_export_t::row_height() const {
+  if (fit_ && numerator_ != 0) return clamp_int(int64_t{16} * numerator_ / M_ + 4);
+  static const int heights[] = {20, 20, 20, 30, 40};
+  return heights[std::clamp(numerator_, -2, 2) + 2];
+}
+
+int fr_export_t::gap() const {
+  if (!fit_ || numerator_ == 0) return 2;
+  if (numerator_ < 0.34 * M_) return 0;
+  if (numerator_ < 0.67 * M_) return 1;
+  return 2;
+}
+
+void fr_export_t::prepare_fonts() {
+  round_fonts_.assign(static_cast<size_t>(styles_.count), nullptr);
+  trunc_fonts_.assign(static_cast<size_t>(styles_.count), nullptr);
+  for (int i = 0; i < styles_.count; ++i) {
+    const style_item_t& st = styles_.items[static_cast<size_t>(i)];
+    round_fonts_[static_cast<size_t>(i)] = &font_of(st, scale_round(st.font_size));
+    trunc_fonts_[static_cast<size_t>(i)] = &font_of(st, scale_trunc(st.font_size));
+  }
+  default_round_font_ = &font_of(default_style_, scale_round(default_style_.font_size));
+  default_trunc_font_ = &font_of(default_style_, scale_trunc(default_style_.font_size));
+}
+
+int fr_export_t::measure(const AnsiString& text, int style, bool truncated) const {
+  if (text.empty()) return 0;
+  TFontInstance* font = style >= 0 && style < styles_.count
+                            ? (truncated ? trunc_fonts_ : round_fonts_)[static_cast<size_t>(style)]
+                            : (truncated ? default_trunc_font_ : default_round_font_);
+  return font->TextWidth(text);
+}
+
+void fr_export_t::status_text(const AnsiString& text) const {
+  if (preview_) preview_->set_status(text);
+}
+
+void fr_export_t::status(int id) const {
+  if (!preview_) return;
+  status_text(Zervacube::LocalizeTextMessage(TXT_PRINT_REPORT_TRYING_TO_SHRINK) + " " +
+              Zervacube::LocalizeTextMessage(id));
+}
+
+void fr_export_t::rebuild(int FontSize, TPrinterOrientation Orientation, int PaperType,
+                          const TPoint& PaperSize, const TRect& Margins, int PrnBin,
+                          bool ShrinkToFit, void* OwnerHandle) {
+  if (!report_) return;
+  numerator_ = std::clamp(FontSize, -2, 2);
+  fit_ = ShrinkToFit;
+  const auto page_setup = [&] {
+    report_->ClearPages();
+    TfrPage* page = report_->AddPage();
+    page->ChangePaper(PaperType, PaperSize.x, PaperSize.y, PrnBin, Orientation);
+    page->pgMargins = Margins;
+  };
+  const auto run = [&](int limit) {
+    page_setup();
+    build(limit);
+  };
+  if (!ShrinkToFit) {
+    if (preview_) status_text(Zervacube::LocalizeTextMessage(TXT_PRINT_REPORT_CREATING));
+    run(0);
+  } else {
+    status(TXT_PRINT_REPORT_CHECKING_SOURCE_REPORT);
+    numerator_ = 0;
+    fit_ = false;
+    run(0);
+    const int P0 = layout_.pages;
+    fit_ = true;
+    if (P0 > 1) {
+      int lo = 1, hi = M_;
+      numerator_ = 1;
+      status(TXT_PRINT_REPORT_CHECKING_SMALLEST_WIDTH);
+      run(0);
+      const int P1 = layout_.pages;
+      int bits = 0;
+      for (int m = M_; m > 0; m >>= 1) ++bits;
+      const double step = 100.0 / (bits + 1);
+      double done = step;
+      const auto progress = [&] {
+        if (!preview_) return;
+        status_text(Zervacube::LocalizeTextMessage(TXT_PRINT_REPORT_TRYING_TO_SHRINK) + " " +
+                    Zervacube::LocalizeTextMessage(TXT_PRINT_REPORT_SEARCHING_FOR_OPTIMUM) +
+                    std::to_string(static_cast<int>(std::ceil(done - 1e-9))) + "%");
+      };
+      progress();
+      while (hi - lo > 1) {
+        numerator_ = (lo + hi) >> 1;
+        run(P1);
+        if (!layout_.stopped && layout_.pages == P1)
+          lo = numerator_;
+        else
+          hi = numerator_;
+        done += step;
+        progress();
+      }
+      if (layout_.widths.empty() || layout_.widths[0] == 0 || numerator_ != lo) {
+        numerator_ = lo;
+        run(P1);
+        done += step;
+        progress();
+      }
+    }
+  }
+  if (preview_) status_text("");
+  if (report_->Terminated) return;
+  if (preview_) report_->ShowReport();
+  if (ShrinkToFit && layout_.pages >= 2) {
+    const AnsiString title = preview_ ? preview_->caption()
+                                      : Zervacube::LocalizeTextMessage(kPrintPreviewTerm, "");
+    MessageBoxA(static_cast<HWND>(OwnerHandle),
+                Zervacube::LocalizeTextMessage(TXT_PRINT_REPORT_CANT_SHRINK_TO_FIT).c_str(),
+                title.c_str(), MB_OK | MB_ICONWARNING);
+  }
+}
+
+void fr_export_t::build(int page_limit) {
+  prepare_fonts();
+  build_objects();
+  TfrPage* page = report_->Page(0);
+  layout_params_t p;
+  p.columns = C_;
+  p.extra_columns = extra_columns_;
+  p.min_width = fit_ && numerator_ != 0 ? 0 : 5;
+  p.allowance = gap() + 1;
+  p.left = page->LeftMargin();
+  p.right = page->RightMargin();
+  p.page_limit = page_limit;
+  layout_.build(rows_, p, [this](const AnsiString& text, int style) {
+    return measure(text, style, false);
+  });
+  row_.assign(static_cast<size_t>(C_), cell_view_t{});
+}
+
+void fr_export_t::build_objects() {
+  TfrPage* page = report_->Page(0);
+  page->Name = "main_page";
+  delete master_set_;
+  delete cross_set_;
+  master_set_ = new TfrUserDataset(report_owner_);
+  master_set_->SetName("master_dataset");
+  master_set_->SetRangeEndCount(static_cast<int>(rows_.size()));
+  cross_set_ = new TfrUserDataset(report_owner_);
+  cross_set_->SetName("cross_dataset");
+  cross_set_->SetRangeEndCount(C_);
+
+  const bool fit_mode = fit_ && numerator_ != 0;
+  const int rh = row_height();
+  const int L = page->LeftMargin();
+  const int PW = page->PrintableWidth();
+  const int min_width = fit_mode ? 0 : 5;
+  const auto band = [&](const char* name, TfrBandType type, int y, int dx) {
+    auto* b = page->Add<TfrBandView>(type);
+    b->Name = name;
+    b->x = L;
+    b->y = y;
+    b->dx = dx;
+    b->dy = rh;
+    return b;
+  };
+  const auto rich = [&](const char* name, TfrBandView* b, const print_cell_t& cell) {
+    auto* r = page->Add<TfrRichView>();
+    r->Name = name;
+    r->x = b->x;
+    r->y = b->y;
+    r->dx = b->dx;
+    r->LoadRtf(cell.text);
+    r->dy = r->MeasureHeight(b->dx) + 5;
+    r->BandAlign = baFillBand;
+    b->dy = r->dy + 1;
+  };
+
+  const int y0 = fit_mode ? 20 : rh;
+  TfrBandView* title = band("report_title", btReportTitle, y0, PW);
+  if (header_) {
+    rich("richedit_header", title, header_cell_);
+  } else {
+    auto* date = page->Add<TfrMemoView>();
+    date->Name = "date_cell";
+    date->x = title->x;
+    date->y = title->y;
+    date->dx = title->dx;
+    date->dy = 20;
+    date->Memo.SetText("[DATE]");
+    date->BandAlign = baLeft;
+    apply_style(date, -1);
+    date->Alignment = frLeftAlign;
+  }
+  const int y1 = y0 + title->dy + 20;
+  TfrBandView* footer = band("page_footer", btPageFooter, y1, PW);
+  auto* page_no = page->Add<TfrMemoView>();
+  page_no->Name = "page_no";
+  page_no->x = footer->x;
+  page_no->y = y1;
+  page_no->dx = fit_mode ? 70 : footer->dx;
+  page_no->dy = rh;
+  page_no->Memo.SetText("[PAGE#]");
+  page_no->BandAlign = baRight;
+  apply_style(page_no, -1);
+  page_no->Alignment = frCenterAlign;
+
+  const int y2 = y1 + footer->dy + 20;
+  TfrBandView* cross = band("cross_data_band", btCrossData, 0, min_width);
+  cross->DataSet = "cross_dataset";
+  TfrBandView* master = band("master_data_band", btMasterData, y2, PW);
+  master->DataSet = "master_dataset";
+  master->Stretched = true;
+  auto* cell = page->Add<TfrMemoView>();
+  cell->Name = "cross_cell";
+  cell->x = L;
+  cell->y = y2;
+  cell->dx = min_width;
+  cell->dy = rh;
+  cell->Memo.SetText("cross cell");
+  cell->FrameTyp = frAllSides;
+  cell->WordWrap = false;
+  cell->Alignment = frLeftAlign + frVCenter;
+  if (footer_) {
+    const int y3 = y2 + master->dy + 20;
+    TfrBandView* summary = band("report_footer", btReportSummary, y3, PW);
+    rich("richedit_footer", summary, footer_cell_);
+  }
+
+  report_->OnBeginDoc = TBeginDocEvent(this, &fr_export_t::begin_doc);
+  report_->OnPrintColumn = TPrintColumnEvent(this, &fr_export_t::print_column);
+  report_->OnBeforePrint = TBeforePrintEvent(this, &fr_export_t::before_print);
+  report_->OnProgress = TProgressEvent(this, &fr_export_t::progress);
+}
+
+void fr_export_t::apply_style(TfrMemoView* view, int style) const {
+  const bool is_default = style < 0 || style >= styles_.count;
+  const style_item_t& st = is_default ? default_style_ : styles_.items[static_cast<size_t>(style)];
+  view->Font.SetName(st.font_name);
+  view->Font.SetSize(st.font_size);
+  view->Font.SetStyle(font_styles(st.font_style));
+  view->Font.SetColor(static_cast<TColor>(exp_color_to_rgb(st.font_color)));
+  if (is_default) view->FrameTyp = 0;
+  if (settings_->Colored) {
+    view->FillColor = static_cast<TColor>(exp_color_to_rgb(st.bk_color));
+  } else {
+    view->FillColor = clWhite;
+    view->Font.SetColor(clBlack);
+  }
+  view->Alignment = st.alignment + frVCenter;
+  if (numerator_ != 0) {
+    view->Font.SetSize(scale_round(st.font_size));
+    if (fit_ && gap() < 2) view->GapX = view->GapY = gap();
+  }
+}
+
+}  // namespace ZervaReporting
