@@ -8,6 +8,7 @@
 #include "platform/controls/application.h"
 #include "platform/controls/dialog_hooks.h"
 #include "platform/graphics/font_engine.h"
+#include "platform/graphics/gdi_const.h"
 #include "platform/report/prepared_pages.h"
 #include "reporting/fr_guard.h"
 #include "reporting/report_message_table.h"
@@ -19,11 +20,6 @@ namespace {
 report_preview_factory_t& preview_factory() {
   static report_preview_factory_t factory;
   return factory;
-}
-
-int64_t lcm64(int64_t a, int64_t b) {
-  if (a == 0 || b == 0) return 0;
-  return a / std::gcd(a, b) * b;
 }
 
 int clamp_int(int64_t v) {
@@ -134,9 +130,8 @@ bool fr_export_t::collect(const exp_data_t& data) {
   }
 
   // Styles with the faces the system selects, and M, the common multiple of
-  // their sizes (64 bits, capped; a size of 0 makes it 1).
+  // their sizes.
   styles_ = *data.styles;
-  int64_t M = std::abs(int64_t{default_style_.font_size});
   for (int i = 0; i < styles_.count; ++i) {
     style_item_t& st = styles_.items[static_cast<size_t>(i)];
     if (!IsSymbolFace(st.font_name)) {
@@ -147,13 +142,11 @@ bool fr_export_t::collect(const exp_data_t& data) {
         b.FontStyle = font_styles(st.font_style);
         return b;
       }());
-      request.Pitch = fpVariable;
+      request.Pitch = VARIABLE_PITCH;
       st.font_name = ResolveFont(request).FamilyName();
     }
-    M = lcm64(M, std::abs(int64_t{st.font_size}));
-    if (M > kMaxScaleMultiple) M = kMaxScaleMultiple;
   }
-  M_ = M == 0 ? 1 : static_cast<int>(M);
+  scale_.M = scale_multiple(default_style_.font_size, styles_);
   return true;
 }
 
@@ -196,59 +189,16 @@ bool fr_export_t::export_data(const exp_data_t& data) {
   return true;
 }
 
-int fr_export_t::scale_round(int s) const {
-  if (numerator_ == 0) return s;
-  if (!fit_) {
-    switch (numerator_) {
-      case -2:
-        return s / 3;
-      case -1:
-        return 2 * s / 3;
-      case 1:
-        return clamp_int(int64_t{3} * s / 2);
-      case 2:
-        return clamp_int(int64_t{2} * s);
-      default:
-        return s;
-    }
-  }
-  const int64_t p = int64_t{s} * numerator_;
-  int64_t q = p / M_;
-  if (p % M_ > M_ / 2) ++q;
-  if (q == 0) q = s > 0 ? 1 : -1;
-  return clamp_int(q);
-}
-
-int fr_export_t::scale_trunc(int s) const {
-  if (!fit_ || numerator_ == 0) return scale_round(s);
-  int64_t q = int64_t{s} * numerator_ / M_;
-  if (q == 0) q = s > 0 ? 1 : -1;
-  return clamp_int(q);
-}
-
-int fr_export_t::row_height() const {
-  if (fit_ && numerator_ != 0) return clamp_int(int64_t{16} * numerator_ / M_ + 4);
-  static const int heights[] = {20, 20, 20, 30, 40};
-  return heights[std::clamp(numerator_, -2, 2) + 2];
-}
-
-int fr_export_t::gap() const {
-  if (!fit_ || numerator_ == 0) return 2;
-  if (numerator_ < 0.34 * M_) return 0;
-  if (numerator_ < 0.67 * M_) return 1;
-  return 2;
-}
-
 void fr_export_t::prepare_fonts() {
   round_fonts_.assign(static_cast<size_t>(styles_.count), nullptr);
   trunc_fonts_.assign(static_cast<size_t>(styles_.count), nullptr);
   for (int i = 0; i < styles_.count; ++i) {
     const style_item_t& st = styles_.items[static_cast<size_t>(i)];
-    round_fonts_[static_cast<size_t>(i)] = &font_of(st, scale_round(st.font_size));
-    trunc_fonts_[static_cast<size_t>(i)] = &font_of(st, scale_trunc(st.font_size));
+    round_fonts_[static_cast<size_t>(i)] = &font_of(st, scale_.round(st.font_size));
+    trunc_fonts_[static_cast<size_t>(i)] = &font_of(st, scale_.trunc(st.font_size));
   }
-  default_round_font_ = &font_of(default_style_, scale_round(default_style_.font_size));
-  default_trunc_font_ = &font_of(default_style_, scale_trunc(default_style_.font_size));
+  default_round_font_ = &font_of(default_style_, scale_.round(default_style_.font_size));
+  default_trunc_font_ = &font_of(default_style_, scale_.trunc(default_style_.font_size));
 }
 
 int fr_export_t::measure(const AnsiString& text, int style, bool truncated) const {
@@ -273,8 +223,8 @@ void fr_export_t::rebuild(int FontSize, TPrinterOrientation Orientation, int Pap
                           const TPoint& PaperSize, const TRect& Margins, int PrnBin,
                           bool ShrinkToFit, void* OwnerHandle) {
   if (!report_) return;
-  numerator_ = std::clamp(FontSize, -2, 2);
-  fit_ = ShrinkToFit;
+  scale_.numerator = std::clamp(FontSize, -2, 2);
+  scale_.fit = ShrinkToFit;
   const auto page_setup = [&] {
     report_->ClearPages();
     TfrPage* page = report_->AddPage();
@@ -290,19 +240,19 @@ void fr_export_t::rebuild(int FontSize, TPrinterOrientation Orientation, int Pap
     run(0);
   } else {
     status(TXT_PRINT_REPORT_CHECKING_SOURCE_REPORT);
-    numerator_ = 0;
-    fit_ = false;
+    scale_.numerator = 0;
+    scale_.fit = false;
     run(0);
     const int P0 = layout_.pages;
-    fit_ = true;
+    scale_.fit = true;
     if (P0 > 1) {
-      int lo = 1, hi = M_;
-      numerator_ = 1;
+      int lo = 1, hi = scale_.M;
+      scale_.numerator = 1;
       status(TXT_PRINT_REPORT_CHECKING_SMALLEST_WIDTH);
       run(0);
       const int P1 = layout_.pages;
       int bits = 0;
-      for (int m = M_; m > 0; m >>= 1) ++bits;
+      for (int m = scale_.M; m > 0; m >>= 1) ++bits;
       const double step = 100.0 / (bits + 1);
       double done = step;
       const auto progress = [&] {
@@ -313,17 +263,17 @@ void fr_export_t::rebuild(int FontSize, TPrinterOrientation Orientation, int Pap
       };
       progress();
       while (hi - lo > 1) {
-        numerator_ = (lo + hi) >> 1;
+        scale_.numerator = (lo + hi) >> 1;
         run(P1);
         if (!layout_.stopped && layout_.pages == P1)
-          lo = numerator_;
+          lo = scale_.numerator;
         else
-          hi = numerator_;
+          hi = scale_.numerator;
         done += step;
         progress();
       }
-      if (layout_.widths.empty() || layout_.widths[0] == 0 || numerator_ != lo) {
-        numerator_ = lo;
+      if (layout_.widths.empty() || layout_.widths[0] == 0 || scale_.numerator != lo) {
+        scale_.numerator = lo;
         run(P1);
         done += step;
         progress();
@@ -349,8 +299,8 @@ void fr_export_t::build(int page_limit) {
   layout_params_t p;
   p.columns = C_;
   p.extra_columns = extra_columns_;
-  p.min_width = fit_ && numerator_ != 0 ? 0 : 5;
-  p.allowance = gap() + 1;
+  p.min_width = scale_.min_width();
+  p.allowance = scale_.gap() + 1;
   p.left = page->LeftMargin();
   p.right = page->RightMargin();
   p.page_limit = page_limit;
@@ -372,11 +322,11 @@ void fr_export_t::build_objects() {
   cross_set_->SetName("cross_dataset");
   cross_set_->SetRangeEndCount(C_);
 
-  const bool fit_mode = fit_ && numerator_ != 0;
-  const int rh = row_height();
+  const bool fit_mode = scale_.fitting();
+  const int rh = scale_.row_height();
   const int L = page->LeftMargin();
   const int PW = page->PrintableWidth();
-  const int min_width = fit_mode ? 0 : 5;
+  const int min_width = scale_.min_width();
   const auto band = [&](const char* name, TfrBandType type, int y, int dx) {
     auto* b = page->Add<TfrBandView>(type);
     b->Name = name;
@@ -443,6 +393,8 @@ void fr_export_t::build_objects() {
   cell->FrameTyp = frAllSides;
   cell->WordWrap = false;
   cell->Alignment = frLeftAlign + frVCenter;
+  // One unit each side, so that a text fits the allowance of its width.
+  cell->GapX = 1;
   if (footer_) {
     const int y3 = y2 + master->dy + 20;
     TfrBandView* summary = band("report_footer", btReportSummary, y3, PW);
@@ -470,9 +422,9 @@ void fr_export_t::apply_style(TfrMemoView* view, int style) const {
     view->Font.SetColor(clBlack);
   }
   view->Alignment = st.alignment + frVCenter;
-  if (numerator_ != 0) {
-    view->Font.SetSize(scale_round(st.font_size));
-    if (fit_ && gap() < 2) view->GapX = view->GapY = gap();
+  if (scale_.numerator != 0) {
+    view->Font.SetSize(scale_.round(st.font_size));
+    if (scale_.fitting() && scale_.gap() < 2) view->GapX = view->GapY = scale_.gap();
   }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/report/report.h"
 #include "reporting/column_layout.h"
 #include "reporting/page_settings.h"
+#include "reporting/report_scale.h"
 #include "reporting/zfast_report.h"
 
 class TFontInstance;
@@ -52,10 +53,6 @@ using report_preview_factory_t = std::function<std::unique_ptr<report_preview_t>
 // through the print dialog.
 report_preview_factory_t SetReportPreviewFactory(report_preview_factory_t factory);
 
-// The largest common multiple of font sizes that the shrink search scales
-// by: lcm(1 .. 16), so that every usual size scales exactly.
-inline constexpr int64_t kMaxScaleMultiple = 720720;
-
 class fr_export_t : public TZervaOLAPReporter {
  public:
   // settings: the run's record, borrowed for the reporter's life.
@@ -76,17 +73,9 @@ class fr_export_t : public TZervaOLAPReporter {
                void* OwnerHandle);
 
   // The state of the last build.
-  int scale_multiple() const { return M_; }  // M
-  int numerator() const { return numerator_; }
-  bool fit() const { return fit_; }
+  const report_scale_t& scale() const { return scale_; }
   int horizontal_pages() const { return layout_.pages; }
   const column_layout_t& layout() const { return layout_; }
-  int row_height() const;
-
-  // Font size s scaled as the build scales text objects (rounded) and as
-  // the text split measures (truncated).
-  int scale_round(int s) const;
-  int scale_trunc(int s) const;
 
  private:
   struct cell_view_t {
@@ -106,7 +95,6 @@ class fr_export_t : public TZervaOLAPReporter {
   void apply_style(TfrMemoView* view, int style) const;
   void status(int id) const;
   void status_text(const AnsiString& text) const;
-  int gap() const;
   int measure(const AnsiString& text, int style, bool truncated) const;
   void prepare_fonts();
 
@@ -139,9 +127,7 @@ class fr_export_t : public TZervaOLAPReporter {
   print_cell_t header_cell_, footer_cell_;
   int C_ = 0;
   int extra_columns_ = 0;
-  int M_ = 1;
-  int numerator_ = 0;
-  bool fit_ = false;
+  report_scale_t scale_;
   column_layout_t layout_;
 
   // Fonts of the styles at the build's scale (rounded, truncated).
