@@ -401,6 +401,8 @@ void fr_export_t::build_objects() {
     rich("richedit_footer", summary, footer_cell_);
   }
 
+  // The container's row divides its width by its nested cells.
+  report_->ColumnsPerRecord = true;
   report_->OnBeginDoc = TBeginDocEvent(this, &fr_export_t::begin_doc);
   report_->OnPrintColumn = TPrintColumnEvent(this, &fr_export_t::print_column);
   report_->OnBeforePrint = TBeforePrintEvent(this, &fr_export_t::before_print);

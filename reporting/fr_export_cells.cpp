@@ -41,7 +41,8 @@ int fr_export_t::filler_width(int index) const {
 void fr_export_t::print_column(int column, int& width) {
   const int index = column - 1;
   const int cf = layout_.container_first;
-  if (master_ != layout_.container_row || cf < 0 || index < cf) {
+  const int record = master_set_ ? master_set_->RecNo() : -1;
+  if (record != layout_.container_row || cf < 0 || index < cf) {
     width = at(layout_.widths, index);
     return;
   }
