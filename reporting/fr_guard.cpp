@@ -1,5 +1,7 @@
 #include "reporting/fr_guard.h"
 
+#include <typeinfo>
+
 #include "platform/controls/rich_edit.h"
 #include "platform/controls/win_control.h"
 #include "platform/report/fr_globals.h"
@@ -21,7 +23,7 @@ void release_fastreport_globals() {
       if (parent->HandleAllocated()) parent->DestroyHandle();
   }
   if (!frGlobals) return;
-  if (frGlobals->ClassType() != TfrGlobals::StaticClass())
+  if (typeid(*frGlobals) != typeid(TfrGlobals))
     throw Exception(
         "Error in FastReport crash guard! If you create Fr_class::frGlobals on your own, you "
         "must call Zervacube::init_fastreport() & Zervacube::deinit_fastreport().");
