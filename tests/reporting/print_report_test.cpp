@@ -2,6 +2,7 @@
 // component end to end.
 #include "reporting/print_report.h"
 
+#include "components/foundation/forms/data_loader.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "reporting/report_message_table.h"
 #include "tests/reporting/print_fixture.h"
@@ -47,9 +48,11 @@ TEST_F(PrintReportTest, StartsNestAndLeaveNothingBehind) {
   StartReportPackage();
   EndReportPackage();
   EXPECT_TRUE(ReportPackageStarted());
+  EXPECT_NE(Zervautils::data_loader()->get_storage("TfrmPreviewSearch"), nullptr);
   package.reset();
   EXPECT_FALSE(ReportPackageStarted());
   EXPECT_EQ(Zervacube::GetTextMessages("ZervaReport"), nullptr);
+  EXPECT_EQ(Zervautils::data_loader()->get_storage("TfrmPreviewSearch"), nullptr);
   EndReportPackage();  // unmatched: nothing happens
   package = std::make_unique<TReportPackageScope>();
   EXPECT_NE(Zervacube::GetTextMessages("ZervaReport"), nullptr);
