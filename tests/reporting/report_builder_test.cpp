@@ -77,6 +77,26 @@ TEST_F(ReportBuilderTest, SmallPivotPrintsEveryCellTextOnce) {
   for (const auto& [word, n] : expected) EXPECT_EQ(count_words(text, word), n) << word << "\n" << text;
 }
 
+// Sixty rows need two pages: the record that moves to the second page is
+// measured again there and prints once, with its top line.
+TEST_F(ReportBuilderTest, RowsOverVerticalPagesPrintOnce) {
+  PivotGrid grid;
+  grid.rows.clear();
+  for (int i = 0; i < 60; ++i) grid.rows.push_back("Row" + std::to_string(i));
+  ASSERT_TRUE(Run(grid));
+  ASSERT_EQ(pages.Count(), 2);
+  std::map<std::string, int> seen;
+  for (int p = 0; p < 2; ++p)
+    for (const std::string& t : CellTexts(p)) ++seen[t];
+  for (const std::string& row : grid.rows) EXPECT_EQ(seen[row], 1) << row;
+  const TfrPreparedBox* first = nullptr;
+  for (const TfrPreparedBox& b : pages[1].Boxes)
+    if (b.Name == "cross_cell" && (!first || b.Bounds.Top < first->Bounds.Top)) first = &b;
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->FrameTyp & frTop) << first->Text();
+  EXPECT_EQ(first->FrameTyp, frAllSides) << first->Text();
+}
+
 // Margins come in hundredths of a millimetre, MarginTop stands for the left one.
 TEST_F(ReportBuilderTest, MarginsReachTheEngineInItsUnits) {
   TZervaReportPageSettings page;
