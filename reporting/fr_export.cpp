@@ -313,8 +313,8 @@ void fr_export_t::build(int page_limit) {
 void fr_export_t::build_objects() {
   TfrPage* page = report_->Page(0);
   page->Name = "main_page";
-  delete master_set_;
-  delete cross_set_;
+  if (master_set_) master_set_->Free();
+  if (cross_set_) cross_set_->Free();
   master_set_ = new TfrUserDataset(report_owner_);
   master_set_->SetName("master_dataset");
   master_set_->SetRangeEndCount(static_cast<int>(rows_.size()));

@@ -9,7 +9,6 @@
 #include <regex>
 
 #include "platform/graphics/font_engine.h"
-#include "platform/report/page_renderer.h"
 #include "platform/report/pdf_writer.h"
 #include "tests/reporting/print_fixture.h"
 
