@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "components/foundation/message_catalogue.h"
 #include "platform/controls/application.h"
@@ -201,11 +200,10 @@ void fr_export_t::prepare_fonts() {
   default_trunc_font_ = &font_of(default_style_, scale_.trunc(default_style_.font_size));
 }
 
-int fr_export_t::measure(const AnsiString& text, int style, bool truncated) const {
+int fr_export_t::measure(const AnsiString& text, int style) const {
   if (text.empty()) return 0;
-  TFontInstance* font = style >= 0 && style < styles_.count
-                            ? (truncated ? trunc_fonts_ : round_fonts_)[static_cast<size_t>(style)]
-                            : (truncated ? default_trunc_font_ : default_round_font_);
+  TFontInstance* font = style >= 0 && style < styles_.count ? round_fonts_[static_cast<size_t>(style)]
+                                                            : default_round_font_;
   return font->TextWidth(text);
 }
 
@@ -305,7 +303,7 @@ void fr_export_t::build(int page_limit) {
   p.right = page->RightMargin();
   p.page_limit = page_limit;
   layout_.build(rows_, p, [this](const AnsiString& text, int style) {
-    return measure(text, style, false);
+    return measure(text, style);
   });
   row_.assign(static_cast<size_t>(C_), cell_view_t{});
 }

@@ -95,7 +95,8 @@ class fr_export_t : public TZervaOLAPReporter {
   void apply_style(TfrMemoView* view, int style) const;
   void status(int id) const;
   void status_text(const AnsiString& text) const;
-  int measure(const AnsiString& text, int style, bool truncated) const;
+  // Width of text in the style's font at the build's (rounded) scale.
+  int measure(const AnsiString& text, int style) const;
   void prepare_fonts();
 
   // Cell printing callbacks.
