@@ -168,8 +168,12 @@ bool fr_export_t::export_data(const exp_data_t& data) {
 
   const TInternalPageSettings& s = *settings_;
   const TRect& mm = s.psd.rtMargin;
-  // Hundredths of a millimetre to engine units (3.6 a millimetre).
-  const auto units = [](int v) { return clamp_int(int64_t{v} * 18 / 500); };
+  // Hundredths of a millimetre to engine units (3.6 a millimetre), rounded
+  // to nearest so that the value read back is the user's.
+  const auto units = [](int v) {
+    const int64_t p = int64_t{v} * 18;
+    return clamp_int(p >= 0 ? (p + 250) / 500 : (p - 250) / 500);
+  };
   const TRect margins(units(mm.Left), units(mm.Top), units(mm.Right), units(mm.Bottom));
   rebuild(s.FontSize, s.Orientation == poLandscape ? poLandscape : poPortrait, s.PaperSize,
           TPoint(s.PaperWidth, s.PaperHeight), margins, s.Bin, s.FitToPage, owner_);

@@ -46,11 +46,12 @@ struct PivotGrid : export_grid_t {
     return s;
   };
   std::function<AnsiString(TDimAxis, int)> member_hook;  // replaces member texts when set
+  double value_factor = 1;
 
   int fact_count() const { return static_cast<int>(facts.size()); }
   exp_cell_value_t data_value(int c, int r) const override {
     const int f = c % fact_count(), h = c / fact_count();
-    return {(f + 1) * 100 + (h + 1) * 10 + (r + 1) + 0.5, 0};
+    return {((f + 1) * 100 + (h + 1) * 10 + (r + 1) + 0.5) * value_factor, 0};
   }
   AnsiString status_text(int, int, int) const override { return "#ERR"; }
   AnsiString fact_label(int fact) const override { return facts[static_cast<size_t>(fact)]; }

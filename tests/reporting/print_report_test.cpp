@@ -145,15 +145,12 @@ TEST_F(PrintReportTest, ThousandSeparatorOfTheUserLocaleDuringThePrint) {
     s.format = "#,##0.0";
     return s;
   };
-  grid->picture.rows = {"A", "B"};
+  grid->picture.value_factor = 100;
   component->set_grid(grid);
   headless::set_locale_info(LOCALE_STHOUSAND, "'");
   FormatSettings().ThousandSeparator = ',';
   ASSERT_EQ(component->Print(), 1);
-  EXPECT_EQ(FormatSettings().ThousandSeparator, ',');
-  bool grouped = false;
-  for (const std::string& t : CellTexts(0)) grouped |= t.find('\'') != std::string::npos;
-  EXPECT_FALSE(grouped);  // values stay below a thousand
+  EXPECT_NE(Cell(0, "11'150.0"), nullptr);
   EXPECT_EQ(FormatSettings().ThousandSeparator, ',');
 }
 

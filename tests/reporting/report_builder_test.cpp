@@ -101,12 +101,15 @@ TEST_F(ReportBuilderTest, MarginsReachTheEngineInItsUnits) {
   TZervaReportPageSettings page;
   page.set_margin(0, 2500);  // MarginTop
   page.set_margin(2, 1000);
+  page.set_margin(3, 1013);  // 36.47 units
+  page.set_margin(1, 1014);  // 36.50 units
   settings = page.record();
   PivotGrid grid;
   ASSERT_TRUE(Run(grid));
   EXPECT_EQ(pages[0].Margins.Left, 90);
   EXPECT_EQ(pages[0].Margins.Right, 36);
-  EXPECT_EQ(pages[0].Margins.Top, 0);
+  EXPECT_EQ(pages[0].Margins.Bottom, 36);
+  EXPECT_EQ(pages[0].Margins.Top, 37);
 }
 
 // Long members over three facts on a narrow page: a member whose columns
@@ -145,6 +148,18 @@ TEST_F(ReportBuilderTest, CellSpanningAPageBreakIsSplitIntoFittingParts) {
     if (parts.size() > 1) ++splits;
   }
   EXPECT_GT(splits, 0);
+  // The container's row (the dimension title and its fillers) ends where
+  // the other rows end, on every page.
+  const int title_row = Cell(0, "Fruit")->Bounds.Top;
+  for (int p = 0; p < pages.Count(); ++p) {
+    int row_end = 0, other_end = 0;
+    for (const TfrPreparedBox& b : pages[p].Boxes) {
+      if (b.Name != "cross_cell") continue;
+      (b.Bounds.Top == title_row ? row_end : other_end) =
+          std::max(b.Bounds.Top == title_row ? row_end : other_end, b.Bounds.Right);
+    }
+    EXPECT_EQ(row_end, other_end) << p;
+  }
 }
 
 // The empty corner over the title rows spans two rows: one box, its text
