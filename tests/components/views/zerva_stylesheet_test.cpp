@@ -50,7 +50,7 @@ TEST_F(StylesheetTest, AnEmptyStylesheetTakesEverythingFromTheBuiltinRules) {
 
 TEST_F(StylesheetTest, LaterRulesAndOwnRulesWin) {
   TZervaStylesheet base;
-  TZervaStylesheet sheet(&base);
+  TZervaStylesheet sheet(nullptr, &base, false);
   TZervaStyle* red = style();
   red->get_bkcolor().set_value(clRed);
   TZervaStyle* blue = style();
@@ -161,8 +161,8 @@ TEST_F(StylesheetTest, StyleChangesReachTheStylesheetWhileAnyRuleUsesTheStyle) {
 TEST_F(StylesheetTest, BaseChainsRefuseCyclesAndSurviveDeletion) {
   TZervaStylesheet* builtin = TZervaBuiltinStyles::Self()->stylesheet();
   auto top = std::make_unique<TZervaStylesheet>();
-  auto middle = std::make_unique<TZervaStylesheet>(top.get());
-  TZervaStylesheet bottom(middle.get());
+  auto middle = std::make_unique<TZervaStylesheet>(nullptr, top.get(), false);
+  TZervaStylesheet bottom(nullptr, middle.get(), false);
   try {
     top->set_base_stylesheet(&bottom);
     FAIL();
@@ -192,7 +192,7 @@ TEST_F(StylesheetTest, AssignAndStandardRules) {
   EXPECT_NE(copy.get_rules().get_item(0)->get_condition(), cmp);
   EXPECT_EQ(copy.get_rules().get_item(0)->GetDisplayName(), source.get_rules().get_item(0)->GetDisplayName());
   EXPECT_EQ(copy.get_status_texts().get_status_text(cscNullValue), "nothing");
-  copy.Assign(nullptr);
+  copy.Assign(static_cast<const TZervaStylesheet*>(nullptr));
   EXPECT_EQ(copy.get_rules().Count(), 0);
   EXPECT_TRUE(copy.get_status_texts().get_use_parent());
 
@@ -206,6 +206,33 @@ TEST_F(StylesheetTest, AssignAndStandardRules) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(standard.get_rules().get_item(i)->get_style(), holder.find(names[i]));
   EXPECT_EQ(standard.get_rules().get_item(5)->get_style(), red);
   EXPECT_THROW(standard.PopulateWithStandardRules(nullptr), EOLAPValueError);
+}
+
+// A form whose components can be put into design mode.
+struct DesignForm : TComponent {
+  using TComponent::TComponent;
+  void design() { SetDesigning(true); }
+};
+
+TEST_F(StylesheetTest, DefaultConditionsAndWhatAStylesheetRefuses) {
+  DesignForm form(nullptr);
+  auto* sheet = new TZervaStylesheet(&form);
+  TStyleRule* rule = sheet->get_rules().Add(style(), nullptr);
+  EXPECT_EQ(rule->get_condition()->ClassType(), TFalseCondition::StaticClass());
+  EXPECT_EQ(rule->get_condition()->Owner(), sheet);
+  form.design();
+  TStyleRule* designed = sheet->get_rules().Add(style(), nullptr);
+  EXPECT_EQ(designed->get_condition()->ClassType(), TFormulaCondition::StaticClass());
+  // A condition destroyed on its own leaves its rule without one.
+  designed->get_condition()->Free();
+  EXPECT_EQ(designed->peek_condition(), nullptr);
+  try {
+    sheet->set_microcube_persistable(false);
+    FAIL();
+  } catch (const EOLAPValueError& e) {
+    EXPECT_EQ(e.ErrorCode, 175);
+    EXPECT_NE(e.Message.find("TZervaStylesheet"), AnsiString::npos);
+  }
 }
 
 TEST(StatusTextsTest, DefaultsAndAbortCodes) {
@@ -238,8 +265,8 @@ TEST(StatusTextsTest, DefaultsAndAbortCodes) {
 
 TEST(StatusTextsTest, TheUseParentChain) {
   TZervaStylesheet top;
-  TZervaStylesheet middle(&top);
-  TZervaStylesheet bottom(&middle);
+  TZervaStylesheet middle(nullptr, &top, false);
+  TZervaStylesheet bottom(nullptr, &middle, false);
   EXPECT_EQ(bottom.get_status_texts().get_status_text(cscNullValue), "#NULL");
 
   ChangeCounter changes(middle.chain());
