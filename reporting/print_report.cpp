@@ -3,6 +3,7 @@
 #include "components/foundation/message_catalogue.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "components/grid/zerva_grid.h"
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/locale_info.h"
@@ -44,20 +45,30 @@ void TZervaPrintReport::set_page_settings(TZervaReportPageSettings* value) {
   if (value) page_settings_->Assign(value);
 }
 
+void TZervaPrintReport::get_possible_obj_classes(TClassList* classes) {
+  classes->Add(TZervaGrid::StaticClass());
+}
+
 void TZervaPrintReport::check_object(TObject* object) {
-  if (!object || dynamic_cast<TPrintableGridIntf*>(object)) return;
-  const TVarRec args[] = {Name()};
-  throw EComponentError(Zervacube::FormatTextMessage(ERR_EDITOR_INVALID_OBJECT, args, 0));
+  if (dynamic_cast<TPrintableGridIntf*>(object)) return;
+  TZervaObjectEditor::check_object(object);
 }
 
 int TZervaPrintReport::Print() {
-  auto* grid = dynamic_cast<TPrintableGridIntf*>(get_zerva_component());
-  if (!grid) throw EOLAPComponentError(ERR_PR_UNDEFINED_GRID);
+  TComponent* grid = get_zerva_component();
+  auto* pivot = dynamic_cast<TZervaGrid*>(grid);
+  auto* other = dynamic_cast<TPrintableGridIntf*>(grid);
+  if (!pivot && !other) throw EOLAPComponentError(ERR_PR_UNDEFINED_GRID);
   user_sep1000_t separator;
   // The preview's changes (scale, shrink, page setup) live in this copy only.
   TInternalPageSettings run = page_settings_ ? page_settings_->record() : CurrentDefaultSettings();
-  fr_export_t reporter(show_preview_, get_caption(), grid->print_owner_window(), &run);
-  return grid->Report(&reporter) ? 1 : 0;
+  if (pivot) {
+    fr_export_t reporter(show_preview_, get_caption(),
+                         pivot->HandleAllocated() ? pivot->Handle() : nullptr, &run);
+    return pivot->Report(&reporter) != 0 ? 1 : 0;
+  }
+  fr_export_t reporter(show_preview_, get_caption(), other->print_owner_window(), &run);
+  return other->Report(&reporter) ? 1 : 0;
 }
 
 void Register() { RegisterComponents("Zerva Cube", {TZervaPrintReport::StaticClass()}); }

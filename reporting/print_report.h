@@ -3,9 +3,10 @@
 // shows it in the print preview or sends it to the print dialog; the page
 // layout lives in the owned PageSettings.
 //
-// The grid is reached through TPrintableGridIntf: the pivot grid answers it
-// with its Report(reporter) entry. The component does not own the grid and
-// forgets it when the grid is destroyed. Main thread only.
+// The grid is the pivot grid (TZervaGrid), printed through its
+// Report(reporter) entry, or any component that offers the same through
+// TPrintableGridIntf. The component does not own the grid and forgets it
+// when the grid is destroyed. Main thread only.
 #pragma once
 
 #include "components/export/zerva_reporter.h"
@@ -15,7 +16,7 @@
 
 namespace ZervaReporting {
 
-// What the print component asks of the grid it prints.
+// What the print component asks of a grid that is not a TZervaGrid.
 class TPrintableGridIntf {
  public:
   virtual ~TPrintableGridIntf() = default;
@@ -66,14 +67,13 @@ class TZervaPrintReport : public TZervaObjectEditor {
   bool get_show_preview() const { return show_preview_; }
   void set_show_preview(bool value) { show_preview_ = value; }
 
-  // Null or a grid (a component offering TPrintableGridIntf); else
+  // Null, a TZervaGrid or a component offering TPrintableGridIntf; else
   // EComponentError 1321.
   void check_object(TObject* object) override;
 
  protected:
   bool do_execute() override { return Print() != 0; }
-  // The grid is checked through its interface in check_object.
-  void get_possible_obj_classes(TClassList*) override {}
+  void get_possible_obj_classes(TClassList* classes) override;
 
  private:
   TZervaReportPageSettings* page_settings_;

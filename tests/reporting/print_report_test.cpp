@@ -4,6 +4,7 @@
 
 #include "components/foundation/forms/data_loader.h"
 #include "components/foundation/zerva_exceptions.h"
+#include "components/grid/zerva_grid.h"
 #include "reporting/report_message_table.h"
 #include "tests/reporting/print_fixture.h"
 
@@ -181,6 +182,17 @@ TEST_F(PrintReportTest, ExceptionWhileBuildingRestoresTheGlobalState) {
   EXPECT_EQ(FormatSettings().ThousandSeparator, ',');
   EXPECT_EQ(frGlobals, nullptr);
   EXPECT_EQ(fastreport_users(), 0);
+}
+
+// The pivot grid is accepted as it is; a grid whose export reports nothing
+// prints nothing.
+TEST_F(PrintReportTest, PivotGridIsPrintedThroughItsReport) {
+  TOwnedPtr<TZervaGrid> pivot(new TZervaGrid(nullptr));
+  component->set_grid(pivot.get());
+  EXPECT_EQ(component->get_grid(), pivot.get());
+  EXPECT_EQ(component->Print(), 0);
+  EXPECT_EQ(frGlobals, nullptr);
+  component->set_grid(nullptr);
 }
 
 TEST_F(PrintReportTest, EmptyModelAnswersZero) {
