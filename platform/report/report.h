@@ -21,6 +21,10 @@
 //      page (at L) exactly when x + width > R, the right margin position, so
 //      a column wider than the page at L leaves its page empty. A width of 0
 //      takes no space.
+//      With ColumnsPerRecord set, the columns are asked for and placed
+//      again before every master record (RecNo set), so that one row can
+//      divide its width differently; columns that fall beyond the pages of
+//      the first placement are not printed.
 //   3. Vertical pages: OnProgress(n) announces page n (1-based) before its
 //      first band; the stop flag (Terminated) is checked right after it and
 //      between pages, and when set ends the preparation with the pages made
@@ -97,6 +101,8 @@ class TfrReport : public TComponent {
   // running preparation at its next check.
   bool Terminated = false;
   bool DoublePass = false;
+  // Places the cross columns again for every master record (see above).
+  bool ColumnsPerRecord = false;
   bool ShowPrintDialog = true;
   int DefaultCopies = 1;
   bool DefaultCollate = true;

@@ -306,13 +306,9 @@ void TfrReport::TPreparer::end_page() {
   placed_.clear();
 }
 
-bool TfrReport::TPreparer::Run() {
-  if (!frGlobals) throw EReportError("The report engine's global state does not exist");
-  date_ = DateToStr(Date());
-  collect();
-  if (r_.OnBeginDoc) r_.OnBeginDoc();
-
-  // Columns and horizontal pages.
+int TfrReport::TPreparer::place_columns() {
+  col_x_.clear();
+  col_page_.clear();
   const int columns = cross_set_ && cross_ ? cross_set_->RangeEndCount() : 0;
   const int L = page_.LeftMargin(), R = page_.RightMargin();
   int x = L, hpage = 0;
@@ -328,12 +324,25 @@ bool TfrReport::TPreparer::Run() {
     col_page_.push_back(hpage);
     x += width;
   }
-  hpages_ = hpage + 1;
+  return hpage + 1;
+}
+
+bool TfrReport::TPreparer::Run() {
+  if (!frGlobals) throw EReportError("The report engine's global state does not exist");
+  date_ = DateToStr(Date());
+  collect();
+  if (r_.OnBeginDoc) r_.OnBeginDoc();
+
+  // Columns and horizontal pages.
+  hpages_ = place_columns();
 
   bool stopped = !start_page();
   const int records = master_ && master_set_ ? master_set_->RangeEndCount() : 0;
   for (int rec = 0; rec < records && !stopped; ++rec) {
     master_set_->SetRecNo(rec);
+    // A row may divide its width differently; its columns beyond the
+    // report's pages are not printed.
+    if (r_.ColumnsPerRecord) place_columns();
     int height = master_sweep(y_, 0, false);
     if (y_ + height > y_limit_ && y_ > page_.pgMargins.Top) {
       end_page();

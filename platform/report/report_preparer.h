@@ -33,6 +33,9 @@ class TfrReport::TPreparer {
   // Title, summary and footer: one call per object; answers the height.
   int simple_band(const TfrBandView* band, int y, bool print);
   TRect aligned(const TfrView* view, int x, int y, int dx, int dy) const;
+  // Asks OnPrintColumn for every cross column and places the columns from
+  // L, answering the number of horizontal pages they need.
+  int place_columns();
 
   TfrReport& r_;
   TfrPage& page_;

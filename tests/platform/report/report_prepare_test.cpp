@@ -316,3 +316,36 @@ TEST(BoxLinesTest, WrapsAtBlanksAndInsideWordsWiderThanTheBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// Row 1 divides its width differently: two wide columns, the third takes
+// no space; the other rows keep the widths of the first placement.
+TEST_F(ReportTest, ColumnsPlacedPerRecordFollowTheRow) {
+  Build(3, 3);
+  FillCells({100, 100, 100});
+  report->ColumnsPerRecord = true;
+  report->OnPrintColumn = [this](int col, int& width) {
+    log.push_back("column " + std::to_string(col));
+    width = master_set->RecNo() == 1 ? (col < 3 ? 150 : 0) : 100;
+  };
+  auto cells = report->OnBeforePrint;
+  report->OnBeforePrint = [&](TStrings* memo, TfrView* view) {
+    cells(memo, view);
+    if (view->Name == "cross_cell" && master_set->RecNo() == 1)
+      view->dx = cross_set->RecNo() < 2 ? 150 : 0;
+  };
+  ASSERT_TRUE(report->PrepareReport());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "column 1"), 4);  // once, then per record
+  const TfrPreparedPage& page = report->PreparedPages()[0];
+  const TfrPreparedBox* b = nullptr;
+  for (const TfrPreparedBox& box : page.Boxes)
+    if (box.Text() == "r1c1") b = &box;
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Bounds.Left, page.Margins.Left + 150);
+  EXPECT_EQ(b->Bounds.Width(), 150);
+  EXPECT_TRUE(page.FindText("r1c2").empty());
+  EXPECT_FALSE(page.FindText("r2c2").empty());
+}
+
+}  // namespace
