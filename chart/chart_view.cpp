@@ -26,7 +26,12 @@ ZERVA_PUBLISHED(TChartView, Property("Slice", &TChartView::get_slice, &TChartVie
                 Property("ZAxisSource", &TChartView::get_z_source, &TChartView::set_z_source)
                     .Default(ca_vertical),
                 Property("SourceFact", &TChartView::get_source_fact, &TChartView::set_source_fact).Stored(false),
-                Property("SrcSeries", &TChartView::get_src_series, &TChartView::set_src_series))
+                Property("SrcSeries", &TChartView::get_src_series, &TChartView::set_src_series),
+                // A chart view keeps no totals and one dimension an axis; older
+                // streams stored its roles under two of these names.
+                Unpublished("Descending"), Unpublished("NoTotals"), Unpublished("NoGrandTotals"),
+                Unpublished("HorizontalAxis"), Unpublished("VerticalAxis"), Unpublished("NULLValueString"),
+                Unpublished("OnFactStateChanged"), Unpublished("Active"))
 
 namespace {
 
@@ -379,6 +384,13 @@ void TChartView::notification(TComponent* component, TOperation operation) {
   TZervaView::notification(component, operation);
 }
 
+void TChartView::InitBeforeReading() {
+  TZervaView::InitBeforeReading();
+  roles_[0] = ca_horizontal;
+  roles_[1] = ca_fact;
+  roles_[2] = ca_vertical;
+}
+
 void TChartView::loaded() {
   TZervaView::loaded();
   rebuild_chart();
@@ -401,9 +413,10 @@ void TChartView::DefineProperties(TFiler* filer) {
 
   TChartFact* fact = source_fact_.peek();
   AnsiString name = fact ? fact->FieldName() : AnsiString();
-  TStreamState state = helper.DefineProperty(filer, "SourceFactName", name, !name.empty());
-  if (state != ssRead) state = helper.DefineProperty(filer, "SingleFact", name, false);
-  if (state == ssRead) {
+  // The helper answers 1 for a property it read.
+  bool read = static_cast<int>(helper.DefineProperty(filer, "SourceFactName", name, !name.empty())) == 1;
+  if (!read) read = static_cast<int>(helper.DefineProperty(filer, "SingleFact", name, false)) == 1;
+  if (read) {
     auto* data = dynamic_cast<TLoadingChartData*>(get_loading_data());
     if (!data) error_create_loading_data();
     data->set_source_fact_name(name);

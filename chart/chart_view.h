@@ -109,6 +109,9 @@ class TChartView : public TZervaView {
 
  protected:
   void DefineProperties(TFiler* filer) override;
+  // The view's resets, and the default roles: a stream holds only roles
+  // that differ from them.
+  void InitBeforeReading() override;
   void notification(TComponent* component, TOperation operation) override;
   void loaded() override;
   TLoadingData* CreateLoadingData() override;

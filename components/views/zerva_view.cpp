@@ -454,6 +454,8 @@ void TZervaView::DefineProperties(TFiler* filer) {
                                            {nullptr, nullptr}};
   TStorageHelper helper;
   helper.ReadRenamedProperty(filer, this, renames);
+  // The drill levels of older streams are only read.
+  if (!IsComponentLoading(this)) return;
   auto* data = dynamic_cast<TLoadingViewData*>(get_loading_data());
   if (!data) return;
   filer->DefineProperty(
