@@ -9,7 +9,9 @@
 // a fact whose values are all whole numbers prints as whole numbers.
 // Columns are aligned by characters, so UTF-8 labels line up. The output is
 // the same on every run; --timings adds how long the import and the
-// pivots took.
+// pivots took. --chart FILE draws Amount by product (categories) and region
+// (one bar series each) through a slice, a chart view and the chart
+// component, and writes the picture as a PNG file.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -19,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_view.h"
+#include "chart/zerva_chart.h"
+#include "components/cube/cube_fact.h"
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/zerva_data_types.h"
 #include "engine/aggregator.h"
@@ -27,6 +32,8 @@
 #include "engine/facts_registry.h"
 #include "engine/slice.h"
 #include "engine/view.h"
+#include "platform/chart/chart_renderer.h"
+#include "platform/chart/chart_series.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/float_conversion.h"
 #include "support/olap_exception.h"
@@ -36,11 +43,13 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: zerva_demo [--timings] [FILE]\n"
+    "Usage: zerva_demo [--timings] [--chart PNG] [FILE]\n"
     "Builds a cube from a ';'-separated sales file whose first line names the\n"
     "columns Region;Product;Salesman;Date;Quantity;Amount (default: the bundled\n"
     "data/sales.csv) and prints its dimensions, fact totals and two pivots.\n"
     "  --timings  also print how long the import and the pivots took\n"
+    "  --chart PNG  also draw Amount by product and region as a bar chart\n"
+    "             and save it as a PNG file\n"
     "  --help     print this text\n";
 
 // How many values of each dimension are listed.
@@ -190,7 +199,28 @@ void print_pivot(TZervaCube& cube, const std::vector<const char*>& row_dims, con
   }
 }
 
-void run(const std::string& path, bool timings) {
+// Amount by product (along the chart's horizontal axis) and region (one
+// series each): a slice with Region down and Product across, shown by a
+// chart component's view with the default roles.
+void save_chart(TZervaCube& cube, const std::string& png) {
+  // A view shows the cube's facts: the sum of the base fact Amount.
+  if (!cube.get_facts()->Find("Sales")) cube.get_facts()->AddFormula("Sales", "SUM($self, Amount)");
+  TOwnedPtr<TZervaSlice> slice(new TZervaSlice(nullptr, &cube));
+  slice->get_dims()->Add("Region", da_vertical, -1);
+  slice->get_dims()->Add("Product", da_horizontal, -1);
+  TOwnedPtr<TZervaChart> chart(new TZervaChart(nullptr));
+  chart->Title()->Text()->Add("Sales amount by product and region");
+  TChartView* view = chart->get_view();
+  view->set_slice(slice.get());
+  view->get_facts()->Add("Sales", "")->set_visible(true);
+  chart->set_active(true);
+  SaveChartToPng(chart.get(), png, 800, 480);
+  std::cout << "Chart: " << chart->SeriesCount() << " series of " << chart->GetSeries(0)->Count()
+            << " points written to " << png << "\n";
+  chart.reset();
+}
+
+void run(const std::string& path, bool timings, const std::string& png) {
   std::cout << "Zerva Cube demonstration: " << path << "\n";
   TOwnedPtr<TZervaCube> cube(new TZervaCube(nullptr));
   TCubeDims* dims = cube->get_dims();
@@ -219,6 +249,7 @@ void run(const std::string& path, bool timings) {
   if (timings)
     std::cout << "Import: " << FormatFloat("0.000", import_timer.seconds() * 1000)
               << " ms, pivots: " << FormatFloat("0.000", pivot_timer.seconds() * 1000) << " ms\n";
+  if (!png.empty()) save_chart(*cube, png);
 }
 
 }  // namespace
@@ -226,6 +257,7 @@ void run(const std::string& path, bool timings) {
 int main(int argc, char** argv) {
   std::string path = ZERVA_DATA_DIR "/sales.csv";
   bool timings = false;
+  std::string png;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -234,6 +266,12 @@ int main(int argc, char** argv) {
     }
     if (arg == "--timings") {
       timings = true;
+    } else if (arg == "--chart") {
+      if (++i == argc) {
+        std::cerr << "--chart needs a file name\n" << kUsage;
+        return 2;
+      }
+      png = argv[i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::cerr << "Unknown option " << arg << "\n" << kUsage;
       return 2;
@@ -242,7 +280,7 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    run(path, timings);
+    run(path, timings, png);
     return 0;
   } catch (const Exception& e) {
     std::cerr << "Error: " << e.Message << "\n";
