@@ -454,8 +454,8 @@ void TZervaView::DefineProperties(TFiler* filer) {
                                            {nullptr, nullptr}};
   TStorageHelper helper;
   helper.ReadRenamedProperty(filer, this, renames);
-  // The drill levels of older streams are only read.
-  if (!IsComponentLoading(this)) return;
+  // The drill levels of older streams exist only while the view is read.
+  if (!dynamic_cast<TReader*>(filer) || !IsComponentLoading(this)) return;
   auto* data = dynamic_cast<TLoadingViewData*>(get_loading_data());
   if (!data) return;
   filer->DefineProperty(
