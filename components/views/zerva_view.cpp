@@ -455,7 +455,8 @@ void TZervaView::DefineProperties(TFiler* filer) {
                                            {nullptr, nullptr}};
   TStorageHelper helper;
   helper.ReadRenamedProperty(filer, this, renames);
-  if (IsComponentLoading(this)) loading_view_data()->DefineProperties(filer);
+  // The drill levels of older streams exist only while the view is read.
+  if (dynamic_cast<TReader*>(filer) && IsComponentLoading(this)) loading_view_data()->DefineProperties(filer);
 }
 
 TLoadingData* TZervaView::CreateLoadingData() { return new TLoadingViewData(this); }

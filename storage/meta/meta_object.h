@@ -11,9 +11,10 @@
 // TMetaObjectPtr). It never owns the object it describes.
 //
 // The registry is ordered by byte-wise (case-sensitive) comparison of the
-// names; one creator may stand under many names. It is made on first use and
-// emptied by FinalizeMetaObjects at library shut-down. Main thread only: it
-// has no lock, registrations happen when packages start and end.
+// names; one creator may stand under many names. It is made on first use,
+// together with the built-in names (builtin_meta_objects.h), and freed by
+// FinalizeMetaObjects at library shut-down. Main thread only: it has no
+// lock, registrations happen when packages start and end.
 #pragma once
 
 #include <memory>
@@ -101,7 +102,7 @@ class TZervaMetaObject {
   // An unbound meta object from the creator registered under exactly
   // class_name; null when there is none.
   static TMetaObjectPtr GetMetaObject(int version, const AnsiString& class_name);
-  // Empties the registry (library shut-down).
+  // Frees the registry (library shut-down); a later use makes it anew.
   static void FinalizeMetaObjects();
 
   // ---- copying and naming ----

@@ -1,10 +1,12 @@
 // The registry of meta-object creators.
 #include <map>
+#include <utility>
 
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "storage/meta/builtin_meta_objects.h"
 #include "storage/meta/meta_object.h"
 
 namespace Zervautils {
@@ -14,10 +16,16 @@ namespace {
 // Byte-wise ordered: std::less on the bytes of the names.
 using Registry = std::map<AnsiString, MetaObjectCreator, std::less<std::string>>;
 
-// Made on first use and never destroyed, so that lookups from static
-// destructors still work; FinalizeMetaObjects empties it.
+// Made on first use, with the built-in names; FinalizeMetaObjects frees it
+// (a later use makes it again). Never destroyed by a static destructor, so
+// that lookups from other static destructors still work.
+Registry* entries = nullptr;
+
 Registry& registry() {
-  static Registry* entries = new Registry;
+  if (!entries) {
+    entries = new Registry;
+    RegisterBuiltinMetaObjects();
+  }
   return *entries;
 }
 
@@ -37,7 +45,7 @@ void TZervaMetaObject::UnRegisterMetaObject(const AnsiString& name) {
 }
 
 void TZervaMetaObject::FinalizeMetaObjects() {
-  registry().clear();
+  delete std::exchange(entries, nullptr);
 }
 
 TMetaObjectPtr TZervaMetaObject::GetMetaObject(int version, TObject* object) {

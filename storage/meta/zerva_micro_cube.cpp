@@ -1,0 +1,317 @@
+#include "storage/meta/zerva_micro_cube.h"
+
+#include <algorithm>
+
+#include "components/foundation/storage_helper.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+#include "components/foundation/zerva_raise.h"
+#include "components/views/zerva_slice.h"
+#include "components/views/zerva_view.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/file_stream.h"
+#include "storage/meta/meta_reader.h"
+#include "storage/meta/meta_writer.h"
+#include "storage/meta/node_bind.h"
+
+ZERVA_PUBLISHED(TZervaMicroCube)
+
+using Zervautils::TZervaMetaObject;
+
+namespace {
+
+bool node_active(TNodeComponent* node) {
+  if (auto* cube = dynamic_cast<TZervaCube*>(node)) return cube->get_active();
+  if (auto* slice = dynamic_cast<TZervaSlice*>(node)) return slice->get_active();
+  if (auto* view = dynamic_cast<TZervaView*>(node)) return view->get_active();
+  return false;
+}
+
+// Whether node, or a node below it, is named in text (names enclosed in
+// ";", so that Slice1 is not found in ;Slice10;).
+bool named_in(TNodeComponent* node, const AnsiString& text) {
+  if (text.find(";" + node->Name() + ";") != AnsiString::npos) return true;
+  for (int i = node->get_children()->Count() - 1; i >= 0; --i)
+    if (named_in(node->get_child_node(i), text)) return true;
+  return false;
+}
+
+// Names of the deepest active nodes below node, each followed by ";".
+void collect_active(TNodeComponent* node, AnsiString& text, int& counter) {
+  if (!node_active(node)) return;
+  const int before = counter;
+  for (int i = 0; i < node->get_children()->Count(); ++i) collect_active(node->get_child_node(i), text, counter);
+  if (counter != before) return;
+  ++counter;
+  if (!dynamic_cast<TZervaCube*>(node)) text += TZervaMetaObject::GetObjectName(node) + ";";
+}
+
+AnsiString enclosed(const AnsiString& names) {
+  if (names.empty() || names == TZervaMicroCube::ActivateAll) return names;
+  return ";" + names + ";";
+}
+
+}  // namespace
+
+TZervaMicroCube::TZervaMicroCube(TComponent* owner) : TZervaComponent(owner) {}
+
+TZervaMicroCube::TZervaMicroCube(TComponent* owner, TZervaCube* cube) : TZervaMicroCube(owner) {
+  set_cube(cube);
+}
+
+TZervaMicroCube::~TZervaMicroCube() {
+  free_loaded();
+  pending_nodes_.reset();
+  clear_reference();
+}
+
+// ---- the cube and the loaded components ----
+
+void TZervaMicroCube::set_cube(TZervaCube* cube) {
+  if (cube == cube_.peek()) return;
+  cube_ = cube;
+  clear_children();
+}
+
+TZervaCube* TZervaMicroCube::ensure_cube() const {
+  TZervaCube* cube = cube_.peek();
+  if (!cube) throw EOLAPCubeStorage(ERR_METADATA_CUBE);
+  return cube;
+}
+
+void TZervaMicroCube::clear_children() {
+  clear_reference();
+  free_loaded();
+}
+
+void TZervaMicroCube::free_loaded() {
+  std::unique_ptr<std::vector<TComponent*>> list = std::move(loaded_);
+  if (!list || !loaded_owns_) return;
+  // Freeing one component may free others (their free notifications reach
+  // removing, which no longer sees the list): always free the last one the
+  // container still owns.
+  for (;;) {
+    TComponent* last = nullptr;
+    for (int i = ComponentCount() - 1; i >= 0 && !last; --i)
+      if (std::find(list->begin(), list->end(), Components(i)) != list->end()) last = Components(i);
+    if (!last) break;
+    std::erase(*list, last);
+    last->Free();
+  }
+}
+
+std::vector<TComponent*> TZervaMicroCube::created_components() const {
+  std::vector<TComponent*> created;
+  for (int i = 0; i < ComponentCount(); ++i) {
+    TComponent* component = Components(i);
+    if (!loaded_ || std::find(loaded_->begin(), loaded_->end(), component) == loaded_->end())
+      created.push_back(component);
+  }
+  return created;
+}
+
+TObject* TZervaMicroCube::get_child(int index) const {
+  if (!loaded_) throw ERangeError("List index %d is out of range.", {index});
+  if (index < 0 || index >= static_cast<int>(loaded_->size()))
+    throw EListError("List index out of bounds (%d)", {index});
+  return (*loaded_)[static_cast<size_t>(index)];
+}
+
+void TZervaMicroCube::InitBeforeReading() {
+  TZervaComponent::InitBeforeReading();
+  free_loaded();
+  loaded_ = std::make_unique<std::vector<TComponent*>>();
+  for (int i = ComponentCount() - 1; i >= 0; --i) loaded_->push_back(Components(i));
+  loaded_owns_ = false;
+  active_nodes_ = ActivateAll;
+}
+
+void TZervaMicroCube::loaded() {
+  TZervaComponent::loaded();
+  auto created = std::make_unique<std::vector<TComponent*>>(created_components());
+  loaded_ = std::move(created);
+  loaded_owns_ = true;
+}
+
+void TZervaMicroCube::notification(TComponent* component, TOperation operation) {
+  TZervaComponent::notification(component, operation);
+  if (operation == opRemove) removing(component);
+}
+
+void TZervaMicroCube::removing(TComponent* component) {
+  if (loaded_) std::erase(*loaded_, component);
+}
+
+// ---- metadata ----
+
+void TZervaMicroCube::DefineProperties(TFiler* filer) {
+  TZervaComponent::DefineProperties(filer);
+  TZervaCube* cube = cube_.peek();
+  filer->DefineProperty(
+      "ActiveNodes",
+      [this](TReader* reader) { active_nodes_ = enclosed(Trim(TStorageHelper::ReadStringValue(reader))); },
+      [this](TWriter* writer) { writer->WriteString(written_active_nodes()); }, cube && cube->get_active());
+}
+
+AnsiString TZervaMicroCube::written_active_nodes() {
+  AnsiString text;
+  int counter = 0;
+  TZervaCube* cube = ensure_cube();
+  for (int i = 0; i < cube->get_children()->Count(); ++i) collect_active(cube->get_child_node(i), text, counter);
+  return text;
+}
+
+void TZervaMicroCube::SaveMetaData(TStream* stream) {
+  if (!stream) BadArgument("stream");
+  ensure_cube();
+  Zervautils::TZervaMetaWriter writer;
+  writer.WriteObject(this);
+  writer.WriteOut(stream);
+}
+
+void TZervaMicroCube::LoadMetaData(TStream* stream) {
+  set_cube(nullptr);
+  try {
+    Zervautils::TZervaMetaReader reader(stream, this);
+    reader.skip_unknown_objects = true;
+    reader.ignore_unknown_properties = ignore_unknown_properties;
+    reader.ReadObject(this);
+  } catch (...) {
+    // The components read so far stay, owned by the container until the
+    // next load frees them.
+    if (loaded_ && !loaded_owns_) {
+      loaded_ = std::make_unique<std::vector<TComponent*>>(created_components());
+      loaded_owns_ = true;
+    }
+    throw;
+  }
+}
+
+void TZervaMicroCube::SaveMetaData(const AnsiString& path) {
+  TFileStream file(path, fmCreate);
+  SaveMetaData(&file);
+}
+
+void TZervaMicroCube::LoadMetaData(const AnsiString& path) {
+  TFileStream file(path, fmOpenRead);
+  LoadMetaData(&file);
+}
+
+// ---- stored children ----
+
+int TZervaMicroCube::stored_child_count() {
+  if (references_stale_) refresh_reference();
+  return 1;
+}
+
+TComponent* TZervaMicroCube::stored_child(int index) {
+  if (references_stale_) refresh_reference();
+  if (index != 0) throw EListError("List index out of bounds (%d)", {index});
+  return cube_.peek();
+}
+
+void TZervaMicroCube::refresh_reference() {
+  clear_reference();
+  if (TZervaCube* cube = cube_.peek()) {
+    for (int s = cube->get_children()->Count() - 1; s >= 0; --s) {
+      auto* slice = dynamic_cast<TZervaSlice*>(cube->get_child_node(s));
+      if (!slice || !slice->microcube_persistable()) continue;
+      for (int v = slice->get_children()->Count() - 1; v >= 0; --v) {
+        auto* view = dynamic_cast<TZervaView*>(slice->get_child_node(v));
+        if (view && view->microcube_persistable()) add_view(view);
+      }
+    }
+  }
+  references_stale_ = false;
+}
+
+void TZervaMicroCube::clear_reference() {
+  references_stale_ = true;
+  views_.clear();
+  notify_client_.reset();
+}
+
+notify_client_t& TZervaMicroCube::notify_client() {
+  if (!notify_client_)
+    notify_client_ = std::make_unique<notify_client_t>(notify_client_t::TChangeEvent(this, &TZervaMicroCube::on_change),
+                                                       notify_client_t::TDestroyEvent(this, &TZervaMicroCube::on_destroy));
+  return *notify_client_;
+}
+
+void TZervaMicroCube::add_view(TZervaView* view) {
+  view->chain().add(notify_client());
+  views_.push_back(view);
+}
+
+void TZervaMicroCube::on_change(TObject*, unsigned) {
+  clear_reference();
+}
+
+void TZervaMicroCube::on_destroy(TObject*) {
+  clear_reference();
+}
+
+// ---- binding and activation ----
+
+bool TZervaMicroCube::Bind(TZervaCube* DestCube, bool activate) {
+  if (!DestCube) BadArgument("DestCube");
+  TZervaCube* cube = ensure_cube();
+  if (DestCube == cube) return false;
+  activate = activate && !active_nodes_.empty();
+  DestCube->check_active_state(false, true);
+
+  auto pending = std::make_unique<std::vector<WRefPassive::TWeakRefBase<TNodeComponent>>>();
+  AnsiString pattern;
+  const AnsiString active_names = enclosed(active_nodes_);
+  auto* list = pending.get();
+  pending_nodes_ = std::move(pending);
+  Zervautils::TZervaNodeBind binding([&](TNodeComponent* dest, TNodeComponent* source) {
+    list->emplace_back(dest);
+    pattern += active_names == ActivateAll || named_in(source, active_names) ? "A" : "I";
+  });
+  const bool bound = binding.Bind(DestCube, cube, Zervautils::bt_Tree);
+  pending_pattern_ = pattern;
+  DestCube->bind(cube);
+  if (activate) ActivatePending(false);
+  return bound;
+}
+
+bool TZervaMicroCube::Bind(TNodeComponent* DestNode, TNodeComponent* SrcNode) {
+  if (!DestNode) BadArgument("DestNode");
+  if (!SrcNode) BadArgument("SrcNode");
+  if (DestNode == SrcNode) return false;
+  Zervautils::TZervaNodeBind binding;
+  return binding.Bind(DestNode, SrcNode, Zervautils::bt_Tree);
+}
+
+bool TZervaMicroCube::ActivatePending(bool all) {
+  auto pending = std::move(pending_nodes_);
+  if (pending_pattern_.empty()) return false;
+  AnsiString pattern = std::exchange(pending_pattern_, AnsiString());
+  if (all) pattern.assign(pattern.size(), 'A');
+  int count = 0;
+  if (pending) {
+    for (size_t i = 0; i < pending->size() && i < pattern.size(); ++i) {
+      if (pattern[i] != 'A') continue;
+      if (TNodeComponent* node = (*pending)[i].peek()) {
+        activate_node(node);
+        ++count;
+      }
+    }
+  }
+  return count != 0;
+}
+
+void TZervaMicroCube::activate_node(TNodeComponent* node) {
+  if (auto* slice = dynamic_cast<TZervaSlice*>(node))
+    slice->set_active(true);
+  else if (auto* view = dynamic_cast<TZervaView*>(node))
+    view->set_active(true);
+}
+
+bool TZervaMicroCube::WasNodeActive(TNodeComponent* node) const {
+  if (!node) RaiseNullArgument();
+  if (active_nodes_ != ActivateAll) return named_in(node, active_nodes_);
+  TZervaCube* cube = cube_.peek();
+  return cube && cube->get_active();
+}

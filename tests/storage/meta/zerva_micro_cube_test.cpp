@@ -1,0 +1,325 @@
+// The micro-cube container: its metadata round trip, "ActiveNodes" and
+// WasNodeActive, binding onto a cube and pending activation, reloading, and
+// metadata from untrusted sources.
+#include "storage/meta/zerva_micro_cube.h"
+
+#include <random>
+
+#include "components/cube/cube_fact.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "micro_cube_fixture.h"
+#include "platform/classes/object_text.h"
+
+namespace {
+
+using namespace micro_test;
+
+TEST_F(MicroCubeTest, MetadataRoundTripRebuildsTheTreeInactive) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, false);
+  cube->set_pregrouping(false);
+  load(cube);
+  TZervaSlice* slice = make_slice(&form, cube, "Slice1");
+  slice->set_root_axis(da_vertical);
+  TExternalView* view = make_view(&form, slice, "ViewA");
+  view->set_transposed(true);
+  view->set_no_totals(true);
+  view->set_active(true);
+  TMemoryStream text;
+  save(cube, text);
+  const AnsiString written = text_of(text);
+  EXPECT_EQ(written.rfind("object TMetaDataObject\r\n  Version = '2.0.0.03'\r\n  object ZervaMicroCube", 0), 0u)
+      << written;
+  EXPECT_NE(written.find("object Cube: TZervaCube"), AnsiString::npos);
+  EXPECT_NE(written.find("ActiveNodes = 'ViewA;'"), AnsiString::npos);
+  EXPECT_EQ(written.find("Active ="), AnsiString::npos);
+
+  TMemoryStream binary;
+  ObjectTextToBinary(&text, &binary);
+  for (TMemoryStream* form_of_stream : {&text, &binary}) {
+    form_of_stream->SetPosition(0);
+    TZervaMicroCube container(nullptr);
+    container.LoadMetaData(form_of_stream);
+    TZervaCube* loaded = container.cube();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Owner(), &container);
+    EXPECT_FALSE(loaded->get_active());
+    EXPECT_FALSE(loaded->get_pregrouping());
+    EXPECT_EQ(loaded->get_dims()->Count(), 3);
+    ASSERT_NE(loaded->get_facts()->Find("S", false), nullptr);
+    ASSERT_EQ(loaded->get_children()->Count(), 1);
+    auto* loaded_slice = dynamic_cast<TZervaSlice*>(loaded->get_child_node(0));
+    ASSERT_NE(loaded_slice, nullptr);
+    EXPECT_EQ(loaded_slice->Name(), "Slice1");
+    EXPECT_EQ(loaded_slice->get_root_axis(), da_vertical);
+    EXPECT_EQ(loaded_slice->get_dims()->Count(), slice->get_dims()->Count());
+    ASSERT_EQ(loaded_slice->get_children()->Count(), 1);
+    auto* loaded_view = dynamic_cast<TExternalView*>(loaded_slice->get_child_node(0));
+    ASSERT_NE(loaded_view, nullptr);
+    EXPECT_EQ(loaded_view->Name(), "ViewA");
+    EXPECT_TRUE(loaded_view->get_transposed());
+    EXPECT_TRUE(loaded_view->get_no_totals());
+    EXPECT_FALSE(loaded_view->get_active());
+    EXPECT_EQ(container.active_nodes(), ";ViewA;;");
+    EXPECT_TRUE(container.WasNodeActive(loaded_view));
+    EXPECT_TRUE(container.WasNodeActive(loaded_slice));
+  }
+}
+
+TEST_F(MicroCubeTest, ActiveNodesNameTheDeepestActiveNodes) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  TZervaSlice* slice1 = make_slice(&form, cube, "Slice1");
+  make_view(&form, slice1, "View1")->set_active(true);
+  make_view(&form, slice1, "View2")->set_active(true);
+  make_view(&form, slice1, "View3");
+  make_slice(&form, cube, "Slice2")->set_active(true);
+  make_slice(&form, cube, "Slice3");
+  TMemoryStream text;
+  save(cube, text);
+  EXPECT_NE(text_of(text).find("ActiveNodes = 'View1;View2;Slice2;'"), AnsiString::npos);
+
+  TZervaMicroCube container(nullptr);
+  container.LoadMetaData(&text);
+  EXPECT_EQ(container.active_nodes(), ";View1;View2;Slice2;;");
+  for (const char* name : {"Slice1", "View1", "View2", "Slice2"})
+    EXPECT_TRUE(container.WasNodeActive(find<TNodeComponent>(&container, name))) << name;
+  for (const char* name : {"View3", "Slice3"})
+    EXPECT_FALSE(container.WasNodeActive(find<TNodeComponent>(&container, name))) << name;
+  EXPECT_THROW(container.WasNodeActive(nullptr), EOLAPValueError);
+}
+
+TEST_F(MicroCubeTest, EnclosingSemicolonsPreventPrefixMatches) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  TZervaSlice* slice1 = make_slice(&form, cube, "Slice1");
+  TExternalView* view_a = make_view(&form, slice1, "ViewA");
+  make_slice(&form, cube, "Slice10")->set_active(true);
+  TMemoryStream text;
+  save(cube, text);
+  TZervaMicroCube container(nullptr);
+  container.LoadMetaData(&text);
+  EXPECT_EQ(container.active_nodes(), ";Slice10;;");
+  EXPECT_FALSE(container.WasNodeActive(find<TNodeComponent>(&container, "Slice1")));
+  EXPECT_TRUE(container.WasNodeActive(find<TNodeComponent>(&container, "Slice10")));
+
+  view_a->set_active(true);
+  TMemoryStream again;
+  save(cube, again);
+  container.LoadMetaData(&again);
+  EXPECT_EQ(container.active_nodes(), ";ViewA;Slice10;;");
+  EXPECT_TRUE(container.WasNodeActive(find<TNodeComponent>(&container, "Slice1")));
+}
+
+TEST_F(MicroCubeTest, WithoutActiveNodesTheLoadedCubeDecides) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, false);
+  make_view(&form, make_slice(&form, cube, "Slice1"), "ViewA");
+  TMemoryStream text;
+  save(cube, text);
+  EXPECT_EQ(text_of(text).find("ActiveNodes"), AnsiString::npos);
+  TZervaMicroCube container(nullptr);
+  container.LoadMetaData(&text);
+  EXPECT_EQ(container.active_nodes(), TZervaMicroCube::ActivateAll);
+  auto* view = find<TNodeComponent>(&container, "ViewA");
+  EXPECT_FALSE(container.WasNodeActive(view));
+  load(container.cube());
+  EXPECT_TRUE(container.WasNodeActive(view));
+}
+
+TEST_F(MicroCubeTest, SavingNeedsAStreamAndACube) {
+  TZervaMicroCube container(nullptr);
+  TMemoryStream out;
+  EXPECT_EQ(message_of([&] { container.SaveMetaData(static_cast<TStream*>(nullptr)); }), "Bad argument stream.");
+  EXPECT_EQ(message_of([&] { container.SaveMetaData(&out); }), "No Cube defined in microcube.");
+  TZervaCube other(nullptr);
+  EXPECT_EQ(message_of([&] { container.Bind(&other, false); }), "No Cube defined in microcube.");
+  EXPECT_EQ(message_of([&] { container.Bind(static_cast<TZervaCube*>(nullptr), false); }), "Bad argument DestCube.");
+}
+
+// A saved form and a second form of the same shape to bind onto.
+class MicroCubeBindTest : public MicroCubeTest {
+ protected:
+  // Slice1 with View1 (active) and View2, Slice2 (active, no views).
+  void build(TComponent* form, bool active_views) {
+    TZervaCube* cube = make_cube(form, true);
+    TZervaSlice* slice1 = make_slice(form, cube, "Slice1");
+    TExternalView* view1 = make_view(form, slice1, "View1");
+    view1->set_transposed(true);
+    make_view(form, slice1, "View2");
+    make_slice(form, cube, "Slice2");
+    if (active_views) {
+      view1->set_active(true);
+      find<TZervaSlice>(form, "Slice2")->set_active(true);
+    }
+  }
+  // The destination: the same tree without fields, views showing nothing.
+  static TZervaCube* destination(TComponent* form) {
+    auto* cube = new TZervaCube(form);
+    auto* slice1 = new TZervaSlice(form, cube);
+    slice1->SetName("Slice1");
+    for (const char* name : {"View1", "View2"}) {
+      auto* view = new TExternalView(form);
+      view->SetName(name);
+      view->set_slice(slice1);
+    }
+    (new TZervaSlice(form, cube))->SetName("Slice2");
+    return cube;
+  }
+  // Loads the saved metadata into container and gives its cube the data.
+  void load_saved(TZervaMicroCube& container, bool active_views) {
+    TComponent source(nullptr);
+    build(&source, active_views);
+    TMemoryStream text;
+    save(find<TZervaCube>(&source, "Cube"), text);
+    container.LoadMetaData(&text);
+    load(container.cube());
+  }
+};
+
+TEST_F(MicroCubeBindTest, BindCopiesTheTreeAndActivatesWhatWasActive) {
+  TZervaMicroCube container(nullptr);
+  load_saved(container, true);
+  TComponent form(nullptr);
+  TZervaCube* dest = destination(&form);
+  EXPECT_TRUE(container.Bind(dest, true));
+  EXPECT_TRUE(dest->get_active());
+  EXPECT_FALSE(container.cube()->get_active());  // its engine cube moved over
+  EXPECT_EQ(dest->get_dims()->Count(), 3);
+  auto* slice1 = find<TZervaSlice>(&form, "Slice1");
+  EXPECT_EQ(slice1->get_dims()->Count(), 2);
+  EXPECT_TRUE(find<TZervaView>(&form, "View1")->get_active());
+  EXPECT_TRUE(find<TZervaView>(&form, "View1")->get_transposed());
+  EXPECT_FALSE(find<TZervaView>(&form, "View2")->get_active());
+  EXPECT_TRUE(find<TZervaSlice>(&form, "Slice2")->get_active());
+  EXPECT_EQ(container.pending_pattern(), "");
+  EXPECT_FALSE(container.ActivatePending(true));  // nothing left pending
+}
+
+TEST_F(MicroCubeBindTest, ActivatePendingAllActivatesEveryPendingNodeOnce) {
+  TZervaMicroCube container(nullptr);
+  load_saved(container, true);
+  TComponent form(nullptr);
+  TZervaCube* dest = destination(&form);
+  EXPECT_TRUE(container.Bind(dest, false));
+  // Cube, Slice1, View1, View2, Slice2: a node counts as active through an
+  // active node below it.
+  EXPECT_EQ(container.pending_pattern(), "AAAIA");
+  EXPECT_FALSE(find<TZervaView>(&form, "View1")->get_active());
+  EXPECT_TRUE(container.ActivatePending(true));
+  EXPECT_TRUE(find<TZervaView>(&form, "View2")->get_active());
+  EXPECT_TRUE(find<TZervaSlice>(&form, "Slice1")->get_active());
+  EXPECT_FALSE(container.ActivatePending(true));
+}
+
+TEST_F(MicroCubeBindTest, AnEmptyActiveNodesTextActivatesNothingButStaysPending) {
+  TZervaMicroCube container(nullptr);
+  load_saved(container, false);
+  EXPECT_EQ(container.active_nodes(), "");
+  TComponent form(nullptr);
+  TZervaCube* dest = destination(&form);
+  EXPECT_TRUE(container.Bind(dest, true));
+  EXPECT_FALSE(find<TZervaSlice>(&form, "Slice2")->get_active());
+  EXPECT_EQ(container.pending_pattern(), "IIIII");
+  EXPECT_FALSE(container.WasNodeActive(find<TNodeComponent>(&container, "Slice2")));
+  EXPECT_TRUE(container.ActivatePending(true));
+  EXPECT_TRUE(find<TZervaView>(&form, "View1")->get_active());
+}
+
+TEST_F(MicroCubeBindTest, BindRefusesItsOwnCubeAndAnActiveOne) {
+  TZervaMicroCube container(nullptr);
+  load_saved(container, true);
+  EXPECT_FALSE(container.Bind(container.cube(), true));
+  EXPECT_TRUE(container.cube()->get_active());
+  TComponent form(nullptr);
+  TZervaCube* active = make_cube(&form, true);
+  EXPECT_EQ(message_of([&] { container.Bind(active, true); }), "Cannot perform operation on active cube.");
+  EXPECT_EQ(message_of([&] { TZervaMicroCube::Bind(nullptr, active); }), "Bad argument DestNode.");
+  EXPECT_EQ(message_of([&] { TZervaMicroCube::Bind(active, nullptr); }), "Bad argument SrcNode.");
+  EXPECT_FALSE(TZervaMicroCube::Bind(static_cast<TNodeComponent*>(active), active));
+}
+
+TEST_F(MicroCubeBindTest, TreeBindingOfAViewBindsItsAncestorsAndFollowingSiblings) {
+  TComponent source(nullptr);
+  build(&source, false);
+  TComponent form(nullptr);
+  TZervaCube* dest = destination(&form);
+  // View1 binds the cube and Slice1 above it, View1 itself and View2 after
+  // it, and Slice2 after Slice1.
+  EXPECT_TRUE(TZervaMicroCube::Bind(find<TNodeComponent>(&form, "View1"), find<TNodeComponent>(&source, "View1")));
+  EXPECT_EQ(dest->get_dims()->Count(), 3);
+  EXPECT_EQ(find<TZervaSlice>(&form, "Slice2")->get_dims()->Count(), 2);
+  EXPECT_TRUE(find<TZervaView>(&form, "View1")->get_transposed());
+}
+
+TEST_F(MicroCubeTest, LoadingAgainFreesThePreviousLoad) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  make_view(&form, make_slice(&form, cube, "Slice1"), "ViewA");
+  TMemoryStream text;
+  save(cube, text);
+  TZervaMicroCube container(nullptr);
+  container.LoadMetaData(&text);
+  WRefPassive::TWeakRefBase<TWRefComponent> first_view(find<TWRefComponent>(&container, "ViewA"));
+  first_view.get()->SetName("Renamed");
+  const int count = container.ComponentCount();
+  text.SetPosition(0);
+  container.LoadMetaData(&text);
+  EXPECT_FALSE(first_view.alive());
+  EXPECT_EQ(container.ComponentCount(), count);
+  EXPECT_NE(find<TComponent>(&container, "ViewA"), nullptr);  // not ViewA2
+  EXPECT_NE(container.get_child(0), nullptr);
+  container.set_cube(nullptr);
+  EXPECT_EQ(container.ComponentCount(), 0);
+}
+
+// ---- untrusted metadata ----
+
+TEST_F(MicroCubeTest, AComponentUnderTheWrongParentIsRefused) {
+  TMemoryStream in;
+  const AnsiString text =
+      "object TMetaDataObject\n object M: TZervaMicroCube\n object S: TZervaSlice\n end\n end\nend\n";
+  in.Write(text.data(), static_cast<int32_t>(text.size()));
+  in.SetPosition(0);
+  TZervaMicroCube container(nullptr);
+  EXPECT_EQ(message_of([&] { container.LoadMetaData(&in); }),
+            "Invalid parent 'TZervaMicroCube' for meta object 'TZervaSlice'.");
+  EXPECT_EQ(container.cube(), nullptr);
+  const int left = container.ComponentCount();
+  in.SetPosition(0);
+  EXPECT_ANY_THROW(container.LoadMetaData(&in));
+  EXPECT_EQ(container.ComponentCount(), left);  // the failed load's slice was freed
+}
+
+TEST_F(MicroCubeTest, DamagedMetadataNeverCrashes) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  TZervaSlice* slice = make_slice(&form, cube, "Slice1");
+  make_view(&form, slice, "ViewA")->set_active(true);
+  TMemoryStream text;
+  save(cube, text);
+  TMemoryStream binary;
+  ObjectTextToBinary(&text, &binary);
+  const AnsiString whole = text_of(binary);
+  std::mt19937 random(1214);
+  for (int round = 0; round < 600; ++round) {
+    AnsiString bytes = whole;
+    for (int e = 1 + static_cast<int>(random() % 3); e > 0 && !bytes.empty(); --e) {
+      const size_t at = random() % bytes.size();
+      if (random() % 2)
+        bytes[at] = static_cast<char>(random());
+      else
+        bytes.erase(at, 1 + random() % 6);
+    }
+    TMemoryStream in;
+    in.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    in.SetPosition(0);
+    TZervaMicroCube container(nullptr);
+    try {
+      container.LoadMetaData(&in);
+    } catch (const Exception&) {
+    }
+  }
+}
+
+}  // namespace
