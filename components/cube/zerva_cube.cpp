@@ -246,8 +246,7 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
     const AnsiString path = data_path_;
     try {
       if (!stored_cube_reader) throw EOLAPStateError(ERR_MICRO_GENERAL);
-      stored_cube_reader(this, stream);
-      call_notify_event(AfterBind);
+      stored_cube_reader(this, stream, [this] { call_notify_event(AfterBind); });
     } catch (...) {
       // A cube read only in part is not left active.
       set_active(false);

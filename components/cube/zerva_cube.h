@@ -16,6 +16,7 @@
 // loader's thread and completes on the main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "components/cube/calc_context.h"
@@ -35,10 +36,13 @@ class TSourceCache;
 class TStream;
 class TZervaCube;
 
+// Called by the reader once the stored cube is bound to the cube component
+// and before the nodes stored active are activated.
+using TStoredCubeBound = std::function<void()>;
 // Reads a stored cube from a stream into cube and installs its engine cube
 // (set_datacube or bind). The storage layer installs it; without one,
 // stored cubes cannot be read (EOLAPStateError 131).
-using TStoredCubeReader = void (*)(TZervaCube* cube, TStream* stream);
+using TStoredCubeReader = void (*)(TZervaCube* cube, TStream* stream, const TStoredCubeBound& bound);
 void SetStoredCubeReader(TStoredCubeReader reader);
 // Writes the active cube with its component tree as a stored cube into a
 // stream. The storage layer installs it; without one, SaveCube raises

@@ -21,7 +21,7 @@ namespace {
 
 // Stands in for the storage layer: a "stored cube" here is cube source text
 // with a header, which the reader imports.
-void text_reader(TZervaCube* cube, TStream* stream) {
+void text_reader(TZervaCube* cube, TStream* stream, const TStoredCubeBound& bound) {
   std::string text(static_cast<size_t>(stream->Size()), '\0');
   stream->SetPosition(0);
   stream->Read(text.data(), static_cast<int32_t>(text.size()));
@@ -34,6 +34,7 @@ void text_reader(TZervaCube* cube, TStream* stream) {
   cube->ImportData(path, 1);
   std::remove(path.c_str());
   if (fail_after_import) throw EOLAPCubeRead(131);
+  bound();
 }
 
 class CubeLoadTest : public SalesCube {
@@ -139,9 +140,9 @@ void text_writer(TZervaCube* cube, TStream* stream) {
 }
 
 // A reader that moves DataPath, as binding a stored cube's properties does.
-void path_moving_reader(TZervaCube* cube, TStream* stream) {
+void path_moving_reader(TZervaCube* cube, TStream* stream, const TStoredCubeBound& bound) {
   cube->set_data_path("elsewhere.zc");
-  text_reader(cube, stream);
+  text_reader(cube, stream, bound);
 }
 
 std::string file_text(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "platform/classes/object_text.h"
 #include "platform/classes/writer.h"
+#include "storage/meta/zerva_micro_cube.h"
 
 using namespace Zervacube;
 
@@ -193,6 +194,42 @@ TEST(OldMetaConverter, ChartBlobs) {
                       "      end\n"
                       "    end\n" +
                       kRootEnd);
+}
+
+TEST(OldMetaConverter, ConvertedTreesLoadIntoAContainer) {
+  for (const int version : {1000, 1001}) {
+    const record_t top{"TZervaCube", version > 1000 ? "Sales" : "", blob(version, [version](TWriter& w) {
+                         w.WriteStr("PreGrouping");
+                         w.WriteBoolean(false);
+                         w.WriteListEnd();
+                         if (version > 1000) w.WriteString("none");  // a tag other than "CalcContext"
+                       }),
+                       {{"TZervaSlice", version > 1000 ? "Regions" : "", blob(version, [](TWriter& w) {
+                           w.WriteListEnd();
+                           w.WriteInteger(0);  // no filter data (read above 1000 only)
+                         }),
+                         {}}}};
+    const std::string old = bytes_of([&](TWriter& w) { put(w, top, version); });
+    TMemoryStream source;
+    source.WriteBuffer(old.data(), static_cast<int64_t>(old.size()));
+    source.SetPosition(0);
+    TMetaDataConverter converter;
+    converter.convert(&source, version);
+    TZervaMicroCube container(nullptr);
+    container.LoadMetaData(converter.output());
+    TZervaCube* cube = container.cube();
+    ASSERT_NE(cube, nullptr) << version;
+    EXPECT_FALSE(cube->get_pregrouping());
+    ASSERT_EQ(cube->get_children()->Count(), 1) << version;
+    const AnsiString slice_name = cube->get_child_node(0)->Name();
+    if (version > 1000) {
+      EXPECT_EQ(cube->Name(), "Sales");
+      EXPECT_EQ(slice_name, "Regions");
+    } else {
+      EXPECT_TRUE(std::regex_match(std::string(cube->Name()), std::regex("ZervaCube[0-9]+"))) << cube->Name();
+      EXPECT_TRUE(std::regex_match(std::string(slice_name), std::regex("ZervaSlice[0-9]+"))) << slice_name;
+    }
+  }
 }
 
 TEST(OldMetaConverter, UnknownClassAndShortDataStopTheConversion) {
