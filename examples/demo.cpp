@@ -5,6 +5,11 @@
 // view over the component's cube: Amount by region and product (rows) and
 // salesman (columns), and Quantity by year and month (rows) and region.
 //
+// Then it stores the cube component with a slice and a view in a micro cube
+// file (the cube's data and the components' settings in one file), loads
+// the file into an empty container and shows the loaded view: the same
+// pivot, now computed from the stored data.
+//
 // Numbers use the thousands and decimal separators of the format settings;
 // a fact whose values are all whole numbers prints as whole numbers.
 // Columns are aligned by characters, so UTF-8 labels line up. The output is
@@ -17,14 +22,18 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "components/cube/cube_fact.h"
 #include "chart/chart_view.h"
 #include "chart/zerva_chart.h"
-#include "components/cube/cube_fact.h"
 #include "components/cube/zerva_cube.h"
+#include "components/views/view_cell.h"
+#include "components/views/zerva_slice.h"
+#include "components/views/zerva_view.h"
 #include "components/foundation/zerva_data_types.h"
 #include "engine/aggregator.h"
 #include "engine/axis_section.h"
@@ -39,17 +48,22 @@
 #include "support/olap_exception.h"
 #include "support/pvarn/smart_ptr.h"
 #include "support/pvarn/timer.h"
+#include "storage/meta/zerva_micro_cube.h"
 
 namespace {
 
 const char* const kUsage =
-    "Usage: zerva_demo [--timings] [--chart PNG] [FILE]\n"
+    "Usage: zerva_demo [--timings] [--save CUBEFILE] [--chart PNG] [FILE]\n"
     "Builds a cube from a ';'-separated sales file whose first line names the\n"
     "columns Region;Product;Salesman;Date;Quantity;Amount (default: the bundled\n"
-    "data/sales.csv) and prints its dimensions, fact totals and two pivots.\n"
+    "data/sales.csv) and prints its dimensions, fact totals and two pivots;\n"
+    "then saves the cube with a slice and a view as a micro cube file and\n"
+    "loads it back.\n"
+    "  --save     the micro cube file (default: zerva_demo.zcube in the\n"
+    "             system's temporary folder)\n"
     "  --timings  also print how long the import and the pivots took\n"
-    "  --chart PNG  also draw Amount by product and region as a bar chart\n"
-    "             and save it as a PNG file\n"
+    "  --chart    also draw Amount by product and region as a bar chart and\n"
+    "             save it as this PNG file\n"
     "  --help     print this text\n";
 
 // How many values of each dimension are listed.
@@ -199,20 +213,80 @@ void print_pivot(TZervaCube& cube, const std::vector<const char*>& row_dims, con
   }
 }
 
+// The view's first visible fact by its row and column members, totals
+// included, as the view computes it.
+void print_view(TZervaView* view) {
+  TViewFact* fact = view->get_facts()->get_visible_item(0);
+  TViewAxis* rows = view->get_vertical_axis();
+  TViewAxis* columns = view->get_horizontal_axis();
+  auto label = [](TViewAxis* axis, int index) {
+    const TViewAxisSection section(axis, index);
+    const int level = section.get_drill_down_level();
+    return level < 0 ? std::string("Total") : std::string(section.get_display_text(level));
+  };
+  size_t width = 6;
+  std::vector<std::vector<std::string>> cells(static_cast<size_t>(rows->get_length()));
+  for (int r = 0; r < rows->get_length(); ++r)
+    for (int c = 0; c < columns->get_length(); ++c) {
+      const double value = TViewCell(view, c, r).get_value(fact).value;
+      cells[static_cast<size_t>(r)].push_back(std::isnan(value) ? "" : number(value, false));
+      width = std::max({width, text_width(cells[static_cast<size_t>(r)].back()), text_width(label(columns, c))});
+    }
+  std::string line = "  " + pad_right("", 8);
+  for (int c = 0; c < columns->get_length(); ++c) line += " " + pad_left(label(columns, c), width);
+  std::cout << line << "\n";
+  for (int r = 0; r < rows->get_length(); ++r) {
+    line = "  " + pad_right(label(rows, r), 8);
+    for (const std::string& cell : cells[static_cast<size_t>(r)]) line += " " + pad_left(cell, width);
+    std::cout << line << "\n";
+  }
+}
+
+// Saves the cube with a slice (Region down, Salesman across) and a view of
+// Amount into a micro cube file, loads the file into an empty container and
+// shows the loaded view.
+void save_and_load(TZervaCube& cube, const std::string& file) {
+  TComponent form(nullptr);
+  CreateFactsFromBaseFacts(&cube, 2);
+  auto* slice = new TZervaSlice(&form, &cube);
+  slice->SetName("Slice1");
+  slice->get_dims()->Add("Region", da_vertical, -1);
+  slice->get_dims()->Add("Salesman", da_horizontal, -1);
+  auto* view = new TExternalView(&form);
+  view->SetName("View1");
+  view->set_slice(slice);
+  view->get_facts()->Add("Amount", "")->set_visible(true);
+  view->set_active(true);
+
+  TZervaMicroCube saver(nullptr, &cube);
+  saver.SaveCube(AnsiString(file));
+  std::cout << "Saved the cube, Slice1 and View1 as a micro cube file.\n";
+
+  TZervaMicroCube loaded(nullptr);
+  loaded.LoadCube(AnsiString(file));
+  TZervaCube* stored = loaded.cube();
+  auto* stored_view = dynamic_cast<TZervaView*>(loaded.FindComponent("View1"));
+  if (!stored || !stored_view) throw std::runtime_error("The micro cube lacks the cube or View1");
+  std::cout << "Loaded it back: " << number(stored->get_datapoint_count(), true) << " records; View1 was "
+            << (loaded.WasNodeActive(stored_view) ? "active" : "inactive") << " when saved.\n";
+  stored_view->set_active(true);
+  std::cout << "Amount by Region and Salesman, from the loaded view:\n";
+  print_view(stored_view);
+}
+
 // Amount by product (along the chart's horizontal axis) and region (one
 // series each): a slice with Region down and Product across, shown by a
 // chart component's view with the default roles.
 void save_chart(TZervaCube& cube, const std::string& png) {
-  // A view shows the cube's facts: the sum of the base fact Amount.
-  if (!cube.get_facts()->Find("Sales")) cube.get_facts()->AddFormula("Sales", "SUM($self, Amount)");
+  CreateFactsFromBaseFacts(&cube, 2);
   TOwnedPtr<TZervaSlice> slice(new TZervaSlice(nullptr, &cube));
   slice->get_dims()->Add("Region", da_vertical, -1);
   slice->get_dims()->Add("Product", da_horizontal, -1);
   TOwnedPtr<TZervaChart> chart(new TZervaChart(nullptr));
-  chart->Title()->Text()->Add("Sales amount by product and region");
+  chart->Title()->Text()->Add("Amount by product and region");
   TChartView* view = chart->get_view();
   view->set_slice(slice.get());
-  view->get_facts()->Add("Sales", "")->set_visible(true);
+  view->get_facts()->Add("Amount", "")->set_visible(true);
   chart->set_active(true);
   SaveChartToPng(chart.get(), png, 800, 480);
   std::cout << "Chart: " << chart->SeriesCount() << " series of " << chart->GetSeries(0)->Count()
@@ -220,7 +294,7 @@ void save_chart(TZervaCube& cube, const std::string& png) {
   chart.reset();
 }
 
-void run(const std::string& path, bool timings, const std::string& png) {
+void run(const std::string& path, bool timings, const std::string& cube_file, const std::string& png) {
   std::cout << "Zerva Cube demonstration: " << path << "\n";
   TOwnedPtr<TZervaCube> cube(new TZervaCube(nullptr));
   TCubeDims* dims = cube->get_dims();
@@ -246,10 +320,11 @@ void run(const std::string& path, bool timings, const std::string& png) {
   print_pivot(*cube, {"Region", "Product"}, "Salesman", "Amount");
   print_pivot(*cube, {"Year", "Month"}, "Region", "Quantity");
   pivot_timer.stop();
+  save_and_load(*cube, cube_file);
+  if (!png.empty()) save_chart(*cube, png);
   if (timings)
     std::cout << "Import: " << FormatFloat("0.000", import_timer.seconds() * 1000)
               << " ms, pivots: " << FormatFloat("0.000", pivot_timer.seconds() * 1000) << " ms\n";
-  if (!png.empty()) save_chart(*cube, png);
 }
 
 }  // namespace
@@ -257,6 +332,7 @@ void run(const std::string& path, bool timings, const std::string& png) {
 int main(int argc, char** argv) {
   std::string path = ZERVA_DATA_DIR "/sales.csv";
   bool timings = false;
+  std::string cube_file = (std::filesystem::temp_directory_path() / "zerva_demo.zcube").string();
   std::string png;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -266,12 +342,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--timings") {
       timings = true;
-    } else if (arg == "--chart") {
-      if (++i == argc) {
-        std::cerr << "--chart needs a file name\n" << kUsage;
-        return 2;
-      }
-      png = argv[i];
+    } else if (arg == "--chart" && i + 1 < argc) {
+      png = argv[++i];
+    } else if (arg == "--save" && i + 1 < argc) {
+      cube_file = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::cerr << "Unknown option " << arg << "\n" << kUsage;
       return 2;
@@ -280,7 +354,7 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    run(path, timings, png);
+    run(path, timings, cube_file, png);
     return 0;
   } catch (const Exception& e) {
     std::cerr << "Error: " << e.Message << "\n";

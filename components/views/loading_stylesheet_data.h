@@ -18,7 +18,11 @@ class TLoadingStylesheetData : public TLoadingData {
   TLoadingStylesheetData(TZervaStylesheet* stylesheet, TComponent* context)
       : stylesheet_(stylesheet), context_(context) {}
 
-  void AddRuleStyle(TStyleRule* rule, const AnsiString& name) { styles_.emplace_back(rule, name); }
+  // The name is trimmed; an empty one is ignored.
+  void AddRuleStyle(TStyleRule* rule, const AnsiString& name) {
+    const AnsiString trimmed = Trim(name);
+    if (!trimmed.empty()) styles_.emplace_back(rule, trimmed);
+  }
   void AddCondition(std::unique_ptr<TZervaCondition> condition) {
     conditions_.push_back(std::move(condition));
   }
