@@ -278,7 +278,7 @@ void save_and_load(TZervaCube& cube, const std::string& file) {
 // series each): a slice with Region down and Product across, shown by a
 // chart component's view with the default roles.
 void save_chart(TZervaCube& cube, const std::string& png) {
-  CreateFactsFromBaseFacts(&cube, 2);
+  if (!cube.get_facts()->Find("Amount")) CreateFactsFromBaseFacts(&cube, 2);
   TOwnedPtr<TZervaSlice> slice(new TZervaSlice(nullptr, &cube));
   slice->get_dims()->Add("Region", da_vertical, -1);
   slice->get_dims()->Add("Product", da_horizontal, -1);
