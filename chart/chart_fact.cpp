@@ -66,7 +66,13 @@ void TChartFacts::ClearValues() {
     if (TChartSeries* series = Items(i)->get_series()) series->Clear();
 }
 
-void TChartFacts::remove_notification(TComponent* component) {
-  for (int i = 0; i < Count(); ++i)
-    if (Items(i)->get_series() == component) Items(i)->set_series(nullptr);
+void TChartFacts::remove_notification(TComponent* component, bool quiet) {
+  for (int i = 0; i < Count(); ++i) {
+    TChartFact* fact = Items(i);
+    if (fact->get_series() != component) continue;
+    if (quiet)
+      fact->series_ = nullptr;
+    else
+      fact->set_series(nullptr);
+  }
 }

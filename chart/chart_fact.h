@@ -23,6 +23,7 @@ class TChartFact : public TViewFact {
   void assign(TPersistent* source) override;
 
  private:
+  friend class TChartFacts;
   TChartSeries* series_ = nullptr;
 };
 
@@ -48,6 +49,7 @@ class TChartFacts : public TViewFacts {
   bool HasActiveSeries() const;
   // Every fact's series loses its points.
   void ClearValues();
-  // A series that goes away leaves the fact that shows it.
-  void remove_notification(TComponent* component);
+  // A series that goes away leaves the fact that shows it; quiet: without
+  // telling anyone (the view is being destroyed).
+  void remove_notification(TComponent* component, bool quiet = false);
 };

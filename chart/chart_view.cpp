@@ -374,14 +374,15 @@ void TChartView::on_view_change(TObject* sender, unsigned flags) {
   if (sender == this && flags != 0x80000000u) rebuild_chart();
 }
 
-void TChartView::notification(TComponent* component, TOperation operation) {
-  if (operation == opRemove) {
+void TChartView::Notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove && component) {
     for (TChartSeries*& copy : copies_)
       if (copy == component) copy = nullptr;
     if (component == src_series_) src_series_ = nullptr;
-    if (TViewFacts* facts = facts_if_any()) static_cast<TChartFacts*>(facts)->remove_notification(component);
+    if (TViewFacts* facts = facts_if_any())
+      static_cast<TChartFacts*>(facts)->remove_notification(component, ComponentState().Contains(csDestroying));
   }
-  TZervaView::notification(component, operation);
+  TZervaView::Notification(component, operation);
 }
 
 void TChartView::InitBeforeReading() {

@@ -112,7 +112,8 @@ class TChartView : public TZervaView {
   // The view's resets, and the default roles: a stream holds only roles
   // that differ from them.
   void InitBeforeReading() override;
-  void notification(TComponent* component, TOperation operation) override;
+  // Series that go away leave the view, also while it is being destroyed.
+  void Notification(TComponent* component, TOperation operation) override;
   void loaded() override;
   TLoadingData* CreateLoadingData() override;
   TViewFacts* CreateFacts() override;

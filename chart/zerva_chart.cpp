@@ -68,8 +68,11 @@ void TZervaChart::DefineProperties(TFiler* filer) {
 void TZervaChart::Loaded() {
   TChart::Loaded();
   TChartView* view = get_view();
-  if (effective_state().Contains(csLoading))
+  if (effective_state().Contains(csLoading)) {
     view->rebuild_chart();
-  else
+    // The metadata reader's loading ends with this call.
+    object_state_ >> csLoading;
+  } else {
     view->Loaded();
+  }
 }
