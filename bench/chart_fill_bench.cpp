@@ -18,6 +18,7 @@
 #include "chart/chart_view.h"
 #include "chart/zerva_chart.h"
 #include "components/cube/zerva_cube.h"
+#include "platform/chart/chart_series.h"
 
 namespace {
 
