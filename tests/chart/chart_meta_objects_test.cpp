@@ -129,6 +129,24 @@ TEST_F(ChartMetaTest, EndingThePackageRemovesItsNamesOnly) {
   RegisterChartMetaObjects(true);
 }
 
+TEST_F(ChartMetaTest, CopyingAChartCopiesItsSettingsAndItsViewsRoles) {
+  TOwnedPtr<TZervaChart> source(new TZervaChart(nullptr));
+  TOwnedPtr<TZervaChart> dest(new TZervaChart(nullptr));
+  source->SetMarginTop(11);
+  source->get_view()->set_axis(1, ca_vertical);
+  source->get_view()->get_facts()->Add("S", nullptr);
+  TZervaMetaObject::Assign(dest.get(), source.get());
+  EXPECT_EQ(dest->MarginTop(), 11);
+  EXPECT_EQ(dest->get_view()->get_axis(0), ca_fact);
+  EXPECT_EQ(dest->get_view()->get_axis(1), ca_vertical);
+  EXPECT_EQ(dest->get_view()->get_facts()->Count(), 1);
+}
+
+TEST_F(ChartMetaTest, RegisterPutsTheChartOnThePalette) {
+  Zchartbuilder::Register();
+  EXPECT_EQ(GetComponentPage(TZervaChart::StaticClass()), "Zerva Cube");
+}
+
 class ChartStorageTest : public ChartMetaTest {
  protected:
   void SetUp() override {

@@ -52,6 +52,7 @@ TEST_F(ChartTest, NewChartHasAnInactiveViewWithTheDefaultRoles) {
   EXPECT_EQ(view()->get_client(), chart.get());
   EXPECT_EQ(view()->get_axis(3), ca_none);
   EXPECT_EQ(chart->SeriesCount(), 0);
+  EXPECT_EQ(error_of([&] { chart->set_active(true); }), 241);  // the view's own rule: no slice
 }
 
 TEST_F(ChartTest, ActiveViewGivesOneSeriesPerRowAndOnePointPerColumn) {
