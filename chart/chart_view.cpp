@@ -224,7 +224,9 @@ void TChartView::activate() {
 
 int TChartView::series_count() {
   if (roles_[2] == ca_fact) return get_facts()->visible_count();
-  return source_fact() ? 1 : 0;
+  // A hidden fact has no values in the view: nothing to show.
+  TChartFact* fact = source_fact();
+  return fact && fact->get_visible() ? 1 : 0;
 }
 
 void TChartView::rebuild_chart() {

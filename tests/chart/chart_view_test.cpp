@@ -175,6 +175,10 @@ TEST_F(ChartTest, SourceFactDefaultsToTheFirstVisibleFactAndStays) {
   EXPECT_EQ(picture(),
             "a0: b0=10 b1=20 b2=30\n"
             "a1: b0=40 b1=50 b2=-\n");
+  // A hidden source fact has no values in the view: the series stay empty.
+  view()->get_facts()->Find("T")->set_visible(false);
+  EXPECT_EQ(picture(), "a0:\n");
+  EXPECT_EQ(chart->LeftAxis()->Title()->Caption(), "T");
 }
 
 TEST_F(ChartTest, RebuildOpensAChartWaitScope) {
@@ -230,6 +234,14 @@ TEST_F(ChartTest, FactSeriesAndSourceFactErrors) {
   EXPECT_FALSE(view()->check_series_chart(false));
   EXPECT_EQ(message_of([&] { view()->check_series_chart(true); }), "Series 'Line1' has a different parent chart.");
   EXPECT_EQ(message_of([&] { chart->set_active(true); }), "Series 'Line1' has a different parent chart.");
+  // The view became active, its rebuild failed and left nothing held: the
+  // next rebuild fills the chart.
+  EXPECT_TRUE(chart->get_active());
+  series->SetParentChart(chart.get());
+  view()->rebuild_chart();
+  EXPECT_EQ(picture(),
+            "a0: b0=1 b1=2 b2=3\n"
+            "a1: b0=4 b1=5 b2=-\n");
 
   // A freed series leaves its fact.
   series->Free();
