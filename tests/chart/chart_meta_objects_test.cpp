@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "chart/chart_view.h"
+#include "platform/chart/bar_series.h"
 #include "platform/chart/line_series.h"
 #include "platform/classes/class_registry.h"
 #include "storage/meta/builtin_meta_objects.h"
@@ -206,6 +207,24 @@ TEST_F(ChartStorageTest, ChartViewChartAndSeriesTravelInAMicroCubeFile) {
   ASSERT_GE(chart2->SeriesCount(), 2);
   EXPECT_EQ(chart2->GetSeries(0)->Title(), "b0");
   EXPECT_EQ(chart2->GetSeries(0)->Label(2), "a2");
+}
+
+TEST_F(ChartStorageTest, TheViewsOwnTemplateIsStoredUnderAGeneratedName) {
+  chart->get_view()->set_src_series(nullptr);
+  chart->get_view()->rebuild_chart();  // makes the view's bar series
+  TMemoryStream out;
+  TZervaMicroCube(nullptr, cube).SaveMetaData(&out);
+  out.SetPosition(0);
+  TZervaMicroCube loaded(nullptr);
+  loaded.LoadMetaData(&out);
+  auto* chart2 = dynamic_cast<TZervaChart*>(loaded.FindComponent("Chart1"));
+  ASSERT_NE(chart2, nullptr);
+  ASSERT_EQ(chart2->SeriesCount(), 1);
+  TChartSeries* series = chart2->GetSeries(0);
+  EXPECT_EQ(chart2->get_view()->get_src_series(), series);
+  EXPECT_EQ(series->ClassType(), TBarSeries::StaticClass());
+  EXPECT_EQ(series->Marks()->Style(), smsValue);
+  EXPECT_FALSE(series->Name().empty());
 }
 
 TEST_F(ChartStorageTest, UnknownOrForeignSeriesClassesAreNeverMade) {
