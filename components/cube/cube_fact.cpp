@@ -289,7 +289,7 @@ void TCubeFact::DefineProperties(TFiler* filer) {
   helper.IgnoreProperty(filer, "OutFormat");
   helper.IgnoreProperty(filer, "Format");
   bool hierarchical = false;
-  if (helper.DefineProperty(filer, "Hierarchical", hierarchical, false) == ssRead) {
+  if (helper.DefineProperty(filer, "Hierarchical", hierarchical, false) == TStreamState::ssRead) {
     GetSafeSite<TCubeFacts>()->cube_loading_data()->data(this).count_level =
         static_cast<uint8_t>(hierarchical ? fcnt_CHILDCOUNT : fcnt_LEAFCOUNT);
   }

@@ -134,17 +134,17 @@ void TStorageHelper::DefineProperties(TPersistent* object, TFiler* filer) {
 template <class Read, class Write>
 TStreamState TStorageHelper::define_bound(TFiler* filer, const char* name, Read read, Write write,
                                           bool has_data) {
-  state_ = ssNone;
+  state_ = TStreamState::ssNone;
   prop_info_ = nullptr;
   filer->DefineProperty(
       name,
       [this, read](TReader* reader) {
         read(reader);
-        state_ = ssRead;
+        state_ = TStreamState::ssRead;
       },
       [this, write](TWriter* writer) {
         write(writer);
-        state_ = ssWritten;
+        state_ = TStreamState::ssWritten;
       },
       has_data);
   return state_;
@@ -172,7 +172,7 @@ TStreamState TStorageHelper::DefineProperty(TFiler* filer, const char* name, boo
 }
 
 bool TStorageHelper::ReadProperty(TFiler* filer, const char* name, int& v, const TTypeInfo* type) {
-  state_ = ssNone;
+  state_ = TStreamState::ssNone;
   prop_info_ = nullptr;
   filer->DefineProperty(
       name,
@@ -185,23 +185,23 @@ bool TStorageHelper::ReadProperty(TFiler* filer, const char* name, int& v, const
         } else {
           v = reader->ReadInteger();
         }
-        state_ = ssRead;
+        state_ = TStreamState::ssRead;
       },
       nullptr, false);
-  return state_ != ssNone;
+  return state_ != TStreamState::ssNone;
 }
 
 bool TStorageHelper::IgnoreProperty(TFiler* filer, const char* name) {
-  state_ = ssNone;
+  state_ = TStreamState::ssNone;
   prop_info_ = nullptr;
   filer->DefineProperty(
       name,
       [this](TReader* reader) {
         SkipPropertyValue(reader);
-        state_ = ssRead;
+        state_ = TStreamState::ssRead;
       },
       nullptr, false);
-  state_ = ssRead;
+  state_ = TStreamState::ssRead;
   return true;
 }
 
@@ -230,7 +230,7 @@ bool TStorageHelper::read_renamed(TFiler* filer, TPersistent* object, const char
                                   const char* new_name) {
   const AnsiString current = GetPropName(filer);
   if (!new_name || !*new_name) return IgnoreProperty(filer, current.c_str());
-  state_ = ssNone;
+  state_ = TStreamState::ssNone;
   prop_info_ = nullptr;
   AnsiString path = new_name;
   const size_t old_length = std::strlen(old_name);
@@ -247,7 +247,7 @@ bool TStorageHelper::read_renamed(TFiler* filer, TPersistent* object, const char
         current,
         [this](TReader* reader) {
           reader->ReadPropValue(instance_, prop_info_);
-          state_ = ssRead;
+          state_ = TStreamState::ssRead;
         },
         nullptr, false);
   } else if (instance_ != object || !SameText(path, current)) {
@@ -258,9 +258,9 @@ bool TStorageHelper::read_renamed(TFiler* filer, TPersistent* object, const char
     SetPropName(filer, path);
     DefineProperties(instance_, filer);
     if (!GetPropName(filer).empty()) rename_error(old_name, new_name);
-    state_ = ssRead;
+    state_ = TStreamState::ssRead;
   }
-  return state_ == ssRead;
+  return state_ == TStreamState::ssRead;
 }
 
 // ---- nested objects ----

@@ -6,7 +6,8 @@
 //   major << 24 | minor << 16 | release << 8 | build). A stream without them
 //   reads as version "1.3.0.00".
 // - Defined properties bound to a plain variable; the result tells what the
-//   filer did: ssNone (the property was not in play), ssRead, ssWritten.
+//   filer did: TStreamState::ssNone (the property was not in play), ssRead,
+//   ssWritten.
 // - Properties older versions stored under another name or on another object
 //   (renamed properties, also paths such as "View.SourceFactName"), and
 //   properties no longer used (skipped).
@@ -39,7 +40,8 @@ struct TRenamePropMap {
 };
 
 // What the filer did with a property defined through the helper.
-enum TStreamState : uint8_t { ssNone = 0, ssRead = 1, ssWritten = 2 };
+// Scoped: the platform controls have their own ssNone.
+enum class TStreamState : uint8_t { ssNone = 0, ssRead = 1, ssWritten = 2 };
 
 class TStorageHelper {
  public:
@@ -150,5 +152,5 @@ class TStorageHelper {
 
   TPersistent* instance_ = nullptr;
   const TPropInfo* prop_info_ = nullptr;
-  TStreamState state_ = ssNone;
+  TStreamState state_ = TStreamState::ssNone;
 };

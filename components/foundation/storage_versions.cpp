@@ -62,10 +62,10 @@ void TStorageHelper::ResetResVersion(unsigned& res_version) {
 
 void TStorageHelper::DefineComponentVersion(TFiler* filer, AnsiString& comp_version) {
   AnsiString text = ComponentVersion;
-  if (DefineProperty(filer, "CVer", text, true) != ssNone) comp_version = text;
+  if (DefineProperty(filer, "CVer", text, true) != TStreamState::ssNone) comp_version = text;
 }
 
 void TStorageHelper::DefineResourceVersion(TFiler* filer, unsigned& res_version) {
   AnsiString text = ResourceVersion;
-  if (DefineProperty(filer, "RVer", text, true) != ssNone) res_version = convert(text);
+  if (DefineProperty(filer, "RVer", text, true) != TStreamState::ssNone) res_version = convert(text);
 }

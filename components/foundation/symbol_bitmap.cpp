@@ -28,7 +28,7 @@ void bitmap_t::draw(TCanvas* canvas, int x, int y, int index) {
 void bitmap_t::draw(HDC dc, int x, int y, int index) {
   if (bitmap_->Empty() || frame_count_ <= 0) return;
   const int w = bitmap_->Width() / frame_count_;
-  draw(dc, TRect(x, y, x + w, y + bitmap_->Height()), index);
+  draw(dc, TRect{x, y, x + w, y + bitmap_->Height()}, index);
 }
 
 void bitmap_t::draw(HDC dc, const TRect& dest, int index) {

@@ -65,6 +65,8 @@ class TDropDownFilterList : public TCustomControl {
   void set_allow_filter(bool b);
   void set_disallow_multiple_checks(bool b);
   int close_result() const { return close_result_; }
+  // True while the list closes because it lost the focus.
+  bool closing_by_focus() const { return closing_by_focus_ != 0; }
 
   int CalculateWidth();
   int CalcWindowWidth() { return CalculateWidth() + 6; }

@@ -25,6 +25,12 @@ TFilterBar::~TFilterBar() {
   delete open_button_;
 }
 
+void TFilterBar::BeforeDestruction() {
+  FreeAndNil(list_);
+  FreeAndNil(open_button_);
+  TGraphicControl::BeforeDestruction();
+}
+
 void TFilterBar::InitControl() {
   SetParentFont(false);
   SetColor(clBtnFace);

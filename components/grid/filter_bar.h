@@ -27,6 +27,9 @@ class TFilterBar : public TGraphicControl {
   explicit TFilterBar(TComponent* owner);
   explicit TFilterBar(TWinControl* parent);
   ~TFilterBar() override;
+  // Frees the list and the button before the owned components go, which
+  // would leave the bar's pointers dangling.
+  void BeforeDestruction() override;
 
   bool dragging = false;  // set by the grid on the item being dragged
 

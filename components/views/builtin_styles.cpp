@@ -1,5 +1,8 @@
 #include "components/views/builtin_styles.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/views/style_holder.h"
@@ -12,6 +15,8 @@ ZERVA_PUBLISHED(TZervaBuiltinStylesheet)
 namespace {
 
 TZervaBuiltinStyles* g_self = nullptr;
+// Raised while the built-in objects are alive.
+bool g_alive = false;
 TZervaBaseStyle* g_base_style = nullptr;
 
 [[noreturn]] void RaiseBuiltin(const char* class_name) {
@@ -61,10 +66,27 @@ TZervaBaseStyle* TZervaBaseStyle::instance() { return g_base_style; }
 
 // The built-in stylesheet.
 
-TZervaBuiltinStylesheet::TZervaBuiltinStylesheet() : TZervaStylesheet(BuiltinTag{}) {}
+TZervaBuiltinStylesheet::TZervaBuiltinStylesheet() : TZervaStylesheet(nullptr, nullptr, false) {
+  SetName("BuiltinStylesheet");
+}
 
-void TZervaBuiltinStylesheet::set_base_stylesheet(TZervaStylesheet* base) {
-  if (base) RaiseBuiltin("TZervaBuiltinStylesheet");
+namespace {
+void check_builtin_destruction() {
+  if (!g_alive) return;
+  std::perror("Attempt to delete the builtin TZervaStylesheet object.");
+  std::abort();
+}
+}  // namespace
+
+void TZervaBuiltinStylesheet::BeforeDestruction() {
+  check_builtin_destruction();
+  TZervaStylesheet::BeforeDestruction();
+}
+
+TZervaBuiltinStylesheet::~TZervaBuiltinStylesheet() { check_builtin_destruction(); }
+
+void TZervaBuiltinStylesheet::set_parent_node(TNodeComponent* parent) {
+  if (parent) RaiseBuiltin("TZervaBuiltinStylesheet");
 }
 
 // The process-wide object.
@@ -90,6 +112,7 @@ TZervaBuiltinStyles* TZervaBuiltinStyles::Self() {
       g_self = nullptr;
       throw;
     }
+    g_alive = true;
   }
   return g_self;
 }
@@ -97,11 +120,12 @@ TZervaBuiltinStyles* TZervaBuiltinStyles::Self() {
 TZervaBuiltinStyles* TZervaBuiltinStyles::Existing() { return g_self; }
 
 void TZervaBuiltinStyles::Shutdown() {
+  g_alive = false;
   delete g_self;
   g_self = nullptr;
 }
 
-TZervaBuiltinStyles::TZervaBuiltinStyles() : stylesheet_(std::make_unique<TZervaBuiltinStylesheet>()) {}
+TZervaBuiltinStyles::TZervaBuiltinStyles() : stylesheet_(new TZervaBuiltinStylesheet()) {}
 
 void TZervaBuiltinStyles::populate() {
   for (TMetaClass* const* cls = GetConditionClasses(); *cls; ++cls) RegisterClass(*cls);

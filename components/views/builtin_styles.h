@@ -46,16 +46,17 @@ class TZervaBaseStyle : public TZervaBuiltinStyle {
   static TZervaBaseStyle* instance();
 };
 
+// Named "BuiltinStylesheet"; it has no base. Destroying it while the
+// built-in objects are alive is a broken invariant: the process aborts.
 class TZervaBuiltinStylesheet : public TZervaStylesheet {
   ZERVA_CLASS(TZervaBuiltinStylesheet, TZervaStylesheet)
 
   TZervaBuiltinStylesheet();
+  ~TZervaBuiltinStylesheet() override;
+  void BeforeDestruction() override;
   // Null: nothing; any base: EOLAPStateError 84.
-  void set_base_stylesheet(TZervaStylesheet* base) override;
-  const AnsiString& name() const { return name_; }
-
- private:
-  AnsiString name_ = "BuiltinStylesheet";
+  void set_parent_node(TNodeComponent* parent) override;
+  const AnsiString& name() const { return Name(); }
 };
 
 class TZervaBuiltinStyles {
@@ -63,7 +64,8 @@ class TZervaBuiltinStyles {
   static TZervaBuiltinStyles* Self();
   // The object when it exists, else null (never makes it).
   static TZervaBuiltinStyles* Existing();
-  // Destroys the process-wide object (stylesheet, then styles).
+  // Lowers the guard, then destroys the process-wide object (stylesheet,
+  // then styles).
   static void Shutdown();
   // The seven condition classes, then null; the same array on every call.
   static TMetaClass* const* GetConditionClasses();
@@ -89,7 +91,7 @@ class TZervaBuiltinStyles {
   void enter(std::unique_ptr<TZervaBuiltinStyle> style, std::unique_ptr<TZervaCondition> rule);
 
   std::vector<std::unique_ptr<TZervaBuiltinStyle>> styles_;
-  std::unique_ptr<TZervaBuiltinStylesheet> stylesheet_;
+  TOwnedPtr<TZervaBuiltinStylesheet> stylesheet_;
   std::unique_ptr<TStyleHolders> holders_;
   std::unique_ptr<TZervaBaseStyle> spare_base_;
 };

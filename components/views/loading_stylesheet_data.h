@@ -5,7 +5,6 @@
 // the rule of its index; a condition without a valid index is dropped.
 #pragma once
 
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,23 +13,17 @@
 
 class TLoadingStylesheetData : public TLoadingData {
  public:
-  // context: the component stored names are resolved from (may be null).
-  TLoadingStylesheetData(TZervaStylesheet* stylesheet, TComponent* context)
-      : stylesheet_(stylesheet), context_(context) {}
+  // Names are resolved from the stylesheet's owner.
+  explicit TLoadingStylesheetData(TZervaStylesheet* stylesheet) : stylesheet_(stylesheet) {}
 
-  // The name is trimmed; an empty one is ignored.
-  void AddRuleStyle(TStyleRule* rule, const AnsiString& name) {
-    const AnsiString trimmed = Trim(name);
-    if (!trimmed.empty()) styles_.emplace_back(rule, trimmed);
-  }
-  void AddCondition(std::unique_ptr<TZervaCondition> condition) {
-    conditions_.push_back(std::move(condition));
-  }
+  // Remembers the trimmed name; an empty one is dropped.
+  void AddRuleStyle(TStyleRule* rule, const AnsiString& name);
+  // The condition stays a component of the stylesheet meanwhile.
+  void AddCondition(TZervaCondition* condition) { conditions_.push_back(condition); }
   void FixComponent() override;
 
  private:
   TZervaStylesheet* stylesheet_;
-  TComponent* context_;
   std::vector<std::pair<TStyleRule*, AnsiString>> styles_;
-  std::vector<std::unique_ptr<TZervaCondition>> conditions_;
+  std::vector<TZervaCondition*> conditions_;
 };

@@ -11,6 +11,38 @@
 using Zervacube::FormatTextMessage;
 using Zervacube::LocalizeTextMessage;
 
+ZERVA_PUBLISHED(
+    TZervaStatusTexts,
+    IndexedProperty("InvalidDim", cscInvalidDim, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("DimNdxRange", cscDimNdxRange, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("InvalidFact", cscInvalidFact, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("NodeNdxRange", cscNodeNdxRange, &TZervaStatusTexts::get_status_text,
+                    &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("FPValRange", cscFPValRange, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("FPDomain", cscFPDomain, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("FPError", cscFPError, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("InfPositive", cscInfPositive, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("InfNegative", cscInfNegative, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("NullValue", cscNullValue, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("NoDataPoint", cscNoDataPoint, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("GeneralErr", cscGeneralErr, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    IndexedProperty("UserAbort", 1, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+        .Stored(&TZervaStatusTexts::store_status_text),
+    Property("UseParentStatusText", &TZervaStatusTexts::get_use_parent, &TZervaStatusTexts::set_use_parent)
+        .Default(true))
+
 namespace {
 
 constexpr int kAbortSlot = TZervaStatusTexts::kSlots - 1;
@@ -114,5 +146,18 @@ void TZervaStatusTexts::Assign(const TZervaStatusTexts* source) {
   else texts_.reset();
   if (!use_parent_) ensure_texts();
 }
+
+void TZervaStatusTexts::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TZervaStatusTexts*>(source);
+  if (!other) {
+    TWRefPersistent::Assign(source);
+    return;
+  }
+  if (other == this) return;
+  Assign(static_cast<const TZervaStatusTexts*>(other));
+  changed();
+}
+
+TPersistent* TZervaStatusTexts::GetOwner() { return owner_; }
 
 void TZervaStatusTexts::changed() { owner_->changed(); }

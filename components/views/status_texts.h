@@ -9,12 +9,16 @@
 #include <array>
 #include <memory>
 
-#include "platform/rtl/ansi_string.h"
+#include "components/foundation/wref_objects.h"
 
 class TZervaStylesheet;
 
-class TZervaStatusTexts {
- public:
+// Published: one text property per status (InvalidDim .. GeneralErr,
+// UserAbort; cscNotAvailable has none), each stored when the own texts are
+// in use and it differs from the built-in text, then UseParentStatusText.
+class TZervaStatusTexts : public TWRefPersistent {
+  ZERVA_CLASS(TZervaStatusTexts, TWRefPersistent)
+
   static constexpr int kSlots = 14;
 
   // EOLAPValueError 21 for a null owner. Without use_parent the defaults
@@ -40,7 +44,11 @@ class TZervaStatusTexts {
   const TZervaStatusTexts* get_parent_texts() const;
   // Copies flag and texts; reports nothing (the stylesheet does).
   void Assign(const TZervaStatusTexts* source);
+  // From status texts as above, then the owner's change; anything else:
+  // the platform's conversion error.
+  void Assign(TPersistent* source) override;
   TZervaStylesheet* GetOwner() const { return owner_; }
+  TPersistent* GetOwner() override;
   bool has_texts() const { return texts_ != nullptr; }
 
  private:

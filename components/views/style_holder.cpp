@@ -9,7 +9,8 @@
 #include "components/views/zerva_stylesheet.h"
 #include "platform/classes/strings.h"
 
-ZERVA_PUBLISHED(TZervaStyleHolder)
+ZERVA_PUBLISHED(TZervaStyleHolder,
+                Property("Styles", &TZervaStyleHolder::get_styles, &TZervaStyleHolder::set_styles))
 
 namespace {
 
@@ -22,66 +23,36 @@ bool owned_above(const TComponent* owner, const TComponent* context) {
   return false;
 }
 
+// Written by the metadata writer: its own state says writing, the object
+// model's does not.
+bool meta_writing(const TZervaComponent* c) {
+  return c && c->object_state().Contains(csWriting) && !c->ComponentState().Contains(csWriting);
+}
+
 }  // namespace
 
-TZervaStyleHolder::TZervaStyleHolder(TComponent* owner) : TComponent(owner) {
+TZervaStyleHolder::TZervaStyleHolder(TComponent* owner)
+    : TZervaComponent(owner), styles_(new TZervaStyles(this)) {
   TZervaBuiltinStyles::Self()->holders().enter(this);
 }
 
 TZervaStyleHolder::~TZervaStyleHolder() {
   if (TZervaBuiltinStyles* self = TZervaBuiltinStyles::Existing()) self->holders().leave(this);
-  styles_.clear();
 }
+
+void TZervaStyleHolder::set_styles(TZervaStyles* styles) { styles_->Assign(styles); }
 
 TZervaStyle* TZervaStyleHolder::add(const AnsiString& name) {
-  auto style = std::make_unique<TZervaStyle>();
-  if (loading_) style->set_muted(true);
-  style->set_title(name);
-  if (find(name)) {
-    TVarRec args[] = {name};
-    throw EOLAPFieldError(ERR_FLD_DUPLICATE, args, 0);
-  }
-  TZervaStyle* added = style.get();
-  styles_.push_back(std::move(style));
-  sort();
-  return added;
-}
-
-TZervaStyle* TZervaStyleHolder::find(const AnsiString& name) const {
-  for (auto& s : styles_)
-    if (s->get_title() == name) return s.get();
-  return nullptr;
-}
-
-bool TZervaStyleHolder::owns(const TZervaStyle* style) const {
-  for (auto& s : styles_)
-    if (s.get() == style) return true;
-  return false;
+  return static_cast<TZervaStyle*>(styles_->add(&name));
 }
 
 void TZervaStyleHolder::remove(TZervaStyle* style) {
-  styles_.erase(std::remove_if(styles_.begin(), styles_.end(),
-                               [style](const auto& s) { return s.get() == style; }),
-                styles_.end());
+  if (owns(style)) style->Free();
 }
 
-void TZervaStyleHolder::sort() {
-  std::stable_sort(styles_.begin(), styles_.end(), [](const auto& a, const auto& b) {
-    return CompareText(a->get_title(), b->get_title()) < 0;
-  });
-}
-
-void TZervaStyleHolder::BeginLoading() {
-  if (loading_) return;
-  loading_ = true;
-  for (auto& s : styles_) s->set_muted(true);
-}
-
-void TZervaStyleHolder::Loaded() {
-  if (!loading_) return;
-  loading_ = false;
-  for (auto& s : styles_) s->set_muted(false);
-  for (auto it = styles_.rbegin(); it != styles_.rend(); ++it) (*it)->FixupReplica();
+void TZervaStyleHolder::loaded() {
+  TZervaComponent::loaded();
+  for (int i = count() - 1; i >= 0; --i) style(i)->FixupReplica();
 }
 
 void TZervaStyleHolder::PopulateWithBuiltinStyles() {
@@ -125,7 +96,8 @@ AnsiString TStyleHolders::GetStyleName(const TZervaStylesheet* stylesheet,
   if (!holder) return style->get_title();  // a style in no holder has no qualified form
   if (stylesheet) {
     if (!stylesheet->is_writing() && stylesheet->get_styleholder() == holder) return style->get_title();
-    if (owned_above(holder->Owner(), stylesheet->owner_component()))
+    if (meta_writing(stylesheet) || meta_writing(dynamic_cast<const TZervaComponent*>(stylesheet->Owner())) ||
+        owned_above(holder->Owner(), stylesheet->Owner()))
       return holder->Name() + "." + style->get_title();
   }
   const AnsiString owner = holder->Owner() ? holder->Owner()->Name() : AnsiString();

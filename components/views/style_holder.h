@@ -2,7 +2,7 @@
 //
 // A holder is a component that owns its styles, kept in name order. A style
 // named like a built-in style becomes its replica (except while the holder
-// is muted for loading; Loaded() then fixes them all). The registry turns a
+// is loading; Loaded() then fixes them all). The registry turns a
 // style into the name a stylesheet stores it under and a stored name back
 // into the style:
 //   plain            Style
@@ -13,45 +13,44 @@
 #include <memory>
 #include <vector>
 
+#include "components/foundation/zerva_component.h"
 #include "components/views/zerva_style.h"
-#include "platform/classes/component.h"
 
 class TStrings;
 class TZervaStylesheet;
 
-class TZervaStyleHolder : public TComponent {
-  ZERVA_CLASS(TZervaStyleHolder, TComponent)
-
-  using wref_root = TZervaStyleHolder;
+class TZervaStyleHolder : public TZervaComponent {
+  ZERVA_CLASS(TZervaStyleHolder, TZervaComponent)
 
   // Enters the registry.
   explicit TZervaStyleHolder(TComponent* owner);
   ~TZervaStyleHolder() override;
 
-  int count() const { return static_cast<int>(styles_.size()); }
-  TZervaStyle* style(int index) const { return styles_.at(index).get(); }
+  TZervaStyles* get_styles() const { return styles_.get(); }
+  // Assigns into the owned collection.
+  void set_styles(TZervaStyles* styles);
+
+  int count() const { return styles_->Count(); }
+  TZervaStyle* style(int index) const { return styles_->Items(index); }
   // A new style of that name (validated, then a replica when built-in).
   TZervaStyle* add(const AnsiString& name);
   // The style of that name (exact), or null.
-  TZervaStyle* find(const AnsiString& name) const;
+  TZervaStyle* find(const AnsiString& name) const { return styles_->find(name); }
   void remove(TZervaStyle* style);
-  // Re-sorts after a style was renamed.
-  void sort();
-  bool owns(const TZervaStyle* style) const;
+  bool owns(const TZervaStyle* style) const { return style && style->Collection() == styles_.get(); }
 
-  // Mutes the styles while values are read; Loaded() unmutes and fixes
-  // replicas from the last style to the first.
-  void BeginLoading();
-  void Loaded();
+  // Marks the holder as loading (its styles are muted) until Loaded().
+  void BeginLoading() { Loading(); }
 
   void PopulateWithBuiltinStyles();
   void PopulateWithStandardStyles(bool overwrite);
 
-  WRefPassive::TWeakRefHolder<TZervaStyleHolder> wref_holder{this};
+ protected:
+  // Then fixes replicas from the last style to the first.
+  void loaded() override;
 
  private:
-  std::vector<std::unique_ptr<TZervaStyle>> styles_;
-  bool loading_ = false;
+  TOwnedPtr<TZervaStyles> styles_;
 };
 
 class TStyleHolders {

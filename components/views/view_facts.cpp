@@ -16,7 +16,13 @@
 ZERVA_PUBLISHED(TViewFact,
                 Property("ScaleFactor", &TViewFact::get_scalefactor, &TViewFact::set_scalefactor)
                     .Stored(&TViewFact::store_scalefactor),
-                Property("Visible", &TViewFact::get_visible, &TViewFact::set_visible))
+                Property("Visible", &TViewFact::get_visible, &TViewFact::set_visible),
+                Property("OwnsStylesheet", &TViewFact::get_owns_stylesheet, &TViewFact::set_owns_stylesheet)
+                    .Default(false),
+                Property("Appearance", &TViewFact::get_appearance, &TViewFact::set_appearance)
+                    .Stored(&TViewFact::store_appearance),
+                Property("Stylesheet", &TViewFact::get_stylesheet, &TViewFact::set_stylesheet)
+                    .Stored(&TViewFact::store_stylesheet))
 ZERVA_PUBLISHED(TViewFacts)
 
 namespace {
@@ -49,7 +55,8 @@ TViewFact::~TViewFact() {
   }
   if (TViewFacts* f = facts()) f->reset_visibility();
   styler_->appearance().chain().remove(sheet_listener_);
-  if (sheet_) sheet_->chain().remove(sheet_listener_);
+  if (owns_) free_private();
+  else if (sheet_) sheet_->chain().remove(sheet_listener_);
 }
 
 TViewFacts* TViewFact::facts() const { return dynamic_cast<TViewFacts*>(Collection()); }
@@ -168,7 +175,9 @@ void TViewFact::assign(TPersistent* source) {
     set_scalefactor(other->scale_);
     set_appearance(other->get_appearance());
     set_visible(other->get_visible());
+    set_owns_stylesheet(false);
     set_stylesheet(other->get_stylesheet());
+    set_owns_stylesheet(other->get_owns_stylesheet());
   }
 }
 
@@ -176,16 +185,69 @@ TZervaStyle* TViewFact::get_appearance() { return &styler_->appearance(); }
 
 void TViewFact::set_appearance(const TZervaStyle* source) { styler_->appearance().Assign(source); }
 
-bool TViewFact::store_appearance() { return !styler_->appearance().get_enabled_properties().Empty(); }
+bool TViewFact::store_appearance() const { return !styler_->appearance().get_enabled_properties().Empty(); }
 
 int TViewFact::style_fills() const { return styler_->fills(); }
 
-void TViewFact::set_stylesheet(TZervaStylesheet* sheet) {
-  if (sheet == sheet_) return;
+void TViewFact::reference(TZervaStylesheet* sheet) {
   if (sheet_) sheet_->chain().remove(sheet_listener_);
   sheet_ = sheet;
   if (sheet) sheet->chain().add(sheet_listener_);
+}
+
+TZervaStylesheet* TViewFact::make_private(TZervaStylesheet* base) const {
+  TZervaView* v = view();
+  auto* sheet = new TZervaStylesheet(v, base ? base : TZervaBuiltinStyles::Self()->stylesheet(), true);
+  sheet_ = sheet;
+  sheet->chain().add(const_cast<notify_client_t&>(sheet_listener_));
+  return sheet;
+}
+
+void TViewFact::free_private() {
+  TZervaStylesheet* sheet = sheet_;
+  if (!sheet) return;
+  sheet->chain().remove(sheet_listener_);
+  sheet_ = nullptr;
+  sheet->Free();
+}
+
+TZervaStylesheet* TViewFact::get_stylesheet() const {
+  if (owns_ && !sheet_) {
+    TZervaView* v = view();
+    make_private(v ? v->get_stylesheet() : nullptr);
+  }
+  return sheet_;
+}
+
+void TViewFact::set_stylesheet(TZervaStylesheet* sheet) {
+  if (sheet == sheet_) return;
+  if (owns_) {
+    if (sheet) get_stylesheet()->Assign(sheet);
+    else free_private();
+  } else {
+    reference(sheet);
+  }
   on_change(sheet, 0);
+}
+
+void TViewFact::set_owns_stylesheet(bool owns) {
+  if (owns == owns_) return;
+  if (sheet_) {
+    if (owns) {
+      TZervaStylesheet* referenced = sheet_;
+      reference(nullptr);
+      make_private(referenced->get_base_stylesheet())->Assign(referenced);
+    } else {
+      free_private();
+    }
+    on_change(this, 0);
+  }
+  owns_ = owns;
+}
+
+bool TViewFact::store_stylesheet() const {
+  if (!owns_) return sheet_ != nullptr;
+  return sheet_ && (sheet_->get_rules().Count() > 0 || !sheet_->get_status_texts().get_use_parent());
 }
 
 TZervaStylesheet* TViewFact::get_effective_stylesheet() const {

@@ -8,7 +8,8 @@
 // the cube's facts change. A view fact styles its cells through the
 // TFactStyler it owns: its Appearance first, then the rules of its effective
 // stylesheet (its own, else the view's, else the built-in one), cached for
-// the last datapoint asked. It references its own stylesheet, never owns it.
+// the last datapoint asked. Its own stylesheet is referenced, or (with
+// OwnsStylesheet) a private one that the view owns and the fact frees.
 // The collection owns its items; the view owns the collection.
 #pragma once
 
@@ -63,10 +64,20 @@ class TViewFact : public TFactField {
   TZervaStyle* get_appearance();
   // Appearance takes source's properties (nothing for null).
   void set_appearance(const TZervaStyle* source);
-  bool store_appearance();
-  // Null unless the fact has its own stylesheet.
-  TZervaStylesheet* get_stylesheet() const { return sheet_; }
+  bool store_appearance() const;
+  // Null unless the fact has its own stylesheet. With OwnsStylesheet the
+  // private stylesheet (owned by the view, based on the effective one) is
+  // made on first use.
+  TZervaStylesheet* get_stylesheet() const;
+  // Owning: copies sheet into the private stylesheet (null frees it).
+  // Otherwise references sheet.
   void set_stylesheet(TZervaStylesheet* sheet);
+  bool get_owns_stylesheet() const { return owns_; }
+  // To true: a private copy of the referenced stylesheet; to false: the
+  // private stylesheet goes and Stylesheet becomes null.
+  void set_owns_stylesheet(bool owns);
+  // Not for an owned stylesheet without rules and own status texts.
+  bool store_stylesheet() const;
   // The own stylesheet, else the view's, else the built-in one.
   TZervaStylesheet* get_effective_stylesheet() const;
   // The style of the cell at point: cached until the point, Appearance or
@@ -88,8 +99,13 @@ class TViewFact : public TFactField {
   bool visible_ = false;
   std::unique_ptr<TFactStyler> styler_;
   notify_client_t sheet_listener_;
+  void reference(TZervaStylesheet* sheet);
+  TZervaStylesheet* make_private(TZervaStylesheet* base) const;
+  void free_private();
+
   // Cleared by sheet_listener_ when the stylesheet is destroyed.
-  TZervaStylesheet* sheet_ = nullptr;
+  mutable TZervaStylesheet* sheet_ = nullptr;
+  bool owns_ = false;
 };
 
 class TViewFacts : public TOLAPCubeFieldsBase<TViewFact, TZervaView> {

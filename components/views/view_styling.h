@@ -1,7 +1,6 @@
 // The view's side of styling: a view fact and a datapoint seen through the
-// interfaces stylesheets and conditions ask (style_cell.h); the view's own
-// stylesheet members are defined in view_styling.cpp too. Both adapters wrap
-// objects they do not own and live no longer than one styling call.
+// interfaces stylesheets and conditions ask (style_cell.h). Both adapters
+// wrap objects they do not own and live no longer than one styling call.
 #pragma once
 
 #include "components/views/style_cell.h"

@@ -7,6 +7,8 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "components/foundation/storage_helper.h"
+#include "components/views/loading_stylesheet_data.h"
 #include "components/views/zerva_stylesheet.h"
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/sys_const.h"
@@ -14,13 +16,33 @@
 ZERVA_PUBLISHED(TZervaCondition)
 ZERVA_PUBLISHED(TTrueCondition)
 ZERVA_PUBLISHED(TFalseCondition)
-ZERVA_PUBLISHED(TRankCondition)
-ZERVA_PUBLISHED(TCellTypeDepend)
+ZERVA_PUBLISHED(TRankCondition,
+                IndexedProperty("RankUp", 1, &TRankCondition::get_rank, &TRankCondition::set_rank).Default(true),
+                IndexedProperty("RankDown", 0, &TRankCondition::get_rank, &TRankCondition::set_rank).Default(true))
+ZERVA_PUBLISHED(TCellTypeDepend,
+                Property("CellTypes", &TCellTypeDepend::get_celltypes, &TCellTypeDepend::set_celltypes)
+                    .Stored(&TCellTypeDepend::store_celltypes))
 ZERVA_PUBLISHED(TCellTypeCondition)
 ZERVA_PUBLISHED(TComparatorConditionBase)
-ZERVA_PUBLISHED(TComparatorCondition)
-ZERVA_PUBLISHED(TRangeCondition)
-ZERVA_PUBLISHED(TFormulaCondition)
+ZERVA_PUBLISHED(TComparatorCondition,
+                Property("Value", &TComparatorCondition::get_value, &TComparatorCondition::set_value).Default(0.0),
+                Property("Operator", &TComparatorCondition::get_operator, &TComparatorCondition::set_operator)
+                    .Default(co_EQ))
+ZERVA_PUBLISHED(TRangeCondition,
+                IndexedProperty("LowerBound", 0, &TRangeCondition::get_bound_prop, &TRangeCondition::set_bound_prop)
+                    .Default(0.0),
+                IndexedProperty("UpperBound", 1, &TRangeCondition::get_bound_prop, &TRangeCondition::set_bound_prop)
+                    .Default(0.0),
+                Property("IncludeBounds", &TRangeCondition::get_include_bounds, &TRangeCondition::set_include_bounds)
+                    .Default(TValueBounds{vb_Lower, vb_Upper}))
+ZERVA_PUBLISHED(TFormulaCondition,
+                Property("Formula", &TFormulaCondition::get_formula, &TFormulaCondition::set_formula),
+                IndexedProperty("StatusMin", 0, &TFormulaCondition::get_status, &TFormulaCondition::set_status)
+                    .Type(TCalcStatusCodeTypeInfo())
+                    .Default(cscOK),
+                IndexedProperty("StatusMax", 1, &TFormulaCondition::get_status, &TFormulaCondition::set_status)
+                    .Type(TCalcStatusCodeTypeInfo())
+                    .Default(cscOK))
 
 using Zervacube::FormatTextMessage;
 using Zervacube::LocalizeTextMessage;
@@ -57,8 +79,52 @@ void TZervaCondition::Assign(const TZervaCondition* source) {
   --lock_;
 }
 
+void TZervaCondition::Assign(TPersistent* source) {
+  if (auto* other = dynamic_cast<TZervaCondition*>(source)) Assign(static_cast<const TZervaCondition*>(other));
+  else TZervaComponent::Assign(source);
+}
+
+void TZervaCondition::InitBeforeReading() {
+  TZervaComponent::InitBeforeReading();
+  stored_rule_index_ = -1;
+}
+
+void TZervaCondition::DefineProperties(TFiler* filer) {
+  TZervaComponent::DefineProperties(filer);
+  const bool writing = ComponentState().Contains(csWriting) || object_state().Contains(csWriting);
+  if (writing && rule_) stored_rule_index_ = rule_->index();
+  TStorageHelper helper;
+  helper.DefineProperty(filer, "Rule", stored_rule_index_, stored_rule_index_ >= 0);
+  filer->DefineProperty("__ItemEnd__", [](TReader* reader) { reader->CheckValue(vaInt8); }, TWriterProc(), false);
+}
+
+TComponent* TZervaCondition::GetParentComponent() const {
+  return rule_ ? rule_->stylesheet() : nullptr;
+}
+
+void TZervaCondition::Discard() {
+  if (ComponentState().Contains(csLoading)) discarded_ = true;
+  else Free();
+}
+
+void TZervaCondition::loaded() {
+  TZervaComponent::loaded();
+  // Last: nothing touches the condition after this.
+  if (discarded_) Free();
+}
+
+bool TZervaCondition::HasParent() const {
+  return GetParentComponent() != nullptr || (!rule_ && ComponentState().Contains(csReading));
+}
+
+void TZervaCondition::SetParentComponent(TComponent* parent) {
+  auto* sheet = dynamic_cast<TZervaStylesheet*>(parent);
+  if (!sheet || rule_ || !IsComponentLoading(this)) return;
+  sheet->loading_data()->AddCondition(this);
+}
+
 void TZervaCondition::changed() {
-  if (!rule_ || lock_ > 0) return;
+  if (!rule_ || lock_ > 0 || IsComponentLoading(this)) return;
   rule_->changed();
 }
 

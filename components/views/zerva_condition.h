@@ -14,7 +14,7 @@
 
 #include "components/cube/calc_formula.h"
 #include "components/views/style_cell.h"
-#include "platform/classes/tobject.h"
+#include "components/foundation/zerva_component.h"
 
 class TStyleRule;
 class TCalcContext;
@@ -22,10 +22,13 @@ class TCalcContext;
 using TDatapointCategories = Set<TDatapointCategory, dpcLeaf, dpcRoot>;
 inline constexpr TDatapointCategories AllDatapointCategories = TDatapointCategories::FromBits(0xF);
 
-class TZervaCondition : public TObject {
-  ZERVA_CLASS(TZervaCondition, TObject)
+// A condition is a component owned by its rule's stylesheet (streamed in
+// the stylesheet's "Conditions", its rule's index as "Rule").
+class TZervaCondition : public TZervaComponent {
+  ZERVA_CLASS(TZervaCondition, TZervaComponent)
 
-  explicit TZervaCondition(bool none_flag = false) : none_flag_(none_flag) {}
+  explicit TZervaCondition(TComponent* owner = nullptr, bool none_flag = false)
+      : TZervaComponent(owner), none_flag_(none_flag) {}
   // Leaves its rule first (the rule reports the change).
   ~TZervaCondition() override;
 
@@ -37,6 +40,7 @@ class TZervaCondition : public TObject {
   // Copies the properties of a condition of exactly this class; another
   // class (or null) raises EConvertError. Reports no change.
   void Assign(const TZervaCondition* source);
+  void Assign(TPersistent* source) override;
 
   // The rule's change, unless the condition has no rule or is locked.
   void changed();
@@ -47,11 +51,28 @@ class TZervaCondition : public TObject {
   int stored_rule_index() const { return stored_rule_index_; }
   void set_stored_rule_index(int index) { stored_rule_index_ = index; }
 
+  void InitBeforeReading() override;
+  // "Rule" (the rule's index, written while the condition is written) and
+  // the read-only item end of a component collection.
+  void DefineProperties(TFiler* filer) override;
+  // The stylesheet that owns the rule's collection, or null.
+  TComponent* GetParentComponent() const override;
+  // Also while the condition is read without a rule, so that the reader
+  // hands it to its stylesheet.
+  bool HasParent() const override;
+  // A condition read with a stylesheet waits in its loading data.
+  void SetParentComponent(TComponent* parent) override;
+  // Frees the condition; one that the reader has still to finish goes when
+  // its loading ends.
+  void Discard();
+
  protected:
   virtual std::unique_ptr<TZervaCondition> clone() const = 0;
   virtual void assign(const TZervaCondition*) {}
+  void loaded() override;
 
  private:
+  bool discarded_ = false;
   int lock_ = 0;
   TStyleRule* rule_ = nullptr;
   int stored_rule_index_ = -1;
@@ -61,7 +82,7 @@ class TZervaCondition : public TObject {
 class TTrueCondition : public TZervaCondition {
   ZERVA_CLASS(TTrueCondition, TZervaCondition)
 
-  TTrueCondition() : TZervaCondition(true) {}
+  explicit TTrueCondition(TComponent* owner = nullptr) : TZervaCondition(owner, true) {}
   bool Eval(const TStyledDatapoint&, const TStyledFact*) const override { return true; }
   AnsiString get_display_text() const override { return "True"; }
 
@@ -72,7 +93,7 @@ class TTrueCondition : public TZervaCondition {
 class TFalseCondition : public TZervaCondition {
   ZERVA_CLASS(TFalseCondition, TZervaCondition)
 
-  TFalseCondition() = default;
+  explicit TFalseCondition(TComponent* owner = nullptr) : TZervaCondition(owner) {}
   bool Eval(const TStyledDatapoint&, const TStyledFact*) const override { return false; }
   AnsiString get_display_text() const override { return "False"; }
 
@@ -85,6 +106,7 @@ class TFalseCondition : public TZervaCondition {
 class TRankCondition : public TZervaCondition {
   ZERVA_CLASS(TRankCondition, TZervaCondition)
 
+  explicit TRankCondition(TComponent* owner) : TZervaCondition(owner), up_(true), down_(true) {}
   TRankCondition(bool rank_up = true, bool rank_down = true) : up_(rank_up), down_(rank_down) {}
   bool Eval(const TStyledDatapoint& point, const TStyledFact* fact) const override;
   AnsiString get_display_text() const override;
@@ -110,8 +132,8 @@ class TCellTypeDepend : public TZervaCondition {
   virtual bool store_celltypes() const = 0;
 
  protected:
-  TCellTypeDepend(TDatapointCategories types, bool none_flag)
-      : TZervaCondition(none_flag), celltypes_(types) {}
+  TCellTypeDepend(TDatapointCategories types, bool none_flag, TComponent* owner = nullptr)
+      : TZervaCondition(owner, none_flag), celltypes_(types) {}
   void assign(const TZervaCondition* source) override;
   bool category_in(const TStyledDatapoint& point) const;
 
@@ -122,6 +144,7 @@ class TCellTypeDepend : public TZervaCondition {
 class TCellTypeCondition : public TCellTypeDepend {
   ZERVA_CLASS(TCellTypeCondition, TCellTypeDepend)
 
+  explicit TCellTypeCondition(TComponent* owner) : TCellTypeDepend({}, true, owner) {}
   explicit TCellTypeCondition(TDatapointCategories types = {}) : TCellTypeDepend(types, true) {}
   // {c}; a category outside the enumeration gives the empty set.
   explicit TCellTypeCondition(int category);
@@ -141,12 +164,14 @@ class TComparatorConditionBase : public TCellTypeDepend {
   bool store_celltypes() const override { return get_celltypes() != AllDatapointCategories; }
 
  protected:
-  TComparatorConditionBase() : TCellTypeDepend(AllDatapointCategories, false) {}
+  explicit TComparatorConditionBase(TComponent* owner = nullptr)
+      : TCellTypeDepend(AllDatapointCategories, false, owner) {}
 };
 
 class TComparatorCondition : public TComparatorConditionBase {
   ZERVA_CLASS(TComparatorCondition, TComparatorConditionBase)
 
+  explicit TComparatorCondition(TComponent* owner) : TComparatorConditionBase(owner), value_(0), op_(co_EQ) {}
   TComparatorCondition(double value = 0, TComparisonOperator op = co_EQ) : value_(value), op_(op) {}
   bool Eval(const TStyledDatapoint& point, const TStyledFact* fact) const override;
   AnsiString get_display_text() const override;
@@ -169,13 +194,16 @@ class TComparatorCondition : public TComparatorConditionBase {
 class TRangeCondition : public TComparatorConditionBase {
   ZERVA_CLASS(TRangeCondition, TComparatorConditionBase)
 
-  TRangeCondition() = default;
+  explicit TRangeCondition(TComponent* owner = nullptr) : TComparatorConditionBase(owner) {}
   TRangeCondition(double lower, double upper, TValueBounds bounds);
   bool Eval(const TStyledDatapoint& point, const TStyledFact* fact) const override;
   AnsiString get_display_text() const override;
 
   double get_bound(bool upper) const { return upper ? upper_ : lower_; }
   void set_bound(bool upper, double value);
+  // Index 0 LowerBound, any other UpperBound.
+  double get_bound_prop(int index) const { return get_bound(index != 0); }
+  void set_bound_prop(int index, double value) { set_bound(index != 0, value); }
   TValueBounds get_include_bounds() const;
   void set_include_bounds(TValueBounds bounds);
   void set_included(bool upper, bool included);
@@ -197,7 +225,7 @@ class TRangeCondition : public TComparatorConditionBase {
 class TFormulaCondition : public TZervaCondition {
   ZERVA_CLASS(TFormulaCondition, TZervaCondition)
 
-  TFormulaCondition() = default;
+  explicit TFormulaCondition(TComponent* owner = nullptr) : TZervaCondition(owner) {}
   TFormulaCondition(const AnsiString& formula, int status_min, int status_max);
   ~TFormulaCondition() override;
   // A fact without a cube, or a cell without an engine point, gives false.

@@ -2,26 +2,80 @@
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "components/foundation/zerva_component.h"
 #include "components/views/builtin_styles.h"
+#include "platform/graphics/color_ident.h"
 
-ZERVA_PUBLISHED(TZervaStyle)
-ZERVA_PUBLISHED(TZervaFontStyle)
+ZERVA_PUBLISHED(TZervaPropStyle)
+ZERVA_PUBLISHED(TZervaFormatStyle,
+                Property("Value", &TZervaFormatStyle::get_value, &TZervaFormatStyle::set_value),
+                Property("Enabled", &TZervaFormatStyle::get_enabled, &TZervaFormatStyle::set_enabled).Stored(false))
+ZERVA_PUBLISHED(TZervaColorStyle,
+                Property("Value", &TZervaColorStyle::get_value, &TZervaColorStyle::set_value)
+                    .Type(TColorTypeInfo())
+                    .Default(clWindow),
+                Property("Enabled", &TZervaColorStyle::get_enabled, &TZervaColorStyle::set_enabled).Stored(false))
+ZERVA_PUBLISHED(TZervaAlignmentStyle,
+                Property("Value", &TZervaAlignmentStyle::get_value, &TZervaAlignmentStyle::set_value)
+                    .Default(taRightJustify),
+                Property("Enabled", &TZervaAlignmentStyle::get_enabled, &TZervaAlignmentStyle::set_enabled)
+                    .Stored(false))
+namespace {
+// The platform font's getters, seen as the font style's own.
+template <class R>
+using FontGetter = R (TZervaFontStyle::*)() const;
+}  // namespace
 
-// Value parts.
+ZERVA_PUBLISHED(TZervaFontStyle,
+                Property("Color", FontGetter<TColor>(&TFont::Color), &TZervaFontStyle::set_color).Type(TColorTypeInfo()),
+                Property("Height", FontGetter<int>(&TFont::Height), &TZervaFontStyle::set_height),
+                Property("Name", FontGetter<const AnsiString&>(&TFont::Name), &TZervaFontStyle::set_name),
+                Property("Pitch", FontGetter<TFontPitch>(&TFont::Pitch), &TZervaFontStyle::set_pitch).Default(fpDefault),
+                Property("Size", FontGetter<int>(&TFont::Size), &TZervaFontStyle::set_size).Stored(false),
+                Property("Style", FontGetter<TFontStyles>(&TFont::Style), &TZervaFontStyle::set_style),
+                Property("EnabledProperties", &TZervaFontStyle::get_enabled_props,
+                         &TZervaFontStyle::set_enabled_props)
+                    .Stored(false))
+ZERVA_PUBLISHED(TZervaStyle,
+                Property("FieldName", &TZervaStyle::FieldName, &TZervaStyle::set_name).Stored(false),
+                Property("Pure", &TZervaStyle::get_pure, &TZervaStyle::set_pure).Default(true),
+                Property("Title", &TZervaStyle::get_title, &TZervaStyle::set_title),
+                Property("EnabledProperties", &TZervaStyle::get_enabled_properties,
+                         &TZervaStyle::set_enabled_properties)
+                    .Stored(&TZervaStyle::is_dirty),
+                Property("Alignment", &TZervaStyle::alignment_prop, &TZervaStyle::set_alignment)
+                    .Stored(&TZervaStyle::is_dirty),
+                Property("BkColor", &TZervaStyle::bkcolor_prop, &TZervaStyle::set_bkcolor)
+                    .Stored(&TZervaStyle::is_dirty),
+                Property("Font", &TZervaStyle::font_prop, &TZervaStyle::set_font).Stored(&TZervaStyle::is_dirty),
+                Property("Format", &TZervaStyle::format_prop, &TZervaStyle::set_format)
+                    .Stored(&TZervaStyle::is_dirty))
+ZERVA_PUBLISHED(TZervaStyles)
 
-template <class T, TStyledProperty P>
-bool TZervaPropValueStyle<T, P>::get_enabled() const {
-  return owner_->get_enabled_properties().Contains(P);
-}
+// Parts.
 
-template <class T, TStyledProperty P>
-void TZervaPropValueStyle<T, P>::set_enabled(bool enabled) {
+bool TZervaPropStyle::get_enabled() const { return owner_->get_enabled_properties().Contains(style_property()); }
+
+void TZervaPropStyle::set_enabled(bool enabled) {
   if (owner_->is_muted()) return;
   TStyledProperties props = owner_->get_enabled_properties();
-  if (enabled) props << P;
-  else props >> P;
+  if (enabled) props << style_property();
+  else props >> style_property();
   owner_->set_enabled_properties(props);
 }
+
+void TZervaPropStyle::Assign(TPersistent* source) {
+  auto* part = dynamic_cast<TZervaPropStyle*>(source);
+  if (!part) {
+    TWRefPersistent::Assign(source);
+    return;
+  }
+  if (part == this) return;
+  TStyleUpdate update(owner_);
+  assign(part);
+}
+
+TPersistent* TZervaPropStyle::GetOwner() { return owner_; }
 
 template <class T, TStyledProperty P>
 void TZervaPropValueStyle<T, P>::set_value(const T& v) {
@@ -33,12 +87,11 @@ void TZervaPropValueStyle<T, P>::set_value(const T& v) {
 }
 
 template <class T, TStyledProperty P>
-void TZervaPropValueStyle<T, P>::Assign(const TZervaPropValueStyle& source) {
-  if (&source == this) return;
-  TStyleUpdate update(owner_);
-  set_enabled(source.get_enabled());
-  if (!(value_ == source.value_)) {
-    value_ = source.value_;
+void TZervaPropValueStyle<T, P>::assign(TZervaPropStyle* source) {
+  TZervaPropStyle::assign(source);
+  auto* same = dynamic_cast<TZervaPropValueStyle*>(source);
+  if (same && !(value_ == same->value_)) {
+    value_ = same->value_;
     owner_->changed();
   }
 }
@@ -133,8 +186,9 @@ void TZervaFontStyle::Assign(TPersistent* source) {
 
 // Styles.
 
-TZervaStyle::TZervaStyle()
-    : alignment_(std::make_unique<TZervaAlignmentStyle>(this, taRightJustify)),
+TZervaStyle::TZervaStyle(TCollection* collection)
+    : TOLAPFieldItem(nullptr),
+      alignment_(std::make_unique<TZervaAlignmentStyle>(this, taRightJustify)),
       format_(std::make_unique<TZervaFormatStyle>(this, AnsiString())),
       bkcolor_(std::make_unique<TZervaColorStyle>(this, clWindow)),
       font_(std::make_unique<TZervaFontStyle>(this)) {
@@ -143,6 +197,7 @@ TZervaStyle::TZervaStyle()
   mirror_.OnDestroy = [this](TObject* sender) {
     if (sender == source_ && source_ != this) replicate(this);
   };
+  join(collection);
 }
 
 TZervaStyle::~TZervaStyle() {
@@ -152,18 +207,11 @@ TZervaStyle::~TZervaStyle() {
 }
 
 void TZervaStyle::validate_name(const AnsiString& name) const {
-  if (name.empty()) throw EOLAPFieldError(ERR_FLD_EMPTYNAME);
+  TOLAPFieldItem::validate_name(name);
   if (name.find('.') != AnsiString::npos) {
     TVarRec args[] = {name};
     throw EOLAPFieldError(ERR_STYLE_BAD_TITLE, args, 0);
   }
-}
-
-void TZervaStyle::set_title(const AnsiString& name) {
-  if (name == name_) return;
-  validate_name(name);
-  name_ = name;
-  name_changed();
 }
 
 void TZervaStyle::name_changed() {
@@ -174,6 +222,16 @@ void TZervaStyle::set_enabled_properties(TStyledProperties props) {
   if (props == source_->enabled_) return;
   source_->enabled_ = props;
   source_->changed();
+}
+
+void TZervaStyle::set_alignment(TZervaAlignmentStyle* part) { source_->alignment_->Assign(part); }
+void TZervaStyle::set_bkcolor(TZervaColorStyle* part) { source_->bkcolor_->Assign(part); }
+void TZervaStyle::set_font(TZervaFontStyle* part) { source_->font_->Assign(part); }
+void TZervaStyle::set_format(TZervaFormatStyle* part) { source_->format_->Assign(part); }
+
+void TZervaStyle::assign(TPersistent* source) {
+  if (auto* style = dynamic_cast<TZervaStyle*>(source)) Assign(style);
+  else TOLAPFieldItem::assign(source);
 }
 
 void TZervaStyle::Assign(const TZervaStyle* source) {
@@ -194,8 +252,13 @@ void TZervaStyle::EndUpdate() {
   if (--s->update_count_ == 0) s->changed();
 }
 
+bool TZervaStyle::is_muted() const {
+  TOLAPFields* fields = this->fields();
+  return fields && IsComponentLoading(fields->get_owner_component());
+}
+
 void TZervaStyle::changed() {
-  if (source_->update_count_ > 0 || muted_ > 0) return;
+  if (source_->update_count_ > 0 || is_muted()) return;
   chain_.notify(NOTIFY_STYLE_CHANGED);
 }
 
@@ -204,8 +267,8 @@ void TZervaStyle::on_notify(TObject* sender, unsigned bits) {
 }
 
 bool TZervaStyle::FixupReplica() {
-  if (muted_ > 0) return false;
-  TZervaStyle* builtin = TZervaBuiltinStyles::Self()->find(name_);
+  if (is_muted()) return false;
+  TZervaStyle* builtin = TZervaBuiltinStyles::Self()->find(FieldName());
   if (!builtin) return false;
   replicate(builtin);
   return true;
@@ -225,4 +288,11 @@ TZervaStyle* TZervaStyle::replicate(TZervaStyle* target) {
   }
   source_ = target;
   return target;
+}
+
+// The styles collection.
+
+TZervaStyles::TZervaStyles(TPersistent* owner)
+    : TOLAPFields(owner, TZervaStyle::StaticClass(), "STYLE%.03d", TFieldsChangeEvent()) {
+  set_sorted(true);
 }

@@ -2,7 +2,8 @@
 // number format, a background colour, an alignment), each either enabled
 // (the style gives a value) or not.
 //
-// A style owns its four parts. A style may mirror another one (a replica of
+// A style owns its four parts and lives in a holder's Styles collection or
+// stands alone. A style may mirror another one (a replica of
 // a built-in style): then every read and write of its properties goes to
 // that value source, and it hears the source's changes through its mirror
 // listener. Changes are reported once per update bracket on the style's own
@@ -11,8 +12,9 @@
 
 #include <memory>
 
+#include "components/cube/olap_fields.h"
 #include "components/foundation/notify_chain.h"
-#include "components/foundation/weak_reference.h"
+#include "components/foundation/wref_objects.h"
 #include "platform/classes/type_info.h"
 #include "platform/controls/control_enums.h"
 #include "platform/graphics/font.h"
@@ -35,35 +37,75 @@ inline constexpr unsigned NOTIFY_STYLE_CHANGED = 0x100;
 
 class TZervaStyle;
 
-// A value part of a style: one property, its value, and whether it is enabled.
+// A part of a style that stands for one property: whether the owner style
+// enables it, and (in the value parts) its value. Parts are owned by their
+// style and streamed inline with it ("Format.Value").
+class TZervaPropStyle : public TWRefPersistent {
+  ZERVA_CLASS(TZervaPropStyle, TWRefPersistent)
+
+  explicit TZervaPropStyle(TZervaStyle* owner) : owner_(owner) {}
+
+  virtual TStyledProperty style_property() const = 0;
+  // Whether the owner's (value source's) enabled set holds the property.
+  bool get_enabled() const;
+  // Nothing while the owner style is muted (its holder loading).
+  void set_enabled(bool enabled);
+  // From another part: enabled flag (and value), in one change of the owner.
+  void Assign(TPersistent* source) override;
+  TPersistent* GetOwner() override;
+  TZervaStyle* owner_style() const { return owner_; }
+
+ protected:
+  virtual void assign(TZervaPropStyle* source) { set_enabled(source->get_enabled()); }
+
+  TZervaStyle* owner_;
+};
+
+// A value part: one property and its value.
 template <class T, TStyledProperty P>
-class TZervaPropValueStyle {
+class TZervaPropValueStyle : public TZervaPropStyle {
  public:
-  TZervaPropValueStyle(TZervaStyle* owner, T initial) : owner_(owner), value_(initial) {}
+  TZervaPropValueStyle(TZervaStyle* owner, T initial) : TZervaPropStyle(owner), value_(initial) {}
 
   const T& get_value() const { return value_; }
   // Always enables the property (outside muted changes); one change when the
   // value or the enabled set changed.
   void set_value(const T& v);
-  bool get_enabled() const;
-  void set_enabled(bool enabled);
+  using TZervaPropStyle::Assign;
   // Enabled flag and value of another part of the same kind.
-  void Assign(const TZervaPropValueStyle& source);
-  static constexpr TStyledProperty style_property() { return P; }
+  void Assign(const TZervaPropValueStyle& source) { TZervaPropStyle::Assign(const_cast<TZervaPropValueStyle*>(&source)); }
+  TStyledProperty style_property() const override { return P; }
+
+ protected:
+  void assign(TZervaPropStyle* source) override;
 
  private:
-  TZervaStyle* owner_;
   T value_;
 };
 
-using TZervaFormatStyle = TZervaPropValueStyle<AnsiString, spropFormat>;
-using TZervaColorStyle = TZervaPropValueStyle<TColor, spropBkColor>;
-using TZervaAlignmentStyle = TZervaPropValueStyle<TAlignment, spropAlignment>;
+using TZervaFormatStyleBase = TZervaPropValueStyle<AnsiString, spropFormat>;
+using TZervaColorStyleBase = TZervaPropValueStyle<TColor, spropBkColor>;
+using TZervaAlignmentStyleBase = TZervaPropValueStyle<TAlignment, spropAlignment>;
+
+class TZervaFormatStyle : public TZervaFormatStyleBase {
+  ZERVA_CLASS(TZervaFormatStyle, TZervaFormatStyleBase)
+  TZervaFormatStyle(TZervaStyle* owner, const AnsiString& initial) : TZervaFormatStyleBase(owner, initial) {}
+};
+
+class TZervaColorStyle : public TZervaColorStyleBase {
+  ZERVA_CLASS(TZervaColorStyle, TZervaColorStyleBase)
+  TZervaColorStyle(TZervaStyle* owner, TColor initial) : TZervaColorStyleBase(owner, initial) {}
+};
+
+class TZervaAlignmentStyle : public TZervaAlignmentStyleBase {
+  ZERVA_CLASS(TZervaAlignmentStyle, TZervaAlignmentStyleBase)
+  TZervaAlignmentStyle(TZervaStyle* owner, TAlignment initial) : TZervaAlignmentStyleBase(owner, initial) {}
+};
 
 // The font part. The setters enable their attribute when it really changes
-// the font and also when it is attempted with the current value (then no
-// change is reported); a change from elsewhere (Assign of a plain font)
-// enables all six attributes.
+// the font (an attempt with the current value changes and reports nothing);
+// a change from elsewhere (Assign of a plain font) enables all six
+// attributes. The stored attributes are read back through these setters.
 class TZervaFontStyle : public TFont {
   ZERVA_CLASS(TZervaFontStyle, TFont)
 
@@ -97,18 +139,17 @@ class TZervaFontStyle : public TFont {
   bool changed_ = false;
 };
 
-class TZervaStyle : public TObject {
-  ZERVA_CLASS(TZervaStyle, TObject)
+class TZervaStyle : public TOLAPFieldItem {
+  ZERVA_CLASS(TZervaStyle, TOLAPFieldItem)
 
-  using wref_root = TZervaStyle;
-
-  TZervaStyle();
+  // Joins collection (a holder's Styles) when given.
+  explicit TZervaStyle(TCollection* collection = nullptr);
   ~TZervaStyle() override;
 
-  const AnsiString& get_title() const { return name_; }
-  // Validates, stores and runs name_changed (replicas follow the name).
-  void set_title(const AnsiString& name);
-  virtual void validate_name(const AnsiString& name) const;
+  const AnsiString& get_title() const { return FieldName(); }
+  // Validates, renames and runs name_changed (replicas follow the name).
+  void set_title(const AnsiString& name) { set_name(name); }
+  void validate_name(const AnsiString& name) const override;
 
   bool get_pure() const { return pure_; }
   void set_pure(bool pure) { pure_ = pure; }
@@ -121,6 +162,15 @@ class TZervaStyle : public TObject {
   const TZervaColorStyle& get_bkcolor() const { return *source_->bkcolor_; }
   const TZervaFontStyle& get_font() const { return *source_->font_; }
   const TZervaFormatStyle& get_format() const { return *source_->format_; }
+  // The published parts: the value source's part / assigned into it.
+  TZervaAlignmentStyle* alignment_prop() const { return source_->alignment_.get(); }
+  TZervaColorStyle* bkcolor_prop() const { return source_->bkcolor_.get(); }
+  TZervaFontStyle* font_prop() const { return source_->font_.get(); }
+  TZervaFormatStyle* format_prop() const { return source_->format_.get(); }
+  void set_alignment(TZervaAlignmentStyle* part);
+  void set_bkcolor(TZervaColorStyle* part);
+  void set_font(TZervaFontStyle* part);
+  void set_format(TZervaFormatStyle* part);
 
   TStyledProperties get_enabled_properties() const { return source_->enabled_; }
   virtual void set_enabled_properties(TStyledProperties props);
@@ -128,15 +178,16 @@ class TZervaStyle : public TObject {
   // The enabled set and the four parts of source (through both value
   // sources), in one change; name and Pure stay.
   void Assign(const TZervaStyle* source);
+  // From a style as above; anything else: the field item's copy.
+  void assign(TPersistent* source) override;
 
   void BeginUpdate();
   void EndUpdate();
   // Reports 0x100 on the chain unless an update is open or changes are muted.
   virtual void changed();
-  // While muted (a loading holder), parts keep values without enabling them
-  // and nothing is reported.
-  bool is_muted() const { return muted_ > 0; }
-  void set_muted(bool muted) { muted_ += muted ? 1 : -1; }
+  // Muted while the component owning the style's collection loads: parts
+  // keep values without enabling them, nothing is reported.
+  bool is_muted() const;
 
   notify_chain_t& chain() { return chain_; }
   // The style whose values this one shows: itself, or a mirrored style.
@@ -152,15 +203,12 @@ class TZervaStyle : public TObject {
   // Mirrors target from now on (itself: mirrors nothing, keeping a copy).
   TZervaStyle* replicate(TZervaStyle* target);
 
-  WRefPassive::TWeakRefHolder<TZervaStyle> wref_holder{this};
-
  protected:
-  virtual void name_changed();
+  void name_changed() override;
 
  private:
   void on_notify(TObject* sender, unsigned bits);
 
-  AnsiString name_;
   TZervaStyle* source_ = this;
   std::unique_ptr<TZervaAlignmentStyle> alignment_;
   std::unique_ptr<TZervaFormatStyle> format_;
@@ -170,8 +218,17 @@ class TZervaStyle : public TObject {
   notify_chain_t chain_{this};
   notify_client_t mirror_;
   int update_count_ = 0;
-  int muted_ = 0;
   bool pure_ = true;
+};
+
+// The styles of a holder, kept in name order; generated names "STYLE001".
+class TZervaStyles : public TOLAPFields {
+  ZERVA_CLASS(TZervaStyles, TOLAPFields)
+
+  explicit TZervaStyles(TPersistent* owner);
+  TZervaStyle* Items(int index) const { return static_cast<TZervaStyle*>(TCollection::Items(index)); }
+  // The style of that name (exact), or null.
+  TZervaStyle* find(const AnsiString& name) const { return static_cast<TZervaStyle*>(Find(name)); }
 };
 
 // Opens an update bracket of a style for a scope.

@@ -2,102 +2,205 @@
 
 #include <algorithm>
 
+#include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "components/views/builtin_styles.h"
+#include "components/views/loading_stylesheet_data.h"
 #include "components/views/style_holder.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/reader.h"
+#include "platform/classes/writer.h"
 #include "platform/rtl/exception.h"
 
-ZERVA_PUBLISHED(TZervaStylesheet)
+ZERVA_PUBLISHED(TStyleRule,
+                Property("Condition", &TStyleRule::get_condition,
+                         static_cast<void (TStyleRule::*)(TZervaCondition*)>(&TStyleRule::set_condition))
+                    .Stored(false),
+                Property("Style", &TStyleRule::get_style, &TStyleRule::set_style).Stored(false))
+ZERVA_PUBLISHED(TStyleRulesCollection)
+ZERVA_PUBLISHED(TZervaStylesheet,
+                Property("BaseStylesheet", &TZervaStylesheet::get_base_stylesheet,
+                         &TZervaStylesheet::set_base_stylesheet)
+                    .Stored(&TZervaStylesheet::store_base_stylesheet),
+                Property("Rules", &TZervaStylesheet::rules_prop, &TZervaStylesheet::set_rules).Stored(false),
+                Property("StatusTexts", &TZervaStylesheet::status_texts_prop, &TZervaStylesheet::set_status_texts),
+                Property("StyleHolder", &TZervaStylesheet::get_styleholder, &TZervaStylesheet::set_styleholder))
+
+namespace {
+
+TZervaStylesheet* builtin_sheet() { return TZervaBuiltinStyles::Self()->stylesheet(); }
+
+// An update bracket of a stylesheet for a scope.
+class SheetUpdate {
+ public:
+  explicit SheetUpdate(TZervaStylesheet* sheet) : sheet_(sheet) { sheet_->BeginUpdate(); }
+  ~SheetUpdate() { sheet_->EndUpdate(); }
+  SheetUpdate(const SheetUpdate&) = delete;
+  SheetUpdate& operator=(const SheetUpdate&) = delete;
+
+ private:
+  TZervaStylesheet* sheet_;
+};
+
+bool writing(const TComponent* c) {
+  if (!c) return false;
+  if (c->ComponentState().Contains(csWriting)) return true;
+  auto* z = dynamic_cast<const TZervaComponent*>(c);
+  return z && z->object_state().Contains(csWriting);
+}
+
+}  // namespace
 
 // Rules.
 
+TStyleRule::TStyleRule(TCollection* collection) : TWRefCollectionItem(collection) {}
+
 TStyleRule::~TStyleRule() {
-  if (condition_) condition_->set_rule(nullptr);
+  // Its collection (which releases the style's listener) was left before.
+  if (condition_) {
+    TZervaCondition* c = condition_;
+    condition_ = nullptr;
+    c->set_rule(nullptr);
+    c->Free();
+  }
+}
+
+TStyleRulesCollection* TStyleRule::collection() const {
+  return static_cast<TStyleRulesCollection*>(Collection());
+}
+
+TZervaStylesheet* TStyleRule::stylesheet() const {
+  TStyleRulesCollection* rules = collection();
+  return rules ? rules->stylesheet() : nullptr;
+}
+
+notify_client_t* TStyleRule::listener() const {
+  TStyleRulesCollection* rules = collection();
+  return rules ? &rules->listener() : nullptr;
 }
 
 TZervaCondition* TStyleRule::get_condition() {
-  if (!condition_) {
-    condition_ = std::make_unique<TFalseCondition>();
-    condition_->set_rule(this);
+  if (!condition_) create_condition();
+  return condition_;
+}
+
+void TStyleRule::create_condition() {
+  TZervaStylesheet* sheet = stylesheet();
+  if (!sheet) return;
+  if (sheet->ComponentState().Contains(csDesigning)) {
+    set_cond(new TFormulaCondition(sheet));
+  } else if (!IsComponentLoading(sheet)) {
+    set_cond(new TFalseCondition(sheet));
   }
-  return condition_.get();
+}
+
+void TStyleRule::set_cond(TZervaCondition* c) {
+  condition_ = c;
+  if (!c) return;
+  TZervaStylesheet* sheet = stylesheet();
+  if (sheet && !c->Owner()) sheet->InsertComponent(c);
+  c->set_rule(this);
 }
 
 void TStyleRule::drop_condition() {
   if (!condition_) return;
-  condition_->set_rule(nullptr);
-  condition_.reset();
-}
-
-void TStyleRule::set_condition(std::unique_ptr<TZervaCondition> c) {
-  if (c && c.get() == condition_.get()) return;
-  if (c && c->rule() && c->rule() != this) c = c->Clone();
-  drop_condition();
-  condition_ = std::move(c);
-  if (condition_) condition_->set_rule(this);
-  changed();
+  TZervaCondition* c = condition_;
+  condition_ = nullptr;
+  c->set_rule(nullptr);
+  c->Free();
 }
 
 void TStyleRule::set_condition(TZervaCondition* c) {
-  if (c == condition_.get()) return;
-  set_condition(c ? c->Clone() : nullptr);
+  if (c == condition_) return;
+  TZervaStylesheet* sheet = stylesheet();
+  if (c && ((c->rule() && c->rule() != this) || (c->Owner() && c->Owner() != sheet))) c = c->Clone().release();
+  drop_condition();
+  set_cond(c);
+  changed();
 }
 
+void TStyleRule::set_condition(std::unique_ptr<TZervaCondition> c) { set_condition(c.release()); }
+
 void TStyleRule::condition_destroyed(TZervaCondition* c) {
-  if (condition_.get() != c) return;
-  (void)condition_.release();
+  if (condition_ != c) return;
+  condition_ = nullptr;
   changed();
 }
 
 void TStyleRule::set_style(TZervaStyle* style) {
   TZervaStyle* current = style_.peek();
-  if (style && style == current) return;
-  auto& listener = stylesheet_->get_rules().listener();
+  if (style == current) return;
+  notify_client_t* l = listener();
   style_ = WRefPassive::TWeakRefBase<TZervaStyle>(style);
   // The collection listens once per style; it leaves a style only when no
   // other rule still uses it.
-  if (current && current != style && !stylesheet_->get_rules().uses(current))
-    current->chain().remove(listener);
-  if (style) style->chain().add(listener);
+  if (l && current && !collection()->uses(current)) current->chain().remove(*l);
+  if (l && style) style->chain().add(*l);
   changed();
 }
 
-void TStyleRule::Assign(TStyleRule* source) {
-  if (source == this) return;
-  TZervaStylesheet* owner = stylesheet_;
-  owner->BeginUpdate();
+void TStyleRule::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TStyleRule*>(source);
+  if (!other) {
+    TWRefCollectionItem::Assign(source);
+    return;
+  }
+  if (other == this) return;
+  TStyleRulesCollection* rules = collection();
+  if (rules) rules->BeginUpdate();
   try {
-    set_condition(source->get_condition()->Clone());
-    set_style(source->get_style());
+    set_condition(other->get_condition());
+    set_style(other->get_style());
   } catch (...) {
-    owner->EndUpdate();
+    if (rules) rules->EndUpdate();
     throw;
   }
-  owner->EndUpdate();
+  if (rules) rules->EndUpdate();
 }
 
 AnsiString TStyleRule::GetDisplayName() {
   TZervaStyle* style = get_style();
+  TZervaCondition* c = get_condition();
   return (style ? style->get_title() : AnsiString("<NULL>")) + ": " +
-         get_condition()->get_display_text();
+         (c ? c->get_display_text() : AnsiString());
 }
 
-int TStyleRule::index() const { return stylesheet_->get_rules().IndexOf(this); }
+void TStyleRule::SetIndex(int value) {
+  if (value == Index()) return;
+  TWRefCollectionItem::SetIndex(value);
+  changed();
+}
 
-void TStyleRule::changed() { stylesheet_->get_rules().on_changed(); }
+void TStyleRule::changed() {
+  if (TStyleRulesCollection* rules = collection()) rules->do_changed(0x100);
+}
+
+void TStyleRule::DefineProperties(TFiler* filer) {
+  TWRefCollectionItem::DefineProperties(filer);
+  TZervaStylesheet* sheet = stylesheet();
+  if (!sheet) return;
+  AnsiString name;
+  if (TZervaStyle* style = get_style(); style && sheet->is_writing())
+    name = TZervaBuiltinStyles::Self()->holders().GetStyleName(sheet, style);
+  TStorageHelper helper;
+  if (helper.DefineProperty(filer, "StyleName", name, !name.empty()) == TStreamState::ssRead)
+    sheet->loading_data()->AddRuleStyle(this, name);
+}
 
 // The rules collection.
 
-TStyleRulesCollection::TStyleRulesCollection(TZervaStylesheet* owner) : owner_(owner) {
-  listener_.OnChange = [this](TObject*, unsigned) { on_changed(); };
-  listener_.OnDestroy = [this](TObject*) { on_changed(); };
+TStyleRulesCollection::TStyleRulesCollection(TZervaStylesheet* owner)
+    : TZervaBaseCollection(owner, TStyleRule::StaticClass()), owner_(owner) {
+  listener_.OnChange = [this](TObject*, unsigned) { on_changed(0); };
+  listener_.OnDestroy = [this](TObject*) { on_changed(0); };
 }
 
 TStyleRulesCollection::~TStyleRulesCollection() {
-  for (auto& rule : items_)
-    if (TZervaStyle* s = rule->get_style()) s->chain().remove(listener_);
+  // The rules leave while the collection still has its full type.
+  BeginUpdate();
+  Clear();
 }
 
 TStyleRule* TStyleRulesCollection::get_item(int index) const {
@@ -105,146 +208,144 @@ TStyleRule* TStyleRulesCollection::get_item(int index) const {
     TVarRec args[] = {index};
     throw EOLAPOutOfRange(ERR_STYLE_RULES_NDX_RANGE, args, 0);
   }
-  return items_[index].get();
+  return static_cast<TStyleRule*>(Items(index));
 }
 
 TStyleRule* TStyleRulesCollection::Add(TZervaStyle* style, std::unique_ptr<TZervaCondition> c) {
   return Insert(Count(), style, std::move(c));
 }
 
-TStyleRule* TStyleRulesCollection::Insert(int index, TZervaStyle* style,
-                                          std::unique_ptr<TZervaCondition> c) {
+TStyleRule* TStyleRulesCollection::Insert(int index, TZervaStyle* style, std::unique_ptr<TZervaCondition> c) {
   if (!style) RaiseNullArgument();
   index = std::clamp(index, 0, Count());
-  owner_->BeginUpdate();
+  BeginUpdate();
   TStyleRule* rule = nullptr;
   try {
-    items_.insert(items_.begin() + index, std::make_unique<TStyleRule>(owner_));
-    rule = items_[index].get();
+    rule = static_cast<TStyleRule*>(TCollection::Insert(index));
     rule->set_style(style);
     rule->set_condition(std::move(c));
   } catch (...) {
-    owner_->EndUpdate();
+    EndUpdate();
     throw;
   }
-  owner_->EndUpdate();
+  EndUpdate();
   return rule;
 }
 
+int TStyleRulesCollection::IndexOf(const TStyleRule* rule) const {
+  return rule && rule->Collection() == this ? rule->Index() : -1;
+}
+
 bool TStyleRulesCollection::uses(const TZervaStyle* style) const {
-  for (auto& rule : items_)
-    if (rule->get_style() == style) return true;
+  for (int i = 0; i < Count(); ++i)
+    if (static_cast<TStyleRule*>(Items(i))->get_style() == style) return true;
   return false;
 }
 
-void TStyleRulesCollection::Delete(int index) {
-  get_item(index);
-  std::unique_ptr<TStyleRule> doomed = std::move(items_[index]);
-  items_.erase(items_.begin() + index);
-  if (TZervaStyle* s = doomed->get_style())
-    if (!uses(s)) s->chain().remove(listener_);
-  doomed.reset();
-  on_changed();
-}
-
-void TStyleRulesCollection::Move(int from, int to) {
-  get_item(from);
-  get_item(to);
-  if (from == to) return;
-  auto rule = std::move(items_[from]);
-  items_.erase(items_.begin() + from);
-  items_.insert(items_.begin() + to, std::move(rule));
-  on_changed();
-}
-
-void TStyleRulesCollection::Clear() {
-  if (items_.empty()) return;
-  owner_->BeginUpdate();
-  while (!items_.empty()) Delete(Count() - 1);
-  owner_->EndUpdate();
-}
-
-int TStyleRulesCollection::IndexOf(const TStyleRule* rule) const {
-  for (int i = 0; i < Count(); ++i)
-    if (items_[i].get() == rule) return i;
-  return -1;
-}
-
-void TStyleRulesCollection::Assign(const TStyleRulesCollection& source) {
-  if (&source == this) return;
-  owner_->BeginUpdate();
-  try {
-    Clear();
-    for (auto& rule : source.items_) {
-      items_.push_back(std::make_unique<TStyleRule>(owner_));
-      items_.back()->Assign(rule.get());
-    }
-  } catch (...) {
-    owner_->EndUpdate();
-    throw;
+void TStyleRulesCollection::Notify(TCollectionItem* item, TCollectionNotification action) {
+  TZervaBaseCollection::Notify(item, action);
+  if (action == cnExtracting) {
+    // The listener leaves a style once no other rule uses it.
+    auto* rule = static_cast<TStyleRule*>(item);
+    TZervaStyle* style = rule->get_style();
+    bool used = false;
+    for (int i = 0; i < Count() && style && !used; ++i)
+      used = Items(i) != rule && static_cast<TStyleRule*>(Items(i))->get_style() == style;
+    if (style && !used) style->chain().remove(listener_);
   }
-  owner_->EndUpdate();
+  if (action == cnAdded || action == cnExtracting) do_changed(0x100);
 }
 
-void TStyleRulesCollection::on_changed() {
-  if (owner_) owner_->changed();
+void TStyleRulesCollection::on_changed(unsigned) {
+  if (owner_ && owner_->update_count() == 0) owner_->changed();
 }
 
 // Stylesheets.
 
-TZervaStylesheet::TZervaStylesheet(TZervaStylesheet* base)
-    : rules_(std::make_unique<TStyleRulesCollection>(this)),
-      status_texts_() {
-  TZervaStylesheet* parent = base ? base : TZervaBuiltinStyles::Self()->stylesheet();
-  link_parent(parent);
-  status_texts_ = std::make_unique<TZervaStatusTexts>(this, true);
+TZervaStylesheet::TZervaStylesheet(TComponent* owner)
+    : TNodeComponent(owner),
+      rules_(new TStyleRulesCollection(this)),
+      status_texts_(new TZervaStatusTexts(this, true)) {
+  add_parent(builtin_sheet());
 }
 
-TZervaStylesheet::TZervaStylesheet(BuiltinTag)
-    : rules_(std::make_unique<TStyleRulesCollection>(this)),
-      status_texts_(std::make_unique<TZervaStatusTexts>(this, false)) {}
+TZervaStylesheet::TZervaStylesheet(TComponent* owner, TZervaStylesheet* base, bool sub)
+    : TNodeComponent(owner),
+      rules_(new TStyleRulesCollection(this)),
+      status_texts_(new TZervaStatusTexts(this, base != nullptr)),
+      sub_(sub) {
+  if (sub) SetSubComponent(true);
+  if (base) add_parent(base);
+}
 
-TZervaStylesheet::~TZervaStylesheet() {
-  chain_.destroy_notification();
+void TZervaStylesheet::add_parent(TZervaStylesheet* parent) {
   ++update_count_;
-  TZervaStylesheet* base = parent_;
-  while (!children_.empty()) {
-    TZervaStylesheet* child = children_.back();
-    if (base) child->set_base_stylesheet(base);
-    else child->link_parent(nullptr);  // the built-in stylesheet ends the process' styling
+  try {
+    parent->add_child(this);
+  } catch (...) {
+    --update_count_;
+    throw;
   }
-  rules_.reset();
-  if (parent_) {
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
+  --update_count_;
 }
 
-void TZervaStylesheet::link_parent(TZervaStylesheet* parent) {
-  if (parent_) {
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
-  parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+TZervaStylesheet::~TZervaStylesheet() { tear_down(); }
+
+void TZervaStylesheet::BeforeDestruction() {
+  tear_down();
+  TNodeComponent::BeforeDestruction();
 }
 
-void TZervaStylesheet::check_child(const TZervaStylesheet* child) const {
-  for (const TZervaStylesheet* s = this; s && s->parent_; s = s->parent_)
+void TZervaStylesheet::tear_down() {
+  if (torn_down_) return;
+  chain().notify(0x80000000);
+  torn_down_ = true;
+  ++update_count_;
+  TZervaStylesheet* base = get_base_stylesheet();
+  std::vector<TZervaStylesheet*> kids = children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    if (base) (*it)->set_parent_node(base);
+    else static_cast<TNodeComponent*>(*it)->TNodeComponent::set_parent_node(nullptr);
+  }
+  rules_ = nullptr;
+}
+
+std::vector<TZervaStylesheet*> TZervaStylesheet::children() {
+  std::vector<TZervaStylesheet*> list;
+  TZervaList<TNodeComponent>* nodes = get_children();
+  for (int i = 0; i < nodes->Count(); ++i) list.push_back(static_cast<TZervaStylesheet*>(nodes->Items(i)));
+  return list;
+}
+
+void TZervaStylesheet::check_child(const TNodeComponent* child) const {
+  TNodeComponent::check_child(child);
+  // The chain ends in the built-in stylesheet (or, for a node being moved,
+  // wherever it was cut).
+  for (const TZervaStylesheet* s = this; s; s = s->get_base_stylesheet())
     if (s == child) throw EOLAPValueError(ERR_STYLE_RULES_CYCLIC);
 }
 
-void TZervaStylesheet::set_base_stylesheet(TZervaStylesheet* base) {
-  TZervaStylesheet* p = base ? base : TZervaBuiltinStyles::Self()->stylesheet();
-  if (p == parent_) return;
-  p->check_child(this);
-  TZervaStylesheet* old = parent_ ? parent_ : p;
-  p->BeginUpdate();
-  old->BeginUpdate();
-  link_parent(p);
-  changed();
-  old->EndUpdate();
-  p->EndUpdate();
+void TZervaStylesheet::set_parent_node(TNodeComponent* parent) {
+  if (torn_down_) {
+    TNodeComponent::set_parent_node(parent);
+    return;
+  }
+  auto* target = dynamic_cast<TZervaStylesheet*>(parent);
+  if (parent && !target) {
+    TNodeComponent::set_parent_node(parent);  // refuses the class
+    return;
+  }
+  if (!target) target = builtin_sheet();
+  if (target == parent_node()) return;
+  TZervaStylesheet* old = get_base_stylesheet() ? get_base_stylesheet() : target;
+  SheetUpdate on_new(target);
+  SheetUpdate on_old(old);
+  TNodeComponent::set_parent_node(target);
+}
+
+bool TZervaStylesheet::store_base_stylesheet() const {
+  TZervaStylesheet* base = get_base_stylesheet();
+  return base && base != TZervaBuiltinStyles::Self()->stylesheet();
 }
 
 TZervaStyleHolder* TZervaStylesheet::get_styleholder() const { return holder_.peek(); }
@@ -253,57 +354,120 @@ void TZervaStylesheet::set_styleholder(TZervaStyleHolder* holder) {
   if (holder != holder_.peek()) holder_ = WRefPassive::TWeakRefBase<TZervaStyleHolder>(holder);
 }
 
+bool TZervaStylesheet::is_writing() const { return comparing_ > 0 || writing(this); }
+
 void TZervaStylesheet::EndUpdate() {
-  if (--update_count_ == 0) changed();
+  if (update_count_ > 0 && --update_count_ == 0) changed();
 }
 
 void TZervaStylesheet::changed() {
-  if (update_count_ > 0) return;
-  for (auto it = children_.rbegin(); it != children_.rend(); ++it) (*it)->changed();
-  chain_.notify(NOTIFY_STYLE_CHANGED);
+  if (update_count_ > 0 || torn_down_ || IsComponentLoading(this)) return;
+  std::vector<TZervaStylesheet*> kids = children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->changed();
+  chain().notify(NOTIFY_STYLE_CHANGED);
 }
 
-void TZervaStylesheet::Assign(const TZervaStylesheet* source) {
+void TZervaStylesheet::set_microcube_persistable(bool) {
+  TVarRec args[] = {ClassName()};
+  throw EOLAPValueError(ERR_METADATA_PERSISTABLE, args, 0);
+}
+
+void TZervaStylesheet::InitBeforeReading() {
+  TZervaBuiltinStyles::Self();
+  TNodeComponent::InitBeforeReading();
+}
+
+TLoadingData* TZervaStylesheet::CreateLoadingData() { return new TLoadingStylesheetData(this); }
+
+TLoadingStylesheetData* TZervaStylesheet::loading_data() {
+  return static_cast<TLoadingStylesheetData*>(get_loading_data());
+}
+
+void TZervaStylesheet::Assign(TPersistent* source) {
   if (source == this) return;
-  BeginUpdate();
-  try {
-    if (source) {
-      rules_->Assign(*source->rules_);
-      status_texts_->Assign(source->status_texts_.get());
-      set_styleholder(source->get_styleholder());
-    } else {
-      rules_->Clear();
-      status_texts_->Assign(nullptr);
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  auto* sheet = dynamic_cast<TZervaStylesheet*>(source);
+  if (source && !sheet) {
+    TNodeComponent::Assign(source);
+    return;
   }
-  EndUpdate();
+  SheetUpdate update(this);
+  if (sheet) {
+    rules_->Assign(sheet->rules_.get());
+    status_texts_->Assign(sheet->status_texts_.get());
+    set_styleholder(sheet->get_styleholder());
+  } else {
+    TOwnedPtr<TStyleRulesCollection> old_rules(rules_.release());
+    rules_.reset(new TStyleRulesCollection(this));
+    old_rules = nullptr;
+    status_texts_.reset(new TZervaStatusTexts(this, true));
+    changed();
+  }
 }
 
 void TZervaStylesheet::PopulateWithStandardRules(TZervaStyleHolder* holder) {
   if (!holder) RaiseNullArgument();
-  BeginUpdate();
-  try {
-    holder->PopulateWithStandardStyles(false);
-    TStyleRulesCollection& builtin = TZervaBuiltinStyles::Self()->stylesheet()->get_rules();
-    int k = 0;
-    for (int i = 0; i < builtin.Count(); ++i) {
-      TZervaStyle* style = builtin.get_item(i)->get_style();
-      if (!style) continue;
-      AnsiString name = style->get_title();
-      if (name.size() > 6 && name.compare(0, 6, "Global") == 0) name = name.substr(6);
-      TZervaStyle* own = holder->find(name);
-      if (!own || own->IsBuiltin()) continue;
-      TStyleRule* rule = rules_->Insert(k++, own, builtin.get_item(i)->get_condition()->Clone());
-      rule->set_style(own);
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  SheetUpdate update(this);
+  holder->PopulateWithStandardStyles(false);
+  TStyleRulesCollection& builtin = builtin_sheet()->get_rules();
+  int k = 0;
+  for (int i = 0; i < builtin.Count(); ++i) {
+    TStyleRule* model = builtin.get_item(i);
+    TZervaStyle* style = model->get_style();
+    if (!style) continue;
+    AnsiString name = style->get_title();
+    if (name.size() > 6 && name.compare(0, 6, "Global") == 0) name = name.substr(6);
+    TZervaStyle* own = holder->find(name);
+    if (!own || own->IsBuiltin()) continue;
+    rules_->Insert(k++, own, model->get_condition()->Clone());
   }
-  EndUpdate();
+}
+
+// Streaming.
+
+void TZervaStylesheet::write_conditions(TWriter* writer) {
+  int next = 0;
+  TStorageHelper::WriteComponentCollection(writer, [this, &next]() -> TComponent* {
+    while (next < rules_->Count())
+      if (TZervaCondition* c = rules_->get_item(next++)->get_condition()) return c;
+    return nullptr;
+  });
+}
+
+bool TZervaStylesheet::rules_differ_from(TFiler* filer) const {
+  auto* ancestor = dynamic_cast<TZervaStylesheet*>(filer->Ancestor());
+  if (!ancestor) return true;
+  struct Comparing {
+    explicit Comparing(const TZervaStylesheet* s) : sheet(s) { ++sheet->comparing_; }
+    ~Comparing() { --sheet->comparing_; }
+    const TZervaStylesheet* sheet;
+  } mine(this), theirs(ancestor);
+  if (!TStorageHelper::CollectionsEqual(rules_.get(), filer->Root(), ancestor->rules_.get(), filer->Root()))
+    return true;
+  auto conditions_of = [](TZervaStylesheet* sheet) {
+    TMemoryStream stream;
+    {
+      TWriter writer(&stream, 4096);
+      sheet->write_conditions(&writer);
+    }
+    return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+  };
+  return conditions_of(const_cast<TZervaStylesheet*>(this)) != conditions_of(ancestor);
+}
+
+void TZervaStylesheet::DefineProperties(TFiler* filer) {
+  TNodeComponent::DefineProperties(filer);
+  TStorageHelper helper;
+  helper.IgnoreProperty(filer, "Cube");
+  const bool write = dynamic_cast<TWriter*>(filer) && (is_writing() || writing(Owner())) &&
+                     (!filer->Ancestor() || rules_differ_from(filer));
+  filer->DefineProperty("Rules", TReaderProc(),
+                        [this](TWriter* writer) { TStorageHelper::WriteCollection(rules_.get(), writer); }, write);
+  filer->DefineProperty(
+      "Conditions",
+      [this](TReader* reader) {
+        TStorageHelper::ReadComponentCollection(reader, this, this, TZervaCondition::StaticClass());
+      },
+      [this](TWriter* writer) { write_conditions(writer); }, write);
 }
 
 TZervaStyle* TZervaStylesheet::Fill(TZervaStyle* target, const TStyledDatapoint& point,
@@ -315,10 +479,10 @@ TZervaStyle* TZervaStylesheet::Fill(TZervaStyle* target, const TStyledDatapoint&
   for (int p = 0; p < 9; ++p)
     if (filled.Contains(TStyledProperty(p))) sources[p] = target;
   TZervaStyle* font_source = nullptr;
-  for (const TZervaStylesheet* sheet = this; sheet; sheet = sheet->parent_) {
+  for (const TZervaStylesheet* sheet = this; sheet; sheet = sheet->get_base_stylesheet()) {
     TStyleRulesCollection& rules = *sheet->rules_;
     for (int i = rules.Count() - 1; i >= 0; --i) {
-      TStyleRule* rule = rules.get_item(i);
+      auto* rule = static_cast<TStyleRule*>(rules.Items(i));
       TZervaCondition* c = rule->get_condition();
       if (!c) continue;
       TZervaStyle* s = rule->get_style();

@@ -11,6 +11,8 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "components/views/chain_bracket.h"
+#include "components/views/view_facts.h"
+#include "components/views/zerva_stylesheet.h"
 #include "engine/fact_set.h"
 #include "platform/classes/reader.h"
 
@@ -25,6 +27,7 @@ ZERVA_PUBLISHED(TZervaView, Property("Slice", &TZervaView::get_slice, &TZervaVie
                 Property("HorizontalAxis", &TZervaView::get_horizontal_axis, &TZervaView::set_horizontal_axis),
                 Property("VerticalAxis", &TZervaView::get_vertical_axis, &TZervaView::set_vertical_axis),
                 Property("NULLValueString", &TZervaView::get_null_value_string, &TZervaView::set_null_value_string),
+                Property("Stylesheet", &TZervaView::get_stylesheet, &TZervaView::set_stylesheet),
                 Property("ActivateOnStart", &TZervaView::get_activate_on_start, &TZervaView::set_activate_on_start)
                     .Default(false),
                 Property("OnFactStateChanged", &TZervaView::OnFactStateChanged),
@@ -469,6 +472,14 @@ TLoadingViewData* TZervaView::loading_view_data() {
 
 void TZervaView::loaded() {
   TNodeComponent::loaded();
+  // Private stylesheets of facts are read inline with the view: their
+  // loading ends with it.
+  TViewFacts* facts = get_facts();
+  for (int i = 0; i < facts->Count(); ++i) {
+    TViewFact* fact = facts->Items(i);
+    if (fact->get_owns_stylesheet())
+      if (TZervaStylesheet* sheet = fact->get_stylesheet()) sheet->Loaded();
+  }
   do_on_loaded();
 }
 
@@ -542,4 +553,28 @@ void update_used_facts(TZervaSlice* slice) {
     const bool by_formula = context && context->internal().is_fact_used(k);
     engine_call([&] { set.use_fact(static_cast<unsigned>(k), used[static_cast<size_t>(k)] || by_formula); });
   }
+}
+
+bool TZervaView::is_stylesheet(const TObject* sender) const { return sender && sender == stylesheet_; }
+
+void TZervaView::leave_stylesheet() {
+  if (stylesheet_) stylesheet_->chain().remove(listener_);
+  stylesheet_ = nullptr;
+}
+
+void TZervaView::set_stylesheet(TZervaStylesheet* sheet) {
+  if (sheet == stylesheet_) return;
+  leave_stylesheet();
+  stylesheet_ = sheet;
+  if (sheet) sheet->chain().add(listener_);
+  invalidate_stylecaches();
+}
+
+void TZervaView::invalidate_stylecaches() {
+  {
+    ChainBracket bracket(chain());
+    TViewFacts* facts = get_facts();
+    for (int i = 0; i < facts->Count(); ++i) facts->Items(i)->on_change(this, 0);
+  }
+  StateChanged(0x100);
 }

@@ -278,13 +278,19 @@ void TWriter::write_sub_object(TPersistent* value, TPersistent* ancestor_value, 
   TPersistent* const saved_ancestor = ancestor_;
   prop_path_ += name + ".";
   ancestor_ = ancestor_value && ancestor_value->ClassType() == value->ClassType() ? ancestor_value : nullptr;
+  // A sub-component is being written while its properties are.
+  auto* component = dynamic_cast<TComponent*>(value);
+  const bool mark = component && !component->state_.Contains(csWriting);
+  if (mark) component->state_ << csWriting;
   try {
     WriteProperties(value);
   } catch (...) {
+    if (mark) component->state_ >> csWriting;
     prop_path_ = saved_path;
     ancestor_ = saved_ancestor;
     throw;
   }
+  if (mark) component->state_ >> csWriting;
   prop_path_ = saved_path;
   ancestor_ = saved_ancestor;
 }

@@ -2,10 +2,12 @@
 // names it is registered under when the registry is made.
 //
 // Names: "TZervaMicroCube", "TZervaCube", "TZervaSlice", "TExternalView",
-// and every class name ending in "Condition" that the class registry knows
-// as a condition. A view shown by a client other than the core's grid gets
-// no meta object here (its package registers its own), nor does a plain
-// view without client.
+// "TZervaViewGridClient" (a view shown by a TZervaGrid), "TZervaGrid",
+// "TZervaStyleHolder", "TZervaStylesheet" and the seven condition classes;
+// the creator also answers for any other name ending in "Condition" that
+// the class registry knows as a condition class. A view shown by a client
+// other than the core's grid gets no meta object here (its package
+// registers its own), nor does a plain view without client.
 #pragma once
 
 #include "storage/meta/meta_object.h"

@@ -6,6 +6,7 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "platform/classes/class_registry.h"
 #include "platform/classes/filer_const.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/object_text.h"
@@ -185,6 +186,9 @@ TZervaMetaObject* TZervaMetaReader::ReadMetaObject(TMetaObjectPtr meta,
   const bool passed_in = meta != nullptr;
   if (!meta && current_parent_) meta = current_parent_->GetMetaObject(class_name);
   if (!meta) meta = TZervaMetaObject::GetMetaObject(res_version_, class_name);
+  // A place that vets classes (a component collection) takes only classes
+  // the class registry knows, so that the vetting sees every class.
+  if (meta && !meta->object && check && !GetClass(class_name)) meta.reset();
   if (!meta) {
     if (!skip_unknown_objects) read_error(ERR_METADATA_UNKNOWN_OBJ, class_name);
     SkipObjectData();

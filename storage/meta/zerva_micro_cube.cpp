@@ -2,14 +2,19 @@
 
 #include <algorithm>
 
+#include "components/cube/source_cache.h"
+#include "components/export/safe_file_stream.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "components/views/builtin_styles.h"
+#include "components/views/style_holder.h"
+#include "components/views/view_facts.h"
 #include "components/views/zerva_slice.h"
+#include "components/views/zerva_stylesheet.h"
 #include "components/views/zerva_view.h"
 #include "platform/classes/filer.h"
-#include "platform/classes/file_stream.h"
 #include "storage/meta/meta_reader.h"
 #include "storage/meta/meta_writer.h"
 #include "storage/meta/node_bind.h"
@@ -140,6 +145,8 @@ void TZervaMicroCube::notification(TComponent* component, TOperation operation) 
 
 void TZervaMicroCube::removing(TComponent* component) {
   if (loaded_) std::erase(*loaded_, component);
+  if (!references_stale_ && std::find(holders_.begin(), holders_.end(), component) != holders_.end())
+    clear_reference();
 }
 
 // ---- metadata ----
@@ -188,25 +195,32 @@ void TZervaMicroCube::LoadMetaData(TStream* stream) {
 }
 
 void TZervaMicroCube::SaveMetaData(const AnsiString& path) {
-  TFileStream file(path, fmCreate);
+  TSafeFileStream file(path);
   SaveMetaData(&file);
+  file.Commit();
 }
 
+// A local path or an http(s) URL, through the loader.
 void TZervaMicroCube::LoadMetaData(const AnsiString& path) {
-  TFileStream file(path, fmOpenRead);
-  LoadMetaData(&file);
+  TFileDataCache cache(nullptr, path);
+  cache.Load(1);
+  LoadMetaData(cache.get_source());
 }
 
 // ---- stored children ----
 
 int TZervaMicroCube::stored_child_count() {
   if (references_stale_) refresh_reference();
-  return 1;
+  return static_cast<int>(holders_.size() + stored_sheets_.size()) + 1;
 }
 
 TComponent* TZervaMicroCube::stored_child(int index) {
   if (references_stale_) refresh_reference();
-  if (index != 0) throw EListError("List index out of bounds (%d)", {index});
+  const int holders = static_cast<int>(holders_.size());
+  const int sheets = static_cast<int>(stored_sheets_.size());
+  if (index < 0 || index > holders + sheets) throw EListError("List index out of bounds (%d)", {index});
+  if (index < holders) return holders_[static_cast<size_t>(index)];
+  if (index < holders + sheets) return stored_sheets_[static_cast<size_t>(index - holders)];
   return cube_.peek();
 }
 
@@ -218,17 +232,51 @@ void TZervaMicroCube::refresh_reference() {
       if (!slice || !slice->microcube_persistable()) continue;
       for (int v = slice->get_children()->Count() - 1; v >= 0; --v) {
         auto* view = dynamic_cast<TZervaView*>(slice->get_child_node(v));
-        if (view && view->microcube_persistable()) add_view(view);
+        if (!view || !view->microcube_persistable()) continue;
+        add(view->get_stylesheet() ? view->get_stylesheet() : TZervaBuiltinStyles::Self()->stylesheet());
+        TViewFacts* facts = view->get_facts();
+        for (int f = facts->Count() - 1; f >= 0; --f) add(facts->Items(f)->get_effective_stylesheet());
+        add_view(view);
       }
     }
   }
+  // A stylesheet whose base is listed is written as that one's child.
+  for (TZervaStylesheet* sheet : stylesheets_)
+    if (std::find(stylesheets_.begin(), stylesheets_.end(), sheet->get_base_stylesheet()) == stylesheets_.end())
+      stored_sheets_.push_back(sheet);
   references_stale_ = false;
 }
 
 void TZervaMicroCube::clear_reference() {
   references_stale_ = true;
+  holders_.clear();
+  stylesheets_.clear();
+  stored_sheets_.clear();
   views_.clear();
   notify_client_.reset();
+}
+
+void TZervaMicroCube::add(TZervaStylesheet* stylesheet) {
+  if (!stylesheet || stylesheet == TZervaBuiltinStyles::Self()->stylesheet()) return;
+  if (std::find(stylesheets_.begin(), stylesheets_.end(), stylesheet) != stylesheets_.end()) return;
+  if (!stylesheet->ComponentStyle().Contains(csSubComponent)) stylesheets_.push_back(stylesheet);
+  stylesheet->chain().add(notify_client());
+  add(stylesheet->get_styleholder());
+  const std::vector<TZervaStyleHolder*>& holders = TZervaBuiltinStyles::Self()->holders().list();
+  TStyleRulesCollection& rules = stylesheet->get_rules();
+  for (int i = 0; i < rules.Count(); ++i) {
+    TZervaStyle* style = rules.get_item(i)->get_style();
+    if (!style) continue;
+    for (TZervaStyleHolder* holder : holders)
+      if (holder->owns(style)) add(holder);
+  }
+  add(stylesheet->get_base_stylesheet());
+}
+
+void TZervaMicroCube::add(TZervaStyleHolder* holder) {
+  if (!holder || std::find(holders_.begin(), holders_.end(), holder) != holders_.end()) return;
+  holders_.push_back(holder);
+  holder->FreeNotification(this);
 }
 
 notify_client_t& TZervaMicroCube::notify_client() {

@@ -25,6 +25,8 @@
 #include "components/foundation/zerva_component.h"
 #include "storage/file/micro_attr.h"
 
+class TZervaStyleHolder;
+class TZervaStylesheet;
 class TZervaView;
 
 class TZervaMicroCube : public TZervaComponent {
@@ -55,7 +57,9 @@ class TZervaMicroCube : public TZervaComponent {
   // the stream pass through; the components read before an error are kept
   // until the next load.
   void LoadMetaData(TStream* stream);
-  // The same over a file (written whole or not at all).
+  // The same over a file: saving replaces it only when the metadata was
+  // written whole; loading reads a local file or an http(s) URL through
+  // the loader (its errors pass through).
   void SaveMetaData(const AnsiString& path);
   void LoadMetaData(const AnsiString& path);
 
@@ -106,7 +110,8 @@ class TZervaMicroCube : public TZervaComponent {
   static void activate_node(TNodeComponent* node);
 
   // The children written with the container: the style holders, the
-  // stylesheets stored on their own, then the cube (null when gone).
+  // stylesheets stored on their own (those whose base is listed travel as
+  // its children), then the cube (null when gone).
   int stored_child_count();
   TComponent* stored_child(int index);
   // The component that loading created at index; ERangeError without any.
@@ -131,6 +136,10 @@ class TZervaMicroCube : public TZervaComponent {
   void refresh_reference();
   void clear_reference();
   void clear_children();
+  // Lists a stylesheet (not the built-in one, not a view fact's own), its
+  // holder, the holders of its rules' styles and its base.
+  void add(TZervaStylesheet* stylesheet);
+  void add(TZervaStyleHolder* holder);
   void add_view(TZervaView* view);
   void removing(TComponent* component);
   void on_change(TObject* sender, unsigned bits);
@@ -148,6 +157,10 @@ class TZervaMicroCube : public TZervaComponent {
 
   WRefPassive::TWeakRefBase<TZervaCube> cube_;
   std::unique_ptr<notify_client_t> notify_client_;
+  std::vector<TZervaStyleHolder*> holders_;
+  std::vector<TZervaStylesheet*> stylesheets_;
+  // The listed stylesheets whose base is not listed.
+  std::vector<TZervaStylesheet*> stored_sheets_;
   std::vector<TZervaView*> views_;
   // Null, the components owned before reading (not owned), or the
   // components the reading created (owned).

@@ -26,7 +26,7 @@ void draw_icon(TBitmap* icon) {
   icon->SetSize(48, 48);
   TCanvas* canvas = icon->Canvas();
   canvas->Brush()->SetColor(clFuchsia);
-  canvas->FillRect(TRect(0, 0, 48, 48));
+  canvas->FillRect(TRect{0, 0, 48, 48});
   canvas->Pen()->SetColor(static_cast<TColor>(0x603010));
   const TPoint top{24, 4}, left{5, 14}, right{43, 14}, centre{24, 24}, bottom{24, 44},
       left_low{5, 34}, right_low{43, 34};

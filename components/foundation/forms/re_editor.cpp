@@ -165,7 +165,7 @@ void TREEditorFrame::SetupRuler() {
 }
 
 void TREEditorFrame::SetEditRect() {
-  TRect rect(6, 0, RichEdit1->ClientWidth() - 6, RichEdit1->ClientHeight());
+  TRect rect{6, 0, RichEdit1->ClientWidth() - 6, RichEdit1->ClientHeight()};
   RichEdit1->Perform(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&rect));
 }
 

@@ -87,7 +87,7 @@ class THost : public TComponent {
   AnsiString note;
   bool flag = false;
   int level = -1;
-  TStreamState limit_state = ssNone, note_state = ssNone, flag_state = ssNone;
+  TStreamState limit_state = TStreamState::ssNone, note_state = TStreamState::ssNone, flag_state = TStreamState::ssNone;
   // Written as "Extra.<name>" and "Marker.<name>".
   TViewish extra;
   TMarker* marker = nullptr;
@@ -95,7 +95,7 @@ class THost : public TComponent {
   void DefineProperties(TFiler* filer) override {
     TStorageHelper helper;
     auto keep = [](TStreamState& to, TStreamState s) {
-      if (s != ssNone) to = s;
+      if (s != TStreamState::ssNone) to = s;
     };
     keep(limit_state, helper.DefineProperty(filer, "Limit", limit, limit != 0));
     keep(note_state, helper.DefineProperty(filer, "Note", note, !note.empty()));
@@ -220,26 +220,26 @@ TEST_F(StorageHelperTest, DefinedPropertiesTellWrittenReadAndAbsent) {
   original.flag = true;
   TMemoryStream stream;
   stream.WriteComponent(&original);
-  EXPECT_EQ(original.limit_state, ssWritten);
-  EXPECT_EQ(original.note_state, ssWritten);
-  EXPECT_EQ(original.flag_state, ssWritten);
+  EXPECT_EQ(original.limit_state, TStreamState::ssWritten);
+  EXPECT_EQ(original.note_state, TStreamState::ssWritten);
+  EXPECT_EQ(original.flag_state, TStreamState::ssWritten);
 
   THost copy(nullptr);
   read_into(stream, &copy);
   EXPECT_EQ(copy.limit, 42);
   EXPECT_EQ(copy.note, "n\xC3\xA9");
   EXPECT_TRUE(copy.flag);
-  EXPECT_EQ(copy.limit_state, ssRead);
-  EXPECT_EQ(copy.flag_state, ssRead);
+  EXPECT_EQ(copy.limit_state, TStreamState::ssRead);
+  EXPECT_EQ(copy.flag_state, TStreamState::ssRead);
 
   // Without data nothing is written, so a reader finds nothing.
   THost empty(nullptr);
   TMemoryStream bare;
   bare.WriteComponent(&empty);
-  EXPECT_EQ(empty.limit_state, ssNone);
+  EXPECT_EQ(empty.limit_state, TStreamState::ssNone);
   THost reread(nullptr);
   read_into(bare, &reread);
-  EXPECT_EQ(reread.limit_state, ssNone);
+  EXPECT_EQ(reread.limit_state, TStreamState::ssNone);
 
   // IgnoreProperty answers true even when the property is not in play.
   TMemoryStream nothing;

@@ -15,21 +15,25 @@ TEST(LoadingStylesheetDataTest, ResolvesStyleNamesAndHandsConditionsToTheirRules
   TZervaStyle* red = holder->add("Red");
   red->get_bkcolor().set_value(clRed);
 
-  TZervaStylesheet sheet;
+  auto* owned = new TZervaStylesheet(&form);
+  TZervaStylesheet& sheet = *owned;
   TZervaStyle placeholder;
   TStyleRule* first = sheet.get_rules().Add(&placeholder, nullptr);
   TStyleRule* second = sheet.get_rules().Add(&placeholder, nullptr);
-  TLoadingStylesheetData data(&sheet, &form);
-  data.AddRuleStyle(first, "Styles1.Red");
+  TLoadingStylesheetData data(&sheet);
+  data.AddRuleStyle(first, " Styles1.Red ");
   data.AddRuleStyle(second, "Styles1.Missing");
-  auto cmp = std::make_unique<TComparatorCondition>(10, co_GT);
+  data.AddRuleStyle(second, "  ");  // nothing to remember
+  auto* cmp = new TComparatorCondition(&sheet);
+  cmp->init(10, co_GT);
   cmp->set_stored_rule_index(0);
-  data.AddCondition(std::move(cmp));
-  auto stray = std::make_unique<TTrueCondition>();  // no rule index: dropped
-  data.AddCondition(std::move(stray));
-  auto beyond = std::make_unique<TTrueCondition>();
+  data.AddCondition(cmp);
+  auto* stray = new TTrueCondition(&sheet);  // no rule index: dropped
+  data.AddCondition(stray);
+  auto* beyond = new TTrueCondition(&sheet);
   beyond->set_stored_rule_index(7);
-  data.AddCondition(std::move(beyond));
+  data.AddCondition(beyond);
+  const int components = sheet.ComponentCount();
 
   ChangeCounter changes(sheet.chain());
   data.FixComponent();
@@ -38,6 +42,8 @@ TEST(LoadingStylesheetDataTest, ResolvesStyleNamesAndHandsConditionsToTheirRules
   EXPECT_EQ(second->get_style(), nullptr);
   EXPECT_EQ(first->GetDisplayName(), "Red: Value > 10");
   EXPECT_EQ(second->GetDisplayName(), "<NULL>: False");
+  // Two dropped conditions are gone; the second rule made its default one.
+  EXPECT_EQ(sheet.ComponentCount(), components - 1);
 
   TZervaStyle result;
   FakePoint point;

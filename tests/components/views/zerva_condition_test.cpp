@@ -193,7 +193,7 @@ TEST(ConditionTest, CloneAndAssign) {
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message, "Cannot assign a TRangeCondition to a TComparatorCondition");
   }
-  EXPECT_THROW(comparator.Assign(nullptr), EConvertError);
+  EXPECT_THROW(comparator.Assign(static_cast<TPersistent*>(nullptr)), EConvertError);
 }
 
 TEST(ConditionTest, ClassesNamedInAStreamMustBeRegisteredConditions) {

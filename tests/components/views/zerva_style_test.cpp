@@ -132,7 +132,8 @@ TEST_F(StyleHolderTest, PopulateAndListInNameOrder) {
   EXPECT_EQ(holder->count(), 8);
   holder->PopulateWithBuiltinStyles();
   EXPECT_EQ(holder->count(), 8);
-  EXPECT_EQ(holder->style(0)->get_title(), "alpha");
+  for (int i = 1; i < holder->count(); ++i)  // name order, byte-wise
+    EXPECT_LT(holder->style(i - 1)->get_title(), holder->style(i)->get_title());
   EXPECT_EQ(holder->style(holder->count() - 1)->get_title(), "{StyleError}");
   EXPECT_TRUE(holder->find("{StyleError}")->IsBuiltin());
 
@@ -160,26 +161,31 @@ TEST_F(StyleHolderTest, NamesForStylesheetsAndTheirResolution) {
   other->SetName("Other");
   TZervaStyle* theirs = other->add("Theirs");
 
-  TZervaStylesheet sheet;
-  sheet.set_owner_component(&form);
-  sheet.set_styleholder(other);
+  auto* sheet = new TZervaStylesheet(&form);
+  sheet->set_styleholder(other);
   TStringList names;
   names.Add("stale");
   TStyleHolders& registry = TZervaBuiltinStyles::Self()->holders();
-  registry.EnumStyleNames(&sheet, &names);
+  registry.EnumStyleNames(sheet, &names);
   ASSERT_GE(names.Count(), 2);
   EXPECT_EQ(names.Strings(0), "Theirs");  // the own holder first, plain
   EXPECT_EQ(names.Objects(0), theirs);
   EXPECT_EQ(names.IndexOf("stale"), -1);
   EXPECT_NE(names.IndexOf("Styles1.Mine"), -1);
   for (int i = 0; i < names.Count(); ++i) EXPECT_EQ(names.Strings(i).find("{StyleError}"), AnsiString::npos);
-  EXPECT_THROW(registry.EnumStyleNames(&sheet, nullptr), EOLAPValueError);
+  EXPECT_THROW(registry.EnumStyleNames(sheet, nullptr), EOLAPValueError);
 
-  sheet.set_writing(true);
-  EXPECT_EQ(registry.GetStyleName(&sheet, theirs), "Form2.Other.Theirs");
-  EXPECT_EQ(registry.GetStyleName(&sheet, mine), "Styles1.Mine");
+  EXPECT_EQ(registry.GetStyleName(sheet, mine), "Styles1.Mine");
   EXPECT_EQ(registry.GetStyleName(nullptr, mine), "Form1.Styles1.Mine");
-  EXPECT_EQ(registry.GetStyleName(&sheet, nullptr), "");
+  EXPECT_EQ(registry.GetStyleName(sheet, nullptr), "");
+  // Written by the metadata writer: holder-qualified, also for the own holder.
+  sheet->set_object_state(TComponentState{csWriting});
+  EXPECT_EQ(registry.GetStyleName(sheet, theirs), "Other.Theirs");
+  sheet->set_object_state(TComponentState{});
+  auto* elsewhere = new TZervaStylesheet(&other_form);
+  elsewhere->set_object_state(TComponentState{csWriting});
+  elsewhere->SetName("Sheet2");
+  EXPECT_EQ(registry.GetStyleName(elsewhere, theirs), "Other.Theirs");
 
   EXPECT_EQ(registry.Find(&form, " styles1.mine "), nullptr);  // style names are exact
   EXPECT_EQ(registry.Find(&form, "STYLES1.Mine"), mine);

@@ -50,7 +50,7 @@ TEST_F(StylesheetTest, AnEmptyStylesheetTakesEverythingFromTheBuiltinRules) {
 
 TEST_F(StylesheetTest, LaterRulesAndOwnRulesWin) {
   TZervaStylesheet base;
-  TZervaStylesheet sheet(&base);
+  TZervaStylesheet sheet(nullptr, &base, false);
   TZervaStyle* red = style();
   red->get_bkcolor().set_value(clRed);
   TZervaStyle* blue = style();
@@ -161,8 +161,8 @@ TEST_F(StylesheetTest, StyleChangesReachTheStylesheetWhileAnyRuleUsesTheStyle) {
 TEST_F(StylesheetTest, BaseChainsRefuseCyclesAndSurviveDeletion) {
   TZervaStylesheet* builtin = TZervaBuiltinStyles::Self()->stylesheet();
   auto top = std::make_unique<TZervaStylesheet>();
-  auto middle = std::make_unique<TZervaStylesheet>(top.get());
-  TZervaStylesheet bottom(middle.get());
+  auto middle = std::make_unique<TZervaStylesheet>(nullptr, top.get(), false);
+  TZervaStylesheet bottom(nullptr, middle.get(), false);
   try {
     top->set_base_stylesheet(&bottom);
     FAIL();
@@ -192,7 +192,7 @@ TEST_F(StylesheetTest, AssignAndStandardRules) {
   EXPECT_NE(copy.get_rules().get_item(0)->get_condition(), cmp);
   EXPECT_EQ(copy.get_rules().get_item(0)->GetDisplayName(), source.get_rules().get_item(0)->GetDisplayName());
   EXPECT_EQ(copy.get_status_texts().get_status_text(cscNullValue), "nothing");
-  copy.Assign(nullptr);
+  copy.Assign(static_cast<const TZervaStylesheet*>(nullptr));
   EXPECT_EQ(copy.get_rules().Count(), 0);
   EXPECT_TRUE(copy.get_status_texts().get_use_parent());
 
@@ -238,8 +238,8 @@ TEST(StatusTextsTest, DefaultsAndAbortCodes) {
 
 TEST(StatusTextsTest, TheUseParentChain) {
   TZervaStylesheet top;
-  TZervaStylesheet middle(&top);
-  TZervaStylesheet bottom(&middle);
+  TZervaStylesheet middle(nullptr, &top, false);
+  TZervaStylesheet bottom(nullptr, &middle, false);
   EXPECT_EQ(bottom.get_status_texts().get_status_text(cscNullValue), "#NULL");
 
   ChangeCounter changes(middle.chain());

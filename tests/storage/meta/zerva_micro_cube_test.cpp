@@ -5,9 +5,13 @@
 
 #include <random>
 
+#include "components/cube/calc_formula.h"
 #include "components/cube/cube_fact.h"
+#include "components/views/zerva_stylesheet.h"
+#include "components/grid/zerva_grid.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "micro_cube_fixture.h"
+#include "platform/classes/class_registry.h"
 #include "platform/classes/object_text.h"
 
 namespace {
@@ -252,6 +256,153 @@ TEST_F(MicroCubeBindTest, TreeBindingOfAViewBindsItsAncestorsAndFollowingSibling
   EXPECT_TRUE(find<TZervaView>(&form, "View1")->get_transposed());
 }
 
+TEST_F(MicroCubeTest, AGridTravelsAsItsViewsClient) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  TZervaSlice* slice = make_slice(&form, cube, "Slice1");
+  auto* grid = new TZervaGrid(&form);
+  grid->SetName("Grid1");
+  grid->set_can_pivot(false);
+  grid->set_user_total_str("All");
+  grid->get_header()->set_visible(true);
+  TGridView* view = grid->get_view();
+  view->SetName("GridView1");
+  view->set_slice(slice);
+  view->get_facts()->Add("S", "")->set_visible(true);
+  view->set_transposed(true);
+  view->set_active(true);
+  TMemoryStream text;
+  save(cube, text);
+  const AnsiString written = text_of(text);
+  EXPECT_NE(written.find("object GridView1: TZervaViewGridClient"), AnsiString::npos) << written;
+  EXPECT_NE(written.find("object Grid1: TZervaGrid"), AnsiString::npos);
+
+  TZervaMicroCube container(nullptr);
+  container.LoadMetaData(&text);
+  int grids = 0;
+  for (int i = 0; i < container.ComponentCount(); ++i)
+    if (dynamic_cast<TZervaGrid*>(container.Components(i))) ++grids;
+  EXPECT_EQ(grids, 1);  // the stored grid was read into the client grid
+  auto* loaded = find<TZervaGrid>(&container, "Grid1");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FALSE(loaded->get_can_pivot());
+  EXPECT_EQ(loaded->get_user_total_str(), "All");
+  EXPECT_TRUE(loaded->get_header()->get_visible());
+  TGridView* loaded_view = loaded->get_view();
+  EXPECT_EQ(loaded_view->Name(), "GridView1");
+  EXPECT_TRUE(loaded_view->get_transposed());
+  EXPECT_EQ(loaded_view->parent_node(), find<TZervaSlice>(&container, "Slice1"));
+  EXPECT_TRUE(container.WasNodeActive(loaded_view));
+
+  // Bound onto a form with a grid of its own, the grid and its view take
+  // the stored settings and the view is activated.
+  load(container.cube());
+  TComponent dest_form(nullptr);
+  auto* dest = new TZervaCube(&dest_form);
+  auto* dest_slice = new TZervaSlice(&dest_form, dest);
+  auto* dest_grid = new TZervaGrid(&dest_form);
+  dest_grid->get_view()->set_slice(dest_slice);
+  EXPECT_TRUE(container.Bind(dest, true));
+  EXPECT_FALSE(dest_grid->get_can_pivot());
+  EXPECT_TRUE(dest_grid->get_view()->get_transposed());
+  EXPECT_TRUE(dest_grid->get_view()->get_active());
+}
+
+// A form with everything the container stores: a holder, a stylesheet with
+// rules and conditions and one based on it, the cube, two slices, an
+// external view and a grid.
+class MicroCubeModelTest : public MicroCubeTest {
+ protected:
+  TZervaCube* build(TComponent* form) {
+    auto* holder = new TZervaStyleHolder(form);
+    holder->SetName("Styles1");
+    holder->add("Red")->get_bkcolor().set_value(clRed);
+    holder->add("Blue")->get_format().set_value("0.0");
+    auto* sheet = new TZervaStylesheet(form);
+    sheet->SetName("Sheet1");
+    sheet->set_styleholder(holder);
+    sheet->get_rules().Add(holder->find("Red"), std::make_unique<TComparatorCondition>(10, co_GT));
+    sheet->get_rules().Add(holder->find("Blue"), std::make_unique<TRangeCondition>(1, 5, TValueBounds{vb_Upper}));
+    sheet->get_status_texts().set_use_parent(false);
+    sheet->get_status_texts().set_status_text(cscNullValue, "(null)");
+    auto* derived = new TZervaStylesheet(form);
+    derived->SetName("Sheet2");
+    derived->set_base_stylesheet(sheet);
+    derived->get_rules().Add(holder->find("Red"), std::make_unique<TCellTypeCondition>(dpcRoot));
+
+    TZervaCube* cube = make_cube(form, true);
+    TExternalView* view = make_view(form, make_slice(form, cube, "Slice1"), "ViewA");
+    view->set_stylesheet(derived);
+    view->set_active(true);
+    auto* grid = new TZervaGrid(form);
+    grid->SetName("Grid1");
+    grid->set_can_expand(false);
+    TGridView* grid_view = grid->get_view();
+    grid_view->SetName("GridView1");
+    grid_view->set_slice(make_slice(form, cube, "Slice2"));
+    grid_view->get_facts()->Add("S", "")->set_visible(true);
+    grid_view->set_stylesheet(sheet);
+    return cube;
+  }
+};
+
+TEST_F(MicroCubeModelTest, TheWholeModelRoundTripsInTextAndBinaryForm) {
+  TComponent form(nullptr);
+  TMemoryStream text;
+  save(build(&form), text);
+  TMemoryStream binary;
+  ObjectTextToBinary(&text, &binary);
+  for (TMemoryStream* stream : {&text, &binary}) {
+    stream->SetPosition(0);
+    TZervaMicroCube container(nullptr);
+    container.LoadMetaData(stream);
+    auto* holder = find<TZervaStyleHolder>(&container, "Styles1");
+    auto* sheet = find<TZervaStylesheet>(&container, "Sheet1");
+    auto* derived = find<TZervaStylesheet>(&container, "Sheet2");
+    ASSERT_TRUE(holder && sheet && derived) << text_of(text);
+    EXPECT_EQ(find<TComponent>(&container, "Sheet22"), nullptr);  // each stylesheet once
+    EXPECT_EQ(holder->find("Red")->get_bkcolor().get_value(), clRed);
+    EXPECT_EQ(holder->find("Blue")->get_format().get_value(), "0.0");
+    EXPECT_EQ(sheet->get_styleholder(), holder);
+    EXPECT_EQ(sheet->get_status_texts().get_status_text(cscNullValue), "(null)");
+    ASSERT_EQ(sheet->get_rules().Count(), 2);
+    EXPECT_EQ(sheet->get_rules().get_item(0)->get_style(), holder->find("Red"));
+    auto* comparator = dynamic_cast<TComparatorCondition*>(sheet->get_rules().get_item(0)->peek_condition());
+    ASSERT_NE(comparator, nullptr);
+    EXPECT_EQ(comparator->get_value(), 10);
+    EXPECT_EQ(comparator->get_operator(), co_GT);
+    auto* range = dynamic_cast<TRangeCondition*>(sheet->get_rules().get_item(1)->peek_condition());
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->get_bound(true), 5);
+    EXPECT_EQ(range->get_include_bounds(), TValueBounds{vb_Upper});
+    EXPECT_EQ(derived->get_base_stylesheet(), sheet);
+    ASSERT_EQ(derived->get_rules().Count(), 1);
+    EXPECT_NE(dynamic_cast<TCellTypeCondition*>(derived->get_rules().get_item(0)->peek_condition()), nullptr);
+
+    EXPECT_EQ(find<TZervaView>(&container, "ViewA")->get_stylesheet(), derived);
+    auto* grid = find<TZervaGrid>(&container, "Grid1");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->get_can_expand());
+    EXPECT_EQ(grid->get_view()->get_stylesheet(), sheet);
+    EXPECT_EQ(grid->get_view()->parent_node(), find<TZervaSlice>(&container, "Slice2"));
+    EXPECT_EQ(container.active_nodes(), ";ViewA;;");
+  }
+}
+
+TEST_F(MicroCubeModelTest, ADestroyedStyleHolderLeavesTheReferences) {
+  TComponent form(nullptr);
+  TZervaMicroCube container(nullptr, build(&form));
+  // Styles1, Sheet1 (Sheet2 travels as its child), the cube.
+  ASSERT_EQ(container.stored_child_count(), 3);
+  EXPECT_EQ(container.stored_child(0), find<TComponent>(&form, "Styles1"));
+  find<TComponent>(&form, "Styles1")->Free();
+  EXPECT_EQ(container.stored_child_count(), 2);
+  EXPECT_EQ(container.stored_child(0), find<TComponent>(&form, "Sheet1"));
+  TMemoryStream text;
+  container.SaveMetaData(&text);
+  EXPECT_EQ(text_of(text).find("TZervaStyleHolder"), AnsiString::npos);
+}
+
 TEST_F(MicroCubeTest, LoadingAgainFreesThePreviousLoad) {
   TComponent form(nullptr);
   TZervaCube* cube = make_cube(&form, true);
@@ -273,6 +424,30 @@ TEST_F(MicroCubeTest, LoadingAgainFreesThePreviousLoad) {
   EXPECT_EQ(container.ComponentCount(), 0);
 }
 
+TEST_F(MicroCubeTest, PathFormsKeepTheFileWholeOrUntouched) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  make_view(&form, make_slice(&form, cube, "Slice1"), "ViewA")->set_active(true);
+  const std::string file = path_ + ".zmd";
+  {
+    TZervaMicroCube container(nullptr, cube);
+    container.SaveMetaData(AnsiString(file));
+  }
+  TZervaMicroCube reloaded(nullptr);
+  reloaded.LoadMetaData(AnsiString(file));
+  ASSERT_NE(reloaded.cube(), nullptr);
+  EXPECT_EQ(reloaded.active_nodes(), ";ViewA;;");
+
+  // A save that fails (no cube) leaves the file as it was.
+  TZervaMicroCube empty(nullptr);
+  EXPECT_ANY_THROW(empty.SaveMetaData(AnsiString(file)));
+  TZervaMicroCube again(nullptr);
+  again.LoadMetaData(AnsiString(file));
+  EXPECT_NE(again.cube(), nullptr);
+  std::remove(file.c_str());
+  EXPECT_ANY_THROW(again.LoadMetaData(AnsiString(file)));
+}
+
 // ---- untrusted metadata ----
 
 TEST_F(MicroCubeTest, AComponentUnderTheWrongParentIsRefused) {
@@ -290,6 +465,44 @@ TEST_F(MicroCubeTest, AComponentUnderTheWrongParentIsRefused) {
   EXPECT_ANY_THROW(container.LoadMetaData(&in));
   EXPECT_EQ(container.ComponentCount(), left);  // the failed load's slice was freed
 }
+
+// A stylesheet's conditions naming classes that are no conditions.
+struct WrongBaseCase {
+  const char* name;
+  const char* item_class;
+  const char* error;
+};
+
+class WrongBaseTest : public MicroCubeTest, public ::testing::WithParamInterface<WrongBaseCase> {};
+
+TEST_P(WrongBaseTest, NothingOfAWrongClassIsMade) {
+  const WrongBaseCase& c = GetParam();
+  RegisterClass(TZervaStylesheet::StaticClass());
+  const AnsiString text = AnsiString("object TMetaDataObject\n object M: TZervaMicroCube\n") +
+                          " object Sheet1: TZervaStylesheet\n  Conditions = <\n   item\n" + "    __ItemData__ = '" +
+                          c.item_class + "'\n    " + c.item_class + " = Null\n    __ItemEnd__ = 0\n   end>\n" +
+                          " end\n end\nend\n";
+  TMemoryStream in;
+  in.Write(text.data(), static_cast<int32_t>(text.size()));
+  in.SetPosition(0);
+  TZervaMicroCube container(nullptr);
+  EXPECT_EQ(message_of([&] { container.LoadMetaData(&in); }), c.error);
+  auto* sheet = find<TZervaStylesheet>(&container, "Sheet1");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->ComponentCount(), 0);  // nothing was made under it
+  EXPECT_EQ(container.ComponentCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongBaseTest,
+    ::testing::Values(
+        // Registered with the class registry but no condition: refused before it is made.
+        WrongBaseCase{"ARegisteredComponent", "TZervaStylesheet",
+                      "Invalid component collection child, class 'TZervaCondition' expected but 'TZervaStylesheet' found."},
+        // A stored type that only the meta-object registry knows is skipped.
+        WrongBaseCase{"AStoredTypeOnly", "TZervaMicroCube", "no error"},
+        WrongBaseCase{"AnUnknownCondition", "TFooCondition", "no error"}),
+    [](const ::testing::TestParamInfo<WrongBaseCase>& param_info) { return param_info.param.name; });
 
 TEST_F(MicroCubeTest, DamagedMetadataNeverCrashes) {
   TComponent form(nullptr);

@@ -1,0 +1,4 @@
+// The dimension popup menu of the pivot grid and the value search.
+#include "components/grid/zerva_grid.h"
+
+void TZervaGrid::InitDimPopup() {}

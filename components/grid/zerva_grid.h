@@ -1,0 +1,293 @@
+// TZervaGrid: the pivot grid, a control that shows one view of a slice as
+// a cross table, with dimension title items, hierarchical axis headers, a
+// data area, drop-down value filters, a facts list, a title, a header and a
+// footer.
+//
+// Ownership: the grid owns its view (TGridView, made again on first use
+// after `View := nil`), its two axes, its draw-cell cache, its element
+// styles and settings, its level widths and its drag object; as the owner
+// component it also frees its child controls (the data area, the facts
+// list, the two scroll bars, the popup menu and the hidden rich edit). It
+// listens on its view's chain and on the built-in stylesheet's chain,
+// re-lays itself out by the bits it hears and re-broadcasts each accepted
+// change once on its own chain. Layout work is deferred while the grid's
+// update count is above 0 or the view's chain is in a bracket.
+//
+// Where things live: zerva_grid.cpp (component, properties, change
+// handling, streaming, accessors); grid_layout.cpp (frames, layout, widths,
+// title positions, scroll ranges); grid_paint.cpp (painting); grid_mouse.cpp
+// (mouse, keyboard, sizing, pivoting by drag and drop); grid_axis.h, the
+// data area (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and
+// the frames (grid_frames.h). Main thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "components/foundation/action_working.h"
+#include "components/foundation/notify_chain.h"
+#include "components/foundation/wref_control.h"
+#include "components/grid/grid_element_style.h"
+#include "components/grid/grid_footer_settings.h"
+#include "components/grid/grid_frames.h"
+#include "components/grid/grid_header_footer.h"
+#include "components/grid/grid_view.h"
+#include "components/views/view_axis.h"
+#include "components/views/view_cell.h"
+
+class TCanvas;
+class TPopupMenu;
+class TCustomRichEdit;
+class TGridAxis;
+class TOLAPDataGrid;
+class TGridDrawCellsCache;
+class TFactsListControl;
+class TDimFilterItem;
+class TKVScrollBar;
+class TZervaDragObject;
+class TDragObject;
+class TZervaOLAPReporter;
+
+ZERVA_ENUM(TOLAPReportType, uint8_t, rtHTML, rtXLS, rtText, rtCSV);
+
+using TFactCellEvent = TClosure<void(TObject* Sender, const TGridCell& Cell)>;
+using TMoveDimensionEvent =
+    TClosure<void(TObject* Sender, TViewDim* Dim, TDimAxis NewAxis, int NewPos, bool& Allow)>;
+using TDimTitleEvent = TClosure<void(TObject* Sender, TViewDim* Dim)>;
+using TDimValueEvent = TClosure<void(TObject* Sender, TViewAxisSection Section, int Level)>;
+using TFactHeadingEvent = TClosure<void(TObject* Sender, TGridFact* Fact, int Col)>;
+using TBeforeOpenFilterEvent = TClosure<void(TObject* Sender, TViewDim* Dim, bool& AllowOpen)>;
+using TBeforeOpenFactsEvent = TClosure<void(TObject* Sender, bool& AllowOpen)>;
+
+class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGridIntf {
+  ZERVA_CLASS(TZervaGrid, TWRefControl)
+
+  explicit TZervaGrid(TComponent* owner);
+  ~TZervaGrid() override;
+
+  // ---- the view
+  // The view, made when there is none.
+  TGridView* get_view() const;
+  // Null frees the view and re-lays out; anything else EOLAPValueError 264.
+  void set_view(TGridView* value);
+  TGridView* view_if_any() const { return view_; }
+  // The view is always streamed inside the grid.
+  bool store_view() const;
+  bool get_active() const;
+  void set_active(bool value);
+  TActionWaitEvent get_action_wait() const;
+  void set_action_wait(const TActionWaitEvent& value);
+
+  // ---- published settings
+  TZBorderStyle get_border_style() const { return border_style_; }
+  void set_border_style(TZBorderStyle value);
+  bool get_can_expand() const { return allow_expand_; }
+  void set_can_expand(bool value);
+  bool get_dim_outside() const { return allow_dim_outside_; }
+  void set_dim_outside(bool value);
+  bool get_can_pivot() const { return allow_pivot_; }
+  void set_can_pivot(bool value);
+  TColor get_outside_bar_bk_color() const { return outside_bar_bk_color_; }
+  void set_outside_bar_bk_color(TColor value);
+  TColor get_unused_data_area_color() const;
+  void set_unused_data_area_color(TColor value);
+  const AnsiString& get_user_total_str() const { return totals_string_; }
+  void set_user_total_str(const AnsiString& text);
+  // TotalsString, or "Totals" in the current language when it is empty.
+  const AnsiString& GetTotalsString() const;
+  const AnsiString& get_info_url() const { return info_url_; }
+
+  TFooterSettings* get_footer() const { return footer_.get(); }
+  void set_footer(TFooterSettings* value);
+  THeaderSettings* get_header() const { return header_.get(); }
+  void set_header(THeaderSettings* value);
+  TTitleSettings* get_title_settings() const { return title_.get(); }
+  void set_title_settings(TTitleSettings* value);
+  TDimFilterSettings* get_dim_filter() const { return dim_filter_.get(); }
+  void set_dim_filter(TDimFilterSettings* value);
+  TFactsHeadingSettings* get_facts_heading() const { return facts_heading_.get(); }
+  void set_facts_heading(TFactsHeadingSettings* value);
+  TFactsListSettings* get_facts_list_settings() const { return facts_list_settings_.get(); }
+  void set_facts_list_settings(TFactsListSettings* value);
+  // 0 to 3 the element styles (made on first use), 4 DimFilter, 5
+  // FactsHeading, 6 FactsList, 7 TitleSettings, 8 Header, 9 Footer;
+  // EOLAPValueError 22 otherwise.
+  TGridElementStyle* get_element(int index) const;
+  void set_element(int index, TGridElementStyle* style);
+
+  // Replaces the extra component state (the meta object sets it while
+  // metadata is read).
+  void set_object_state(TComponentState state) { object_state_ = state; }
+  // ComponentState joined with the extra state.
+  TComponentState effective_state() const;
+
+  // ---- parts
+  // EOLAPValueError 26 for an axis other than vertical and horizontal.
+  TGridAxis* get_axis(TDimAxis axis) const;
+  TOLAPDataGrid* data_area() const { return data_area_; }
+  TGridDrawCellsCache* cache() const { return cache_.get(); }
+  TFactsListControl* facts_list() const { return facts_list_; }
+  TPopupMenu* dim_popup() const { return dim_popup_; }
+  TKVScrollBar* scroll_bar(bool vertical) const { return vertical ? vert_bar_ : horz_bar_; }
+  TCanvas* marlett_canvas() const { return marlett_canvas_.get(); }
+  TCanvas* draw_canvas() const { return draw_canvas_.get(); }
+  // The hidden rich edit that measures and draws the header and footer,
+  // made on first use; given width first (the frame's width), so that its
+  // layout is that of the frame.
+  TCustomRichEdit* richedit(int width);
+  // The height the header or footer text needs in a frame width pixels
+  // wide, and its drawing into rect.
+  int header_footer_height(TFooterSettings* settings, int width);
+  void draw_header_footer(TFooterSettings* settings, TCanvas* canvas, const TRect& rect);
+  TFrameRects& frames() { return frames_; }
+  notify_chain_t& chain() { return chain_; }
+
+  // ---- cells and facts
+  TGridCell get_current_cell();
+  void set_current_cell(const TGridCell& cell);
+  int get_visible_col_count() const;
+  int get_visible_row_count() const;
+  int get_line_width() const;
+  // The visible fact of a grid column (the remainder by the visible count,
+  // negative from the end); null without visible facts.
+  TGridFact* GetFactAtNdx(int column) const;
+  void SortByFact(TDimAxis axis, int col, int row);
+  void ShowStatistic();
+  // 0 for a null reporter. The export arrives with the export layer.
+  int Report(TZervaOLAPReporter* reporter);
+  int Report(const AnsiString& file, const AnsiString& picture, TOLAPReportType type);
+
+  // ---- change handling
+  virtual void on_change(TObject* sender, unsigned flags);
+  void visual_settings_changed(unsigned flags);
+  // An element style or settings object changed.
+  void element_changed(TObject* sender, unsigned flags);
+  void begin_update() { ++update_count_; }
+  void end_update();
+  int update_count() const { return update_count_; }
+  void UpdateAppearance();
+  void UpdateFieldAppearance();
+
+  // ---- layout (grid_layout.cpp)
+  void UpdateLayout(bool invalidate);
+  void LayoutChanged(unsigned flags);
+  void CalcFrames();
+  void invalidate_frames();
+  void UpdateDimProp();
+  void update_dim_caption();
+  void update_field_widths();
+  int GetColWidth(int column);
+  bool is_facts_list_visible();
+  int widest_column() const { return widest_column_; }
+  std::vector<int>& level_widths() { return level_widths_; }
+  TRect get_min_size();
+
+  // ---- dimension menu (grid_menu.cpp)
+  // Builds the items of the dimension popup menu.
+  void InitDimPopup();
+
+  // ---- painting (grid_paint.cpp)
+  void Paint() override;
+
+  // ---- mouse, keyboard, drag (grid_mouse.cpp); owner is the control the
+  // event arrived at (the grid, the data area or a title item).
+  bool mouse_down(TControl* owner, TMouseButton button, TShiftState shift, int x, int y);
+  bool mouse_move(TControl* owner, TShiftState shift, int x, int y);
+  bool mouse_up(TControl* owner, TMouseButton button, TShiftState shift, int x, int y);
+  void do_datacell_click(bool dbl);
+  void do_dimtitle_click(TViewDim* dim, bool dbl);
+  bool do_dimtitle_mousedown(TViewDim* dim, TMouseButton button, TShiftState shift, int x, int y);
+  void start_permutate(TDimFilterItem* item, TDragObject*& drag_object);
+  bool can_permutate(TDimFilterItem* item, TObject* source, int x, int y);
+  void make_permutation(TDimFilterItem* item, TObject* source, int x, int y);
+  void end_permutate(TDimFilterItem* item);
+  TZervaDragObject* drag_object() const { return drag_object_.get(); }
+  void TakeFocus();
+  TPoint last_mouse_pos() const { return last_mouse_pos_; }
+
+  // ---- TCellGrid
+  TZervaView* CreateView() override { return get_view(); }
+  int get_axis_length(int axis) override;
+
+  // ---- THeaderFooterGridIntf
+  THeaderFooterSettingsIntf* header_settings() override { return header_.get(); }
+  THeaderFooterSettingsIntf* footer_settings() override { return footer_.get(); }
+
+  // ---- events
+  TFactCellEvent OnFactCellEnter;
+  TMoveDimensionEvent OnMoveDimension;
+  TNotifyEvent OnLayoutChanged;
+  TDimTitleEvent OnDimTitleClick;
+  TDimTitleEvent OnDimTitleDblClick;
+  TDimValueEvent OnDimValueClick;
+  TDimValueEvent OnDimValueDblClick;
+  TFactHeadingEvent OnFactHeadingClick;
+  TFactHeadingEvent OnFactHeadingDblClick;
+  TFactCellEvent OnFactCellClick;
+  TFactCellEvent OnFactCellDblClick;
+  TBeforeOpenFilterEvent OnBeforeOpenFilter;
+  TBeforeOpenFactsEvent OnBeforeOpenFacts;
+  TBeforeOpenFilterEvent OnBeforeOpenSearchForm;
+
+  void Loaded() override;
+  void BeforeDestruction() override;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void DefineProperties(TFiler* filer) override;
+
+ private:
+  friend class TGridView;
+  friend class TFilterControl;  // passes clicks on title items to the grid
+  // Whether the grid, its view, the view's owner or the view's slice is
+  // loading.
+  bool loading_anything() const;
+  void do_on_loaded();
+  void forget_view(TGridView* view);
+  void on_destroy(TObject* sender);
+
+  TGridView* view_ = nullptr;  // owned (freed by the destructor or View := nil)
+  notify_client_t listener_;
+  notify_chain_t chain_;
+  unsigned pending_layout_ = 0;
+  unsigned pending_change_ = 0;
+  int update_count_ = 0;
+  TComponentState object_state_;
+  uint8_t mouse_state_ = 0;
+  TPoint last_mouse_pos_{-1, -1};
+  TShiftState last_shift_;
+  TOLAPDataGrid* data_area_ = nullptr;  // child component
+  std::unique_ptr<TGridAxis> axes_[2];  // vertical, horizontal
+  std::unique_ptr<TGridDrawCellsCache> cache_;
+  std::vector<int> level_widths_;
+  TPopupMenu* dim_popup_ = nullptr;  // child component
+  std::unique_ptr<TFooterSettings> footer_;
+  std::unique_ptr<THeaderSettings> header_;
+  std::unique_ptr<TTitleSettings> title_;
+  std::unique_ptr<TDimFilterSettings> dim_filter_;
+  std::unique_ptr<TFactsHeadingSettings> facts_heading_;
+  std::unique_ptr<TFactsListSettings> facts_list_settings_;
+  mutable std::unique_ptr<TGridElementStyle> elements_[4];
+  AnsiString totals_string_;
+  mutable AnsiString totals_text_;
+  TZBorderStyle border_style_ = zbsSingle;
+  TColor outside_bar_bk_color_ = clBtnFace;
+  AnsiString info_url_;
+  bool allow_dim_outside_ = true;
+  bool allow_expand_ = true;
+  bool allow_pivot_ = true;
+  std::unique_ptr<TZervaDragObject> drag_object_;
+  std::unique_ptr<TCanvas> marlett_canvas_;
+  std::unique_ptr<TCanvas> draw_canvas_;
+  TCustomRichEdit* richedit_ = nullptr;  // child component, made on first use
+  TKVScrollBar* horz_bar_ = nullptr;     // child component
+  TKVScrollBar* vert_bar_ = nullptr;     // child component
+  int widest_column_ = 64;
+  int vbar_width_ = 0;
+  int hbar_height_ = 0;
+  int edge_ = 0;
+  TFrameRects frames_;
+  int title_pos_lock_ = 0;
+  int scroll_range_lock_ = 0;
+  TFactsListControl* facts_list_ = nullptr;  // child component
+};
