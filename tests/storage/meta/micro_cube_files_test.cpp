@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "components/foundation/zerva_exceptions.h"
+#include "components/grid/zerva_grid.h"
 #include "components/foundation/zerva_raw_stream.h"
 #include "platform/classes/tobject.h"
 #include "storage/file/micro_writer.h"
@@ -56,6 +57,12 @@ class MicroCubeFilesTest : public MicroCubeTest {
     v1 = make_view(&form, s1, "View1");
     s2 = make_slice(&form, cube, "Slice2");
     make_view(&form, s2, "View2");
+    auto* grid = new TZervaGrid(&form);
+    grid->SetName("Grid1");
+    grid->get_view()->SetName("GridView1");
+    grid->get_view()->set_slice(s1);
+    grid->get_view()->get_facts()->Add("S", "")->set_visible(true);
+    grid->get_view()->set_active(true);
     v1->set_active(true);
     // A folder of the test's own, so that the files in it can be counted.
     folder_ = path_ + ".d";
@@ -90,6 +97,11 @@ class MicroCubeFilesTest : public MicroCubeTest {
     EXPECT_TRUE(loaded.WasNodeActive(slice1));
     EXPECT_TRUE(loaded.WasNodeActive(view1));
     EXPECT_FALSE(loaded.WasNodeActive(slice2));
+    auto* grid = find<TZervaGrid>(&loaded, "Grid1");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->get_view()->Name(), "GridView1");
+    EXPECT_FALSE(grid->get_view()->get_active());
+    EXPECT_TRUE(loaded.WasNodeActive(grid->get_view()));
     view1->set_active(true);
     EXPECT_EQ(view1->get_vertical_axis()->get_length(), 4);  // a0 a1 a2, total
   }
