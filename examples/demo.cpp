@@ -5,10 +5,10 @@
 // view over the component's cube: Amount by region and product (rows) and
 // salesman (columns), and Quantity by year and month (rows) and region.
 //
-// Then it stores the cube component with a slice and a view in a micro cube
-// file (the cube's data and the components' settings in one file), loads
-// the file into an empty container and shows the loaded view: the same
-// pivot, now computed from the stored data.
+// Then it stores the cube component with a slice, a view and a pivot grid
+// in a micro cube file (the cube's data and the components' settings in one
+// file), loads the file into an empty container and shows the loaded
+// view's and grid's pivots, now computed from the stored data.
 //
 // Numbers use the thousands and decimal separators of the format settings;
 // a fact whose values are all whole numbers prints as whole numbers.
@@ -35,6 +35,7 @@
 #include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
 #include "components/foundation/zerva_data_types.h"
+#include "components/grid/zerva_grid.h"
 #include "engine/aggregator.h"
 #include "engine/axis_section.h"
 #include "engine/fact_set.h"
@@ -57,8 +58,8 @@ const char* const kUsage =
     "Builds a cube from a ';'-separated sales file whose first line names the\n"
     "columns Region;Product;Salesman;Date;Quantity;Amount (default: the bundled\n"
     "data/sales.csv) and prints its dimensions, fact totals and two pivots;\n"
-    "then saves the cube with a slice and a view as a micro cube file and\n"
-    "loads it back.\n"
+    "then saves the cube with a slice, a view and a grid as a micro cube\n"
+    "file and loads it back.\n"
     "  --save     the micro cube file (default: zerva_demo.zcube in the\n"
     "             system's temporary folder)\n"
     "  --timings  also print how long the import and the pivots took\n"
@@ -224,13 +225,21 @@ void print_view(TZervaView* view) {
     const int level = section.get_drill_down_level();
     return level < 0 ? std::string("Total") : std::string(section.get_display_text(level));
   };
-  size_t width = 6;
-  std::vector<std::vector<std::string>> cells(static_cast<size_t>(rows->get_length()));
+  // Whole numbers when every value is one.
+  std::vector<std::vector<double>> values(static_cast<size_t>(rows->get_length()));
+  bool whole = true;
   for (int r = 0; r < rows->get_length(); ++r)
     for (int c = 0; c < columns->get_length(); ++c) {
       const double value = TViewCell(view, c, r).get_value(fact).value;
-      cells[static_cast<size_t>(r)].push_back(std::isnan(value) ? "" : number(value, false));
-      width = std::max({width, text_width(cells[static_cast<size_t>(r)].back()), text_width(label(columns, c))});
+      values[static_cast<size_t>(r)].push_back(value);
+      whole = whole && (std::isnan(value) || value == std::floor(value));
+    }
+  size_t width = 6;
+  std::vector<std::vector<std::string>> cells(values.size());
+  for (size_t r = 0; r < values.size(); ++r)
+    for (size_t c = 0; c < values[r].size(); ++c) {
+      cells[r].push_back(std::isnan(values[r][c]) ? "" : number(values[r][c], whole));
+      width = std::max({width, text_width(cells[r].back()), text_width(label(columns, static_cast<int>(c)))});
     }
   std::string line = "  " + pad_right("", 8);
   for (int c = 0; c < columns->get_length(); ++c) line += " " + pad_left(label(columns, c), width);
@@ -242,9 +251,9 @@ void print_view(TZervaView* view) {
   }
 }
 
-// Saves the cube with a slice (Region down, Salesman across) and a view of
-// Amount into a micro cube file, loads the file into an empty container and
-// shows the loaded view.
+// Saves the cube with a slice (Region down, Salesman across), a view of
+// Amount and a pivot grid of Quantity into a micro cube file, loads the file
+// into an empty container and shows the loaded view and grid.
 void save_and_load(TZervaCube& cube, const std::string& file) {
   TComponent form(nullptr);
   CreateFactsFromBaseFacts(&cube, 2);
@@ -257,21 +266,34 @@ void save_and_load(TZervaCube& cube, const std::string& file) {
   view->set_slice(slice);
   view->get_facts()->Add("Amount", "")->set_visible(true);
   view->set_active(true);
+  auto* grid = new TZervaGrid(&form);
+  grid->SetName("Grid1");
+  grid->get_view()->SetName("GridView1");
+  grid->get_view()->set_slice(slice);
+  grid->get_view()->get_facts()->Add("Quantity", "")->set_visible(true);
+  grid->get_view()->set_active(true);
 
   TZervaMicroCube saver(nullptr, &cube);
   saver.SaveCube(AnsiString(file));
-  std::cout << "Saved the cube, Slice1 and View1 as a micro cube file.\n";
+  std::cout << "Saved the cube, Slice1, View1 and Grid1 as a micro cube file.\n";
 
   TZervaMicroCube loaded(nullptr);
   loaded.LoadCube(AnsiString(file));
   TZervaCube* stored = loaded.cube();
   auto* stored_view = dynamic_cast<TZervaView*>(loaded.FindComponent("View1"));
-  if (!stored || !stored_view) throw std::runtime_error("The micro cube lacks the cube or View1");
-  std::cout << "Loaded it back: " << number(stored->get_datapoint_count(), true) << " records; View1 was "
-            << (loaded.WasNodeActive(stored_view) ? "active" : "inactive") << " when saved.\n";
+  auto* stored_grid = dynamic_cast<TZervaGrid*>(loaded.FindComponent("Grid1"));
+  if (!stored || !stored_view || !stored_grid)
+    throw std::runtime_error("The micro cube lacks the cube, View1 or Grid1");
+  std::cout << "Loaded it back: " << number(stored->get_datapoint_count(), true) << " records; View1 and Grid1 were "
+            << (loaded.WasNodeActive(stored_view) && loaded.WasNodeActive(stored_grid->get_view()) ? "active"
+                                                                                                  : "inactive")
+            << " when saved.\n";
   stored_view->set_active(true);
-  std::cout << "Amount by Region and Salesman, from the loaded view:\n";
+  std::cout << "Amount by Region and Salesman, from the loaded View1:\n";
   print_view(stored_view);
+  stored_grid->get_view()->set_active(true);
+  std::cout << "Quantity by Region and Salesman, from the loaded Grid1:\n";
+  print_view(stored_grid->get_view());
 }
 
 // Amount by product (along the chart's horizontal axis) and region (one

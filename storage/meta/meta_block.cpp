@@ -22,6 +22,9 @@ constexpr int kBufferSize = 4096;
 constexpr char kMagic[4] = {'Z', 'C', 'M', 'D'};
 // Blocks of this version and below hold the old binary metadata.
 constexpr int kLastOldVersion = 1001;
+// The most metadata a block may hold: far more than any component tree
+// writes, far less than an inflating stream could be made to deliver.
+constexpr uint64_t kMaxBlockSize = uint64_t{256} << 20;
 
 }  // namespace
 
@@ -126,6 +129,7 @@ void CMetaReader::read(pvarn::raw_istream& in, std::uint32_t length) {
   // The block is taken into memory first (at most length bytes, read in
   // pieces): the input may be an inflating stream, which cannot seek back,
   // and block ends are checked by position.
+  if (length > kMaxBlockSize) throw EOLAPCubeRead(ERR_MICRO_METAREAD);
   TMemoryStream block;
   std::vector<char> buffer(1 << 16);
   for (uint64_t left = length; left > 0;) {

@@ -120,7 +120,8 @@ class CMetaReader : public KVOLAP::MicroAttrReader {
  public:
   explicit CMetaReader(TLoadMetaData load) : load_(std::move(load)) {}
   // Reads the block from in (at most length bytes) and loads its metadata.
-  // EOLAPCubeWrite 150 when it does not begin with "ZCMD".
+  // EOLAPCubeWrite 150 when it does not begin with "ZCMD"; EOLAPCubeRead 138
+  // for a block longer than 256 MB.
   void read(pvarn::raw_istream& in, std::uint32_t length) override;
   // Reads the version and the two blocks from the current input and loads
   // the metadata; a "cube object" of size 0 loads nothing. EOLAPCubeRead 147

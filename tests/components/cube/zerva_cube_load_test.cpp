@@ -152,25 +152,28 @@ std::string file_text(const std::string& path) {
 
 TEST_F(CubeLoadTest, SavingGoesThroughTheWriterAndReplacesAFileOnlyWhenComplete) {
   SetStoredCubeWriter(&text_writer);
+  // A folder of the test's own, so that what stays in it can be listed.
+  const std::string folder = ::testing::TempDir() + "cube_save_" + std::to_string(::getpid());
+  std::filesystem::create_directory(folder);
+  const std::string target = folder + "/cube.zc";
+  std::ofstream(target, std::ios::binary) << "previous";
   cube->set_datasource(source.get());
-  EXPECT_EQ(error_of([&] { cube->SaveCube(stored_); }), 64);  // inactive
+  EXPECT_EQ(error_of([&] { cube->SaveCube(target); }), 64);  // inactive
   cube->set_active(true);
   EXPECT_EQ(error_of([&] { cube->SaveCube(static_cast<TStream*>(nullptr)); }), 27);
   log.clear();
-  const std::string before = file_text(stored_);
   writer_fails = true;
-  EXPECT_EQ(error_of([&] { cube->SaveCube(stored_); }), 140);
+  EXPECT_EQ(error_of([&] { cube->SaveCube(target); }), 140);
   writer_fails = false;
-  EXPECT_EQ(file_text(stored_), before);
+  EXPECT_EQ(file_text(target), "previous");
   EXPECT_EQ(log, (std::vector<std::string>{"wait+", "wait-"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 
-  cube->SaveCube(stored_);
-  EXPECT_EQ(file_text(stored_), "Region;Product;Date;Quantity;Amount\n" +
-                                    std::to_string(cube->get_datapoint_count()) + " records\n");
-  // No temporary file stays behind in the folder.
-  const std::string folder = stored_.substr(0, stored_.rfind('/') + 1);
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    EXPECT_EQ(entry.path().filename().string().rfind(".zcube~", 0), std::string::npos) << entry.path();
+  cube->SaveCube(target);
+  EXPECT_EQ(file_text(target), "Region;Product;Date;Quantity;Amount\n" +
+                                   std::to_string(cube->get_datapoint_count()) + " records\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  std::filesystem::remove_all(folder);
 
   SetStoredCubeWriter(nullptr);
   TMemoryStream stream;

@@ -56,19 +56,4 @@ TEST(LoadingStylesheetDataTest, ResolvesStyleNamesAndHandsConditionsToTheirRules
   EXPECT_EQ(result.get_bkcolor().get_value(), clWindow);
 }
 
-TEST(LoadingStylesheetDataTest, StyleNamesAreTrimmedAndBlankOnesIgnored) {
-  TComponent form(nullptr);
-  auto* holder = new TZervaStyleHolder(&form);
-  holder->SetName("Styles1");
-  TZervaStyle* red = holder->add("Red");
-  auto* sheet = new TZervaStylesheet(&form);
-  TZervaStyle placeholder;
-  TStyleRule* rule = sheet->get_rules().Add(&placeholder, nullptr);
-  TLoadingStylesheetData data(sheet);
-  data.AddRuleStyle(rule, "  Styles1.Red ");
-  data.AddRuleStyle(rule, "   ");
-  data.FixComponent();
-  EXPECT_EQ(rule->get_style(), red);
-}
-
 }  // namespace

@@ -148,6 +148,14 @@ TEST(MetaBlock, BadBlocksGiveTheirErrors) {
   EXPECT_EQ(error_of<EOLAPCubeWrite>([] { read_block("ZCM"); }), 150);
   EXPECT_EQ(error_of<EOLAPCubeWrite>([] { read_block(""); }), 150);
 
+  // A block claiming more than any metadata holds is refused before reading.
+  EXPECT_EQ(error_of<EOLAPCubeRead>([] {
+              TMemoryStream empty;
+              Zervautils::raw_vclistream in(&empty);
+              CMetaReader([](TStream*) {}).read(in, 0x80000000u);
+            }),
+            138);
+
   // The first block must be "info"; the message names the block found.
   try {
     read_block(hand_block([](TWriter& w) {

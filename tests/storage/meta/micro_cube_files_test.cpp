@@ -8,12 +8,14 @@
 #include <iterator>
 
 #include "components/foundation/zerva_exceptions.h"
+#include "components/grid/zerva_grid.h"
 #include "components/foundation/zerva_raw_stream.h"
 #include "platform/classes/tobject.h"
 #include "storage/file/micro_writer.h"
-#include "tests/storage/meta/micro_cube_fixture.h"
+#include "storage/meta/meta_block.h"
 #include "storage/meta/stored_cubes.h"
 #include "tests/platform/net/test_http_server.h"
+#include "tests/storage/meta/micro_cube_fixture.h"
 
 namespace micro_test {
 namespace {
@@ -55,11 +57,20 @@ class MicroCubeFilesTest : public MicroCubeTest {
     v1 = make_view(&form, s1, "View1");
     s2 = make_slice(&form, cube, "Slice2");
     make_view(&form, s2, "View2");
+    auto* grid = new TZervaGrid(&form);
+    grid->SetName("Grid1");
+    grid->get_view()->SetName("GridView1");
+    grid->get_view()->set_slice(s1);
+    grid->get_view()->get_facts()->Add("S", "")->set_visible(true);
+    grid->get_view()->set_active(true);
     v1->set_active(true);
-    stored_ = path_ + ".zc";
+    // A folder of the test's own, so that the files in it can be counted.
+    folder_ = path_ + ".d";
+    std::filesystem::create_directory(folder_);
+    stored_ = folder_ + "/cube.zc";
   }
   void TearDown() override {
-    std::remove(stored_.c_str());
+    std::filesystem::remove_all(folder_);
     MicroCubeTest::TearDown();
   }
 
@@ -86,6 +97,11 @@ class MicroCubeFilesTest : public MicroCubeTest {
     EXPECT_TRUE(loaded.WasNodeActive(slice1));
     EXPECT_TRUE(loaded.WasNodeActive(view1));
     EXPECT_FALSE(loaded.WasNodeActive(slice2));
+    auto* grid = find<TZervaGrid>(&loaded, "Grid1");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->get_view()->Name(), "GridView1");
+    EXPECT_FALSE(grid->get_view()->get_active());
+    EXPECT_TRUE(loaded.WasNodeActive(grid->get_view()));
     view1->set_active(true);
     EXPECT_EQ(view1->get_vertical_axis()->get_length(), 4);  // a0 a1 a2, total
   }
@@ -95,6 +111,7 @@ class MicroCubeFilesTest : public MicroCubeTest {
   TZervaSlice* s1 = nullptr;
   TZervaSlice* s2 = nullptr;
   TZervaView* v1 = nullptr;
+  std::string folder_;
   std::string stored_;
 };
 
@@ -155,14 +172,9 @@ TEST_F(MicroCubeFilesTest, AFailedSaveLeavesThePreviousFile) {
   load(cube);
   TCubeDim* dim = cube->get_dims()->Items(0);
   dim->set_mapping_type(static_cast<TDimValMapType>(42));
-  const auto count_files = [] {
-    return std::distance(std::filesystem::directory_iterator(::testing::TempDir()),
-                         std::filesystem::directory_iterator());
-  };
-  const auto files_before = count_files();
   EXPECT_EQ(error_of([&] { saver.SaveCube(stored_); }), 173);
   EXPECT_EQ(file_text(stored_), "previous");
-  EXPECT_EQ(count_files(), files_before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
   dim->set_mapping_type(dmt_standard);
   saver.SaveCube(stored_);
   EXPECT_EQ(file_text(stored_).substr(0, 4), "YM\r\n");
@@ -197,6 +209,38 @@ TEST_F(MicroCubeFilesTest, SaveAndLoadErrors) {
   junk.WriteBuffer("junk", 4);
   junk.SetPosition(0);
   EXPECT_THROW(empty.LoadCube(&junk), EOLAPCubeStorage);
+}
+
+TEST_F(MicroCubeFilesTest, CubesOfOlderReleasesTakeTheStoredDimensionTypes) {
+  // The metadata as a release before 2.0 would have written it: dimension
+  // A declared as an integer while the stored data hold strings.
+  auto save_as = [this](const std::string& version, TMemoryStream& out) {
+    TZervaMicroCube container(nullptr, cube);
+    Zervacube::CMetaWriter meta([&](TStream* stream) {
+      TMemoryStream text;
+      container.SaveMetaData(&text);
+      std::string metadata = text_of(text);
+      for (size_t at = 0; (at = metadata.find("'2.0.0.03'", at)) != std::string::npos; at += 10)
+        metadata.replace(at, 10, "'" + version + "'");
+      const size_t type = metadata.find("FieldType = oft_String", metadata.find("FieldName = 'A'"));
+      EXPECT_NE(type, std::string::npos) << metadata;
+      metadata.replace(type, 22, "FieldType = oft_Integer");
+      stream->WriteBuffer(metadata.data(), static_cast<int64_t>(metadata.size()));
+    });
+    Zervautils::raw_vclostream raw(&out);
+    KVOLAP::MicroWriter(*cube->engine_cube(), 0).save(raw, &meta);
+    out.SetPosition(0);
+  };
+  TMemoryStream current;
+  save_as("2.0.0.03", current);
+  TZervaMicroCube loaded(nullptr);
+  EXPECT_EQ(error_of([&] { loaded.LoadCube(&current); }), 91);
+  TMemoryStream older;
+  save_as("1.3.0.00", older);
+  loaded.LoadCube(&older);
+  ASSERT_TRUE(loaded.cube() && loaded.cube()->get_active());
+  EXPECT_EQ(loaded.cube()->get_dims()->Find("A")->get_field_type(), oft_String);
+  EXPECT_EQ(records(loaded.cube()), records(cube));
 }
 
 TEST_F(MicroCubeFilesTest, TheCubeComponentLoadsAndSavesThroughAContainer) {
