@@ -10,22 +10,35 @@
 // rule that marks the large amounts, painted off screen into a PNG file
 // beside the text output.
 //
+// Then it stores the cube component with a slice, a view and a pivot grid
+// in a micro cube file (the cube's data and the components' settings in one
+// file), loads the file into an empty container and shows the loaded
+// view's and grid's pivots, now computed from the stored data.
+//
 // Numbers use the thousands and decimal separators of the format settings;
 // a fact whose values are all whole numbers prints as whole numbers.
 // Columns are aligned by characters, so UTF-8 labels line up. The output is
 // the same on every run; --timings adds how long the import and the
-// pivots took.
+// pivots took. --chart FILE draws Amount by product (categories) and region
+// (one bar series each) through a slice, a chart view and the chart
+// component, and writes the picture as a PNG file.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "components/cube/cube_fact.h"
+#include "chart/chart_view.h"
+#include "chart/zerva_chart.h"
 #include "components/cube/zerva_cube.h"
+#include "components/views/view_cell.h"
+#include "components/views/zerva_slice.h"
+#include "components/views/zerva_view.h"
 #include "components/foundation/zerva_data_types.h"
 #include "components/grid/grid_view.h"
 #include "components/grid/zerva_grid.h"
@@ -43,22 +56,30 @@
 #include "engine/view.h"
 #include "platform/controls/custom_control.h"
 #include "platform/controls/snapshot.h"
+#include "platform/chart/chart_renderer.h"
+#include "platform/chart/chart_series.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/float_conversion.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/smart_ptr.h"
 #include "support/pvarn/timer.h"
+#include "storage/meta/zerva_micro_cube.h"
 
 namespace {
 
 const char* const kUsage =
-    "Usage: zerva_demo [--timings] [--picture PNG] [FILE]\n"
+    "Usage: zerva_demo [--timings] [--picture PNG] [--save CUBEFILE] [--chart PNG] [FILE]\n"
     "Builds a cube from a ';'-separated sales file whose first line names the\n"
     "columns Region;Product;Salesman;Date;Quantity;Amount (default: the bundled\n"
-    "data/sales.csv), prints its dimensions, fact totals and two pivots, and\n"
-    "paints the first pivot in a pivot grid into a PNG file.\n"
+    "data/sales.csv), prints its dimensions, fact totals and two pivots, paints\n"
+    "the first pivot in a pivot grid into a PNG file, then saves the cube with\n"
+    "a slice, a view and a grid as a micro cube file and loads it back.\n"
     "  --timings  also print how long the import and the pivots took\n"
     "  --picture  where the grid's picture goes (default: zerva_demo_grid.png)\n"
+    "  --save     the micro cube file (default: zerva_demo.zcube in the\n"
+    "             system's temporary folder)\n"
+    "  --chart    also draw Amount by product and region as a bar chart and\n"
+    "             save it as this PNG file\n"
     "  --help     print this text\n";
 
 // How many values of each dimension are listed.
@@ -245,7 +266,110 @@ void paint_grid(TZervaCube& cube, const std::string& picture) {
   window.reset();
 }
 
-void run(const std::string& path, bool timings, const std::string& picture) {
+// The view's first visible fact by its row and column members, totals
+// included, as the view computes it.
+void print_view(TZervaView* view) {
+  TViewFact* fact = view->get_facts()->get_visible_item(0);
+  TViewAxis* rows = view->get_vertical_axis();
+  TViewAxis* columns = view->get_horizontal_axis();
+  auto label = [](TViewAxis* axis, int index) {
+    const TViewAxisSection section(axis, index);
+    const int level = section.get_drill_down_level();
+    return level < 0 ? std::string("Total") : std::string(section.get_display_text(level));
+  };
+  // Whole numbers when every value is one.
+  std::vector<std::vector<double>> values(static_cast<size_t>(rows->get_length()));
+  bool whole = true;
+  for (int r = 0; r < rows->get_length(); ++r)
+    for (int c = 0; c < columns->get_length(); ++c) {
+      const double value = TViewCell(view, c, r).get_value(fact).value;
+      values[static_cast<size_t>(r)].push_back(value);
+      whole = whole && (std::isnan(value) || value == std::floor(value));
+    }
+  size_t width = 6;
+  std::vector<std::vector<std::string>> cells(values.size());
+  for (size_t r = 0; r < values.size(); ++r)
+    for (size_t c = 0; c < values[r].size(); ++c) {
+      cells[r].push_back(std::isnan(values[r][c]) ? "" : number(values[r][c], whole));
+      width = std::max({width, text_width(cells[r].back()), text_width(label(columns, static_cast<int>(c)))});
+    }
+  std::string line = "  " + pad_right("", 8);
+  for (int c = 0; c < columns->get_length(); ++c) line += " " + pad_left(label(columns, c), width);
+  std::cout << line << "\n";
+  for (int r = 0; r < rows->get_length(); ++r) {
+    line = "  " + pad_right(label(rows, r), 8);
+    for (const std::string& cell : cells[static_cast<size_t>(r)]) line += " " + pad_left(cell, width);
+    std::cout << line << "\n";
+  }
+}
+
+// Saves the cube with a slice (Region down, Salesman across), a view of
+// Amount and a pivot grid of Quantity into a micro cube file, loads the file
+// into an empty container and shows the loaded view and grid.
+void save_and_load(TZervaCube& cube, const std::string& file) {
+  TComponent form(nullptr);
+  CreateFactsFromBaseFacts(&cube, 2);
+  auto* slice = new TZervaSlice(&form, &cube);
+  slice->SetName("Slice1");
+  slice->get_dims()->Add("Region", da_vertical, -1);
+  slice->get_dims()->Add("Salesman", da_horizontal, -1);
+  auto* view = new TExternalView(&form);
+  view->SetName("View1");
+  view->set_slice(slice);
+  view->get_facts()->Add("Amount", "")->set_visible(true);
+  view->set_active(true);
+  auto* grid = new TZervaGrid(&form);
+  grid->SetName("Grid1");
+  grid->get_view()->SetName("GridView1");
+  grid->get_view()->set_slice(slice);
+  grid->get_view()->get_facts()->Add("Quantity", "")->set_visible(true);
+  grid->get_view()->set_active(true);
+
+  TZervaMicroCube saver(nullptr, &cube);
+  saver.SaveCube(AnsiString(file));
+  std::cout << "Saved the cube, Slice1, View1 and Grid1 as a micro cube file.\n";
+
+  TZervaMicroCube loaded(nullptr);
+  loaded.LoadCube(AnsiString(file));
+  TZervaCube* stored = loaded.cube();
+  auto* stored_view = dynamic_cast<TZervaView*>(loaded.FindComponent("View1"));
+  auto* stored_grid = dynamic_cast<TZervaGrid*>(loaded.FindComponent("Grid1"));
+  if (!stored || !stored_view || !stored_grid)
+    throw std::runtime_error("The micro cube lacks the cube, View1 or Grid1");
+  std::cout << "Loaded it back: " << number(stored->get_datapoint_count(), true) << " records; View1 and Grid1 were "
+            << (loaded.WasNodeActive(stored_view) && loaded.WasNodeActive(stored_grid->get_view()) ? "active"
+                                                                                                  : "inactive")
+            << " when saved.\n";
+  stored_view->set_active(true);
+  std::cout << "Amount by Region and Salesman, from the loaded View1:\n";
+  print_view(stored_view);
+  stored_grid->get_view()->set_active(true);
+  std::cout << "Quantity by Region and Salesman, from the loaded Grid1:\n";
+  print_view(stored_grid->get_view());
+}
+
+// Amount by product (along the chart's horizontal axis) and region (one
+// series each): a slice with Region down and Product across, shown by a
+// chart component's view with the default roles.
+void save_chart(TZervaCube& cube, const std::string& png) {
+  if (!cube.get_facts()->Find("Amount")) CreateFactsFromBaseFacts(&cube, 2);
+  TOwnedPtr<TZervaSlice> slice(new TZervaSlice(nullptr, &cube));
+  slice->get_dims()->Add("Region", da_vertical, -1);
+  slice->get_dims()->Add("Product", da_horizontal, -1);
+  TOwnedPtr<TZervaChart> chart(new TZervaChart(nullptr));
+  chart->Title()->Text()->Add("Amount by product and region");
+  TChartView* view = chart->get_view();
+  view->set_slice(slice.get());
+  view->get_facts()->Add("Amount", "")->set_visible(true);
+  chart->set_active(true);
+  SaveChartToPng(chart.get(), png, 800, 480);
+  std::cout << "Chart: " << chart->SeriesCount() << " series of " << chart->GetSeries(0)->Count()
+            << " points written to " << png << "\n";
+  chart.reset();
+}
+
+void run(const std::string& path, bool timings, const std::string& picture, const std::string& cube_file,
+         const std::string& png) {
   std::cout << "Zerva Cube demonstration: " << path << "\n";
   TOwnedPtr<TZervaCube> cube(new TZervaCube(nullptr));
   TCubeDims* dims = cube->get_dims();
@@ -272,6 +396,8 @@ void run(const std::string& path, bool timings, const std::string& picture) {
   print_pivot(*cube, {"Year", "Month"}, "Region", "Quantity");
   pivot_timer.stop();
   if (!picture.empty()) paint_grid(*cube, picture);
+  save_and_load(*cube, cube_file);
+  if (!png.empty()) save_chart(*cube, png);
   if (timings)
     std::cout << "Import: " << FormatFloat("0.000", import_timer.seconds() * 1000)
               << " ms, pivots: " << FormatFloat("0.000", pivot_timer.seconds() * 1000) << " ms\n";
@@ -283,6 +409,8 @@ int main(int argc, char** argv) {
   std::string path = ZERVA_DATA_DIR "/sales.csv";
   bool timings = false;
   std::string picture = "zerva_demo_grid.png";
+  std::string cube_file = (std::filesystem::temp_directory_path() / "zerva_demo.zcube").string();
+  std::string png;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -293,6 +421,10 @@ int main(int argc, char** argv) {
       timings = true;
     } else if (arg == "--picture" && i + 1 < argc) {
       picture = argv[++i];
+    } else if (arg == "--chart" && i + 1 < argc) {
+      png = argv[++i];
+    } else if (arg == "--save" && i + 1 < argc) {
+      cube_file = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::cerr << "Unknown option " << arg << "\n" << kUsage;
       return 2;
@@ -301,7 +433,7 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    run(path, timings, picture);
+    run(path, timings, picture, cube_file, png);
     return 0;
   } catch (const Exception& e) {
     std::cerr << "Error: " << e.Message << "\n";

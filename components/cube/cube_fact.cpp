@@ -5,11 +5,13 @@
 #include "components/cube/field_names.h"
 #include "components/cube/internal_calc.h"
 #include "components/cube/zerva_cube.h"
+#include "components/foundation/old_enum_values.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "platform/classes/filer.h"
+#include "platform/classes/integer_consts.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
 
@@ -287,22 +289,27 @@ void TCubeFact::DefineProperties(TFiler* filer) {
   bool hierarchical = false;
   if (helper.DefineProperty(filer, "Hierarchical", hierarchical, false) == TStreamState::ssRead) {
     GetSafeSite<TCubeFacts>()->cube_loading_data()->data(this).count_level =
-        hierarchical ? fcnt_CHILDCOUNT : fcnt_LEAFCOUNT;
+        static_cast<uint8_t>(hierarchical ? fcnt_CHILDCOUNT : fcnt_LEAFCOUNT);
   }
-  // A former enumeration: its identifier, or its number.
+  // A former enumeration: an old name ("fpg_MAX"), an aggregator's
+  // identifier, or a number.
   filer->DefineProperty(
       "PreGroupType",
       [this](TReader* reader) {
         int value = 0;
         if (reader->NextValue() == vaIdent) {
-          const int64_t found = GetEnumValue(ZervaTypeInfo(static_cast<TDatasetAggrID*>(nullptr)),
-                                             reader->ReadIdent());
-          value = found < 0 ? -1 : static_cast<int>(found);
+          const AnsiString ident = reader->ReadIdent();
+          const TIdentToInt old_names = FindIdentToInt(GetOldEnumValueType());
+          if (!old_names || !old_names(ident, value)) {
+            const int64_t found = GetEnumValue(ZervaTypeInfo(static_cast<TDatasetAggrID*>(nullptr)), ident);
+            value = found < 0 ? -1 : static_cast<int>(found);
+          }
         } else {
           value = reader->ReadInteger();
         }
         CheckRange(value, dsa_SUM, dsa_COUNT, ERR_ARG_ENUM_RANGE);
-        GetSafeSite<TCubeFacts>()->cube_loading_data()->data(this).pre_group_type = value;
+        GetSafeSite<TCubeFacts>()->cube_loading_data()->data(this).source_aggregator =
+            static_cast<uint8_t>(value);
       },
       nullptr, false);
 }
@@ -395,24 +402,30 @@ void TCubeFacts::DefineProperties(TFiler* filer) {
 // ---- loading data ----
 
 void TLoadingCubeData::FixComponent() {
+  if (!IsOlderResourceVersion(cube_->resource_version())) return;
+  TCubeBaseFacts* base = cube_->get_basefacts();
   TCubeFacts* facts = cube_->get_facts();
+  // The base facts' bracket closes last.
+  TOLAPFields::Updating base_bracket(base);
+  TOLAPFields::Updating facts_bracket(facts);
+  base->Clear();
   for (int i = 0; i < facts->Count(); ++i) {
     TCubeFact* fact = facts->Items(i);
-    auto found = data_.find(fact);
-    const TCubeFactLoadData* data = found == data_.end() ? nullptr : &found->second;
-    if (fact->get_formula().empty() && fact->get_aggregator() == fa_NONE &&
-        fact->get_modifier() == fam_NONE) {
+    if (fact->get_formula().empty() && fact->get_aggregator() == fa_NONE && fact->get_modifier() == fam_NONE)
       fact->set_aggregator(fa_SUM);
+    const TCubeFactLoadData& data = data_[fact];
+    bool added = false;
+    if (fact->get_aggregator() != fa_NONE) {
+      const AnsiString source = fact->get_sourcename();
+      if (!base->Find(source)) {
+        base->Add(source, static_cast<TDatasetAggrID>(data.source_aggregator));
+        added = true;
+      }
     }
-    if (!data) continue;
-    if (fact->get_aggregator() != fa_NONE && data->pre_group_type >= 0) {
-      const AnsiString base = fact->get_sourcename();
-      if (!cube_->get_basefacts()->Find(base))
-        cube_->get_basefacts()->Add(base, static_cast<TDatasetAggrID>(data->pre_group_type));
-    }
-    if (fact->get_modifier() != fam_NONE && data->count_level >= 0)
-      fact->set_count_level(static_cast<TFactCountLevel>(data->count_level));
+    if (!added && fact->get_modifier() != fam_NONE)
+      fact->set_count_level(static_cast<TFactCountLevel>(data.count_level));
   }
+  facts->set_pending_bits(fcc_Bracket);
 }
 
 bool CreateFactsFromBaseFacts(TZervaCube* cube, unsigned flags) {

@@ -179,19 +179,24 @@ class TCubeFacts : public TCubeFactsBase {
 };
 
 // What the cube keeps, while it is read from a form, of former properties
-// of its facts; applied when loading ends.
+// of one of its facts: "PreGroupType" (the base fact's source aggregator)
+// and "Hierarchical" (negated, the count level).
 struct TCubeFactLoadData {
-  int pre_group_type = -1;  // the base fact's source aggregator, -1 when not read
-  int count_level = -1;     // -1 when not read
+  uint8_t source_aggregator = 0;  // a TDatasetAggrID
+  uint8_t count_level = 1;        // a TFactCountLevel
 };
 
 class TLoadingCubeData : public TLoadingData {
  public:
   explicit TLoadingCubeData(TZervaCube* cube) : cube_(cube) {}
+  TZervaCube* get_loading_object() const { return cube_; }
+  // The fact's record; a fact not yet recorded gets the defaults.
   TCubeFactLoadData& data(TCubeFact* fact) { return data_[fact]; }
-  // Plain facts become sums; an aggregated fact whose base fact is missing
-  // gets one with the recorded source aggregator; a modified fact takes the
-  // recorded count level.
+  // For a cube of an older release: the base facts are rebuilt from the
+  // facts. A fact without aggregator, modifier and formula sums; each
+  // aggregated fact gets a base fact named after its source (once) with the
+  // recorded source aggregator; a modified fact without a new base fact
+  // takes the recorded count level. The facts report no change.
   void FixComponent() override;
 
  private:

@@ -70,6 +70,27 @@ TZervaCube::TZervaCube(TComponent* owner)
 namespace {
 
 TStoredCubeReader stored_cube_reader = nullptr;
+TStoredCubeWriter stored_cube_writer = nullptr;
+
+// A write-only stream over a C++ output stream; it knows its position only.
+class ostream_stream : public TStream {
+ public:
+  explicit ostream_stream(std::ostream& out) : out_(out) {}
+  int32_t Read(void*, int32_t) override { throw EReadError("Attempt to read from a write-only stream"); }
+  int32_t Write(const void* buffer, int32_t count) override {
+    if (count <= 0) return 0;
+    out_.write(static_cast<const char*>(buffer), count);
+    return out_ ? count : 0;
+  }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    if (offset != 0 || origin != soCurrent) return -1;
+    return static_cast<int64_t>(out_.tellp());
+  }
+  using TStream::Seek;
+
+ private:
+  std::ostream& out_;
+};
 
 // A URL unchanged, a local path made absolute.
 AnsiString normalize_path(const AnsiString& path) {
@@ -84,6 +105,10 @@ AnsiString normalize_path(const AnsiString& path) {
 
 void SetStoredCubeReader(TStoredCubeReader reader) {
   stored_cube_reader = reader;
+}
+
+void SetStoredCubeWriter(TStoredCubeWriter writer) {
+  stored_cube_writer = writer;
 }
 
 TZervaCube::~TZervaCube() {
@@ -221,8 +246,7 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
     const AnsiString path = data_path_;
     try {
       if (!stored_cube_reader) throw EOLAPStateError(ERR_MICRO_GENERAL);
-      stored_cube_reader(this, stream);
-      call_notify_event(AfterBind);
+      stored_cube_reader(this, stream, [this] { call_notify_event(AfterBind); });
     } catch (...) {
       // A cube read only in part is not left active.
       set_active(false);
@@ -240,6 +264,29 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
     if (loader && loader == loader_.get()) loader_->handled = !raise;
     if (raise) throw;
   }
+}
+
+void TZervaCube::SaveCube(const AnsiString& path) {
+  sibling_file file(path);
+  ostream_stream stream(file.stream());
+  SaveCube(&stream);
+  file.commit();
+}
+
+void TZervaCube::SaveCube(TStream* stream) {
+  if (!stream) BadArgument("stream");
+  check_active_state(true, true);
+  if (!stored_cube_writer) throw EOLAPStateError(ERR_MICRO_GENERAL);
+  const bool wait = events_allowed();
+  if (wait) do_action_wait(this, wat_Save, true);
+  struct wait_end {
+    TZervaCube* cube;
+    bool open;
+    ~wait_end() noexcept(false) {
+      if (open) cube->do_action_wait(cube, wat_Save, false);
+    }
+  } end_wait{this, wait};
+  stored_cube_writer(this, stream);
 }
 
 int TZervaCube::SourceType() const {

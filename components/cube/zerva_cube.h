@@ -16,6 +16,7 @@
 // loader's thread and completes on the main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "components/cube/calc_context.h"
@@ -35,11 +36,19 @@ class TSourceCache;
 class TStream;
 class TZervaCube;
 
+// Called by the reader once the stored cube is bound to the cube component
+// and before the nodes stored active are activated.
+using TStoredCubeBound = std::function<void()>;
 // Reads a stored cube from a stream into cube and installs its engine cube
 // (set_datacube or bind). The storage layer installs it; without one,
-// stored cubes cannot be read.
-using TStoredCubeReader = void (*)(TZervaCube* cube, TStream* stream);
+// stored cubes cannot be read (EOLAPStateError 131).
+using TStoredCubeReader = void (*)(TZervaCube* cube, TStream* stream, const TStoredCubeBound& bound);
 void SetStoredCubeReader(TStoredCubeReader reader);
+// Writes the active cube with its component tree as a stored cube into a
+// stream. The storage layer installs it; without one, SaveCube raises
+// EOLAPStateError 131.
+using TStoredCubeWriter = void (*)(TZervaCube* cube, TStream* stream);
+void SetStoredCubeWriter(TStoredCubeWriter writer);
 
 using TErrorLoadingCubeEvent = TClosure<void(TObject* Sender, Exception& e, bool& _throw)>;
 
@@ -151,6 +160,14 @@ class TZervaCube : public TCubeSite {
   bool LoadingCube() const;
   // The loader's completion: builds the cube from the loaded data.
   void DataLoaded(TObject* sender);
+  // Writes the cube, its slices and views as a stored cube into a new file
+  // that replaces path only when complete: a failed save leaves the
+  // previous file as it was. EFCreateError when the folder takes no file.
+  void SaveCube(const AnsiString& path);
+  // Writes the stored cube into stream, inside an OnActionWait notification
+  // (wat_Save). EOLAPValueError 27 for a null stream, EOLAPStateError 64
+  // when inactive.
+  void SaveCube(TStream* stream);
 
   // Writes the records as a ';'-separated text file; type 0 records only,
   // 1 with a header of source names (| 0x10000: of field names).

@@ -13,8 +13,10 @@
 
 class TObject;
 
-// The kinds of long operations.
-ZERVA_ENUM(TWaitActionType, uint8_t, wat_Open, wat_Save, wat_Permute, wat_Filter, wat_Collapse, wat_Sort);
+// The kinds of long operations; wat_Chart is a chart filling its series
+// from a view.
+ZERVA_ENUM(TWaitActionType, uint8_t, wat_Open, wat_Save, wat_Permute, wat_Filter, wat_Collapse, wat_Sort,
+           wat_Chart);
 
 using TActionWaitEvent = TClosure<void(TObject* sender, TWaitActionType type, bool starting)>;
 

@@ -2,6 +2,9 @@
 // older versions wrote, until loading ends. Subclasses receive each old
 // property's data from the component's reader callbacks; FixComponent then
 // applies it to the component (nothing in the base). The component owns it.
+//
+// Conversions that only streams of older releases need run when the
+// component's stored resource version is below the threshold "2.0.0.01".
 #pragma once
 
 class TLoadingData {
@@ -13,3 +16,8 @@ class TLoadingData {
 
   virtual void FixComponent() {}
 };
+
+// The packed resource version "2.0.0.01".
+unsigned LoadingDataThreshold();
+// Whether a component stored with res_version needs the older conversions.
+inline bool IsOlderResourceVersion(unsigned res_version) { return res_version < LoadingDataThreshold(); }

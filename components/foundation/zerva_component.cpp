@@ -1,5 +1,6 @@
 #include "components/foundation/zerva_component.h"
 
+#include "components/foundation/old_enum_values.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -18,6 +19,9 @@ void TZervaComponent::ReadState(TReader* reader) {
 }
 
 void TZervaComponent::InitBeforeReading() {
+  // Integer properties of older streams may hold the former enumeration's
+  // names; they are known before the first component is read.
+  GetOldEnumValueType();
   loading_data_ = nullptr;
   TStorageHelper::ResetCompVersion(comp_version_);
   TStorageHelper::ResetResVersion(res_version_);

@@ -51,7 +51,7 @@ TViewFact::TViewFact(TCollection* collection)
 
 TViewFact::~TViewFact() {
   try {
-    set_visible(false);
+    change_visible(false);
   } catch (...) {
   }
   if (TViewFacts* f = facts()) f->reset_visibility();
@@ -103,6 +103,16 @@ bool TViewFact::get_visible() {
 }
 
 void TViewFact::set_visible(bool value) {
+  change_visible(value);
+  if (value) return;
+  // Streams of older releases store only the hidden facts; the view shows
+  // the others once it is read.
+  TViewFacts* f = facts();
+  TZervaView* v = f ? f->view() : nullptr;
+  if (v && IsComponentLoading(v)) v->loading_view_data()->Add(this);
+}
+
+void TViewFact::change_visible(bool value) {
   if (value == get_visible()) return;
   TViewFacts* f = facts();
   TZervaView* v = f ? f->view() : nullptr;

@@ -43,7 +43,8 @@ class TViewFact : public TFactField {
 
   bool get_visible();
   // EOLAPStateError 255 showing a fact without an active cube fact on an
-  // active view.
+  // active view. Hiding a fact of a view being read records it in the
+  // view's loading data.
   void set_visible(bool value);
   // -1 when hidden.
   int get_position();
@@ -94,6 +95,7 @@ class TViewFact : public TFactField {
   friend class TViewFacts;
   TViewFacts* facts() const;
   TZervaView* view() const;
+  void change_visible(bool value);
 
   int stamp_ = 0;
   double scale_ = 1.0;

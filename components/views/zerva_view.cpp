@@ -1,5 +1,6 @@
 #include "components/views/zerva_view.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "components/cube/internal_calc.h"
@@ -457,17 +458,17 @@ void TZervaView::DefineProperties(TFiler* filer) {
                                            {nullptr, nullptr}};
   TStorageHelper helper;
   helper.ReadRenamedProperty(filer, this, renames);
-  // The old drill levels are only read (a writer has no loading data).
-  if (!dynamic_cast<TReader*>(filer) || !IsComponentLoading(this)) return;
-  auto* data = dynamic_cast<TLoadingViewData*>(get_loading_data());
-  if (!data) return;
-  filer->DefineProperty(
-      "HDrillDownLevel", [data](TReader* reader) { data->read_hlevel(reader); }, nullptr, false);
-  filer->DefineProperty(
-      "VDrillDownLevel", [data](TReader* reader) { data->read_vlevel(reader); }, nullptr, false);
+  // The drill levels of older streams exist only while the view is read.
+  if (dynamic_cast<TReader*>(filer) && IsComponentLoading(this)) loading_view_data()->DefineProperties(filer);
 }
 
 TLoadingData* TZervaView::CreateLoadingData() { return new TLoadingViewData(this); }
+
+TLoadingViewData* TZervaView::loading_view_data() {
+  auto* data = dynamic_cast<TLoadingViewData*>(get_loading_data());
+  if (!data) error_create_loading_data();
+  return data;
+}
 
 void TZervaView::loaded() {
   TNodeComponent::loaded();
@@ -495,13 +496,35 @@ void TZervaView::do_on_loaded() {
 
 // ---- loading data ----
 
-void TLoadingViewData::read_hlevel(TReader* reader) { levels_[0] = reader->ReadInteger(); }
+void TLoadingViewData::DefineProperties(TFiler* filer) {
+  TStorageHelper helper;
+  helper.DefineProperty(filer, "HDrillDownLevel", hlevel_, false);
+  helper.DefineProperty(filer, "VDrillDownLevel", vlevel_, false);
+}
 
-void TLoadingViewData::read_vlevel(TReader* reader) { levels_[1] = reader->ReadInteger(); }
+void TLoadingViewData::Add(TViewFact* fact) {
+  if (fact && !fact->get_visible() && std::find(hidden_.begin(), hidden_.end(), fact) == hidden_.end())
+    hidden_.push_back(fact);
+}
+
+void TLoadingViewData::apply_level(TViewAxis* axis, int level) {
+  if (level == INT_MAX) return;
+  if (level > 0 && view_->get_slice() && axis->get_width() >= level)
+    axis->set_drill_down_level(level - 1);
+  else
+    axis->set_roll_up_level(-1);
+}
 
 void TLoadingViewData::FixComponent() {
-  if (levels_[0] != -2) view_->get_axis(da_horizontal)->set_drill_down_level(levels_[0]);
-  if (levels_[1] != -2) view_->get_axis(da_vertical)->set_drill_down_level(levels_[1]);
+  if (!IsOlderResourceVersion(view_->resource_version())) return;
+  if (vlevel_ == INT_MAX) vlevel_ = 1;
+  apply_level(view_->get_axis(da_horizontal), hlevel_);
+  apply_level(view_->get_axis(da_vertical), vlevel_);
+  TViewFacts* facts = view_->get_facts();
+  for (int i = facts->Count() - 1; i >= 0; --i) {
+    TViewFact* fact = facts->Items(i);
+    if (std::find(hidden_.begin(), hidden_.end(), fact) == hidden_.end()) fact->set_visible(true);
+  }
 }
 
 // ---- used facts ----

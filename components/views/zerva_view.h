@@ -10,6 +10,7 @@
 // thread only.
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "support/pvarn/smart_ptr.h"
 
 class TZervaStylesheet;
+
+class TLoadingViewData;
 
 class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   ZERVA_CLASS(TZervaView, TNodeComponent)
@@ -114,6 +117,8 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   void set_parent_node(TNodeComponent* parent) override;
   TMetaClass* get_child_class() const override { return TNodeComponent::StaticClass(); }
   TMetaClass* get_parent_class() const override { return TZervaSlice::StaticClass(); }
+  // The loading data while the view is read; EOLAPStateError 170 otherwise.
+  TLoadingViewData* loading_view_data();
 
   TNotifyEvent OnFactStateChanged;
   TActionWaitEvent OnActionWait;
@@ -169,19 +174,31 @@ class TExternalView : public TZervaView {
   using TZervaView::TZervaView;
 };
 
-// Keeps the drill levels of older streams until the view's loading ends.
+// What a view read from a stream of an older release keeps until its
+// loading ends: the drill-down levels it stored ("HDrillDownLevel",
+// "VDrillDownLevel", read only) and the facts made invisible while it was
+// read. For such a view FixComponent drills each axis to the stored level
+// (a level above 0 that the axis is wide enough for shows level - 1; any
+// other level the deepest; a vertical level never stored counts 1) and
+// shows every fact not recorded as hidden. Views of this release keep what
+// they read.
 class TLoadingViewData : public TLoadingData {
  public:
   explicit TLoadingViewData(TZervaView* view) : view_(view) {}
+  TZervaView* get_loading_object() const { return view_; }
+  void DefineProperties(TFiler* filer);
+  // Records fact when it is not visible; a visible fact is ignored.
+  void Add(TViewFact* fact);
   void FixComponent() override;
-  void read_hlevel(TReader* reader);
-  void read_vlevel(TReader* reader);
-  int horizontal_level() const { return levels_[0]; }
-  int vertical_level() const { return levels_[1]; }
 
  private:
+  void apply_level(TViewAxis* axis, int level);
+
   TZervaView* view_;
-  int levels_[2] = {-2, -2};  // -2: not read
+  int hlevel_ = INT_MAX;  // INT_MAX: not read
+  int vlevel_ = INT_MAX;
+  // Compared by address only: a hidden fact may be gone by the end.
+  std::vector<const TViewFact*> hidden_;
 };
 
 // Hands the slice's fact set which facts its active views and the cube's

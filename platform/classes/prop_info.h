@@ -11,7 +11,8 @@
 //     Property("Caption", &TFoo::GetCaption, &TFoo::SetCaption),
 //     Property("Items", &TFoo::GetItems, &TFoo::SetItems),
 //     IndexedProperty("ShowTotals", 1, &TFoo::get_flag, &TFoo::set_flag).Default(true),
-//     Property("OnChange", &TFoo::FOnChange))
+//     Property("OnChange", &TFoo::FOnChange),
+//     Unpublished("Tag"))
 //
 // The getter is a const or non-const member function, or a data member (then
 // read and written directly); the setter a member function taking the value
@@ -66,6 +67,7 @@ struct TPropInfo {
   std::function<bool(const TObject*)> StoredPredicate;        // empty: StoredConstant
   bool StoredConstant = true;
   std::optional<TPropValue> DefaultValue;                     // empty: nodefault
+  bool Withdrawn = false;  // an Unpublished entry: the inherited one is dropped
 
   bool Writable() const { return static_cast<bool>(Set); }
   TPropCategory Category() const { return CategoryOf(PropType->Kind); }
@@ -239,6 +241,15 @@ TPropInfo IndexedProperty(const char* name, int index, G getter, S setter = null
   p.Get = prop_detail::read<T>(getter, index);
   p.Set = prop_detail::write<T, V>(setter, index);
   return p;
+}
+
+// Withdraws an inherited property from a class's table: a descendant whose
+// older streams stored another value under that name reads it itself.
+inline TPropInfo Unpublished(const char* name) {
+  TPropInfo info;
+  info.Name = name;
+  info.Withdrawn = true;
+  return info;
 }
 
 template <class V>

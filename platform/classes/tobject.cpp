@@ -6,6 +6,10 @@ TMetaClass::TMetaClass(const char* name, TMetaClass* parent, TFactory factory, s
     : name_(name), parent_(parent), factory_(factory), own_(std::move(properties)) {
   if (parent_) all_ = parent_->all_;
   for (const TPropInfo& p : own_) {
+    if (p.Withdrawn) {
+      std::erase_if(all_, [&p](const TPropInfo* inherited) { return SameText(inherited->Name, p.Name); });
+      continue;
+    }
     bool redeclared = false;
     for (const TPropInfo*& inherited : all_)
       if (SameText(inherited->Name, p.Name)) {

@@ -15,6 +15,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "components/foundation/notify_chain.h"
 #include "components/foundation/weak_reference.h"
 #include "components/foundation/zerva_component.h"
+#include "storage/file/micro_attr.h"
 
 class TZervaStyleHolder;
 class TZervaStylesheet;
@@ -60,6 +62,31 @@ class TZervaMicroCube : public TZervaComponent {
   // the loader (its errors pass through).
   void SaveMetaData(const AnsiString& path);
   void LoadMetaData(const AnsiString& path);
+
+  // ---- micro cubes: the cube storage with the metadata in its metadata block ----
+  // Writes the cube's engine data and the metadata (gzip) into stream.
+  // BadArgument "stream" for null; 165 without a cube; EOLAPStateError 64
+  // when the cube is inactive. Errors of the storage writer become library
+  // exceptions (EOLAPCubeStorage and its kin).
+  void SaveCube(TStream* stream);
+  // The same into a new file that replaces path only when complete.
+  void SaveCube(const AnsiString& path);
+  // SaveCube leaving out, for its duration, the slices that are inactive
+  // and the inactive views of active slices (with their subtrees); the
+  // engine data are written whole. The nodes are stored again afterwards,
+  // also when the save fails.
+  void SaveActiveSubset(TStream* stream);
+  void SaveActiveSubset(const AnsiString& path);
+  // Reads a micro cube from the stream's position: the components are
+  // created (slices and views inactive; WasNodeActive tells which were
+  // active) and the cube becomes active on the stored data. EOLAPCubeStorage
+  // 164 when the metadata hold no cube; the cube's base dimensions must
+  // match the stored ones (66, 91; streams of releases before 2.0 take the
+  // stored types). Engine errors become library exceptions.
+  void LoadCube(TStream* stream);
+  // The same from a local path or an http(s) URL, fetched by the loader.
+  // EOLAPValueError 151 for an empty path; the loader's errors pass.
+  void LoadCube(const AnsiString& path);
 
   // Copies the loaded tree onto DestCube and its tree (bt_Tree), hands the
   // container's engine cube over to it and remembers the destination nodes
@@ -123,6 +150,10 @@ class TZervaMicroCube : public TZervaComponent {
   // The components the container owns that the before-list lacks.
   std::vector<TComponent*> created_components() const;
   AnsiString written_active_nodes();
+  // The checks of SaveCube, then save within the stopwatch.
+  void save_cube(const std::function<void(KVOLAP::HyperCube& cube, KVOLAP::MicroAttrWriter* meta)>& save);
+  // Runs save with the inactive slices and views left out.
+  void save_active_subset(const std::function<void()>& save);
 
   WRefPassive::TWeakRefBase<TZervaCube> cube_;
   std::unique_ptr<notify_client_t> notify_client_;

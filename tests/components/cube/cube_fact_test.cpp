@@ -225,4 +225,33 @@ TEST(CubeFact, FormerPropertiesGoThroughTheLoadingData) {
   EXPECT_EQ(error_of([&] { loose.activate(); }), ERR_ARG_NULL);
 }
 
+TEST(CubeFact, OlderCubesRebuildTheirBaseFactsFromTheFacts) {
+  const std::string facts =
+      "  BaseFacts = <\n    item\n      FieldName = 'Stale'\n    end>\n"
+      "  Facts = <\n"
+      "    item\n      FieldName = 'Total'\n      SrcName = 'Amount'\n      PreGroupType = FPG_max\n    end\n"
+      "    item\n      FieldName = 'Peak'\n      SrcName = 'Amount'\n      AggrID = fa_MAX\n"
+      "      PreGroupType = fpg_COUNT\n    end>\n";
+  TZervaCube older(nullptr);
+  cube_test::read_form_text("object Cube: TZervaCube\n" + facts + "end\n", &older);
+  // One base fact for the shared source, with the aggregator its first fact recorded.
+  ASSERT_EQ(older.get_basefacts()->Count(), 1);
+  EXPECT_EQ(older.get_basefacts()->Items(0)->FieldName(), "Amount");
+  EXPECT_EQ(older.get_basefacts()->Items(0)->get_source_aggregator(), dsa_MAX);
+  EXPECT_EQ(older.get_facts()->Items(0)->get_aggregator(), fa_SUM);
+
+  // A cube of this release keeps what it read.
+  TZervaCube current(nullptr);
+  cube_test::read_form_text("object Cube: TZervaCube\n  RVer = '2.0.0.03'\n" + facts + "end\n", &current);
+  ASSERT_EQ(current.get_basefacts()->Count(), 1);
+  EXPECT_EQ(current.get_basefacts()->Items(0)->FieldName(), "Stale");
+
+  // The former average has no base-fact aggregator.
+  TZervaCube bad(nullptr);
+  EXPECT_THROW(cube_test::read_form_text("object Cube: TZervaCube\n  Facts = <\n    item\n"
+                                         "      FieldName = 'X'\n      PreGroupType = fpg_AVG\n    end>\nend\n",
+                                         &bad),
+               Exception);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -20,7 +21,7 @@ namespace {
 
 // Stands in for the storage layer: a "stored cube" here is cube source text
 // with a header, which the reader imports.
-void text_reader(TZervaCube* cube, TStream* stream) {
+void text_reader(TZervaCube* cube, TStream* stream, const TStoredCubeBound& bound) {
   std::string text(static_cast<size_t>(stream->Size()), '\0');
   stream->SetPosition(0);
   stream->Read(text.data(), static_cast<int32_t>(text.size()));
@@ -33,6 +34,7 @@ void text_reader(TZervaCube* cube, TStream* stream) {
   cube->ImportData(path, 1);
   std::remove(path.c_str());
   if (fail_after_import) throw EOLAPCubeRead(131);
+  bound();
 }
 
 class CubeLoadTest : public SalesCube {
@@ -124,6 +126,74 @@ TEST_F(CubeLoadTest, DeactivatingStopsALoad) {
   // A cube destroyed while loading gets no completion.
   cube->LoadCube(server.url("/slow"), 1);
   cube.reset();
+}
+
+// Stands in for the storage layer's writer: the cube's records as text;
+// "fail" in the path makes it write a little and then fail.
+bool writer_fails = false;
+void text_writer(TZervaCube* cube, TStream* stream) {
+  const std::string head = "Region;Product;Date;Quantity;Amount\n";
+  stream->WriteBuffer(head.data(), static_cast<int64_t>(head.size()));
+  if (writer_fails) throw EOLAPCubeWrite(140);
+  const std::string rows = std::to_string(cube->get_datapoint_count()) + " records\n";
+  stream->WriteBuffer(rows.data(), static_cast<int64_t>(rows.size()));
+}
+
+// A reader that moves DataPath, as binding a stored cube's properties does.
+void path_moving_reader(TZervaCube* cube, TStream* stream, const TStoredCubeBound& bound) {
+  cube->set_data_path("elsewhere.zc");
+  text_reader(cube, stream, bound);
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(CubeLoadTest, SavingGoesThroughTheWriterAndReplacesAFileOnlyWhenComplete) {
+  SetStoredCubeWriter(&text_writer);
+  // A folder of the test's own, so that what stays in it can be listed.
+  const std::string folder = ::testing::TempDir() + "cube_save_" + std::to_string(::getpid());
+  std::filesystem::create_directory(folder);
+  const std::string target = folder + "/cube.zc";
+  std::ofstream(target, std::ios::binary) << "previous";
+  cube->set_datasource(source.get());
+  EXPECT_EQ(error_of([&] { cube->SaveCube(target); }), 64);  // inactive
+  cube->set_active(true);
+  EXPECT_EQ(error_of([&] { cube->SaveCube(static_cast<TStream*>(nullptr)); }), 27);
+  log.clear();
+  writer_fails = true;
+  EXPECT_EQ(error_of([&] { cube->SaveCube(target); }), 140);
+  writer_fails = false;
+  EXPECT_EQ(file_text(target), "previous");
+  EXPECT_EQ(log, (std::vector<std::string>{"wait+", "wait-"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+  cube->SaveCube(target);
+  EXPECT_EQ(file_text(target), "Region;Product;Date;Quantity;Amount\n" +
+                                   std::to_string(cube->get_datapoint_count()) + " records\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  std::filesystem::remove_all(folder);
+
+  SetStoredCubeWriter(nullptr);
+  TMemoryStream stream;
+  EXPECT_EQ(error_of([&] { cube->SaveCube(&stream); }), 131);
+}
+
+TEST_F(CubeLoadTest, DataPathOutlivesWhatTheReaderSets) {
+  SetStoredCubeReader(&path_moving_reader);
+  cube->LoadCube(stored_, 0);
+  EXPECT_TRUE(cube->get_active());
+  EXPECT_EQ(cube->get_data_path(), stored_);
+  std::ofstream(stored_, std::ios::binary) << "broken";
+  EXPECT_THROW(cube->LoadCube(stored_, 0), EOLAPLoadingException);
+  EXPECT_EQ(cube->get_data_path(), stored_);
+  // From a stream the path stays what it was, empty here.
+  cube->set_datasource(source.get());
+  TMemoryStream stream;
+  stream.WriteBuffer("broken", 6);
+  EXPECT_THROW(cube->LoadCube(&stream), EOLAPCubeRead);
+  EXPECT_EQ(cube->get_data_path(), "");
 }
 
 TEST_F(CubeLoadTest, StreamsNeedAReader) {

@@ -38,6 +38,17 @@ class ViewTest : public SliceTest {
   TViewAxis* rows() const { return view->get_vertical_axis(); }
   TViewAxis* cols() const { return view->get_horizontal_axis(); }
   TViewFact* fact(const char* name) const { return view->get_facts()->Find(name, true); }
+  // Reads a view stored with these property lines into view.
+  void read_view(const std::string& lines) {
+    const std::string form = "object V1: TZervaView\n" + lines + "end\n";
+    TMemoryStream in;
+    in.Write(form.data(), static_cast<int32_t>(form.size()));
+    in.SetPosition(0);
+    TMemoryStream binary;
+    ObjectTextToBinary(&in, &binary);
+    binary.SetPosition(0);
+    binary.ReadComponent(view.get());
+  }
 
   std::unique_ptr<TZervaView> view;
   std::unique_ptr<TZervaView> view2;
@@ -361,22 +372,55 @@ TEST_F(ViewTest, OlderStreamsGiveWidthsAndDrillLevels) {
   make_slice();
   slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);  // rows A, C
   make_view();
-  const std::string form =
-      "object V1: TZervaView\n  VSize = 2\n  HSize = 1\n  DefaultFactFormat = 'x'\n"
-      "  SuppressRows = True\n  VDrillDownLevel = 0\nend\n";
-  TMemoryStream in;
-  in.Write(form.data(), static_cast<int32_t>(form.size()));
-  in.SetPosition(0);
-  TMemoryStream binary;
-  ObjectTextToBinary(&in, &binary);
-  binary.SetPosition(0);
-  binary.ReadComponent(view.get());
+  // No stored vertical level: an older view shows the first level.
+  read_view("  VSize = 2\n  HSize = 1\n  DefaultFactFormat = 'x'\n  SuppressRows = True\n");
   EXPECT_EQ(rows()->get_max_width(), 2);
   EXPECT_EQ(cols()->get_max_width(), 1);
   EXPECT_EQ(rows()->get_roll_up_level(), -2);
   view->set_active(true);
   EXPECT_EQ(rows()->get_drill_down_level(), 0);
   EXPECT_EQ(rows()->get_length(), 4);  // a0 a1 a2, total
+}
+
+TEST_F(ViewTest, OlderStreamsStoredDrillLevelsByNumber) {
+  load_small();
+  make_slice();
+  slice->get_dims()->Find("A")->MoveTo(da_horizontal, -1);
+  slice->get_dims()->Find("C")->MoveTo(da_horizontal, -1);  // columns of width 3, no rows
+  make_view();
+  struct Case {
+    const char* stored;
+    int drill_down;
+  };
+  const Case cases[] = {{"HDrillDownLevel = 2", 1}, {"HDrillDownLevel = 3", 2}, {"HDrillDownLevel = 4", 2},
+                        {"HDrillDownLevel = 0", 2}, {"HDrillDownLevel = -7", 2}};
+  for (const Case& c : cases) {
+    cols()->set_drill_down_level(0);
+    read_view(std::string("  ") + c.stored + "\n");
+    EXPECT_EQ(cols()->get_drill_down_level(), c.drill_down) << c.stored;
+    // An axis narrower than the level asked for shows its deepest level.
+    EXPECT_EQ(rows()->get_roll_up_level(), -1) << c.stored;
+  }
+  // A view of this release keeps what it read.
+  cols()->set_drill_down_level(0);
+  read_view("  RVer = '2.0.0.01'\n  HDrillDownLevel = 2\n");
+  EXPECT_EQ(cols()->get_drill_down_level(), 0);
+}
+
+TEST_F(ViewTest, OlderStreamsShowEveryFactTheyDoNotHide) {
+  load_small();
+  make_slice();
+  add_t();
+  make_view();
+  const char* facts =
+      "  Facts = <\n    item\n      FieldName = 'S'\n    end\n"
+      "    item\n      FieldName = 'T'\n      Visible = False\n    end>\n";
+  read_view(facts);
+  EXPECT_TRUE(fact("S")->get_visible());
+  EXPECT_FALSE(fact("T")->get_visible());
+  read_view(std::string("  RVer = '2.0.0.03'\n") + facts);
+  EXPECT_FALSE(fact("S")->get_visible());
+  EXPECT_FALSE(fact("T")->get_visible());
 }
 
 // A grid of one view whose columns repeat per visible fact.

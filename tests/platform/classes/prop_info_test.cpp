@@ -70,6 +70,12 @@ class TBigWidget : public TWidget {
   int64_t Total = 0;
 };
 
+// Withdraws two inherited properties.
+class TPlainWidget : public TWidget {
+  ZERVA_CLASS(TPlainWidget, TWidget)
+  using TWidget::TWidget;
+};
+
 }  // namespace
 
 ZERVA_PUBLISHED(TWidget,
@@ -93,6 +99,7 @@ ZERVA_PUBLISHED(TSliceRef, Property("Cube", &TSliceRef::Cube))
 ZERVA_PUBLISHED(TBigWidget,
   Property("Total", &TBigWidget::Total),
   Property("Width", &TWidget::GetWidth, &TWidget::SetWidth).Default(100))
+ZERVA_PUBLISHED(TPlainWidget, Unpublished("caption"), Unpublished("OnChange"), Unpublished("NoSuch"))
 
 namespace {
 
@@ -116,6 +123,13 @@ TEST(PublishedProperties, ListedInDeclarationOrderInheritedFirst) {
   EXPECT_THROW(GetInt64Prop(w.get(), GetPropInfo(w.get(), "Tag")), EPropertyError);
   // The redeclared Width keeps its place and brings its own default.
   EXPECT_EQ(std::get<int64_t>(*GetPropInfo(TBigWidget::StaticClass(), "width")->DefaultValue), 100);
+  // Withdrawn ones are gone from the descendant only; unknown names change nothing.
+  std::vector<std::string> plain = widget;
+  std::erase(plain, "Caption");
+  std::erase(plain, "OnChange");
+  EXPECT_EQ(names_of(TPlainWidget::StaticClass()), plain);
+  EXPECT_EQ(GetPropInfo(TPlainWidget::StaticClass(), "Caption"), nullptr);
+  EXPECT_NE(GetPropInfo(TWidget::StaticClass(), "Caption"), nullptr);
 }
 
 TEST(PublishedProperties, CarryTheirTypes) {

@@ -1,0 +1,78 @@
+#include "chart/zerva_chart.h"
+
+#include "chart/chart_view.h"
+#include "components/foundation/storage_helper.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+
+ZERVA_PUBLISHED(TZervaChart,
+                Property("Active", &TZervaChart::get_active, &TZervaChart::set_active).Stored(false),
+                Property("View", &TZervaChart::get_view, &TZervaChart::set_view))
+
+TMetaClass* ZChartClass() { return TZervaChart::StaticClass(); }
+
+TZervaChart::TZervaChart(TComponent* owner) : TChart(owner) {
+  if (!view_) view_ = CreateView();
+}
+
+TZervaChart::~TZervaChart() {
+  if (view_) view_->Free();
+}
+
+void TZervaChart::BeforeDestruction() {
+  // The view goes first, while the chart it fills is whole.
+  set_view(nullptr);
+  TChart::BeforeDestruction();
+}
+
+TChartView* TZervaChart::CreateView() const { return new TChartView(const_cast<TZervaChart*>(this)); }
+
+TChartView* TZervaChart::get_view() const {
+  if (!view_) view_ = CreateView();
+  return view_;
+}
+
+void TZervaChart::set_view(TChartView* view) {
+  if (view) throw EOLAPValueError(ERR_CHART_INT_VIEW);
+  if (TChartView* doomed = view_) {
+    view_ = nullptr;
+    doomed->Free();
+  }
+}
+
+void TZervaChart::view_destroyed(TChartView* view) {
+  if (view == view_) view_ = nullptr;
+}
+
+bool TZervaChart::get_active() const { return get_view()->get_active(); }
+
+void TZervaChart::set_active(bool value) { get_view()->set_active(value); }
+
+void TZervaChart::ReadState(TReader* reader) {
+  if (!object_state_.Contains(csReading)) static_cast<TZervaComponent*>(get_view())->InitBeforeReading();
+  TChart::ReadState(reader);
+}
+
+void TZervaChart::DefineProperties(TFiler* filer) {
+  TChart::DefineProperties(filer);
+  static const TRenamePropMap renames[] = {{"SrcSeries", "View.SrcSeries"},
+                                           {"SingleFact", "View.SourceFactName"},
+                                           {"HorizontalAxis", "View.XAxisSource"},
+                                           {"VerticalAxis", "View.YAxisSource"},
+                                           {"Bad__Prop", nullptr},
+                                           {nullptr, nullptr}};
+  TStorageHelper helper;
+  helper.ReadRenamedProperty(filer, this, renames);
+}
+
+void TZervaChart::Loaded() {
+  TChart::Loaded();
+  TChartView* view = get_view();
+  if (effective_state().Contains(csLoading)) {
+    view->rebuild_chart();
+    // The metadata reader's loading ends with this call.
+    object_state_ >> csLoading;
+  } else {
+    view->Loaded();
+  }
+}
