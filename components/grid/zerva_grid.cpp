@@ -9,6 +9,7 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "components/grid/dim_filter_item.h"
+#include "components/grid/filter_images.h"
 #include "components/grid/draw_cells_cache.h"
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_data_area.h"
@@ -74,7 +75,8 @@ TZervaGrid::TZervaGrid(TComponent* owner)
     : TWRefControl(owner),
       listener_(notify_listener_t::TChangeEvent(this, &TZervaGrid::on_change),
                 notify_client_t::TDestroyEvent(this, &TZervaGrid::on_destroy)),
-      chain_(this) {
+      chain_(this),
+      glyphs_(filter_images::COLLAPSE_BMP, 2, true) {
   data_area_ = new TOLAPDataGrid(this);
   data_area_->SetVisible(false);
   cache_ = std::make_unique<TGridDrawCellsCache>(this);
@@ -298,13 +300,39 @@ void TZervaGrid::SortByFact(TDimAxis axis, int col, int row) {
   get_view()->SortByFact(cell.get_fact(), axis, static_cast<unsigned>(index));
 }
 
-void TZervaGrid::ShowStatistic() {}
+TZervaGrid::ExportHooks& TZervaGrid::export_hooks() {
+  static ExportHooks hooks;
+  return hooks;
+}
 
-int TZervaGrid::Report(TZervaOLAPReporter* reporter) { return reporter ? 0 : 0; }
+namespace {
 
-int TZervaGrid::Report(const AnsiString&, const AnsiString&, TOLAPReportType) { return 0; }
+[[noreturn]] void export_missing() { throw EInvalidOperation("Grid export is not available."); }
 
-int TZervaGrid::get_axis_length(int axis) { return axis == 0 ? data_area_->ColCount() : data_area_->RowCount(); }
+}  // namespace
+
+void TZervaGrid::ShowStatistic() {
+  if (!export_hooks().show_statistic) export_missing();
+  export_hooks().show_statistic(this);
+}
+
+int TZervaGrid::Report(TZervaOLAPReporter* reporter) {
+  if (!reporter) return 0;
+  if (!export_hooks().report) export_missing();
+  return export_hooks().report(this, reporter);
+}
+
+int TZervaGrid::Report(const AnsiString& file, const AnsiString& picture, TOLAPReportType type) {
+  if (!export_hooks().report_file) export_missing();
+  return export_hooks().report_file(this, file, picture, type);
+}
+
+int TZervaGrid::get_axis_length(int axis) {
+  TGridView* view = get_view();
+  if (!view->get_active()) return 0;
+  if (axis != 0) return view->get_vertical_axis()->get_length();
+  return view->get_horizontal_axis()->get_length() * view->get_facts()->visible_count();
+}
 
 // ---- change handling
 

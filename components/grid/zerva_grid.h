@@ -16,9 +16,11 @@
 // Where things live: zerva_grid.cpp (component, properties, change
 // handling, streaming, accessors); grid_layout.cpp (frames, layout, widths,
 // title positions, scroll ranges); grid_paint.cpp (painting); grid_mouse.cpp
-// (mouse, keyboard, sizing, pivoting by drag and drop); grid_axis.h, the
-// data area (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and
-// the frames (grid_frames.h). Main thread only.
+// (mouse, keyboard, sizing, pivoting by drag and drop); grid_menu.cpp (the
+// dimension menu and value search); grid_axis.h, the data area
+// (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and the
+// frames (grid_frames.h); the properties of older versions are read in
+// grid_old_properties.cpp. Main thread only.
 #pragma once
 
 #include <memory>
@@ -26,6 +28,7 @@
 
 #include "components/foundation/action_working.h"
 #include "components/foundation/notify_chain.h"
+#include "components/foundation/symbol_bitmap.h"
 #include "components/foundation/wref_control.h"
 #include "components/grid/grid_element_style.h"
 #include "components/grid/grid_footer_settings.h"
@@ -131,6 +134,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TKVScrollBar* scroll_bar(bool vertical) const { return vertical ? vert_bar_ : horz_bar_; }
   TCanvas* marlett_canvas() const { return marlett_canvas_.get(); }
   TCanvas* draw_canvas() const { return draw_canvas_.get(); }
+  // The expand buttons: frame 0 the plus sign, frame 1 the minus sign.
+  Zervautils::bitmap_t& glyphs() { return glyphs_; }
   // The hidden rich edit that measures and draws the header and footer,
   // made on first use; given width first (the frame's width), so that its
   // layout is that of the frame.
@@ -152,8 +157,21 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // negative from the end); null without visible facts.
   TGridFact* GetFactAtNdx(int column) const;
   void SortByFact(TDimAxis axis, int col, int row);
+
+  // Export and the diagnostic window live in the export layer, above this
+  // one; it installs these when it is linked in.
+  struct ExportHooks {
+    TClosure<int(TZervaGrid* grid, TZervaOLAPReporter* reporter)> report;
+    TClosure<int(TZervaGrid* grid, const AnsiString& file, const AnsiString& picture, TOLAPReportType type)>
+        report_file;
+    TClosure<void(TZervaGrid* grid)> show_statistic;
+  };
+  static ExportHooks& export_hooks();
+  // Opens the diagnostic window for the grid. EInvalidOperation when the
+  // export layer is not linked in.
   void ShowStatistic();
-  // 0 for a null reporter. The export arrives with the export layer.
+  // 0 for a null reporter; else the export's result. EInvalidOperation
+  // when the export layer is not linked in.
   int Report(TZervaOLAPReporter* reporter);
   int Report(const AnsiString& file, const AnsiString& picture, TOLAPReportType type);
 
@@ -231,6 +249,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
 
   void Loaded() override;
   void BeforeDestruction() override;
+  // The grid's child controls are its own parts: none is streamed.
+  void GetChildren(const TGetChildProc&, TComponent*) override {}
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -279,6 +299,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   std::unique_ptr<TZervaDragObject> drag_object_;
   std::unique_ptr<TCanvas> marlett_canvas_;
   std::unique_ptr<TCanvas> draw_canvas_;
+  Zervautils::bitmap_t glyphs_;
   TCustomRichEdit* richedit_ = nullptr;  // child component, made on first use
   TKVScrollBar* horz_bar_ = nullptr;     // child component
   TKVScrollBar* vert_bar_ = nullptr;     // child component

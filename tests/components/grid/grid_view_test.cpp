@@ -96,3 +96,12 @@ TEST_F(PivotTest, UnboundFactIsNotEstimated) {
   f->InitEstimatedWidth();
   EXPECT_EQ(f->get_estimated_width(), 0);
 }
+
+TEST_F(PivotTest, ActivationEstimatesWidthsAndDeactivationForgetsThem) {
+  make_grid_view();
+  EXPECT_EQ(gfact("S")->get_estimated_width(), 0);
+  grid->set_active(true);
+  EXPECT_GT(gfact("S")->get_estimated_width(), 6);
+  grid->set_active(false);
+  EXPECT_EQ(gfact("S")->get_estimated_width(), 0);
+}
