@@ -5,6 +5,11 @@
 // view over the component's cube: Amount by region and product (rows) and
 // salesman (columns), and Quantity by year and month (rows) and region.
 //
+// It also shows the first pivot the way users see it: a pivot grid
+// component (TZervaGrid) over a slice and view of the cube, with one style
+// rule that marks the large amounts, painted off screen into a PNG file
+// beside the text output.
+//
 // Numbers use the thousands and decimal separators of the format settings;
 // a fact whose values are all whole numbers prints as whole numbers.
 // Columns are aligned by characters, so UTF-8 labels line up. The output is
@@ -19,14 +24,25 @@
 #include <string>
 #include <vector>
 
+#include "components/cube/cube_fact.h"
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/zerva_data_types.h"
+#include "components/grid/grid_view.h"
+#include "components/grid/zerva_grid.h"
+#include "components/views/slice_dims.h"
+#include "components/views/view_facts.h"
+#include "components/views/zerva_condition.h"
+#include "components/views/zerva_slice.h"
+#include "components/views/zerva_style.h"
+#include "components/views/zerva_stylesheet.h"
 #include "engine/aggregator.h"
 #include "engine/axis_section.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
 #include "engine/slice.h"
 #include "engine/view.h"
+#include "platform/controls/custom_control.h"
+#include "platform/controls/snapshot.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/float_conversion.h"
 #include "support/olap_exception.h"
@@ -36,11 +52,13 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: zerva_demo [--timings] [FILE]\n"
+    "Usage: zerva_demo [--timings] [--picture PNG] [FILE]\n"
     "Builds a cube from a ';'-separated sales file whose first line names the\n"
     "columns Region;Product;Salesman;Date;Quantity;Amount (default: the bundled\n"
-    "data/sales.csv) and prints its dimensions, fact totals and two pivots.\n"
+    "data/sales.csv), prints its dimensions, fact totals and two pivots, and\n"
+    "paints the first pivot in a pivot grid into a PNG file.\n"
     "  --timings  also print how long the import and the pivots took\n"
+    "  --picture  where the grid's picture goes (default: zerva_demo_grid.png)\n"
     "  --help     print this text\n";
 
 // How many values of each dimension are listed.
@@ -190,7 +208,44 @@ void print_pivot(TZervaCube& cube, const std::vector<const char*>& row_dims, con
   }
 }
 
-void run(const std::string& path, bool timings) {
+// Amount by Region and Product (rows) and Salesman (columns) in a pivot
+// grid, with single amounts (not totals) of 1,700 and more in bold on a
+// light green, painted into picture.
+void paint_grid(TZervaCube& cube, const std::string& picture) {
+  cube.get_facts()->AddFormula("Sales", "SUM($self, Amount)");
+  TOwnedPtr<TZervaSlice> slice(new TZervaSlice(nullptr, &cube));
+  slice->get_dims()->Add("Region", da_vertical, -1);
+  slice->get_dims()->Add("Product", da_vertical, -1);
+  slice->get_dims()->Add("Salesman", da_horizontal, -1);
+  slice->get_dims()->Add("Year", da_outside, -1);
+
+  TZervaStyle big;
+  big.get_bkcolor().set_value(static_cast<TColor>(0xC8F0C8));
+  big.get_font().set_style({fsBold});
+  TZervaStylesheet sheet;
+  auto large = std::make_unique<TComparatorCondition>(1700, co_GE);
+  large->set_celltypes({dpcLeaf});
+  sheet.get_rules().Add(&big, std::move(large));
+
+  // An off-screen window of the headless screen holds the grid.
+  TOwnedPtr<TCustomControl> window(new TCustomControl(nullptr));
+  window->SetBounds(0, 0, 980, 700);
+  window->HandleNeeded();
+  auto* grid = new TZervaGrid(window.get());
+  grid->SetParent(window.get());
+  grid->SetBounds(0, 0, 980, 700);
+  grid->get_title_settings()->set_text("Amount by region, product and salesman");
+  TGridView* view = grid->get_view();
+  view->set_slice(slice.get());
+  view->set_stylesheet(&sheet);
+  view->get_facts()->Add("Sales", "")->set_visible(true);
+  grid->set_active(true);
+  SnapshotPng(grid, picture.c_str());
+  std::cout << "\nGrid picture: " << picture << "\n";
+  window.reset();
+}
+
+void run(const std::string& path, bool timings, const std::string& picture) {
   std::cout << "Zerva Cube demonstration: " << path << "\n";
   TOwnedPtr<TZervaCube> cube(new TZervaCube(nullptr));
   TCubeDims* dims = cube->get_dims();
@@ -216,6 +271,7 @@ void run(const std::string& path, bool timings) {
   print_pivot(*cube, {"Region", "Product"}, "Salesman", "Amount");
   print_pivot(*cube, {"Year", "Month"}, "Region", "Quantity");
   pivot_timer.stop();
+  if (!picture.empty()) paint_grid(*cube, picture);
   if (timings)
     std::cout << "Import: " << FormatFloat("0.000", import_timer.seconds() * 1000)
               << " ms, pivots: " << FormatFloat("0.000", pivot_timer.seconds() * 1000) << " ms\n";
@@ -226,6 +282,7 @@ void run(const std::string& path, bool timings) {
 int main(int argc, char** argv) {
   std::string path = ZERVA_DATA_DIR "/sales.csv";
   bool timings = false;
+  std::string picture = "zerva_demo_grid.png";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -234,6 +291,8 @@ int main(int argc, char** argv) {
     }
     if (arg == "--timings") {
       timings = true;
+    } else if (arg == "--picture" && i + 1 < argc) {
+      picture = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::cerr << "Unknown option " << arg << "\n" << kUsage;
       return 2;
@@ -242,7 +301,7 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    run(path, timings);
+    run(path, timings, picture);
     return 0;
   } catch (const Exception& e) {
     std::cerr << "Error: " << e.Message << "\n";

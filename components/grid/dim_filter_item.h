@@ -83,6 +83,10 @@ class TDimFilterItem : public TFilterControl {
   TSpeedButton* order_button();
   TSpeedButton* root_button();
   const std::vector<int>& value_index() const { return value_index_; }
+  // The width the user gave a vertical title by dragging its edge (0 or
+  // less: none, the level takes its natural width).
+  int user_width() const { return user_width_; }
+  void set_user_width(int value) { user_width_ = value; }
 
   void UpdateProperties() override;
   void remove_notification(TComponent* c) override;
@@ -126,6 +130,7 @@ class TDimFilterItem : public TFilterControl {
   TSpeedButton* root_button_ = nullptr;   // owned, freed with the item
   std::vector<int> value_index_;
   uint8_t buttons_wanted_ = 0;
+  int user_width_ = 0;
 };
 
 class TFactsListControl : public TFilterControl {

@@ -8,9 +8,10 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "components/foundation/symbol_bitmap.h"
 #include "components/grid/dim_filter_item.h"
 #include "components/grid/filter_images.h"
-#include "components/grid/draw_cells_cache.h"
+#include "components/grid/grid_draw_cells_cache.h"
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_data_area.h"
 #include "components/grid/grid_drag_object.h"
@@ -89,6 +90,8 @@ TZervaGrid::TZervaGrid(TComponent* owner)
   facts_list_settings_ = std::make_unique<TFactsListSettings>(this);
   marlett_canvas_ = std::make_unique<TCanvas>();
   draw_canvas_ = std::make_unique<TCanvas>();
+  filter_images::register_images();
+  button_glyphs_ = std::make_unique<Zervautils::bitmap_t>(filter_images::COLLAPSE_BMP, 2, true);
   horz_bar_ = new TKVScrollBar(this);
   vert_bar_ = new TKVScrollBar(this);
   frames_.invalidate();
@@ -102,6 +105,8 @@ TZervaGrid::TZervaGrid(TComponent* owner)
   SetHeight(250);
   SetWidth(450);
   data_area_->SetParent(this);
+  InitScroll(horz_bar_, sbHorizontal);
+  InitScroll(vert_bar_, sbVertical);
   UpdateLayout(true);
 }
 
@@ -327,12 +332,7 @@ int TZervaGrid::Report(const AnsiString& file, const AnsiString& picture, TOLAPR
   return export_hooks().report_file(this, file, picture, type);
 }
 
-int TZervaGrid::get_axis_length(int axis) {
-  TGridView* view = get_view();
-  if (!view->get_active()) return 0;
-  if (axis != 0) return view->get_vertical_axis()->get_length();
-  return view->get_horizontal_axis()->get_length() * view->get_facts()->visible_count();
-}
+int TZervaGrid::get_axis_length(int axis) { return get_axis(axis == 0 ? da_horizontal : da_vertical)->get_length(); }
 
 // ---- change handling
 
@@ -370,10 +370,10 @@ void TZervaGrid::on_change(TObject* sender, unsigned flags) {
   if (flags & 0x10400) {
     if (view->get_active()) {
       view->get_facts()->InitEstimatedWidth();
-      if (flags & 0x10000) cache_->refill();
+      if (flags & 0x10000) cache_->update();
     } else if (flags & 0x10000) {
       view->get_facts()->ResetEstimatedWidth(0);
-      cache_->reset();
+      cache_->clear();
     }
   }
   if ((flags & 0xC1) == 1 || (flags & 0x408) || ((flags & 0x100) && sender != this)) {
@@ -383,8 +383,8 @@ void TZervaGrid::on_change(TObject* sender, unsigned flags) {
   } else {
     if (flags & 0x1000) update_dim_caption();
     if (flags & 0x6000) {
-      cache_->reset();
-      cache_->refill();
+      cache_->clear();
+      cache_->update();
       UpdateDimProp();
       update_field_widths();
       LayoutChanged(0x34 | ((flags & 0x4000) ? 0x0A : 0) | pending_layout_);
@@ -430,7 +430,7 @@ void TZervaGrid::UpdateAppearance() {
       }
       UpdateDimProp();
       data_area_->SetVisible(active);
-      cache_->reset();
+      cache_->clear();
     }
   } catch (...) {
     EnableAlign();

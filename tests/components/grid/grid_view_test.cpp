@@ -27,6 +27,7 @@ TEST_F(PivotTest, MinimumWidthRules) {
 TEST_F(PivotTest, RaisingTheMinimumWidensANarrowerColumnWithOneReport) {
   make_grid_view();
   TGridFact* f = gfact("S");
+  f->set_auto_width(false);  // an automatic column follows its label when the grid lays out
   f->set_width(30);
   ChainRecorder seen(grid->get_view()->chain());
   f->set_min_width(40);
@@ -43,6 +44,7 @@ TEST_F(PivotTest, RaisingTheMinimumWidensANarrowerColumnWithOneReport) {
 
 TEST_F(PivotTest, ZeroWidthBecomesTheMinimum) {
   make_grid_view();
+  gfact("S")->set_auto_width(false);
   gfact("S")->set_width(0);
   EXPECT_EQ(gfact("S")->get_width(), 1);
 }

@@ -244,19 +244,16 @@ TEST_F(TitleItemTest, TitlesArePaintedInTheStyleOfTheirState) {
     item->UpdateSize();
     top += 30;
   }
-  grid->facts_list()->UpdateProperties();
-  grid->facts_list()->SetBounds(10, top, grid->facts_list()->get_title_width(true), 20);
-  grid->facts_list()->UpdateSize();
   while (DispatchPostedMessage()) {
   }
   grid->Invalidate();
   PaintInvalidWindows();
   auto surface = window_dc::surface_of(form);
   if (const char* shot = std::getenv("ZERVA_TITLE_SNAPSHOT")) surface->SaveToPng(shot, Rect(0, 0, 300, 160));
-  // Inside each title, left of its text: its state's background.
+  // Inside each title, left of its text: its state's background. (With one
+  // fact the layout hides the facts list.)
   EXPECT_EQ(surface->At(12, 12), rgb(grid->get_element(veDimTitle)->get_bk_color()));
   EXPECT_EQ(surface->At(12, 72), rgb(grid->get_element(veDimTitleInactive)->get_bk_color()));
-  EXPECT_EQ(surface->At(12, top + 3), rgb(grid->get_facts_list_settings()->get_bk_color()));
 }
 
 namespace {
