@@ -15,6 +15,7 @@
 #include "components/views/zerva_stylesheet.h"
 #include "components/views/zerva_view.h"
 #include "platform/classes/filer.h"
+#include "platform/rtl/sys_const.h"
 #include "storage/meta/meta_reader.h"
 #include "storage/meta/meta_writer.h"
 #include "storage/meta/node_bind.h"
@@ -118,7 +119,7 @@ std::vector<TComponent*> TZervaMicroCube::created_components() const {
 TObject* TZervaMicroCube::get_child(int index) const {
   if (!loaded_) throw ERangeError("List index %d is out of range.", {index});
   if (index < 0 || index >= static_cast<int>(loaded_->size()))
-    throw EListError("List index out of bounds (%d)", {index});
+    throw EListError(SListIndexError, {index});
   return (*loaded_)[static_cast<size_t>(index)];
 }
 
@@ -218,7 +219,7 @@ TComponent* TZervaMicroCube::stored_child(int index) {
   if (references_stale_) refresh_reference();
   const int holders = static_cast<int>(holders_.size());
   const int sheets = static_cast<int>(stored_sheets_.size());
-  if (index < 0 || index > holders + sheets) throw EListError("List index out of bounds (%d)", {index});
+  if (index < 0 || index > holders + sheets) throw EListError(SListIndexError, {index});
   if (index < holders) return holders_[static_cast<size_t>(index)];
   if (index < holders + sheets) return stored_sheets_[static_cast<size_t>(index - holders)];
   return cube_.peek();
