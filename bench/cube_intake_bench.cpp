@@ -3,8 +3,14 @@
 // and two numbers per line, written once outside the timing) and activation
 // from an in-memory data set of the same records, each building the engine
 // cube. Records per second count the source records read.
+//
+// The allocator keeps its default settings, as in a program that uses the
+// library: each iteration pays for the fresh pages its cube and work arrays
+// take from the system (page_faults: those of one activation). Times are
+// wall-clock times of one core's work; the processor time is reported
+// beside them.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,12 +26,6 @@ namespace {
 
 constexpr int kRecords = 3'000'000;
 
-const bool kKeepFreedMemory = [] {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  return true;
-}();
-
 // Deterministic pseudo-random numbers.
 struct Lcg {
   uint64_t state = 12345;
@@ -40,6 +40,13 @@ std::string customer(unsigned i) {
 }
 std::string article(unsigned i) {
   return "Article-" + std::to_string(1000 + i);
+}
+
+// The page faults of the process so far (fresh pages from the system).
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 void define(TZervaCube* cube) {
@@ -106,15 +113,20 @@ void BM_ActivateFromMemDataSet(benchmark::State& state) {
   define(cube.get());
   cube->set_pregrouping(state.range(0) != 0);
   cube->set_datasource(source.get());
+  long faults = 0;
   for (auto _ : state) {
+    const long before = minor_faults();
     cube->set_active(true);
     benchmark::DoNotOptimize(cube->engine_cube());
     state.PauseTiming();
+    faults += minor_faults() - before;
     cube->set_active(false);
     state.ResumeTiming();
   }
   state.counters["records_per_second"] = benchmark::Counter(
       static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["page_faults"] =
+      benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_ImportData)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,6 @@
 #include "engine/dataset_aggregator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -109,7 +110,7 @@ DatasetAggregatorGroupBy::DatasetAggregatorGroupBy(DatasetImpl* storage,
         break;
     }
   }
-  slots_.assign(1024, Slot{0, 0});
+  slots_ = empty_slots(1024);
 }
 
 std::uint32_t DatasetAggregatorGroupBy::hash_of(unsigned record) const {
@@ -190,14 +191,25 @@ unsigned DatasetAggregatorGroupBy::insert(unsigned record, std::uint32_t hash) {
     }
     return ++counts_[g];
   }
+  if (groups_ == counts_.size()) {
+    work_array<unsigned> more(std::max<std::size_t>(1024, 2 * groups_));
+    std::copy_n(counts_.begin(), groups_, more.begin());
+    counts_ = std::move(more);
+  }
   slots_[i] = {hash, record + 1};
-  counts_.push_back(1);
-  if (counts_.size() * 4 > slots_.size() * 3) grow();
+  counts_[groups_++] = 1;
+  if (groups_ * 4 > slots_.size() * 3) grow();
   return 1;
 }
 
+work_array<DatasetAggregatorGroupBy::Slot> DatasetAggregatorGroupBy::empty_slots(std::size_t n) {
+  work_array<Slot> slots(n);
+  std::fill(slots.begin(), slots.end(), Slot{0, 0});
+  return slots;
+}
+
 void DatasetAggregatorGroupBy::grow() {
-  std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0});
+  work_array<Slot> slots = empty_slots(slots_.size() * 2);
   const std::size_t mask = slots.size() - 1;
   for (const Slot& s : slots_) {
     if (!s.record) continue;
@@ -209,9 +221,9 @@ void DatasetAggregatorGroupBy::grow() {
 }
 
 int* DatasetAggregatorGroupBy::take_counts() {
-  if (static_cast<std::size_t>(storage_->inserted_count()) == counts_.size()) return nullptr;
-  int* counts = new int[counts_.size()];
-  for (std::size_t g = 0; g < counts_.size(); ++g) counts[g] = static_cast<int>(counts_[g]);
+  if (static_cast<std::size_t>(storage_->inserted_count()) == groups_) return nullptr;
+  int* counts = new int[groups_];
+  for (std::size_t g = 0; g < groups_; ++g) counts[g] = static_cast<int>(counts_[g]);
   return counts;
 }
 

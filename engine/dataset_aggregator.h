@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/work_memory.h"
+
 namespace KVOLAP {
 
 class DatasetImpl;
@@ -83,13 +85,18 @@ class DatasetAggregatorGroupBy final : public DatasetAggregator {
   std::uint32_t hash_of(unsigned record) const;
   bool same(unsigned a, unsigned b) const;
   void grow();
+  static work_array<Slot> empty_slots(std::size_t n);
 
   unsigned fact_count_;
   unsigned dim_count_;
   std::vector<Key> keys_;  // one per dimension column
-  std::vector<Slot> slots_;  // a power of two, at most three quarters full
-  // Stored record number -> inserted records it stands for.
-  std::vector<unsigned> counts_;
+  // The index and the counts are work arrays: a later activation takes
+  // their memory back from the engine's cache instead of having the system
+  // fault in and clear fresh pages for every size the index grows through.
+  work_array<Slot> slots_;  // a power of two, at most three quarters full
+  // Stored record number -> inserted records it stands for, groups_ of them.
+  work_array<unsigned> counts_;
+  std::size_t groups_ = 0;
   std::vector<combine_fn> combine_;
 };
 

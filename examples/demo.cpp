@@ -5,6 +5,11 @@
 // view over the component's cube: Amount by region and product (rows) and
 // salesman (columns), and Quantity by year and month (rows) and region.
 //
+// It also shows the first pivot the way users see it: a pivot grid
+// component (TZervaGrid) over a slice and view of the cube, with one style
+// rule that marks the large amounts, painted off screen into a PNG file
+// beside the text output.
+//
 // Then it stores the cube component with a slice, a view and a pivot grid
 // in a micro cube file (the cube's data and the components' settings in one
 // file), loads the file into an empty container and shows the loaded
@@ -27,36 +32,46 @@
 
 #include "components/cube/cube_fact.h"
 #include "components/cube/zerva_cube.h"
-#include "components/views/view_cell.h"
-#include "components/views/zerva_slice.h"
-#include "components/views/zerva_view.h"
 #include "components/foundation/zerva_data_types.h"
+#include "components/grid/grid_view.h"
 #include "components/grid/zerva_grid.h"
+#include "components/views/slice_dims.h"
+#include "components/views/view_cell.h"
+#include "components/views/view_facts.h"
+#include "components/views/zerva_condition.h"
+#include "components/views/zerva_slice.h"
+#include "components/views/zerva_style.h"
+#include "components/views/zerva_stylesheet.h"
+#include "components/views/zerva_view.h"
 #include "engine/aggregator.h"
 #include "engine/axis_section.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
 #include "engine/slice.h"
 #include "engine/view.h"
+#include "platform/controls/custom_control.h"
+#include "platform/controls/snapshot.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/float_conversion.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/smart_ptr.h"
-#include "support/pvarn/timer.h"
 #include "storage/meta/zerva_micro_cube.h"
+#include "support/pvarn/timer.h"
 
 namespace {
 
 const char* const kUsage =
-    "Usage: zerva_demo [--timings] [--save CUBEFILE] [FILE]\n"
+    "Usage: zerva_demo [--timings] [--picture PNG] [--save CUBEFILE] [FILE]\n"
     "Builds a cube from a ';'-separated sales file whose first line names the\n"
     "columns Region;Product;Salesman;Date;Quantity;Amount (default: the bundled\n"
-    "data/sales.csv) and prints its dimensions, fact totals and two pivots;\n"
-    "then saves the cube with a slice, a view and a grid as a micro cube\n"
-    "file and loads it back.\n"
+    "data/sales.csv), prints its dimensions, fact totals and two pivots, and\n"
+    "paints the first pivot in a pivot grid into a PNG file; then saves the\n"
+    "cube with a slice, a view and a grid as a micro cube file and loads it\n"
+    "back.\n"
+    "  --timings  also print how long the import and the pivots took\n"
+    "  --picture  where the grid's picture goes (default: zerva_demo_grid.png)\n"
     "  --save     the micro cube file (default: zerva_demo.zcube in the\n"
     "             system's temporary folder)\n"
-    "  --timings  also print how long the import and the pivots took\n"
     "  --help     print this text\n";
 
 // How many values of each dimension are listed.
@@ -206,6 +221,43 @@ void print_pivot(TZervaCube& cube, const std::vector<const char*>& row_dims, con
   }
 }
 
+// Amount by Region and Product (rows) and Salesman (columns) in a pivot
+// grid, with single amounts (not totals) of 1,700 and more in bold on a
+// light green, painted into picture.
+void paint_grid(TZervaCube& cube, const std::string& picture) {
+  cube.get_facts()->AddFormula("Sales", "SUM($self, Amount)");
+  TOwnedPtr<TZervaSlice> slice(new TZervaSlice(nullptr, &cube));
+  slice->get_dims()->Add("Region", da_vertical, -1);
+  slice->get_dims()->Add("Product", da_vertical, -1);
+  slice->get_dims()->Add("Salesman", da_horizontal, -1);
+  slice->get_dims()->Add("Year", da_outside, -1);
+
+  TZervaStyle big;
+  big.get_bkcolor().set_value(static_cast<TColor>(0xC8F0C8));
+  big.get_font().set_style({fsBold});
+  TZervaStylesheet sheet;
+  auto large = std::make_unique<TComparatorCondition>(1700, co_GE);
+  large->set_celltypes({dpcLeaf});
+  sheet.get_rules().Add(&big, std::move(large));
+
+  // An off-screen window of the headless screen holds the grid.
+  TOwnedPtr<TCustomControl> window(new TCustomControl(nullptr));
+  window->SetBounds(0, 0, 980, 700);
+  window->HandleNeeded();
+  auto* grid = new TZervaGrid(window.get());
+  grid->SetParent(window.get());
+  grid->SetBounds(0, 0, 980, 700);
+  grid->get_title_settings()->set_text("Amount by region, product and salesman");
+  TGridView* view = grid->get_view();
+  view->set_slice(slice.get());
+  view->set_stylesheet(&sheet);
+  view->get_facts()->Add("Sales", "")->set_visible(true);
+  grid->set_active(true);
+  SnapshotPng(grid, picture.c_str());
+  std::cout << "\nGrid picture: " << picture << "\n";
+  window.reset();
+}
+
 // The view's first visible fact by its row and column members, totals
 // included, as the view computes it.
 void print_view(TZervaView* view) {
@@ -288,7 +340,7 @@ void save_and_load(TZervaCube& cube, const std::string& file) {
   print_view(stored_grid->get_view());
 }
 
-void run(const std::string& path, bool timings, const std::string& cube_file) {
+void run(const std::string& path, bool timings, const std::string& picture, const std::string& cube_file) {
   std::cout << "Zerva Cube demonstration: " << path << "\n";
   TOwnedPtr<TZervaCube> cube(new TZervaCube(nullptr));
   TCubeDims* dims = cube->get_dims();
@@ -314,6 +366,7 @@ void run(const std::string& path, bool timings, const std::string& cube_file) {
   print_pivot(*cube, {"Region", "Product"}, "Salesman", "Amount");
   print_pivot(*cube, {"Year", "Month"}, "Region", "Quantity");
   pivot_timer.stop();
+  if (!picture.empty()) paint_grid(*cube, picture);
   save_and_load(*cube, cube_file);
   if (timings)
     std::cout << "Import: " << FormatFloat("0.000", import_timer.seconds() * 1000)
@@ -325,6 +378,7 @@ void run(const std::string& path, bool timings, const std::string& cube_file) {
 int main(int argc, char** argv) {
   std::string path = ZERVA_DATA_DIR "/sales.csv";
   bool timings = false;
+  std::string picture = "zerva_demo_grid.png";
   std::string cube_file = (std::filesystem::temp_directory_path() / "zerva_demo.zcube").string();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -334,6 +388,8 @@ int main(int argc, char** argv) {
     }
     if (arg == "--timings") {
       timings = true;
+    } else if (arg == "--picture" && i + 1 < argc) {
+      picture = argv[++i];
     } else if (arg == "--save" && i + 1 < argc) {
       cube_file = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -344,7 +400,7 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    run(path, timings, cube_file);
+    run(path, timings, picture, cube_file);
     return 0;
   } catch (const Exception& e) {
     std::cerr << "Error: " << e.Message << "\n";

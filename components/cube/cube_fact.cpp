@@ -94,10 +94,8 @@ const char* FactCountLevelName(TFactCountLevel level) {
 
 // ---- TCubeFact ----
 
-TCubeFact::TCubeFact(TCollection* collection) : TFactField(nullptr) {
-  auto* owner = dynamic_cast<TCubeFacts*>(collection);
-  TZervaCube* cube = owner ? dynamic_cast<TZervaCube*>(owner->GetOwner()) : nullptr;
-  dim_aggrs_ = std::make_unique<TDimAggrs>(cube, owner ? owner->callback() : TFieldsChangeEvent());
+TCubeFact::TCubeFact(TCollection* collection)
+    : TFactField(nullptr), dim_aggrs_(std::make_unique<TDimAggrs>(this)) {
   join(collection);
 }
 

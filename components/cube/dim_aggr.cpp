@@ -34,3 +34,18 @@ TDimAggr* TDimAggrs::Add(const AnsiString& name, TFactAggrID aggregator) {
   item->set_aggregator(aggregator);
   return item;
 }
+
+TDimAggrs::TDimAggrs(TCollectionItem* fact)
+    : TDimAggrsBase(nullptr, "AGGR%.03d", TFieldsChangeEvent(this, &TDimAggrs::forward_change)),
+      fact_(fact) {}
+
+TPersistent* TDimAggrs::GetOwner() {
+  if (!fact_) return TDimAggrsBase::GetOwner();
+  TCollection* facts = fact_->Collection();
+  return facts ? facts->GetOwner() : nullptr;
+}
+
+void TDimAggrs::forward_change(TObject* sender, unsigned code, bool before) {
+  auto* facts = dynamic_cast<TOLAPFields*>(fact_->Collection());
+  if (facts && facts->callback()) facts->callback()(sender, code, before);
+}

@@ -4,7 +4,9 @@
 // active) and the aggregator applied along it, never fa_NONE (read as
 // fa_SUM). The collection is owned by the fact, but its site is the cube and
 // its callback the cube's handler of facts, so a change reports as a change
-// of facts (code 1).
+// of facts (code 1). A fact's own collection finds both through the fact
+// each time they are needed: the fact is built before it joins its
+// collection, and it may move to another one.
 #pragma once
 
 #include "components/cube/cube_field.h"
@@ -37,6 +39,15 @@ class TDimAggrs : public TDimAggrsBase {
   ZERVA_CLASS(TDimAggrs, TDimAggrsBase)
 
   TDimAggrs(TCubeSite* cube, const TFieldsChangeEvent& callback) : TDimAggrsBase(cube, "AGGR%.03d", callback) {}
+  // The collection of a fact: its site and callback are those of the
+  // collection the fact is in (none while it is in none).
+  explicit TDimAggrs(TCollectionItem* fact);
+  TPersistent* GetOwner() override;
   // Inside one bracket: a new item of that name, then its aggregator.
   TDimAggr* Add(const AnsiString& name, TFactAggrID aggregator);
+
+ private:
+  void forward_change(TObject* sender, unsigned code, bool before);
+
+  TCollectionItem* fact_ = nullptr;
 };

@@ -57,12 +57,13 @@ class TFooterSettings : public TGridElementStyle, public THeaderFooterSettingsIn
   // a window or text.
   void Draw(HWND richedit, TCanvas* canvas, const TRect& rect);
 
-  // ---- THeaderFooterSettingsIntf
+  // ---- THeaderFooterSettingsIntf: Height, Visible and AboveTitle are
+  // written without a report; the editor reports with changed(0x100).
   TStrings* Text() override { return get_text(); }
   int Height() const override { return height_; }
-  void SetHeight(int value) override { set_height_prop(value); }
+  void SetHeight(int value) override { height_ = value; }
   bool Visible() const override { return visible_; }
-  void SetVisible(bool value) override { set_visible(value); }
+  void SetVisible(bool value) override { visible_ = value; }
   bool UseOnExport() const override { return use_on_export_; }
   void SetUseOnExport(bool value) override { use_on_export_ = value; }
   TColor BkColor() const override { return get_bk_color(); }
@@ -92,7 +93,7 @@ class THeaderSettings : public TFooterSettings {
   void init() override;
 
   bool AboveTitle() const override { return above_title_; }
-  void SetAboveTitle(bool value) override { set_above_title(value); }
+  void SetAboveTitle(bool value) override { above_title_ = value; }
 
  private:
   bool above_title_ = false;

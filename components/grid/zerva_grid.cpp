@@ -8,8 +8,10 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
+#include "components/foundation/symbol_bitmap.h"
 #include "components/grid/dim_filter_item.h"
-#include "components/grid/draw_cells_cache.h"
+#include "components/grid/filter_images.h"
+#include "components/grid/grid_draw_cells_cache.h"
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_data_area.h"
 #include "components/grid/grid_drag_object.h"
@@ -74,7 +76,8 @@ TZervaGrid::TZervaGrid(TComponent* owner)
     : TWRefControl(owner),
       listener_(notify_listener_t::TChangeEvent(this, &TZervaGrid::on_change),
                 notify_client_t::TDestroyEvent(this, &TZervaGrid::on_destroy)),
-      chain_(this) {
+      chain_(this),
+      glyphs_(filter_images::COLLAPSE_BMP, 2, true) {
   data_area_ = new TOLAPDataGrid(this);
   data_area_->SetVisible(false);
   cache_ = std::make_unique<TGridDrawCellsCache>(this);
@@ -87,6 +90,8 @@ TZervaGrid::TZervaGrid(TComponent* owner)
   facts_list_settings_ = std::make_unique<TFactsListSettings>(this);
   marlett_canvas_ = std::make_unique<TCanvas>();
   draw_canvas_ = std::make_unique<TCanvas>();
+  filter_images::register_images();
+  button_glyphs_ = std::make_unique<Zervautils::bitmap_t>(filter_images::COLLAPSE_BMP, 2, true);
   horz_bar_ = new TKVScrollBar(this);
   vert_bar_ = new TKVScrollBar(this);
   frames_.invalidate();
@@ -100,6 +105,8 @@ TZervaGrid::TZervaGrid(TComponent* owner)
   SetHeight(250);
   SetWidth(450);
   data_area_->SetParent(this);
+  InitScroll(horz_bar_, sbHorizontal);
+  InitScroll(vert_bar_, sbVertical);
   UpdateLayout(true);
 }
 
@@ -298,13 +305,34 @@ void TZervaGrid::SortByFact(TDimAxis axis, int col, int row) {
   get_view()->SortByFact(cell.get_fact(), axis, static_cast<unsigned>(index));
 }
 
-void TZervaGrid::ShowStatistic() {}
+TZervaGrid::ExportHooks& TZervaGrid::export_hooks() {
+  static ExportHooks hooks;
+  return hooks;
+}
 
-int TZervaGrid::Report(TZervaOLAPReporter* reporter) { return reporter ? 0 : 0; }
+namespace {
 
-int TZervaGrid::Report(const AnsiString&, const AnsiString&, TOLAPReportType) { return 0; }
+[[noreturn]] void export_missing() { throw EInvalidOperation("Grid export is not available."); }
 
-int TZervaGrid::get_axis_length(int axis) { return axis == 0 ? data_area_->ColCount() : data_area_->RowCount(); }
+}  // namespace
+
+void TZervaGrid::ShowStatistic() {
+  if (!export_hooks().show_statistic) export_missing();
+  export_hooks().show_statistic(this);
+}
+
+int TZervaGrid::Report(TZervaOLAPReporter* reporter) {
+  if (!reporter) return 0;
+  if (!export_hooks().report) export_missing();
+  return export_hooks().report(this, reporter);
+}
+
+int TZervaGrid::Report(const AnsiString& file, const AnsiString& picture, TOLAPReportType type) {
+  if (!export_hooks().report_file) export_missing();
+  return export_hooks().report_file(this, file, picture, type);
+}
+
+int TZervaGrid::get_axis_length(int axis) { return get_axis(axis == 0 ? da_horizontal : da_vertical)->get_length(); }
 
 // ---- change handling
 
@@ -342,10 +370,10 @@ void TZervaGrid::on_change(TObject* sender, unsigned flags) {
   if (flags & 0x10400) {
     if (view->get_active()) {
       view->get_facts()->InitEstimatedWidth();
-      if (flags & 0x10000) cache_->refill();
+      if (flags & 0x10000) cache_->update();
     } else if (flags & 0x10000) {
       view->get_facts()->ResetEstimatedWidth(0);
-      cache_->reset();
+      cache_->clear();
     }
   }
   if ((flags & 0xC1) == 1 || (flags & 0x408) || ((flags & 0x100) && sender != this)) {
@@ -355,8 +383,8 @@ void TZervaGrid::on_change(TObject* sender, unsigned flags) {
   } else {
     if (flags & 0x1000) update_dim_caption();
     if (flags & 0x6000) {
-      cache_->reset();
-      cache_->refill();
+      cache_->clear();
+      cache_->update();
       UpdateDimProp();
       update_field_widths();
       LayoutChanged(0x34 | ((flags & 0x4000) ? 0x0A : 0) | pending_layout_);
@@ -402,7 +430,7 @@ void TZervaGrid::UpdateAppearance() {
       }
       UpdateDimProp();
       data_area_->SetVisible(active);
-      cache_->reset();
+      cache_->clear();
     }
   } catch (...) {
     EnableAlign();

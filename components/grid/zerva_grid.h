@@ -16,9 +16,11 @@
 // Where things live: zerva_grid.cpp (component, properties, change
 // handling, streaming, accessors); grid_layout.cpp (frames, layout, widths,
 // title positions, scroll ranges); grid_paint.cpp (painting); grid_mouse.cpp
-// (mouse, keyboard, sizing, pivoting by drag and drop); grid_axis.h, the
-// data area (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and
-// the frames (grid_frames.h). Main thread only.
+// (mouse, keyboard, sizing, pivoting by drag and drop); grid_menu.cpp (the
+// dimension menu and value search); grid_axis.h, the data area
+// (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and the
+// frames (grid_frames.h); the properties of older versions are read in
+// grid_old_properties.cpp. Main thread only.
 #pragma once
 
 #include <memory>
@@ -26,7 +28,12 @@
 
 #include "components/foundation/action_working.h"
 #include "components/foundation/notify_chain.h"
+#include "components/foundation/symbol_bitmap.h"
 #include "components/foundation/wref_control.h"
+#include "components/grid/grid_axis.h"
+#include "components/grid/grid_axis_metrics.h"
+#include "components/grid/grid_dim_cell_paint.h"
+#include "components/grid/grid_draw_cells_cache.h"
 #include "components/grid/grid_element_style.h"
 #include "components/grid/grid_footer_settings.h"
 #include "components/grid/grid_frames.h"
@@ -34,13 +41,18 @@
 #include "components/grid/grid_view.h"
 #include "components/views/view_axis.h"
 #include "components/views/view_cell.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/scroll_bar.h"
 
 class TCanvas;
 class TPopupMenu;
 class TCustomRichEdit;
-class TGridAxis;
 class TOLAPDataGrid;
-class TGridDrawCellsCache;
+class dim_scroller_t;
+class TScrollBar;
+namespace Zervautils {
+class bitmap_t;
+}
 class TFactsListControl;
 class TDimFilterItem;
 class TKVScrollBar;
@@ -59,7 +71,7 @@ using TFactHeadingEvent = TClosure<void(TObject* Sender, TGridFact* Fact, int Co
 using TBeforeOpenFilterEvent = TClosure<void(TObject* Sender, TViewDim* Dim, bool& AllowOpen)>;
 using TBeforeOpenFactsEvent = TClosure<void(TObject* Sender, bool& AllowOpen)>;
 
-class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGridIntf {
+class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGridIntf, public TDrawCellsSource {
   ZERVA_CLASS(TZervaGrid, TWRefControl)
 
   explicit TZervaGrid(TComponent* owner);
@@ -131,6 +143,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TKVScrollBar* scroll_bar(bool vertical) const { return vertical ? vert_bar_ : horz_bar_; }
   TCanvas* marlett_canvas() const { return marlett_canvas_.get(); }
   TCanvas* draw_canvas() const { return draw_canvas_.get(); }
+  // The expand buttons: frame 0 the plus sign, frame 1 the minus sign.
+  Zervautils::bitmap_t& glyphs() { return glyphs_; }
   // The hidden rich edit that measures and draws the header and footer,
   // made on first use; given width first (the frame's width), so that its
   // layout is that of the frame.
@@ -152,8 +166,21 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // negative from the end); null without visible facts.
   TGridFact* GetFactAtNdx(int column) const;
   void SortByFact(TDimAxis axis, int col, int row);
+
+  // Export and the diagnostic window live in the export layer, above this
+  // one; it installs these when it is linked in.
+  struct ExportHooks {
+    TClosure<int(TZervaGrid* grid, TZervaOLAPReporter* reporter)> report;
+    TClosure<int(TZervaGrid* grid, const AnsiString& file, const AnsiString& picture, TOLAPReportType type)>
+        report_file;
+    TClosure<void(TZervaGrid* grid)> show_statistic;
+  };
+  static ExportHooks& export_hooks();
+  // Opens the diagnostic window for the grid. EInvalidOperation when the
+  // export layer is not linked in.
   void ShowStatistic();
-  // 0 for a null reporter. The export arrives with the export layer.
+  // 0 for a null reporter; else the export's result. EInvalidOperation
+  // when the export layer is not linked in.
   int Report(TZervaOLAPReporter* reporter);
   int Report(const AnsiString& file, const AnsiString& picture, TOLAPReportType type);
 
@@ -168,19 +195,70 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   void UpdateAppearance();
   void UpdateFieldAppearance();
 
-  // ---- layout (grid_layout.cpp)
-  void UpdateLayout(bool invalidate);
+  // ---- frames and layout (grid_layout.cpp)
+  // True when no layout change was asked for during the pass; false without
+  // a window or inside an update (nothing is done then).
+  bool UpdateLayout(bool invalidate);
+  // Repaints the parts named by bits (0x01 outside bar, 0x02 with the
+  // vertical titles, 0x04 with the horizontal title row, 0x08 vertical
+  // strip, 0x10 horizontal header, 0x20 data area) after a layout pass;
+  // collected while an update is open.
   void LayoutChanged(unsigned flags);
-  void CalcFrames();
+  // The frames, rebuilt where invalid; all (-1, ...) without a window.
+  const TFrameRects& CalcFrames();
   void invalidate_frames();
-  void UpdateDimProp();
-  void update_dim_caption();
-  void update_field_widths();
+  // Bit set of the frames a paint of clip must draw.
+  unsigned GetRedrawFrames(TRect clip);
+  void InvalidateFrame(const TRect& r);
+  // EAssertionFailed for a number outside 0 .. 10.
+  void InvalidateFrame(int frame);
+  void InitScroll(TScrollBar* bar, TScrollBarKind kind);
+  void UpdateScrollRange();
+  void UpdateScrollPos();
+  void SetTopLeft(int col, int row);
+  // The data area scrolled to (col, row): the axes follow and the headers repaint.
+  void TopLeftModified(int col, int row);
+  // (-1, -1) until frames 2 and 4 are computed.
+  TPoint get_min_size();
+  bool CanResize(int& w, int& h) override;
+  bool CanAutoSize(int& w, int& h) override;
+  void UpdateSize();
+  int vbar_width() const { return vbar_width_; }
+  int hbar_height() const { return hbar_height_; }
+  bool scroll_range_locked() const { return scroll_range_lock_ > 0; }
+  // Holds the scroll-range lock for a scope.
+  class TScrollRangeLock {
+   public:
+    explicit TScrollRangeLock(TZervaGrid* grid) : grid_(grid) { ++grid_->scroll_range_lock_; }
+    ~TScrollRangeLock() { --grid_->scroll_range_lock_; }
+    TScrollRangeLock(const TScrollRangeLock&) = delete;
+    TScrollRangeLock& operator=(const TScrollRangeLock&) = delete;
+
+   private:
+    TZervaGrid* grid_;
+  };
+
+  // ---- widths and title positions (grid_widths.cpp)
+  // The width of a data column: its fact's width, with one visible fact at
+  // least the widest column.
   int GetColWidth(int column);
+  // The level widths of the vertical header, one per level (made on first use).
+  const std::vector<int>& vdim_widths();
+  int fact_label_width(TGridFact* fact);
+  bool update_auto_width(TGridFact* fact, bool use_label);
+  bool update_fact_widths();
+  void update_field_widths();
+  int CalcDataWidth(TViewDim* dim, TFont* font);
   bool is_facts_list_visible();
+  bool is_facts_heading_visible();
+  void update_dim_caption();
+  void UpdateDimProp();
+  void UpdateFieldPositions();
+  // The scroller of the outside bar, or the one shared by the axes.
+  dim_scroller_t* dim_scroller(TDimAxis axis, bool create);
+  int dim_offset(TDimAxis axis);
   int widest_column() const { return widest_column_; }
   std::vector<int>& level_widths() { return level_widths_; }
-  TRect get_min_size();
 
   // ---- dimension menu (grid_menu.cpp)
   // Builds the items of the dimension popup menu.
@@ -188,6 +266,28 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
 
   // ---- painting (grid_paint.cpp)
   void Paint() override;
+  void DrawHeader();
+  void DrawTitle();
+  void DrawFooter();
+  void DrawHAxis();
+  void DrawVAxis();
+  void DrawCorner();
+  bool DrawFactsHeading(const TRect& r);
+  void DrawAxis(const TGridAxis* axis, int first, const TRect& r);
+  void DrawAxisLevel(const TGridAxis* axis, int level, int cell, const TRect& r);
+  int DrawAxisSection(const TGridAxis* axis, int depth, int end, int cell, const TRect& r);
+  void DrawSectionLevel(const TGridAxis* axis, int cell, int depth, TRect r);
+  // One data cell from the draw-cell cache; nothing for a cell it does not hold.
+  void DrawDataCell(TCanvas* canvas, int col, int row, const TRect& r, bool selected);
+  TRect GetCellRect(int col, int row);
+
+  // ---- hit areas (grid_axis.cpp)
+  TGridState CalcGridState(const TPoint& pt);
+  TGridState CalcGridState(const TPoint& pt, TGridAxisCellInfo& info);
+  void ScrollAxis(const TGridAxisCell& cell);
+  // The point lies on the edge of a fact column or of a vertical title,
+  // where a press starts resizing it.
+  bool in_sizing_zone(const TPoint& pt);
 
   // ---- mouse, keyboard, drag (grid_mouse.cpp); owner is the control the
   // event arrived at (the grid, the data area or a title item).
@@ -208,6 +308,15 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // ---- TCellGrid
   TZervaView* CreateView() override { return get_view(); }
   int get_axis_length(int axis) override;
+
+  // ---- TDrawCellsSource (grid_cells.cpp)
+  bool cells_ready() override;
+  int cells_count(TDimAxis axis) override;
+  int cells_first(TDimAxis axis) override;
+  int cells_visible(TDimAxis axis) override;
+  bool cell_look(int col, int row, const TZervaStyle*& style, AnsiString& text) override;
+  int cell_estimate(int col) override;
+  void set_cell_estimate(int col, int width) override;
 
   // ---- THeaderFooterGridIntf
   THeaderFooterSettingsIntf* header_settings() override { return header_.get(); }
@@ -230,7 +339,16 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TBeforeOpenFilterEvent OnBeforeOpenSearchForm;
 
   void Loaded() override;
+  void Dispatch(TMessage& Message) override;
   void BeforeDestruction() override;
+  // The grid's child controls are its own parts: none is streamed.
+  void GetChildren(const TGetChildProc&, TComponent*) override {}
+
+ protected:
+  // The window exists: lay out for it.
+  void CreateWnd() override;
+
+ public:
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -243,6 +361,23 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // loading.
   bool loading_anything() const;
   void do_on_loaded();
+  // The view's chain is inside an update bracket.
+  bool view_chain_updating() const;
+  // Widths (grid_widths.cpp).
+  void update_inactive_widths();
+  void update_active_widths();
+  void update_dimheader_widths();
+  int update_vdim_widths();
+  void UpdateDimPositions(TPoint points[3]);
+  void UpdateDimScroller(TDimAxis axis, int end);
+  void update_dim_scroller(TDimAxis axis, int position, int visible, int right, int top);
+  void OnScrollerDim(TObject* sender, TUDBtnType button);
+  void update_scrollers_on_size();
+  // Painting (grid_paint.cpp).
+  TDimCellGlyphs cell_glyphs() const;
+  void WMEraseBkgnd(TMessage& m);
+  void WMWindowPosChanged(TMessage& m);
+  void ScrollScroll(TObject* sender, TScrollCode code, int& pos);
   void forget_view(TGridView* view);
   void on_destroy(TObject* sender);
 
@@ -279,6 +414,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   std::unique_ptr<TZervaDragObject> drag_object_;
   std::unique_ptr<TCanvas> marlett_canvas_;
   std::unique_ptr<TCanvas> draw_canvas_;
+  Zervautils::bitmap_t glyphs_;
   TCustomRichEdit* richedit_ = nullptr;  // child component, made on first use
   TKVScrollBar* horz_bar_ = nullptr;     // child component
   TKVScrollBar* vert_bar_ = nullptr;     // child component
@@ -288,6 +424,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   int edge_ = 0;
   TFrameRects frames_;
   int title_pos_lock_ = 0;
+  dim_scroller_t* dim_scrollers_[2] = {};  // child components: outside bar, horizontal axis
+  std::unique_ptr<Zervautils::bitmap_t> button_glyphs_;
   int scroll_range_lock_ = 0;
   TFactsListControl* facts_list_ = nullptr;  // child component
 };

@@ -76,7 +76,20 @@ bool operator==(const TViewCell& a, const TViewCell& b) {
 
 // ---- TGridCell ----
 
-TGridCell::TGridCell(TCellGrid* grid, const TViewCell& cell, TViewFact* fact) : grid_(grid), row_(cell.row()) {
+namespace {
+
+WRefPassive::TWeakRefProxy<TCellGrid>* proxy_of(TCellGrid* grid) {
+  return grid ? grid->cell_holder.proxy() : WRefPassive::TWeakRefProxy<TCellGrid>::null_proxy();
+}
+
+}  // namespace
+
+TGridCell::TGridCell(TCellGrid* grid, int column, int row)
+    : proxy_(proxy_of(grid)), generation_(proxy_->generation), column_(column), row_(row) {}
+
+TGridCell::TGridCell(TCellGrid* grid_arg, const TViewCell& cell, TViewFact* fact)
+    : proxy_(proxy_of(grid_arg)), generation_(proxy_->generation), row_(cell.row()) {
+  TCellGrid* grid = get_grid();
   if (!fact) RaiseNullArgument();
   TViewFacts* facts = grid->CreateView()->get_facts();
   int position = -1;
@@ -92,23 +105,41 @@ TGridCell::TGridCell(TCellGrid* grid, const TViewCell& cell, TViewFact* fact) : 
   column_ = cell.column() * facts->visible_count() + position;
 }
 
-int TGridCell::cells_per_section() const { return std::max(1, grid_->CreateView()->get_facts()->visible_count()); }
+TCellGrid* TGridCell::peek() const {
+  return generation_ == proxy_->generation ? static_cast<TCellGrid*>(proxy_->object) : nullptr;
+}
+
+TCellGrid* TGridCell::get_grid() const {
+  TCellGrid* grid = peek();
+  if (!grid) throw EDeletedObject();
+  return grid;
+}
+
+int TGridCell::cells_per_section() const { return std::max(1, get_grid()->CreateView()->get_facts()->visible_count()); }
 
 bool TGridCell::IsValidCoordinates() const {
-  if (!grid_->CreateView()->get_active()) return false;
-  return column_ >= 0 && column_ < grid_->get_axis_length(0) && row_ >= 0 && row_ < grid_->get_axis_length(1);
+  TCellGrid* grid = get_grid();
+  if (!grid->CreateView()->get_active()) return false;
+  return column_ >= 0 && column_ < grid->get_axis_length(0) && row_ >= 0 && row_ < grid->get_axis_length(1);
 }
 
 TViewFact* TGridCell::get_fact() const {
-  TViewFacts* facts = grid_->CreateView()->get_facts();
+  TCellGrid* grid = get_grid();
+  TViewFacts* facts = grid->CreateView()->get_facts();
   const int n = facts->visible_count();
   if (n == 0) throw EOLAPStateError(ERR_G_NO_VISIBLE_FACTS);
   TViewFact* fact = facts->get_visible_item(((column_ % n) + n) % n);
-  CheckRange(column_, 0, grid_->get_axis_length(0) - 1, ERR_G_COL_RANGE);
+  CheckRange(column_, 0, grid->get_axis_length(0) - 1, ERR_G_COL_RANGE);
   return fact;
 }
 
-TViewCell TGridCell::view_cell() const { return TViewCell(grid_->CreateView(), get_view_col(), row_); }
+TViewCell TGridCell::view_cell() const { return TViewCell(get_grid()->CreateView(), get_view_col(), row_); }
+
+bool operator==(const TGridCell& a, const TGridCell& b) {
+  if (&a == &b) return true;
+  TCellGrid* grid = a.peek();
+  return grid && grid == b.peek() && a.column_ == b.column_ && a.row_ == b.row_;
+}
 
 TCalcResult TGridCell::get_value() const { return view_cell().get_value(get_fact()); }
 

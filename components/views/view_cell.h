@@ -46,11 +46,18 @@ class TViewCell {
 };
 
 // What a cell needs of a grid: its view, the visible fact of a grid column
-// and the lengths of its axes (0 columns, 1 rows).
+// and the lengths of its axes (0 columns, 1 rows). Cells refer to the grid
+// weakly through cell_holder, so a cell outliving its grid raises on use.
 class TCellGrid {
  public:
+  TCellGrid() = default;
+  TCellGrid(const TCellGrid&) = delete;
+  TCellGrid& operator=(const TCellGrid&) = delete;
+
   virtual TZervaView* CreateView() = 0;
   virtual int get_axis_length(int axis) = 0;
+
+  WRefPassive::TWeakRefHolder<TCellGrid> cell_holder{this};
 
  protected:
   ~TCellGrid() = default;
@@ -58,12 +65,13 @@ class TCellGrid {
 
 class TGridCell {
  public:
-  TGridCell(TCellGrid* grid, int column, int row) : grid_(grid), column_(column), row_(row) {}
+  TGridCell(TCellGrid* grid, int column, int row);
   // The column of fact in the view cell's column; 21 for null, 254 for a
   // hidden fact or one of another view.
   TGridCell(TCellGrid* grid, const TViewCell& cell, TViewFact* fact);
 
-  TCellGrid* get_grid() const { return grid_; }
+  // EDeletedObject when the grid is gone.
+  TCellGrid* get_grid() const;
   int column() const { return column_; }
   int row() const { return row_; }
   // Columns per view column: the visible facts, at least 1.
@@ -73,15 +81,20 @@ class TGridCell {
   // EOLAPStateError 265 without visible facts, then 261 outside the columns.
   TViewFact* get_fact() const;
   TViewCell view_cell() const;
+  // The point of the cell; engine range errors pass untranslated.
+  TZervaDatapoint get_datapoint() const { return view_cell().get_datapoint(); }
+  TDatapointCategory get_cell_type() const { return view_cell().get_cell_type(); }
   TCalcResult get_value() const;
   AnsiString get_display_text() const;
 
-  friend bool operator==(const TGridCell& a, const TGridCell& b) {
-    return a.grid_ == b.grid_ && a.column_ == b.column_ && a.row_ == b.row_;
-  }
+  // Equal cells of one live grid; never raises (a dead grid is no grid).
+  friend bool operator==(const TGridCell& a, const TGridCell& b);
 
  private:
-  TCellGrid* grid_;
+  TCellGrid* peek() const;
+
+  WRefPassive::TWeakRefProxy<TCellGrid>* proxy_;
+  uint32_t generation_;
   int column_;
   int row_;
 };

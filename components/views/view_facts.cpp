@@ -3,6 +3,7 @@
 #include "components/cube/cube_fact.h"
 #include "components/cube/field_names.h"
 #include "components/cube/zerva_cube.h"
+#include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
@@ -179,6 +180,14 @@ void TViewFact::assign(TPersistent* source) {
     set_stylesheet(other->get_stylesheet());
     set_owns_stylesheet(other->get_owns_stylesheet());
   }
+}
+
+void TViewFact::DefineProperties(TFiler* filer) {
+  TFactField::DefineProperties(filer);
+  static const TRenamePropMap renames[] = {
+      {"Scale", "ScaleFactor"}, {"Format", "Appearance.Format.Value"}, {nullptr, nullptr}};
+  TStorageHelper helper;
+  helper.ReadRenamedProperty(filer, this, renames);
 }
 
 TZervaStyle* TViewFact::get_appearance() { return &styler_->appearance(); }

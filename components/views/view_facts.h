@@ -60,6 +60,9 @@ class TViewFact : public TFactField {
 
   void assign(TPersistent* source) override;
   void SetIndex(int value) override;
+  // Older streams: "Scale" is read as ScaleFactor, "Format" as the
+  // appearance's format.
+  void DefineProperties(TFiler* filer) override;
 
   TZervaStyle* get_appearance();
   // Appearance takes source's properties (nothing for null).

@@ -21,18 +21,19 @@ ZERVA_PUBLISHED(TZervaAlignmentStyle,
                 Property("Enabled", &TZervaAlignmentStyle::get_enabled, &TZervaAlignmentStyle::set_enabled)
                     .Stored(false))
 namespace {
-// The platform font's getters, seen as the font style's own.
+// The platform font's getters, seen as the font's own.
 template <class R>
-using FontGetter = R (TZervaFontStyle::*)() const;
+using FontGetter = R (TZervaFont::*)() const;
 }  // namespace
 
+ZERVA_PUBLISHED(TZervaFont,
+                Property("Color", FontGetter<TColor>(&TFont::Color), &TZervaFont::set_color).Type(TColorTypeInfo()),
+                Property("Height", FontGetter<int>(&TFont::Height), &TZervaFont::set_height),
+                Property("Name", FontGetter<const AnsiString&>(&TFont::Name), &TZervaFont::set_name),
+                Property("Pitch", FontGetter<TFontPitch>(&TFont::Pitch), &TZervaFont::set_pitch).Default(fpDefault),
+                Property("Size", FontGetter<int>(&TFont::Size), &TZervaFont::set_size).Stored(false),
+                Property("Style", FontGetter<TFontStyles>(&TFont::Style), &TZervaFont::set_style))
 ZERVA_PUBLISHED(TZervaFontStyle,
-                Property("Color", FontGetter<TColor>(&TFont::Color), &TZervaFontStyle::set_color).Type(TColorTypeInfo()),
-                Property("Height", FontGetter<int>(&TFont::Height), &TZervaFontStyle::set_height),
-                Property("Name", FontGetter<const AnsiString&>(&TFont::Name), &TZervaFontStyle::set_name),
-                Property("Pitch", FontGetter<TFontPitch>(&TFont::Pitch), &TZervaFontStyle::set_pitch).Default(fpDefault),
-                Property("Size", FontGetter<int>(&TFont::Size), &TZervaFontStyle::set_size).Stored(false),
-                Property("Style", FontGetter<TFontStyles>(&TFont::Style), &TZervaFontStyle::set_style),
                 Property("EnabledProperties", &TZervaFontStyle::get_enabled_props,
                          &TZervaFontStyle::set_enabled_props)
                     .Stored(false))
@@ -103,7 +104,7 @@ template class TZervaPropValueStyle<TAlignment, spropAlignment>;
 // Font part.
 
 template <class F>
-void TZervaFontStyle::set_attribute(short property, F&& platform_setter) {
+void TZervaFont::set_attribute(short property, F&& platform_setter) {
   setting_ = property;
   changed_ = false;
   platform_setter();
@@ -113,34 +114,40 @@ void TZervaFontStyle::set_attribute(short property, F&& platform_setter) {
   if (happened) PropertyAttempted(property);
 }
 
-void TZervaFontStyle::set_color(TColor v) {
+void TZervaFont::set_color(TColor v) {
   set_attribute(spropFColor, [&] { SetColor(v); });
 }
-void TZervaFontStyle::set_name(const AnsiString& v) {
+void TZervaFont::set_name(const AnsiString& v) {
   set_attribute(spropFFamily, [&] { SetName(v); });
 }
-void TZervaFontStyle::set_style(TFontStyles v) {
+void TZervaFont::set_style(TFontStyles v) {
   set_attribute(spropFStyle, [&] { SetStyle(v); });
 }
-void TZervaFontStyle::set_size(int v) {
+void TZervaFont::set_size(int v) {
   set_attribute(spropFSize, [&] { SetSize(v); });
 }
-void TZervaFontStyle::set_height(int v) {
+void TZervaFont::set_height(int v) {
   set_attribute(spropFSize, [&] { SetHeight(v); });
 }
-void TZervaFontStyle::set_pitch(TFontPitch v) {
+void TZervaFont::set_pitch(TFontPitch v) {
   set_attribute(spropFPitch, [&] { SetPitch(v); });
 }
-void TZervaFontStyle::SetCharset(TFontCharset v) {
-  set_attribute(spropFCharset, [&] { TFont::SetCharset(v); });
+void TZervaFont::SetCharset(TFontCharset v) {
+  set_attribute(spropFCharset, [&] { TZervaCustomFont::SetCharset(v); });
 }
 
-void TZervaFontStyle::Changed() {
+void TZervaFont::Changed() {
   const short property = setting_;
   setting_ = -1;
   changed_ = true;
-  TFont::Changed();
+  TZervaCustomFont::Changed();
   PropertyChanged(property);
+}
+
+void TZervaFont::Assign(TPersistent* source) {
+  if (source == this) return;
+  setting_ = -1;
+  TZervaCustomFont::Assign(source);
 }
 
 void TZervaFontStyle::PropertyChanged(short property) {
@@ -173,14 +180,12 @@ void TZervaFontStyle::Assign(TPersistent* source) {
   if (source == this) return;
   auto* other = dynamic_cast<TZervaFontStyle*>(source);
   if (!other || !owner_) {
-    setting_ = -1;
-    TFont::Assign(source);
+    TZervaFont::Assign(source);
     return;
   }
   TStyleUpdate update(owner_);
   TStyledFontProperties wanted = other->get_enabled_props();
-  setting_ = -1;
-  TFont::Assign(source);
+  TZervaFont::Assign(source);
   set_enabled_props(wanted);
 }
 
@@ -295,4 +300,19 @@ TZervaStyle* TZervaStyle::replicate(TZervaStyle* target) {
 TZervaStyles::TZervaStyles(TPersistent* owner)
     : TOLAPFields(owner, TZervaStyle::StaticClass(), "STYLE%.03d", TFieldsChangeEvent()) {
   set_sorted(true);
+}
+
+void TZervaStyles::assign(TPersistent* source) {
+  auto* from = dynamic_cast<TZervaStyles*>(source);
+  if (!from) {
+    TOLAPFields::assign(source);
+    return;
+  }
+  Clear();
+  for (int i = 0; i < from->Count(); ++i) {
+    TZervaStyle* model = from->Items(i);
+    auto* copy = static_cast<TZervaStyle*>(add(&model->FieldName()));
+    copy->set_pure(model->get_pure());
+    copy->Assign(model);
+  }
 }

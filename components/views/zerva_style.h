@@ -17,6 +17,7 @@
 #include "components/foundation/wref_objects.h"
 #include "platform/classes/type_info.h"
 #include "platform/controls/control_enums.h"
+#include "components/foundation/zerva_custom_font.h"
 #include "platform/graphics/font.h"
 
 ZERVA_ENUM(TStyledProperty, uint8_t, spropFontColor, spropFontFamily, spropFontStyle,
@@ -102,14 +103,17 @@ class TZervaAlignmentStyle : public TZervaAlignmentStyleBase {
   TZervaAlignmentStyle(TZervaStyle* owner, TAlignment initial) : TZervaAlignmentStyleBase(owner, initial) {}
 };
 
-// The font part. The setters enable their attribute when it really changes
-// the font (an attempt with the current value changes and reports nothing);
-// a change from elsewhere (Assign of a plain font) enables all six
-// attributes. The stored attributes are read back through these setters.
-class TZervaFontStyle : public TFont {
-  ZERVA_CLASS(TZervaFontStyle, TFont)
+// A font whose setters tell which attribute a change came from: the
+// attribute's number (0 colour, 1 name, 2 style, 3 size and height, 4 pitch,
+// 5 character set) reaches PropertyChanged when the font really changes, and
+// PropertyAttempted follows; a change from elsewhere (Assign) reaches
+// PropertyChanged with -1. The stored attributes are read back through these
+// setters.
+class TZervaFont : public Zervacube::TZervaCustomFont {
+  ZERVA_CLASS(TZervaFont, Zervacube::TZervaCustomFont)
 
-  explicit TZervaFontStyle(TZervaStyle* owner = nullptr) : owner_(owner) {}
+  using wref_root = TZervaFont;
+  TZervaFont() = default;
 
   void set_color(TColor v);
   void set_name(const AnsiString& v);
@@ -118,6 +122,32 @@ class TZervaFontStyle : public TFont {
   void set_height(int v);
   void set_pitch(TFontPitch v);
   void SetCharset(TFontCharset v) override;
+  // Nothing for itself; otherwise the platform's copy (reported with -1).
+  void Assign(TPersistent* source) override;
+
+  WRefPassive::TWeakRefHolder<TZervaFont> wref_holder{this};
+
+ protected:
+  void Changed() override;
+  virtual void PropertyChanged(short) {}
+  virtual void PropertyAttempted(short) {}
+
+ private:
+  template <class F>
+  void set_attribute(short property, F&& platform_setter);
+
+  short setting_ = -1;
+  bool changed_ = false;
+};
+
+// The font part of a style. A setter enables its attribute when it really
+// changes the font (an attempt with the current value changes and reports
+// nothing); a change from elsewhere (Assign of a plain font) enables all six
+// attributes.
+class TZervaFontStyle : public TZervaFont {
+  ZERVA_CLASS(TZervaFontStyle, TZervaFont)
+
+  explicit TZervaFontStyle(TZervaStyle* owner = nullptr) : owner_(owner) {}
 
   TStyledFontProperties get_enabled_props() const;
   void set_enabled_props(TStyledFontProperties props);
@@ -126,17 +156,11 @@ class TZervaFontStyle : public TFont {
   void Assign(TPersistent* source) override;
 
  protected:
-  void Changed() override;
+  void PropertyChanged(short property) override;
+  void PropertyAttempted(short property) override;
 
  private:
-  template <class F>
-  void set_attribute(short property, F&& platform_setter);
-  void PropertyChanged(short property);
-  void PropertyAttempted(short property);
-
   TZervaStyle* owner_;
-  short setting_ = -1;
-  bool changed_ = false;
 };
 
 class TZervaStyle : public TOLAPFieldItem {
@@ -229,6 +253,11 @@ class TZervaStyles : public TOLAPFields {
   TZervaStyle* Items(int index) const { return static_cast<TZervaStyle*>(TCollection::Items(index)); }
   // The style of that name (exact), or null.
   TZervaStyle* find(const AnsiString& name) const { return static_cast<TZervaStyle*>(Find(name)); }
+
+ protected:
+  // A style's copy keeps its own name, so the copies are named here: each
+  // copy has its source's name, Pure and values.
+  void assign(TPersistent* source) override;
 };
 
 // Opens an update bracket of a style for a scope.

@@ -272,8 +272,7 @@ TZervaStylesheet::TZervaStylesheet(TComponent* owner)
 TZervaStylesheet::TZervaStylesheet(TComponent* owner, TZervaStylesheet* base, bool sub)
     : TNodeComponent(owner),
       rules_(new TStyleRulesCollection(this)),
-      status_texts_(new TZervaStatusTexts(this, base != nullptr)),
-      sub_(sub) {
+      status_texts_(new TZervaStatusTexts(this, base != nullptr)) {
   if (sub) SetSubComponent(true);
   if (base) add_parent(base);
 }
@@ -346,6 +345,11 @@ void TZervaStylesheet::set_parent_node(TNodeComponent* parent) {
 bool TZervaStylesheet::store_base_stylesheet() const {
   TZervaStylesheet* base = get_base_stylesheet();
   return base && base != TZervaBuiltinStyles::Self()->stylesheet();
+}
+
+void TZervaStylesheet::set_status_texts(TZervaStatusTexts* texts) {
+  SheetUpdate update(this);  // reports when it closes
+  status_texts_->Assign(static_cast<const TZervaStatusTexts*>(texts));
 }
 
 TZervaStyleHolder* TZervaStylesheet::get_styleholder() const { return holder_.peek(); }

@@ -5,9 +5,13 @@
 // stylesheet whose rules apply after its own; every chain ends in the
 // built-in stylesheet. Fill walks the rules from the last to the first,
 // this stylesheet before its base, and takes each property from the first
-// matching rule that enables it. The stylesheet owns its rules and their
+// matching rule that enables it. The stylesheet is a node component (its
+// parent node is its base) and owns its rules and, as its components, their
 // conditions; styles are never owned (rules hold them weakly). Bases are not
 // owned either: a stylesheet that dies re-bases its children on its own base.
+// Streams carry the rules as "Rules" (each with its style's qualified name)
+// and the conditions as the component collection "Conditions"; both are
+// tied together again when loading ends (TLoadingStylesheetData).
 #pragma once
 
 #include <memory>
@@ -135,7 +139,8 @@ class TZervaStylesheet : public TNodeComponent {
   TZervaStatusTexts& get_status_texts() { return *status_texts_; }
   const TZervaStatusTexts& get_status_texts() const { return *status_texts_; }
   TZervaStatusTexts* status_texts_prop() const { return status_texts_.get(); }
-  void set_status_texts(TZervaStatusTexts* texts) { status_texts_->Assign(texts); }
+  // Copies texts (null: the parent's texts again) and reports the change.
+  void set_status_texts(TZervaStatusTexts* texts);
 
   // Null for the built-in stylesheet only.
   TZervaStylesheet* get_base_stylesheet() const { return static_cast<TZervaStylesheet*>(parent_node()); }
@@ -205,6 +210,5 @@ class TZervaStylesheet : public TNodeComponent {
   // Raised while the rules are compared with an ancestor's, so that both
   // sides name their styles as a writer would.
   mutable int comparing_ = 0;
-  bool sub_ = false;
   bool torn_down_ = false;
 };

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -312,6 +316,52 @@ TEST(DatasetImpl, KeepsOneSpareSlotAndReusesItForFoldedRecords) {
   EXPECT_EQ(impl.column(1), nullptr) << "released";
   impl.record_counts({counts.data(), 2}, false);
   EXPECT_EQ(counts, (std::vector<double>{1, 1})) << "released counts read as ones";
+}
+
+// Many records, folding seldom and often: the groups, their order, their
+// sums (added in record order) and maxima equal a plain fold over the records.
+TEST(DatasetImpl, PreGroupingEqualsAPlainFoldInRecordOrder) {
+  const SType source = make_type(
+      {{id_int32, 0, "key"}, {id_char, 12, "tag"}, {id_double, 0, "a"}, {id_double, 0, "b"}});
+  for (const unsigned range : {7u, 400u, 100000u}) {
+    const auto facts = names({"a", "b"});
+    const char ids[] = {0, 2};  // a summed, b maximised
+    PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), ids, nullptr));
+    MemoryDataSet src(source);
+    std::map<std::pair<int, std::string>, std::size_t> groups;
+    std::vector<double> counts, sums, maxima;
+    std::uint32_t x = 12345;
+    auto next = [&x] { return x = x * 1664525u + 1013904223u, x >> 8; };
+    for (int r = 0; r < 5000; ++r) {
+      const int key = static_cast<int>(next() % range);
+      const std::string tag = "t" + std::to_string(next() % 3);
+      const double a = static_cast<double>(next() % 100000) / 7.0;
+      const double b = static_cast<double>(next() % 1000) / 3.0;
+      src.add({std::to_string(key).c_str(), tag.c_str(), std::to_string(a).c_str(),
+               std::to_string(b).c_str()});
+      // The value as the record holds it.
+      double stored_a = 0, stored_b = 0;
+      const STypeRep& type = src.current().type();
+      std::memcpy(&stored_a, src.records.back().data() + type.field(2).offset, 8);
+      std::memcpy(&stored_b, src.records.back().data() + type.field(3).offset, 8);
+      const auto [it, added] = groups.try_emplace({key, tag}, counts.size());
+      if (added) {
+        counts.push_back(1);
+        sums.push_back(stored_a);
+        maxima.push_back(stored_b);
+      } else {
+        counts[it->second] += 1;
+        sums[it->second] += stored_a;
+        maxima[it->second] = std::max(maxima[it->second], stored_b);
+      }
+    }
+    load_records(*ds, src, -1);
+    SCOPED_TRACE(testing::Message() << "key range " << range);
+    ASSERT_EQ(ds->count(), static_cast<int>(counts.size()));
+    EXPECT_EQ(values(*ds, -1), counts);
+    EXPECT_EQ(values(*ds, 2), sums);
+    EXPECT_EQ(values(*ds, 3), maxima);
+  }
 }
 
 // Counting decides the waiting record; a last record that folds gives its

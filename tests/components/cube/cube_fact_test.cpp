@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "components/cube/cube_fact.h"
+#include "components/foundation/notify_chain.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "cube_fixture.h"
 #include "facts_fixture.h"
@@ -116,6 +119,30 @@ TEST(CubeFact, AddCopiesAndCreatesFromBaseFacts) {
   ASSERT_EQ(other.get_facts()->Count(), 2);
   EXPECT_EQ(other.get_facts()->Items(1)->get_formula(), "SUM($self)");
   EXPECT_EQ(error_of([] { CreateFactsFromBaseFacts(nullptr, 0); }), ERR_ARG_NULL);
+}
+
+TEST(CubeFact, DimAggregatorsReachTheCubeTheFactIsIn) {
+  TZervaCube cube(nullptr);
+  TZervaCube other(nullptr);
+  unsigned reported = 0;
+  notify_listener_t listener([&](TObject*, unsigned bits) { reported |= bits; });
+  cube.chain().add(listener);
+  TCubeFact* fact = cube.get_facts()->add("Total", "Amount", fa_SUM);
+  TDimAggr* aggr = fact->get_dim_aggrs()->Add("Region", fa_MIN);
+  EXPECT_EQ(aggr->GetUnsafeSite<TDimAggrs>(), &cube);
+
+  reported = 0;
+  aggr->set_aggregator(fa_MAX);
+  EXPECT_TRUE(reported & fcc_Facts);
+
+  fact->set_collection(other.get_facts());
+  EXPECT_EQ(aggr->GetUnsafeSite<TDimAggrs>(), &other);
+  reported = 0;
+  aggr->set_aggregator(fa_LAST);
+  EXPECT_EQ(reported, 0u);
+
+  auto loose = std::make_unique<TCubeFact>(nullptr);
+  EXPECT_EQ(loose->get_dim_aggrs()->Add("Region", fa_MAX)->GetUnsafeSite<TDimAggrs>(), nullptr);
 }
 
 TEST(CubeFact, GenerationCountsStructuralChanges) {

@@ -27,6 +27,7 @@ TEST_F(PivotTest, MinimumWidthRules) {
 TEST_F(PivotTest, RaisingTheMinimumWidensANarrowerColumnWithOneReport) {
   make_grid_view();
   TGridFact* f = gfact("S");
+  f->set_auto_width(false);  // an automatic column follows its label when the grid lays out
   f->set_width(30);
   ChainRecorder seen(grid->get_view()->chain());
   f->set_min_width(40);
@@ -43,6 +44,7 @@ TEST_F(PivotTest, RaisingTheMinimumWidensANarrowerColumnWithOneReport) {
 
 TEST_F(PivotTest, ZeroWidthBecomesTheMinimum) {
   make_grid_view();
+  gfact("S")->set_auto_width(false);
   gfact("S")->set_width(0);
   EXPECT_EQ(gfact("S")->get_width(), 1);
 }
@@ -95,4 +97,13 @@ TEST_F(PivotTest, UnboundFactIsNotEstimated) {
   TGridFact* f = static_cast<TGridFact*>(grid->get_view()->get_facts()->Add("Nothing", ""));
   f->InitEstimatedWidth();
   EXPECT_EQ(f->get_estimated_width(), 0);
+}
+
+TEST_F(PivotTest, ActivationEstimatesWidthsAndDeactivationForgetsThem) {
+  make_grid_view();
+  EXPECT_EQ(gfact("S")->get_estimated_width(), 0);
+  grid->set_active(true);
+  EXPECT_GT(gfact("S")->get_estimated_width(), 6);
+  grid->set_active(false);
+  EXPECT_EQ(gfact("S")->get_estimated_width(), 0);
 }

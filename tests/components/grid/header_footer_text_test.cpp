@@ -159,3 +159,20 @@ TEST_F(PivotTest, HeaderIsDrawnIntoItsRectangleOnly) {
   EXPECT_GT(red_inside, 20);
   EXPECT_EQ(marked_outside, 0);
 }
+
+TEST_F(PivotTest, EditorsChangeHeaderSettingsThroughTheGridsInterface) {
+  THeaderFooterGridIntf* intf = grid;
+  THeaderFooterSettingsIntf* header = intf->header_settings();
+  ASSERT_EQ(header, grid->get_header());
+  EXPECT_EQ(intf->footer_settings(), grid->get_footer());
+  slice_test::ChainRecorder seen(grid->chain());
+  header->SetHeight(40);
+  header->SetVisible(true);
+  header->SetAboveTitle(true);
+  EXPECT_TRUE(seen.bits.empty());  // set directly; the editor reports once
+  header->changed(0x100);
+  EXPECT_EQ(seen.bits, std::vector<unsigned>{0x100});
+  EXPECT_EQ(grid->get_header()->get_height_prop(), 40);
+  EXPECT_TRUE(grid->get_header()->get_above_title());
+  EXPECT_EQ(grid->header_footer_height(grid->get_header(), 300), 40);
+}

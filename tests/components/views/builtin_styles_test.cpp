@@ -87,6 +87,14 @@ TEST(BuiltinStylesTest, LookupsAndWhatTheBuiltinObjectsRefuse) {
   EXPECT_THROW(TZervaBaseStyle(), EAssertionFailed);
 }
 
+TEST(BuiltinStylesDeathTest, DestroyingTheBuiltinStylesheetWhileItIsInUseAborts) {
+  TZervaStylesheet* builtin = TZervaBuiltinStyles::Self()->stylesheet();
+  EXPECT_DEATH(builtin->Free(), "Attempt to delete the builtin TZervaStylesheet object.");
+  // The library's own shut-down lowers the guard first.
+  TZervaBuiltinStyles::Shutdown();
+  EXPECT_EQ(TZervaBuiltinStyles::Self()->stylesheet()->get_rules().Count(), 5);
+}
+
 TEST(BuiltinStylesTest, ARemovedBaseRuleIsRestoredByTheNextFill) {
   TZervaBuiltinStylesheet* sheet = TZervaBuiltinStyles::Self()->stylesheet();
   TZervaStyle* def = TZervaBuiltinStyles::Self()->find("GlobalDefault");

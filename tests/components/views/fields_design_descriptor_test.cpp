@@ -71,8 +71,7 @@ TEST_F(DesignValuesTest, ListsByItemClassAndProperty) {
   TCubeDims* dims = cube->get_dims();
   TCubeFacts* facts = cube->get_facts();
   TCubeBaseFact* amount = cube->get_basefacts()->Items(0);
-  TDimAggrs aggrs(cube.get(), TFieldsChangeEvent());
-  TDimAggr* aggr = aggrs.Add("Region", fa_MAX);
+  TDimAggr* aggr = facts->Find("Total")->get_dim_aggrs()->Add("Region", fa_MAX);
   const struct {
     const char* what;
     TOLAPFieldItem* item;

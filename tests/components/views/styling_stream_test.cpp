@@ -302,7 +302,22 @@ TEST_F(StylingStreamTest, AViewKeepsItsStylesheetAndItsFactsTheirAppearanceAndPr
   auto* read_holder = dynamic_cast<TZervaStyleHolder*>(copy.FindComponent("Styles1"));
   EXPECT_EQ(read_private->get_rules().get_item(0)->get_style(), read_holder->find("Blue"));
   EXPECT_EQ(read_private->get_rules().get_item(0)->GetDisplayName(), "Blue: 0 < Value < 1");
+  EXPECT_EQ(read_private->get_base_stylesheet(), copy.FindComponent("Sheet1"));
   EXPECT_TRUE(facts->Items(2)->get_owns_stylesheet());
+}
+
+TEST_F(StylingStreamTest, OlderViewFactsStoredTheirScaleAndFormatUnderOtherNames) {
+  TZervaView view(nullptr);
+  TMemoryStream binary;
+  binary_of("object V1: TZervaView\n  Facts = <\n    item\n      FieldName = 'S'\n      Scale = 1000.0\n"
+            "      Format = '0.0'\n    end>\nend\n",
+            binary);
+  binary.ReadComponent(&view);
+  ASSERT_EQ(view.get_facts()->Count(), 1);
+  TViewFact* fact = view.get_facts()->Items(0);
+  EXPECT_EQ(fact->get_scalefactor(), 1000.0);
+  EXPECT_EQ(fact->get_appearance()->get_format().get_value(), "0.0");
+  EXPECT_TRUE(fact->store_appearance());
 }
 
 }  // namespace

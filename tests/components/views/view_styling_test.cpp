@@ -132,4 +132,31 @@ TEST_F(ViewStylingTest, AssignCopiesAppearanceAndStylesheet) {
   s->set_stylesheet(nullptr);
 }
 
+// Owning facts copy stylesheets: the copy's private stylesheet is its own.
+TEST_F(ViewStylingTest, OwnedStylesheetsAreCopiedNotShared) {
+  TZervaStyle red;
+  red.get_bkcolor().set_value(clRed);
+  sheet.get_rules().Add(&red, std::make_unique<TTrueCondition>());
+  s->set_stylesheet(&sheet);
+  s->set_owns_stylesheet(true);
+  TZervaStylesheet* own = s->get_stylesheet();
+  ASSERT_NE(own, &sheet);
+  EXPECT_EQ(own->Owner(), view.get());
+  EXPECT_EQ(own->get_rules().Count(), 1);
+  EXPECT_TRUE(s->store_stylesheet());
+
+  TZervaView other(nullptr);
+  TViewFact* copy = other.get_facts()->Add("S", "");
+  copy->assign(s);
+  ASSERT_TRUE(copy->get_owns_stylesheet());
+  EXPECT_NE(copy->get_stylesheet(), own);
+  EXPECT_EQ(copy->get_stylesheet()->Owner(), &other);
+  EXPECT_EQ(copy->get_stylesheet()->get_rules().get_item(0)->get_style(), &red);
+
+  const int components = view->ComponentCount();
+  s->set_owns_stylesheet(false);
+  EXPECT_EQ(s->get_stylesheet(), nullptr);
+  EXPECT_EQ(view->ComponentCount(), components - 1);
+}
+
 }  // namespace

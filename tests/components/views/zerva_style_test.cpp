@@ -152,6 +152,17 @@ TEST_F(StyleHolderTest, PopulateAndListInNameOrder) {
   EXPECT_EQ(plain.find("Total")->get_bkcolor().get_value(), clMoneyGreen);
 }
 
+TEST_F(StyleHolderTest, CopiedStylesKeepTheirNames) {
+  holder->add("Mine")->get_bkcolor().set_value(clRed);
+  holder->add("GlobalRank");
+  TZervaStyleHolder copy(nullptr);
+  copy.set_styles(holder->get_styles());
+  ASSERT_EQ(copy.count(), 2);
+  EXPECT_EQ(copy.find("Mine")->get_bkcolor().get_value(), clRed);
+  EXPECT_TRUE(copy.find("Mine")->get_bkcolor().get_enabled());
+  EXPECT_TRUE(copy.find("GlobalRank")->IsBuiltin());
+}
+
 TEST_F(StyleHolderTest, NamesForStylesheetsAndTheirResolution) {
   TZervaStyle* mine = holder->add("Mine");
   holder->add("{StyleError}");

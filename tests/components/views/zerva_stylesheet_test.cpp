@@ -208,6 +208,33 @@ TEST_F(StylesheetTest, AssignAndStandardRules) {
   EXPECT_THROW(standard.PopulateWithStandardRules(nullptr), EOLAPValueError);
 }
 
+// A form whose components can be put into design mode.
+struct DesignForm : TComponent {
+  using TComponent::TComponent;
+  void design() { SetDesigning(true); }
+};
+
+TEST_F(StylesheetTest, DefaultConditionsAndWhatAStylesheetRefuses) {
+  DesignForm form(nullptr);
+  auto* sheet = new TZervaStylesheet(&form);
+  TStyleRule* rule = sheet->get_rules().Add(style(), nullptr);
+  EXPECT_EQ(rule->get_condition()->ClassType(), TFalseCondition::StaticClass());
+  EXPECT_EQ(rule->get_condition()->Owner(), sheet);
+  form.design();
+  TStyleRule* designed = sheet->get_rules().Add(style(), nullptr);
+  EXPECT_EQ(designed->get_condition()->ClassType(), TFormulaCondition::StaticClass());
+  // A condition destroyed on its own leaves its rule without one.
+  designed->get_condition()->Free();
+  EXPECT_EQ(designed->peek_condition(), nullptr);
+  try {
+    sheet->set_microcube_persistable(false);
+    FAIL();
+  } catch (const EOLAPValueError& e) {
+    EXPECT_EQ(e.ErrorCode, 175);
+    EXPECT_NE(e.Message.find("TZervaStylesheet"), AnsiString::npos);
+  }
+}
+
 TEST(StatusTextsTest, DefaultsAndAbortCodes) {
   TZervaStylesheet sheet;
   const TZervaStatusTexts& t = sheet.get_status_texts();

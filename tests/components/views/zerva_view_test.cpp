@@ -459,4 +459,23 @@ TEST_F(ViewTest, GridCellsMapColumnsToViewColumnsAndFacts) {
   EXPECT_EQ(error_of([&] { TGridCell(&grid, 0, 0).get_fact(); }), 265);
 }
 
+TEST_F(ViewTest, GridCellsReferToTheirGridWeakly) {
+  load_small();
+  make_slice();
+  add_t();
+  make_view();
+  view->set_active(true);
+  SmallGrid other(view.get());
+  auto grid = std::make_unique<SmallGrid>(view.get());
+  const TGridCell cell(grid.get(), 0, 1);
+  const TGridCell copy = cell;
+  EXPECT_TRUE(copy == cell);
+  EXPECT_FALSE(TGridCell(&other, 0, 1) == cell);  // equal address, another grid
+  EXPECT_EQ(cell.get_datapoint().get_category(), cell.get_cell_type());
+  grid.reset();
+  EXPECT_THROW(copy.get_fact(), EDeletedObject);
+  EXPECT_THROW(copy.IsValidCoordinates(), EDeletedObject);
+  EXPECT_FALSE(copy == cell);
+}
+
 }  // namespace
