@@ -30,41 +30,30 @@ constexpr uint64_t kMaxBlockSize = uint64_t{256} << 20;
 
 // ---- writer_t ----
 
-writer_t::writer_t(TStream* stream) : stream_(stream), writer_(new TWriter(stream, kBufferSize)) {}
+writer_t::writer_t(TStream* stream) : stream_(stream), writer_(std::make_unique<TWriter>(stream, kBufferSize)) {}
 
 writer_t::writer_t(std::unique_ptr<TStream> owned)
-    : owned_(std::move(owned)), stream_(owned_.get()), writer_(new TWriter(stream_, kBufferSize)) {}
+    : owned_(std::move(owned)), stream_(owned_.get()), writer_(std::make_unique<TWriter>(stream_, kBufferSize)) {}
 
 writer_t::~writer_t() = default;
 
 void writer_t::write_block(const AnsiString& name, tmp_writer_t& content) {
   writer_->WriteString(name);
   content.writer().FlushBuffer();
-  const int64_t size = content.stream()->Size();
+  const int64_t size = content.memory().Size();
   if (size > INT32_MAX) throw EOLAPCubeWrite(ERR_MICRO_METAWRITE);
   writer_->WriteInteger(size);
-  if (const void* bytes = content.data()) {
-    writer_->Write(bytes, size);
-    return;
-  }
-  std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(size, 1 << 16)));
-  content.stream()->SetPosition(0);
-  for (int64_t left = size; left > 0;) {
-    const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(buffer.size()));
-    content.stream()->ReadBuffer(buffer.data(), n);
-    writer_->Write(buffer.data(), n);
-    left -= n;
-  }
+  writer_->Write(content.data(), size);
 }
 
 tmp_writer_t::tmp_writer_t() : writer_t(std::make_unique<TMemoryStream>()) {}
 
 // ---- reader_t ----
 
-reader_t::reader_t(TStream* stream) : stream_(stream), reader_(new TReader(stream, kBufferSize)) {}
+reader_t::reader_t(TStream* stream) : stream_(stream), reader_(std::make_unique<TReader>(stream, kBufferSize)) {}
 
 reader_t::reader_t(std::unique_ptr<TStream> owned)
-    : owned_(std::move(owned)), stream_(owned_.get()), reader_(new TReader(stream_, kBufferSize)) {}
+    : owned_(std::move(owned)), stream_(owned_.get()), reader_(std::make_unique<TReader>(stream_, kBufferSize)) {}
 
 reader_t::~reader_t() = default;
 
@@ -117,7 +106,6 @@ void CMetaWriter::write(pvarn::raw_ostream& out) {
   {
     tmp_writer_t content;
     save_(content.stream());
-    content.stream()->SetPosition(content.stream()->Size());
     main.write_block("cube object", content);
   }
   main.writer().FlushBuffer();

@@ -13,8 +13,10 @@
 // CMetaWriter and CMetaReader are the storage's attribute writer and reader
 // for one save or one load; they reach the container only through the two
 // callbacks they are given (save the metadata into a stream, load it from
-// one). writer_t / reader_t and their temporary kinds write and read the
-// named blocks. Main thread only.
+// one). The reader takes the block into memory first, so that block ends
+// can be checked by position whatever the storage's stream (an inflating
+// one cannot seek back). writer_t / reader_t and their temporary kinds
+// write and read the named blocks. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -281,4 +282,61 @@ TEST(OldMetaConverter, UnknownClassAndShortDataStopTheConversion) {
       EXPECT_EQ(converter.output(), nullptr);
     }
   }
+}
+
+TEST(OldMetaConverter, DamagedTreesFailCleanly) {
+  // Every record kind, then single bytes changed at random: the conversion
+  // either succeeds or raises a library or read error, never more.
+  const std::string series = bytes_of([](TWriter& w) {
+    w.WriteString("TLineSeries");
+    w.WriteString("S");
+    w.WriteListEnd();
+  });
+  const std::string chart = blob(2000, [&](TWriter& w) {
+    w.WriteListEnd();
+    w.WriteString("s1");
+    w.WriteInteger(static_cast<int64_t>(series.size()));
+    w.Write(series.data(), static_cast<int64_t>(series.size()));
+    w.WriteListEnd();
+    w.WriteListEnd();
+  });
+  const std::string slice = blob(1001, [](TWriter& w) {
+    plain_list(w);
+    w.WriteInteger(1);
+    w.WriteInteger(2);
+    w.Write("ab", 2);
+  });
+  const record_t top{"TZervaCube", "C", blob(2003, [](TWriter& w) {
+                       plain_list(w);
+                       w.WriteString("CalcContext");
+                       w.WriteListBegin();
+                       w.WriteString("#");
+                       w.WriteString("Rate = 1.5");
+                       w.WriteListEnd();
+                       w.WriteInteger(0);
+                     }),
+                     {{"TZervaSlice", "S", slice, {{"TZervaChart", "Ch", chart, {}}}},
+                      {"TZervaView", "V", "\x01", {{"TZervaGrid", "G", blob(1, [](TWriter& w) {
+                                                        plain_list(w);
+                                                        plain_list(w);
+                                                      }),
+                                                   {}}}}}};
+  const std::string good = bytes_of([&](TWriter& w) { put(w, top, 1001); });
+  std::mt19937 random(20261214);
+  int converted = 0;
+  for (int round = 0; round < 1000; ++round) {
+    std::string damaged = good;
+    for (int k = 0; k < 3; ++k)
+      damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+    TMemoryStream source;
+    source.WriteBuffer(damaged.data(), static_cast<int64_t>(damaged.size()));
+    source.SetPosition(0);
+    TMetaDataConverter converter;
+    try {
+      converter.convert(&source, 1001);
+      ++converted;
+    } catch (const Exception&) {
+    }
+  }
+  EXPECT_GT(converted, 0);
 }
