@@ -434,3 +434,25 @@ TEST_F(PreviewFormTest, PreviewPicture) {
     EXPECT_GT(surface->Width(), 700);
   });
 }
+
+// The print button prints every prepared page at once; the print command
+// asks the print dialog first (here: the current page only).
+TEST_F(PreviewFormTest, PrintCommandsSendThePreparedPages) {
+  Rows(120);
+  Print(
+      [&](TZPreviewForm* f) {
+        const int pages = f->report()->PreparedPages().Count();
+        Click(f->tbPrint);
+        ASSERT_EQ(headless::print_jobs().size(), 1u);
+        EXPECT_EQ(static_cast<int>(headless::print_jobs()[0].Pages.size()), pages);
+        Click(f->tbNextPage);
+        f->Print1->Click();
+        ASSERT_EQ(headless::print_jobs().size(), 2u);
+        EXPECT_EQ(headless::print_jobs()[1].Pages, std::vector<int>{2});
+      },
+      [](TWinControl* form) -> TModalResult {
+        if (!dynamic_cast<TfrPrintForm*>(form)) return mrCancel;
+        dynamic_cast<TRadioButton*>(form->FindComponent("RB2"))->SetChecked(true);
+        return mrOk;
+      });
+}
