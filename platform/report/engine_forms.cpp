@@ -146,7 +146,7 @@ TfrPreviewSearchForm::TfrPreviewSearchForm(TComponent* owner, bool designing) : 
 }
 
 void TfrPreviewSearchForm::FormCreate(TObject*) {
-  if (!in_design(this)) SetCaption("Find text");
+  if (!in_design(this)) SetCaption("Search");
 }
 
 TfrTXTExportForm::TfrTXTExportForm(TComponent* owner, bool designing) : TForm(owner) {
