@@ -13,7 +13,9 @@
 #include "components/views/dims_filter.h"
 #include "components/views/slice_dims.h"
 #include "components/views/zerva_slice.h"
+#include "platform/controls/menus.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/gdi.h"
 
 ZERVA_PUBLISHED(TFilterControl)
 ZERVA_PUBLISHED(TDimFilterItem)
@@ -42,6 +44,36 @@ void take_style(const TGridElementStyle* style, TColor& color, TFont* font) {
 }
 
 }  // namespace
+
+bool allowed_client_rect(TControl* control, TRect& allowed, TRect& client) {
+  TWinControl* parent = control->Parent();
+  if (!parent) return false;
+  TRect r = control->ClientRect();
+  if (parent->Perform(OCM_GETCLIENTRECT, 0, reinterpret_cast<LPARAM>(&r)) == 0) return false;
+  const TPoint tl = control->ScreenToClient(r.TopLeft());
+  const TPoint br = control->ScreenToClient(r.BottomRight());
+  client = control->ClientRect();
+  client.Right += 1;
+  client.Bottom += 1;
+  allowed = IntersectRect(Rect(tl.x, tl.y, br.x, br.y), client);
+  return true;
+}
+
+void clip_to_parent(TControl* control, HDC dc) {
+  TRect r;
+  TRect client;
+  if (!dc || !allowed_client_rect(control, r, client) || r == client) return;
+  if (r.IsEmpty()) {
+    ExcludeClipRect(dc, client.Left, client.Top, client.Right, client.Bottom);
+    return;
+  }
+  const TRect bands[] = {Rect(client.Left, client.Top, r.Left, client.Bottom),
+                         Rect(r.Left, client.Top, r.Right, r.Top),
+                         Rect(r.Left, r.Bottom, r.Right, client.Bottom),
+                         Rect(r.Right, client.Top, client.Right, client.Bottom)};
+  for (const TRect& b : bands)
+    if (!b.IsEmpty()) ExcludeClipRect(dc, b.Left, b.Top, b.Right, b.Bottom);
+}
 
 // ---- TFilterControl
 
@@ -97,6 +129,38 @@ void TFilterControl::DblClick() {
     return;
   }
   TFilterBar::DblClick();
+}
+
+void TFilterControl::DoContextPopup(TPoint mouse_pos, bool& handled) {
+  TZervaGrid* g = parent_grid();
+  if (!g || !g->OnContextPopup) {
+    TFilterBar::DoContextPopup(mouse_pos, handled);
+    return;
+  }
+  TPoint at = mouse_pos;
+  if (at.x != -1 || at.y != -1) at = TPoint{at.x + Left(), at.y + Top()};
+  g->DoContextPopup(at, handled);
+  if (handled) return;
+  handled = !(PopupMenu() && PopupMenu()->AutoPopup());
+  if (!handled) TFilterBar::DoContextPopup(mouse_pos, handled);
+}
+
+void TFilterControl::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_DRAG && ComponentState().Contains(csDesigning)) {
+    Dispatch(Message);
+    return;
+  }
+  switch (Message.Msg) {
+    case WM_PAINT:
+      if (NeedsClipping()) clip_to_parent(this, reinterpret_cast<HDC>(Message.WParam));
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: grid_->TakeFocus(); break;
+    case CM_DESIGNHITTEST: Message.Result = 1; return;
+    default: break;
+  }
+  TFilterBar::WndProc(Message);
 }
 
 // ---- TDimFilterItem
@@ -381,6 +445,36 @@ void TFactsListControl::MoveItem(TDropDownFilterList*, int from, int to) {
 }
 
 // ---- buttons
+
+void TDimOpenFilterButton::WndProc(TMessage& Message) {
+  auto* item = dynamic_cast<TFilterControl*>(bar());
+  if (item && item->Parent()) {
+    switch (Message.Msg) {
+      case WM_PAINT:
+        if (item->NeedsClipping()) clip_to_parent(this, reinterpret_cast<HDC>(Message.WParam));
+        break;
+      case WM_MOUSEMOVE: {
+        TRect allowed;
+        TRect client;
+        if (item->NeedsClipping() && allowed_client_rect(this, allowed, client) &&
+            !allowed.Contains(PointFromLParam(Message.LParam)))
+          return;
+        break;
+      }
+      case WM_LBUTTONDOWN: {
+        const bool opens_open_list = !dynamic_cast<TDimFilterBarButton*>(this) && item->filter_list() &&
+                                     item->filter_list()->Visible();
+        if (!opens_open_list) {
+          const TPoint p = item->ScreenToClient(ClientToScreen(PointFromLParam(Message.LParam)));
+          item->Perform(WM_LBUTTONDOWN, Message.WParam, MAKELPARAM(p.x, p.y));
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  TOpenFilterButton::WndProc(Message);
+}
 
 TDimFilterBarButton::TDimFilterBarButton(TDimFilterItem* owner) : TDimOpenFilterButton(owner) {
   Font()->SetName("Symbol");

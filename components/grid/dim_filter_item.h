@@ -24,6 +24,18 @@ class TGridDim;
 class TSliceDim;
 class TDropDownFilterList;
 
+// The message an item sends its parent to learn where it may be seen:
+// LParam points to a rectangle the parent replaces by that part of itself,
+// in screen coordinates, answering non-zero.
+inline constexpr UINT OCM_GETCLIENTRECT = 2259;
+
+// The part of control's client area (grown by 1 to the right and bottom)
+// that its parent allows it to show (OCM_GETCLIENTRECT); false when the
+// parent does not answer.
+bool allowed_client_rect(TControl* control, TRect& allowed, TRect& client);
+// Keeps painting of control on dc inside that part.
+void clip_to_parent(TControl* control, HDC dc);
+
 class TFilterControl : public TFilterBar {
   ZERVA_CLASS(TFilterControl, TFilterBar)
   // The grid is the owner and the parent.
@@ -36,6 +48,9 @@ class TFilterControl : public TFilterBar {
   void FilterClosed(TDropDownFilterList* list) override;
   // Whether painting is clipped to the part of the grid the item may show.
   virtual bool NeedsClipping() const { return false; }
+  // A press takes the focus for the grid; at design time the item takes
+  // the mouse and drag messages go straight to it.
+  void WndProc(TMessage& Message) override;
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -43,6 +58,9 @@ class TFilterControl : public TFilterBar {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void Click() override;
   void DblClick() override;
+  // The grid's OnContextPopup first (in grid coordinates); the item's menu
+  // only when it pops up by itself.
+  void DoContextPopup(TPoint mouse_pos, bool& handled) override;
   // The grid as parent, only when it is the parent too.
   TZervaGrid* parent_grid() const;
 
@@ -144,10 +162,13 @@ class TFactsListControl : public TFilterControl {
   bool order_changed_ = false;
 };
 
-// The open-filter button of the title items.
+// The open-filter button of the title items: painted and hovered only in
+// the part of the grid its item may show; a press reaches the item first
+// (unless it opens the item's list while that list is open).
 class TDimOpenFilterButton : public TOpenFilterButton {
   ZERVA_CLASS(TDimOpenFilterButton, TOpenFilterButton)
   explicit TDimOpenFilterButton(TFilterBar* owner) : TOpenFilterButton(owner) {}
+  void WndProc(TMessage& Message) override;
 };
 
 // Base of the order and root buttons: a Symbol glyph sized to the button.

@@ -125,6 +125,7 @@ void TOLAPDataGrid::scroll_bar_scroll(TDimAxis axis, TScrollCode code, int& pos)
 // ---- input handed to the grid
 
 void TOLAPDataGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  last_mouse_ = Point(x, y);
   if (grid_->mouse_down(this, button, shift, x, y)) return;
   const TPoint p = grid_->ScreenToClient(ClientToScreen(Point(x, y)));
   if (grid_->CalcFrames().frame_at(p) == gfDataArea) {
@@ -137,6 +138,7 @@ void TOLAPDataGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int
 }
 
 void TOLAPDataGrid::MouseMove(TShiftState shift, int x, int y) {
+  last_mouse_ = Point(x, y);
   const bool handled = grid_->mouse_move(this, shift, x, y);
   const TPoint p = grid_->ScreenToClient(ClientToScreen(Point(x, y)));
   if (grid_->OnMouseMove) grid_->OnMouseMove(grid_, shift, p.x, p.y);
@@ -159,6 +161,26 @@ void TOLAPDataGrid::KeyUp(uint16_t& key, TShiftState shift) {
 void TOLAPDataGrid::KeyPress(char& key) {
   if (grid_->OnKeyPress) grid_->OnKeyPress(grid_, key);
   TZCustomGrid::KeyPress(key);
+}
+
+TPopupMenu* TOLAPDataGrid::GetPopupMenu() { return grid_->PopupMenu(); }
+
+void TOLAPDataGrid::DoContextPopup(TPoint mouse_pos, bool& handled) {
+  if (!grid_->OnContextPopup) {
+    TZCustomGrid::DoContextPopup(mouse_pos, handled);
+    return;
+  }
+  // The grid's own context path, in its coordinates.
+  grid_->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid_->Handle()), PointToLParam(ClientToScreen(mouse_pos)));
+  handled = true;
+}
+
+void TOLAPDataGrid::Click() { click_cell(false); }
+
+void TOLAPDataGrid::DblClick() { click_cell(true); }
+
+void TOLAPDataGrid::click_cell(bool dbl) {
+  if (MouseCoord(last_mouse_.x, last_mouse_.y).X >= 0) grid_->do_datacell_click(dbl);
 }
 
 void TOLAPDataGrid::WndProc(TMessage& m) {

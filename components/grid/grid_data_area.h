@@ -42,7 +42,12 @@ class TOLAPDataGrid : public TZCustomGrid {
   // an axis other than vertical and horizontal.
   void scroll_bar_scroll(TDimAxis axis, TScrollCode code, int& pos);
 
+  // Answers WM_GETDLGCODE with arrows and all keys but Tab (the platform's
+  // key handling leaves Tab to the form then), follows CM_VISIBLECHANGED and
+  // WM_SIZE with the scroll bars and the top-left cell.
   void Dispatch(TMessage& Message) override;
+  // The wheel scrolls through the grid's vertical bar; a left press makes
+  // the grid take the focus first.
   void WndProc(TMessage& Message) override;
 
  protected:
@@ -57,9 +62,18 @@ class TOLAPDataGrid : public TZCustomGrid {
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void KeyUp(uint16_t& key, TShiftState shift) override;
   void KeyPress(char& key) override;
+  // The grid's menu; a grid handler of the context popup takes the click.
+  TPopupMenu* GetPopupMenu() override;
+  void DoContextPopup(TPoint mouse_pos, bool& handled) override;
+  void Click() override;
+  void DblClick() override;
 
  private:
+  // A click on the cell under the last mouse position, or on no cell.
+  void click_cell(bool dbl);
+
   TZervaGrid* grid_;
+  TPoint last_mouse_{-1, -1};
   int update_nesting_ = 0;
   bool update_pending_ = false;
 };

@@ -1,6 +1,6 @@
 // Frames and layout of the pivot grid: the eleven frames of the client
 // area, the layout pass and its deferred notification, scroll ranges and
-// positions, the minimum and automatic size, and the repaint on resizing.
+// positions, and the minimum and automatic size.
 #include <algorithm>
 
 #include "components/grid/dim_filter_item.h"
@@ -336,9 +336,12 @@ void TZervaGrid::TopLeftModified(int col, int row) {
   if (horz) h->store_first_cell(col);
   if (vert) v->store_first_cell(row);
   if (!horz && !vert) return;
-  if (cache_->update()) update_fact_widths();
+  // A text wider than its column widens it: the columns already on screen
+  // move, so the whole data area and the column headers repaint.
+  const bool widened = cache_->update() && update_fact_widths();
+  if (widened) data_area_->Invalidate();
   const TFrameRects& f = CalcFrames();
-  if (horz) {
+  if (horz || widened) {
     TRect r = f[gfHorzAxis];
     if (h->get_axis_width() != 0) r.Top += get_element(veDimTitle)->get_height();
     r.Bottom += 1;

@@ -1,6 +1,7 @@
-// The pivot grid's own window messages: background erasing, repainting of
-// the right- and bottom-aligned parts when the size changes, re-layout
-// after WM_SIZE, and the scroll bars' input.
+// The pivot grid's own window messages: where background erasing goes, the
+// repainting of the right- and bottom-aligned parts when the size changes,
+// the re-layout after WM_SIZE and when the window is made, and the scroll
+// bars' input.
 #include <algorithm>
 
 #include "components/grid/grid_axis.h"

@@ -63,12 +63,11 @@ TDimCellGlyphs TZervaGrid::cell_glyphs() const { return {button_glyphs_.get(), m
 
 void TZervaGrid::Paint() {
   if (!info_url_.empty()) DrawCorner();
-  const TFrameRects& frames = CalcFrames();
+  CalcFrames();
   TCanvas* canvas = Canvas();
   canvas->SetFont(Font());
   const unsigned redraw = GetRedrawFrames(canvas->ClipRect());
   if (redraw == 0) return;
-  (void)frames;
   if (redraw & (1u << gfHeader)) DrawHeader();
   if (redraw & (1u << gfTitle)) DrawTitle();
   if (redraw & (1u << gfOutsideBar)) {

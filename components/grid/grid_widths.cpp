@@ -1,10 +1,9 @@
 // Column widths of the pivot grid's facts, level widths of its vertical
-// header, and the placement of the title items and their scrollers.
+// header, and the visibility of the facts list and the facts heading.
 #include <algorithm>
 
 #include "components/foundation/symbol_bitmap.h"
 #include "components/grid/dim_filter_item.h"
-#include "components/grid/dim_scroller.h"
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_view.h"
 #include "components/grid/zerva_grid.h"

@@ -161,8 +161,21 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // negative from the end); null without visible facts.
   TGridFact* GetFactAtNdx(int column) const;
   void SortByFact(TDimAxis axis, int col, int row);
+
+  // Export and the diagnostic window live in the export layer, above this
+  // one; it installs these when it is linked in.
+  struct ExportHooks {
+    TClosure<int(TZervaGrid* grid, TZervaOLAPReporter* reporter)> report;
+    TClosure<int(TZervaGrid* grid, const AnsiString& file, const AnsiString& picture, TOLAPReportType type)>
+        report_file;
+    TClosure<void(TZervaGrid* grid)> show_statistic;
+  };
+  static ExportHooks& export_hooks();
+  // Opens the diagnostic window for the grid. EInvalidOperation when the
+  // export layer is not linked in.
   void ShowStatistic();
-  // 0 for a null reporter. The export arrives with the export layer.
+  // 0 for a null reporter; else the export's result. EInvalidOperation
+  // when the export layer is not linked in.
   int Report(TZervaOLAPReporter* reporter);
   int Report(const AnsiString& file, const AnsiString& picture, TOLAPReportType type);
 
@@ -323,6 +336,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   void Loaded() override;
   void Dispatch(TMessage& Message) override;
   void BeforeDestruction() override;
+  // The grid's child controls are its own parts: none is streamed.
+  void GetChildren(const TGetChildProc&, TComponent*) override {}
 
  protected:
   // The window exists: lay out for it.

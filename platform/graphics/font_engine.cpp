@@ -3,6 +3,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 
 #include <algorithm>
 #include <array>
@@ -117,8 +119,15 @@ class Engine {
  public:
   ~Engine() { Shutdown(); }
   FT_Library Library() {
-    if (!lib_ && FT_Init_FreeType(&lib_) != 0)
-      throw EInvalidGraphicOperation("Cannot start the font renderer");
+    if (!lib_) {
+      if (FT_Init_FreeType(&lib_) != 0) throw EInvalidGraphicOperation("Cannot start the font renderer");
+      // The renderer's settings are ours, not the machine's (FREETYPE_PROPERTIES
+      // or a build's defaults), so glyphs come out the same everywhere.
+      FT_UInt interpreter = TT_INTERPRETER_VERSION_40;
+      FT_Property_Set(lib_, "truetype", "interpreter-version", &interpreter);
+      FT_Bool no_darkening = 1;
+      FT_Property_Set(lib_, "autofitter", "no-stem-darkening", &no_darkening);
+    }
     return lib_;
   }
   const std::vector<uint8_t>& FileData(const std::string& path) {

@@ -130,6 +130,17 @@ TEST_F(GridLayoutTest, OneVisibleFactIsAtLeastTheWidestColumn) {
   EXPECT_EQ(grid->get_axis(da_horizontal)->GetCellSize(1), grid->GetColWidth(1) + 1);
 }
 
+TEST_F(GridLayoutTest, LongTextsWidenTheirColumn) {
+  make_grid_view();
+  gfact("S")->set_scalefactor(1e9);  // 31,000,000,000.00 and the like
+  grid->set_active(true);
+  TCanvas* canvas = grid->Canvas();
+  canvas->SetFont(grid->get_element(veDimValue)->get_font());
+  const int text = canvas->TextWidth("31,000,000,000.00");
+  EXPECT_GE(gfact("S")->get_estimated_width(), text + 6);
+  EXPECT_GE(grid->GetColWidth(2), text + 6);  // the column shows the whole text
+}
+
 TEST_F(GridLayoutTest, FactsNarrowerThanTheTotalsTextShareItsWidth) {
   make_grid_view();
   cube->get_facts()->AddFormula("T", "SUM($self, V)");

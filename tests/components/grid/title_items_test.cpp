@@ -1,15 +1,18 @@
 // Dimension title items and the facts list: filling a title's value list
 // from the slice filter and applying it, the root and order buttons, and
 // choosing and ordering facts.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "components/cube/cube_fact.h"
 #include "components/grid/dim_filter_item.h"
+#include "components/grid/grid_data_area.h"
 #include "components/grid/drop_down_filter_list.h"
 #include "components/views/dims_filter.h"
 #include "components/views/slice_dims.h"
 #include "pivot_fixture.h"
+#include "platform/controls/window_dc.h"
 
 using slice_test::error_of;
 using slice_test::message_of;
@@ -218,4 +221,97 @@ TEST_F(TitleItemTest, BeforeOpenEventsCanRefuse) {
   EXPECT_FALSE(grid->facts_list()->BeforeOpenFilter());
   grid->OnBeforeOpenFacts = nullptr;
   EXPECT_TRUE(grid->facts_list()->BeforeOpenFilter());
+}
+
+namespace {
+
+uint32_t rgb(TColor c) {
+  COLORREF v = ColorToRGB(c);
+  return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+}  // namespace
+
+TEST_F(TitleItemTest, TitlesArePaintedInTheStyleOfTheirState) {
+  grid->set_active(true);
+  grid->SetBounds(0, 0, 500, 300);
+  grid->data_area()->SetVisible(false);  // placed by the layout, not here
+  int top = 10;
+  for (const char* name : {"A", "B", "C"}) {
+    TDimFilterItem* item = gdim(name)->get_control();
+    item->UpdateProperties();
+    item->SetBounds(10, top, item->get_title_width(true), item->Height());
+    item->UpdateSize();
+    top += 30;
+  }
+  grid->facts_list()->UpdateProperties();
+  grid->facts_list()->SetBounds(10, top, grid->facts_list()->get_title_width(true), 20);
+  grid->facts_list()->UpdateSize();
+  grid->facts_list()->Show();  // the layout hides it: one fact is nothing to choose from
+  while (DispatchPostedMessage()) {
+  }
+  grid->Invalidate();
+  PaintInvalidWindows();
+  auto surface = window_dc::surface_of(form);
+  if (const char* shot = std::getenv("ZERVA_TITLE_SNAPSHOT")) surface->SaveToPng(shot, Rect(0, 0, 300, 160));
+  // Inside each title, left of its text: its state's background.
+  EXPECT_EQ(surface->At(12, 12), rgb(grid->get_element(veDimTitle)->get_bk_color()));
+  EXPECT_EQ(surface->At(12, 72), rgb(grid->get_element(veDimTitleInactive)->get_bk_color()));
+  EXPECT_EQ(surface->At(12, top + 3), rgb(grid->get_facts_list_settings()->get_bk_color()));
+}
+
+namespace {
+
+// A grid that lets its title items show only in a band of its client area.
+class TClippingGrid : public TZervaGrid {
+ public:
+  explicit TClippingGrid(TComponent* owner) : TZervaGrid(owner) {}
+  TRect visible;  // client coordinates
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == OCM_GETCLIENTRECT && m.LParam) {
+      const TPoint a = ClientToScreen(visible.TopLeft());
+      const TPoint b = ClientToScreen(visible.BottomRight());
+      *reinterpret_cast<TRect*>(m.LParam) = Rect(a.x, a.y, b.x, b.y);
+      m.Result = 1;
+      return;
+    }
+    TZervaGrid::Dispatch(m);
+  }
+};
+
+}  // namespace
+
+TEST_F(TitleItemTest, TitleOnAnAxisPaintsOnlyWhereTheGridAllows) {
+  grid->SetVisible(false);
+  auto* clipping = new TClippingGrid(form);
+  clipping->SetParent(form);
+  clipping->SetBounds(0, 0, 400, 200);
+  clipping->HandleNeeded();
+  clipping->visible = Rect(0, 0, 60, 200);  // the title's left part only
+  clipping->get_view()->set_slice(slice.get());
+  clipping->get_view()->get_facts()->Add("S", "")->set_visible(true);
+  clipping->set_active(true);
+  clipping->data_area()->SetVisible(false);  // placed by the layout, not here
+  clipping->facts_list()->SetVisible(false);
+  auto* a = static_cast<TGridDim*>(clipping->get_view()->get_dims()->Find("A", true))->get_control();
+  auto* c = static_cast<TGridDim*>(clipping->get_view()->get_dims()->Find("C", true))->get_control();
+  a->UpdateProperties();
+  c->UpdateProperties();
+  a->SetBounds(10, 10, 120, a->Height());
+  c->SetBounds(10, 40, 120, c->Height());  // outside the axes: never clipped
+  while (DispatchPostedMessage()) {
+  }
+  clipping->Invalidate();
+  PaintInvalidWindows();
+  auto surface = window_dc::surface_of(form);
+  if (const char* shot = std::getenv("ZERVA_CLIP_SNAPSHOT")) surface->SaveToPng(shot, Rect(0, 0, 200, 80));
+  const uint32_t title = rgb(clipping->get_element(veDimTitle)->get_bk_color());
+  const uint32_t outside = rgb(clipping->get_element(veDimTitleInactive)->get_bk_color());
+  EXPECT_EQ(surface->At(20, 12), title);
+  EXPECT_NE(surface->At(80, 12), title);
+  EXPECT_EQ(surface->At(80, 42), outside);
+  // The title's buttons at its right end are clipped with it.
+  ASSERT_NE(a->order_button(), nullptr);
+  const TRect order = a->order_button()->BoundsRect();
+  EXPECT_NE(surface->At(order.Left + 2, order.Top + 2), title);
 }

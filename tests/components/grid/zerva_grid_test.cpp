@@ -8,6 +8,7 @@
 #include "pivot_fixture.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/object_text.h"
+#include "platform/classes/strings.h"
 
 using slice_test::ChainRecorder;
 using slice_test::error_of;
@@ -171,4 +172,37 @@ TEST_F(PivotTest, OlderFormPropertiesAreReadUnderTheirNewNames) {
   EXPECT_EQ(grid->get_outside_bar_bk_color(), clYellow);
   EXPECT_TRUE(grid->get_dim_filter()->get_show_hidden_values());
   EXPECT_TRUE(grid->get_facts_heading()->get_always_visible());
+}
+
+TEST_F(PivotTest, FormRoundTripStoresOnlyWhatDiffersFromTheDefaults) {
+  grid->SetName("G1");
+  grid->get_element(veDimTitle)->set_bk_color(clRed);
+  grid->get_facts_heading()->get_font()->SetSize(12);
+  grid->get_footer()->get_text()->Add("Footer line");
+  grid->get_footer()->set_visible(true);
+  grid->set_user_total_str("All");
+  TMemoryStream binary;
+  binary.WriteComponent(grid);
+  binary.SetPosition(0);
+  TMemoryStream text;
+  ObjectBinaryToText(&binary, &text);
+  const std::string stored(static_cast<const char*>(text.Memory()), static_cast<size_t>(text.Size()));
+  EXPECT_NE(stored.find("DimTitleStyle.BkColor = clRed"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("FactsHeading.Font.Height"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("DimValueStyle.Font"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("DimValueStyle.BkColor"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("Footer.BkColor"), std::string::npos) << stored;  // the title's, through ParentColor
+  EXPECT_EQ(stored.find("FactsList.Caption"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("TitleSettings.Text"), std::string::npos) << stored;
+
+  auto* copy = new TZervaGrid(form);
+  copy->SetParent(form);
+  copy->HandleNeeded();
+  read_form(copy, stored);
+  EXPECT_EQ(copy->get_element(veDimTitle)->get_bk_color(), clRed);
+  EXPECT_EQ(copy->get_facts_heading()->get_font()->Size(), 12);
+  EXPECT_EQ(copy->get_footer()->get_text()->Strings(0), "Footer line");
+  EXPECT_TRUE(copy->get_footer()->get_visible());
+  EXPECT_EQ(copy->get_user_total_str(), "All");
+  EXPECT_EQ(copy->get_facts_list_settings()->get_caption(), "Facts");
 }
