@@ -403,6 +403,8 @@ void TZervaGrid::UpdateAppearance() {
       UpdateDimProp();
       data_area_->SetVisible(active);
       cache_->clear();
+      // The cells show other values now (a member collapsed, a filter).
+      data_area_->Invalidate();
     }
   } catch (...) {
     EnableAlign();

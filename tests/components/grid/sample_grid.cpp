@@ -1,5 +1,6 @@
 #include "sample_grid.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -91,4 +92,49 @@ double SampleGridTest::value(int col, int row) const { return TGridCell(grid, co
 
 std::string SampleGridTest::member(TDimAxis axis, int section, int level) const {
   return std::string(TViewAxisSection(grid->get_view()->get_axis(axis), section).get_display_text(level));
+}
+
+namespace {
+
+const std::string& field_of(const SampleRecord& r, const std::string& dim) {
+  if (dim == "Region") return r.region;
+  if (dim == "Product") return r.product;
+  if (dim == "Salesman") return r.salesman;
+  return r.year;
+}
+
+}  // namespace
+
+void SampleGridTest::expect_cells_match_the_file(const std::function<bool(const SampleRecord&)>& keep) const {
+  TViewAxis* axes[2] = {grid->get_view()->get_vertical_axis(), grid->get_view()->get_horizontal_axis()};
+  // The (dimension, member) pairs of a section.
+  const auto members = [&](int a, int s) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const int level = TViewAxisSection(axes[a], s).get_drill_down_level();
+    for (int l = 0; l <= level; ++l)
+      out.emplace_back(std::string(axes[a]->get_dims(l)->FieldName()), member(axes[a]->index(), s, l));
+    return out;
+  };
+  int failures = 0;
+  for (int row = 0; row < axes[0]->get_length() && failures < 5; ++row) {
+    const auto rows = members(0, row);
+    for (int col = 0; col < axes[1]->get_length() && failures < 5; ++col) {
+      auto all = members(1, col);
+      all.insert(all.end(), rows.begin(), rows.end());
+      const double expected = sum([&](const SampleRecord& r) {
+        if (keep && !keep(r)) return false;
+        for (const auto& [dim, text] : all)
+          if (field_of(r, dim) != text) return false;
+        return true;
+      });
+      if (std::abs(value(col, row) - expected) > 1e-6) {
+        ADD_FAILURE() << "cell " << col << "," << row << ": " << value(col, row) << " instead of " << expected;
+        ++failures;
+      }
+    }
+  }
+}
+
+TDimFilterItem* SampleGridTest::title(const char* dim) const {
+  return static_cast<TGridDim*>(grid->get_view()->get_dims()->Find(dim, true))->get_control();
 }

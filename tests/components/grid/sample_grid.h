@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "components/cube/zerva_cube.h"
+#include "components/grid/dim_filter_item.h"
 #include "components/grid/grid_view.h"
 #include "components/grid/zerva_grid.h"
 #include "components/views/zerva_slice.h"
@@ -44,6 +46,11 @@ class SampleGridTest : public ::testing::Test {
   double value(int col, int row) const;
   // The member text of a section at a level of a view axis.
   std::string member(TDimAxis axis, int section, int level) const;
+  // Every data cell of the grid (one visible fact) equals the sum of the
+  // records of its members that keep passes; reports the first mismatches.
+  void expect_cells_match_the_file(const std::function<bool(const SampleRecord&)>& keep = nullptr) const;
+  // The title item of a dimension.
+  TDimFilterItem* title(const char* dim) const;
 
   std::unique_ptr<TZervaCube> cube;
   std::unique_ptr<TZervaSlice> slice;
