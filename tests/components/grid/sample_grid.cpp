@@ -100,6 +100,8 @@ const std::string& field_of(const SampleRecord& r, const std::string& dim) {
   if (dim == "Region") return r.region;
   if (dim == "Product") return r.product;
   if (dim == "Salesman") return r.salesman;
+  if (dim == "Year") return r.year;
+  ADD_FAILURE() << "no sums by " << dim;
   return r.year;
 }
 
