@@ -16,9 +16,13 @@
 // Where things live: zerva_grid.cpp (component, properties, change
 // handling, streaming, accessors); grid_layout.cpp (frames, layout, widths,
 // title positions, scroll ranges); grid_paint.cpp (painting); grid_mouse.cpp
-// (mouse, keyboard, sizing, pivoting by drag and drop); grid_axis.h, the
-// data area (grid_data_area.h), the draw-cell cache (draw_cells_cache.h) and
-// the frames (grid_frames.h). Main thread only.
+// (mouse, keyboard, sizing, clicks, focus); grid_drag.cpp (pivoting by drag
+// and drop); grid_menu.cpp (dimension menu and value search, with the
+// dialog in grid_search_form.h); grid_messages.cpp (window messages and
+// styles); grid_report.cpp (export and the diagnostic window, through
+// grid_report.h); grid_axis.h, the data area (grid_data_area.h), the
+// draw-cell cache (draw_cells_cache.h) and the frames (grid_frames.h).
+// Main thread only.
 #pragma once
 
 #include <memory>
