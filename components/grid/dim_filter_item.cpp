@@ -6,6 +6,7 @@
 #include "components/cube/zerva_cube.h"
 #include "components/cube/cube_field.h"
 #include "components/foundation/zerva_raise.h"
+#include "components/grid/dim_value_search.h"
 #include "components/grid/drop_down_filter_list.h"
 #include "components/grid/filter_draw.h"
 #include "components/grid/slice_dim_value_source.h"
@@ -180,6 +181,11 @@ void TDimFilterItem::BeforeDestruction() {
   FreeAndNil(order_button_);
   FreeAndNil(root_button_);
   TFilterControl::BeforeDestruction();
+}
+
+TSearchDimOptions& TDimFilterItem::search_options() {
+  if (!search_options_) search_options_ = std::make_unique<TSearchDimOptions>(dim_);
+  return *search_options_;
 }
 
 TSliceDim* TDimFilterItem::slice_dim() const { return dim_->get_parent_item(); }

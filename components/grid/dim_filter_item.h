@@ -23,6 +23,7 @@ class TZervaGrid;
 class TGridDim;
 class TSliceDim;
 class TDropDownFilterList;
+struct TSearchDimOptions;
 
 // The message an item sends its parent to learn where it may be seen:
 // LParam points to a rectangle the parent replaces by that part of itself,
@@ -87,6 +88,8 @@ class TDimFilterItem : public TFilterControl {
   // less: none, the level takes its natural width).
   int user_width() const { return user_width_; }
   void set_user_width(int value) { user_width_ = value; }
+  // The value search choices of the dimension, made on first use.
+  TSearchDimOptions& search_options();
 
   void UpdateProperties() override;
   void remove_notification(TComponent* c) override;
@@ -131,6 +134,7 @@ class TDimFilterItem : public TFilterControl {
   std::vector<int> value_index_;
   uint8_t buttons_wanted_ = 0;
   int user_width_ = 0;
+  std::unique_ptr<TSearchDimOptions> search_options_;
 };
 
 class TFactsListControl : public TFilterControl {

@@ -360,38 +360,7 @@ TGridState TZervaGrid::CalcGridState(const TPoint& pt, TGridAxisCellInfo& info) 
   }
 }
 
-bool TZervaGrid::in_sizing_zone(const TPoint& pt) {
-  const TFrameRects& f = CalcFrames();
-  const TRect client = ClientRect();
-  const int limit = client.Right - hbar_height_;
-  if (f[gfVertAxis].Contains(pt)) {
-    TRect zone = f[gfVertAxis];
-    zone.Top = f[gfDataArea].Top - get_element(veDimTitle)->get_height() - 2;
-    zone.Bottom = f[gfVertCells].Bottom;
-    if (!zone.Contains(pt)) return false;
-    TGridView* view = get_view();
-    const int levels = view->get_vertical_axis()->get_drill_down_level() + 1;
-    for (int i = 0; i < levels; ++i) {
-      TDimFilterItem* item = static_cast<TGridDim*>(view->get_dims()->GetDim(da_vertical, i))->get_control();
-      const int d = item->Left() + item->Width();
-      if (std::abs(d - pt.x) < 2 || (d > limit && std::abs(limit - pt.x) < 4)) return true;
-    }
-    return false;
-  }
-  TRect zone = f[gfDataCells];
-  zone.Top = is_facts_heading_visible() ? f[gfFactsHeading].Top
-                                        : f[gfHorzCells].Bottom - get_element(veDimValue)->get_height();
-  if (!zone.Contains(pt)) return false;
-  TGridAxis* h = get_axis(da_horizontal);
-  const int length = h->get_length();
-  int c = f[gfDataCells].Left;
-  for (int cell = h->first_cell(); cell < length; ++cell) {
-    c += h->GetCellSize(cell);
-    if (c > std::min(limit, pt.x + 2)) break;
-    if (pt.x - 2 < c && c < pt.x + 3) return true;
-  }
-  return false;
-}
+bool TZervaGrid::in_sizing_zone(const TPoint& pt) { return find_sizing_item(pt, nullptr); }
 
 void TZervaGrid::ScrollAxis(const TGridAxisCell& cell) {
   if (!get_view()->get_active() || cell.empty()) return;

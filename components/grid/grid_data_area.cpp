@@ -152,7 +152,10 @@ void TOLAPDataGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y
   if (!handled) TZCustomGrid::MouseUp(button, shift, x, y);
 }
 
-void TOLAPDataGrid::KeyDown(uint16_t& key, TShiftState shift) { TZCustomGrid::KeyDown(key, shift); }
+void TOLAPDataGrid::KeyDown(uint16_t& key, TShiftState shift) {
+  grid_->KeyDownHandler(this, key, shift);
+  TZCustomGrid::KeyDown(key, shift);
+}
 
 void TOLAPDataGrid::KeyUp(uint16_t& key, TShiftState shift) {
   if (grid_->OnKeyUp) grid_->OnKeyUp(grid_, key, shift);
@@ -180,7 +183,11 @@ void TOLAPDataGrid::Click() { click_cell(false); }
 void TOLAPDataGrid::DblClick() { click_cell(true); }
 
 void TOLAPDataGrid::click_cell(bool dbl) {
-  if (MouseCoord(last_mouse_.x, last_mouse_.y).X >= 0) grid_->do_datacell_click(dbl);
+  const TZGridCoord cell = MouseCoord(last_mouse_.x, last_mouse_.y);
+  if (cell.X < 0)
+    grid_->do_click(dbl);
+  else
+    grid_->do_datacell_click(cell.X, cell.Y, dbl);
 }
 
 void TOLAPDataGrid::WndProc(TMessage& m) {

@@ -16,6 +16,8 @@ class TWinControl;
 class TZervaDragObject : public TDragControlObject {
  public:
   explicit TZervaDragObject(TDimFilterItem* item);
+  // Targets see the drag object itself, by which the grid knows its drag.
+  TObject* DragSource() override { return this; }
   // Nothing once Control is cleared.
   void Finished(TObject* target, int x, int y, bool accepted) override;
   void EndDrag(TObject* target, int x, int y) override;

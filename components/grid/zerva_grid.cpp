@@ -303,33 +303,6 @@ void TZervaGrid::SortByFact(TDimAxis axis, int col, int row) {
   get_view()->SortByFact(cell.get_fact(), axis, static_cast<unsigned>(index));
 }
 
-TZervaGrid::ExportHooks& TZervaGrid::export_hooks() {
-  static ExportHooks hooks;
-  return hooks;
-}
-
-namespace {
-
-[[noreturn]] void export_missing() { throw EInvalidOperation("Grid export is not available."); }
-
-}  // namespace
-
-void TZervaGrid::ShowStatistic() {
-  if (!export_hooks().show_statistic) export_missing();
-  export_hooks().show_statistic(this);
-}
-
-int TZervaGrid::Report(TZervaOLAPReporter* reporter) {
-  if (!reporter) return 0;
-  if (!export_hooks().report) export_missing();
-  return export_hooks().report(this, reporter);
-}
-
-int TZervaGrid::Report(const AnsiString& file, const AnsiString& picture, TOLAPReportType type) {
-  if (!export_hooks().report_file) export_missing();
-  return export_hooks().report_file(this, file, picture, type);
-}
-
 int TZervaGrid::get_axis_length(int axis) { return get_axis(axis == 0 ? da_horizontal : da_vertical)->get_length(); }
 
 // ---- change handling
@@ -429,6 +402,8 @@ void TZervaGrid::UpdateAppearance() {
       UpdateDimProp();
       data_area_->SetVisible(active);
       cache_->clear();
+      // The cells show other values now (a member collapsed, a filter).
+      data_area_->Invalidate();
     }
   } catch (...) {
     EnableAlign();

@@ -19,11 +19,13 @@
 // widths); grid_title_positions.cpp (title items and their scrollers);
 // grid_axis.cpp (axes, hit areas, states under a point); grid_paint.cpp
 // (painting); grid_cells.cpp (what the draw-cell cache reads);
-// grid_messages.cpp (window messages of the layout); grid_mouse.cpp (mouse,
-// keyboard, sizing, pivoting by drag and drop); grid_menu.cpp (the
-// dimension menu and value search); the data area (grid_data_area.h), the
-// draw-cell cache (grid_draw_cells_cache.h) and the frames (grid_frames.h);
-// the properties of older versions are read in grid_old_properties.cpp.
+// grid_mouse.cpp (mouse, keyboard, sizing, clicks, focus); grid_drag.cpp
+// (pivoting by drag and drop); grid_menu.cpp (dimension menu and value
+// search, with the dialog in grid_search_form.h); grid_messages.cpp (window
+// messages and styles); grid_report.cpp (export and the diagnostic window,
+// through grid_report.h); the data area (grid_data_area.h), the draw-cell
+// cache (grid_draw_cells_cache.h) and the frames (grid_frames.h); the
+// properties of older versions are read in grid_old_properties.cpp.
 // Main thread only.
 #pragma once
 
@@ -63,6 +65,11 @@ class TKVScrollBar;
 class TZervaDragObject;
 class TDragObject;
 class TZervaOLAPReporter;
+class TGridDim;
+class TGridFact;
+struct move_pos_t;
+struct TSearchDimOptions;
+class TfrmGridSearchDimValue;
 
 ZERVA_ENUM(TOLAPReportType, uint8_t, rtHTML, rtXLS, rtText, rtCSV);
 
@@ -171,21 +178,16 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TGridFact* GetFactAtNdx(int column) const;
   void SortByFact(TDimAxis axis, int col, int row);
 
-  // Export and the diagnostic window live in the export layer, above this
-  // one; it installs these when it is linked in.
-  struct ExportHooks {
-    TClosure<int(TZervaGrid* grid, TZervaOLAPReporter* reporter)> report;
-    TClosure<int(TZervaGrid* grid, const AnsiString& file, const AnsiString& picture, TOLAPReportType type)>
-        report_file;
-    TClosure<void(TZervaGrid* grid)> show_statistic;
-  };
-  static ExportHooks& export_hooks();
-  // Opens the diagnostic window for the grid. EInvalidOperation when the
-  // export layer is not linked in.
+  // Opens the diagnostic window for the grid (grid_report.cpp).
   void ShowStatistic();
-  // 0 for a null reporter; else the export's result. EInvalidOperation
-  // when the export layer is not linked in.
+  // Hands the picture of the grid to reporter: 0 for a null reporter, else
+  // the reporter's result. The view must be active (245); errors of the
+  // cells and of the reporter pass through.
   int Report(TZervaOLAPReporter* reporter);
+  // Exports into a file: rtHTML and rtXLS (HTML and spreadsheet HTML with
+  // picture below the table), rtText (no borders, no OEM code page) and
+  // rtCSV (";"); 0 for any other type. The file is replaced only when the
+  // export succeeds.
   int Report(const AnsiString& file, const AnsiString& picture, TOLAPReportType type);
 
   // ---- change handling
@@ -264,10 +266,6 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   int widest_column() const { return widest_column_; }
   std::vector<int>& level_widths() { return level_widths_; }
 
-  // ---- dimension menu (grid_menu.cpp)
-  // Builds the items of the dimension popup menu.
-  void InitDimPopup();
-
   // ---- painting (grid_paint.cpp)
   void Paint() override;
   void DrawHeader();
@@ -293,21 +291,72 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // where a press starts resizing it.
   bool in_sizing_zone(const TPoint& pt);
 
-  // ---- mouse, keyboard, drag (grid_mouse.cpp); owner is the control the
-  // event arrived at (the grid, the data area or a title item).
-  bool mouse_down(TControl* owner, TMouseButton button, TShiftState shift, int x, int y);
-  bool mouse_move(TControl* owner, TShiftState shift, int x, int y);
-  bool mouse_up(TControl* owner, TMouseButton button, TShiftState shift, int x, int y);
-  void do_datacell_click(bool dbl);
+  // ---- mouse, keyboard and sizing (grid_mouse.cpp); source is the control
+  // the event arrived at (the grid, the data area or a title item), x and y
+  // are in its client coordinates.
+  // True when the press started resizing a fact column or a vertical title;
+  // presses on header buttons toggle members (with Ctrl the whole level).
+  bool mouse_down(TControl* source, TMouseButton button, TShiftState shift, int x, int y);
+  // True while resizing.
+  bool mouse_move(TControl* source, TShiftState shift, int x, int y);
+  // Ends a resize, giving the item its new width; false when none ran.
+  bool mouse_up(TControl* source, TMouseButton button, TShiftState shift, int x, int y);
+  bool is_sizing() const { return mouse_state_ == 1; }
+  // Ends a resize without changing anything; false when none ran.
+  bool cancel_sizing();
+  // A click on the grid's surface: OnDimValueClick on a header cell,
+  // OnFactHeadingClick on a fact heading, else OnClick (the Dbl* events for
+  // a double click).
+  void do_click(bool dbl);
+  // OnFactCellClick or OnFactCellDblClick for a valid cell; false when
+  // nothing fired.
+  bool do_datacell_click(int col, int row, bool dbl);
   void do_dimtitle_click(TViewDim* dim, bool dbl);
-  bool do_dimtitle_mousedown(TViewDim* dim, TMouseButton button, TShiftState shift, int x, int y);
-  void start_permutate(TDimFilterItem* item, TDragObject*& drag_object);
-  bool can_permutate(TDimFilterItem* item, TObject* source, int x, int y);
-  void make_permutation(TDimFilterItem* item, TObject* source, int x, int y);
-  void end_permutate(TDimFilterItem* item);
-  TZervaDragObject* drag_object() const { return drag_object_.get(); }
+  // Keys of the grid and of its data area (source): Alt + left Windows +
+  // F12 opens the diagnostic window on an active view, Escape ends a
+  // resize, and keys of the data area reach OnKeyDown.
+  void KeyDownHandler(TObject* source, uint16_t& key, TShiftState shift);
+  // Gives the focus to the data area when it shows, else to the grid.
   void TakeFocus();
   TPoint last_mouse_pos() const { return last_mouse_pos_; }
+
+  // ---- drag-and-drop pivoting (grid_drag.cpp): a title item dragged onto
+  // another title, the horizontal header, the outside bar or (with no
+  // vertical dimensions) the left edge of the data area moves its slice
+  // dimension there. Target coordinates are the target's client ones.
+  // True when a drag of the title began (left button alone, pivoting
+  // allowed, not on a sizing edge or the scroll bars' strips).
+  bool do_dimtitle_mousedown(TViewDim* dim, TMouseButton button, TShiftState shift, int x, int y);
+  void start_permutate(TDimFilterItem* item, TDragObject*& drag_object);
+  void end_permutate(TDimFilterItem* item);
+  // Where the dragged title would land over target, as the slice's axis;
+  // false when nowhere.
+  bool get_move_position(TObject* target, TObject* source, int x, int y, move_pos_t& result);
+  // Whether the slice allows the drop; marks the dragged title.
+  bool can_permutate(TObject* target, TObject* source, int x, int y);
+  void make_permutation(TObject* target, TObject* source, int x, int y);
+  // Moves the item's slice dimension to position of axis (the slice's
+  // axis), or after it; false when OnMoveDimension vetoed.
+  bool Permute(TDimFilterItem* item, TDimAxis axis, int position, bool after);
+  // The dragged title item, null without a drag (or when it died).
+  TDimFilterItem* get_drag_dim() const;
+  TZervaDragObject* drag_object() const { return drag_object_.get(); }
+  void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+  void DragDrop(TObject* source, int x, int y) override;
+
+  // ---- dimension menu and value search (grid_menu.cpp)
+  // Builds the eleven items of the dimension popup menu.
+  void InitDimPopup();
+  // Enables and ticks the items for the title item that opened the menu.
+  void DimMenuPopup(TObject* sender);
+  void DimMenuClick(TObject* sender);
+  // Opens the value search for dim, or for every header dimension when
+  // dim is null. EOLAPStateError 245 on an inactive view, EOLAPValueError
+  // 25 for a dimension of another view.
+  void SearchDimValue(TGridDim* dim);
+  // One search step: the next member (or previous, backwards) matching the
+  // options becomes the current cell; asks before wrapping around.
+  bool locate_dim_value(TSearchDimOptions& options);
 
   // ---- TCellGrid
   TZervaView* CreateView() override { return get_view(); }
@@ -343,7 +392,10 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   TBeforeOpenFilterEvent OnBeforeOpenSearchForm;
 
   void Loaded() override;
+  // The grid's window messages (grid_messages.cpp).
   void Dispatch(TMessage& Message) override;
+  // At design time the drag message skips the title drag handling.
+  void WndProc(TMessage& Message) override;
   void BeforeDestruction() override;
   // The grid's child controls are its own parts: none is streamed.
   void GetChildren(const TGetChildProc&, TComponent*) override {}
@@ -351,10 +403,14 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
  protected:
   // The window exists: lay out for it.
   void CreateWnd() override;
-
- public:
-
- protected:
+  void CreateParams(TCreateParams& params) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void Click() override;
+  void DblClick() override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void DoEnter() override;
   void Notification(TComponent* component, TOperation operation) override;
   void DefineProperties(TFiler* filer) override;
 
@@ -384,6 +440,32 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   void ScrollScroll(TObject* sender, TScrollCode code, int& pos);
   void forget_view(TGridView* view);
   void on_destroy(TObject* sender);
+
+  // Mouse, keys and sizing (grid_mouse.cpp). The item being resized (a
+  // fact column or a vertical title), its left edge, the edge being
+  // dragged and the mouse offset from it, and the smallest width.
+  struct SizingInfo {
+    TGridFact* fact = nullptr;
+    TGridDim* dim = nullptr;
+    int start = -1;
+    int position = -1;
+    int delta = 0;
+    int minimum = 8;
+  };
+  void update_mouse_state(TControl* source, int x, int y, TShiftState shift);
+  // Whether pt lies on a sizing edge; fills info (when given) with the item.
+  bool find_sizing_item(const TPoint& pt, SizingInfo* info);
+  void start_sizing(const TPoint& pt);
+  void do_sizing(int x);
+  bool end_sizing();
+  // Draws (or, drawn again, erases) the two feedback lines of a resize.
+  void draw_sizing_feedback();
+  // Pivoting (grid_drag.cpp): marks the dragged title item.
+  void update_draging(const move_pos_t& pos);
+  void reset_dragging();
+  // Window messages (grid_messages.cpp).
+  void WMSetCursor(TMessage& m);
+  void WMScroll(TMessage& m);
 
   TGridView* view_ = nullptr;  // owned (freed by the destructor or View := nil)
   notify_client_t listener_;
@@ -416,6 +498,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   bool allow_expand_ = true;
   bool allow_pivot_ = true;
   std::unique_ptr<TZervaDragObject> drag_object_;
+  std::unique_ptr<TZervaDragObject> retired_drag_;  // the last drag's, kept until the next
   std::unique_ptr<TCanvas> marlett_canvas_;
   std::unique_ptr<TCanvas> draw_canvas_;
   Zervautils::bitmap_t glyphs_;
@@ -431,4 +514,6 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   dim_scroller_t* dim_scrollers_[2] = {};  // child components: outside bar, horizontal axis
   int scroll_range_lock_ = 0;
   TFactsListControl* facts_list_ = nullptr;  // child component
+  SizingInfo sizing_;
+  TfrmGridSearchDimValue* search_form_ = nullptr;  // child component, made on first use
 };

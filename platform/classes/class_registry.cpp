@@ -11,6 +11,7 @@ struct Registry {
   std::mutex mutex;
   std::vector<TMetaClass*> classes;
   std::map<TMetaClass*, AnsiString> pages;
+  std::vector<TMetaClass*> palette;  // classes with a page, in the order they were put there
 };
 
 Registry& registry() {
@@ -48,6 +49,7 @@ void UnRegisterClass(TMetaClass* cls) {
   std::lock_guard lock(r.mutex);
   std::erase(r.classes, cls);
   r.pages.erase(cls);
+  std::erase(r.palette, cls);
 }
 
 TMetaClass* GetClass(const AnsiString& name) {
@@ -68,6 +70,8 @@ void RegisterComponents(const AnsiString& page, std::initializer_list<TMetaClass
   for (TMetaClass* c : classes) {
     register_locked(r, c);
     r.pages[c] = page;
+    std::erase(r.palette, c);
+    r.palette.push_back(c);
   }
 }
 
@@ -78,4 +82,13 @@ AnsiString GetComponentPage(TMetaClass* cls) {
   std::lock_guard lock(r.mutex);
   auto it = r.pages.find(cls);
   return it == r.pages.end() ? AnsiString() : it->second;
+}
+
+std::vector<TMetaClass*> GetPageComponents(const AnsiString& page) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::vector<TMetaClass*> out;
+  for (TMetaClass* c : r.palette)
+    if (r.pages[c] == page) out.push_back(c);
+  return out;
 }

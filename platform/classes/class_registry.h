@@ -23,3 +23,5 @@ void RegisterComponents(const AnsiString& page, std::initializer_list<TMetaClass
 void RegisterNoIcon(std::initializer_list<TMetaClass*> classes);
 // The palette page of a component class ("" when it has none).
 AnsiString GetComponentPage(TMetaClass* cls);
+// The classes of a palette page in the order they were put there.
+std::vector<TMetaClass*> GetPageComponents(const AnsiString& page);

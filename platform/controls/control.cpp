@@ -388,7 +388,7 @@ void TControl::Dispatch(TMessage& m) {
       mouse_down(m, mbMiddle, {});
       return;
     case WM_LBUTTONDBLCLK:
-      if (control_style_.Contains(csDoubleClicks)) DblClick();
+      if (control_style_.Contains(csClickEvents)) DblClick();  // grids, without click events, report it from MouseDown
       if (*alive) mouse_down(m, mbLeft, {ssDouble});
       return;
     case WM_RBUTTONDBLCLK:

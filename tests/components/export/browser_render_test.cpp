@@ -6,58 +6,20 @@
 // screenshots there.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "components/export/file_report.h"
-#include "components/export/html_to_plain_text.h"
 #include "components/export/xls_report.h"
 #include "fake_grid.h"
+#include "headless_chromium.h"
 #include "temp_folder.h"
 
 namespace {
 
 using namespace export_test;
-
-std::string chromium_path() {
-  for (const char* p : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (std::filesystem::exists(p)) return p;
-  return "";
-}
-
-// Runs chromium headless (without its sandbox: the suite runs as root in
-// CI) and answers what it prints.
-std::string chromium(const std::string& arguments, const std::string& profile) {
-  const std::string command = chromium_path() +
-                              " --headless --no-sandbox --disable-gpu --user-data-dir=" + profile +
-                              " " + arguments + " 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
-struct Td {
-  std::string attributes;
-  std::string text;  // the cell's own text before any nested table, trimmed
-};
-
-std::vector<Td> cells_of(const std::string& dom) {
-  std::vector<Td> out;
-  for (size_t at = dom.find("<td"); at != std::string::npos; at = dom.find("<td", at + 3)) {
-    const size_t close = dom.find('>', at);
-    const size_t end = std::min(dom.find("<td", close), dom.find("</td>", close));
-    out.push_back({dom.substr(at + 3, close - at - 3),
-                   std::string(Trim(html2plaintext(dom.substr(close + 1, end - close - 1))))});
-  }
-  return out;
-}
 
 // Region (North, South) and Product (a, b) on the rows, Year on the columns.
 struct PivotGrid : FakeGrid {

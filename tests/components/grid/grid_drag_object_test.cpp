@@ -20,11 +20,15 @@ TEST_F(PivotTest, DragObjectLeavesAForgottenTitleAlone) {
   item->SetControlState(item->ControlState() << csClicked);
   grid->drag_object()->EndDrag(nullptr, 0, 0);
   EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(grid->drag_object(), nullptr) << "the drag is over";
+  grid->start_permutate(item, drag);
+  TZervaDragObject* object = grid->drag_object();
   item->SetControlState(item->ControlState() << csClicked);
   dim->Free();  // the title goes with its dimension
-  EXPECT_EQ(grid->drag_object()->Control, nullptr);
-  grid->drag_object()->EndDrag(nullptr, 0, 0);
-  grid->drag_object()->Finished(nullptr, 0, 0, false);
+  EXPECT_EQ(object->Control, nullptr);
+  EXPECT_EQ(grid->get_drag_dim(), nullptr);
+  object->EndDrag(nullptr, 0, 0);
+  object->Finished(nullptr, 0, 0, false);
   EXPECT_EQ(clicks, 1);
 }
 

@@ -1,0 +1,2 @@
+object frmGridSearchDimValue: TfrmGridSearchDimValue
+end
