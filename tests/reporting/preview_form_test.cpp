@@ -456,3 +456,28 @@ TEST_F(PreviewFormTest, PrintCommandsSendThePreparedPages) {
         return mrOk;
       });
 }
+
+// Printer setup: the report is rebuilt on the chosen printer's paper; the
+// change lives in the run's settings only.
+TEST_F(PreviewFormTest, PrinterSetupRebuildsOnTheChosenPaper) {
+  TPrinterDevice a4, letter;
+  letter.Name = "Letter printer";
+  letter.PaperSize = 1;
+  letter.PaperWidth = 2159;
+  letter.PaperHeight = 2794;
+  headless::set_printers({a4, letter});
+  headless::set_dialog_handler([](TCommonDialog* d) {
+    if (!dynamic_cast<TPrinterSetupDialog*>(d)) return false;
+    Printer()->SetPrinterIndex(1);
+    return true;
+  });
+  Print([&](TZPreviewForm* f) {
+    EXPECT_EQ(f->report()->PreparedPages()[0].PaperSize, 9);
+    Click(f->tbPrintSetup);
+    const TfrPreparedPage& page = f->report()->PreparedPages()[0];
+    EXPECT_EQ(page.PaperSize, 1);
+    EXPECT_EQ(page.PaperWidth, 2159);
+    EXPECT_TRUE(f->tbPrint->Enabled());
+  });
+  EXPECT_EQ(component->get_page_settings()->record().PaperSize, 9);
+}
