@@ -190,8 +190,8 @@ TEST_F(PrintReportTest, PivotGridIsPrintedThroughItsReport) {
   TOwnedPtr<TZervaGrid> pivot(new TZervaGrid(nullptr));
   component->set_grid(pivot.get());
   EXPECT_EQ(component->get_grid(), pivot.get());
-  // Until the export layer installs the grid's export, Report refuses.
-  EXPECT_THROW(component->Print(), EInvalidOperation);
+  // A grid without an active view has nothing to print.
+  EXPECT_EQ(component->Print(), 0);
   EXPECT_EQ(frGlobals, nullptr);
   component->set_grid(nullptr);
 }
