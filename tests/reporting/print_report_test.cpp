@@ -190,8 +190,13 @@ TEST_F(PrintReportTest, PivotGridIsPrintedThroughItsReport) {
   TOwnedPtr<TZervaGrid> pivot(new TZervaGrid(nullptr));
   component->set_grid(pivot.get());
   EXPECT_EQ(component->get_grid(), pivot.get());
-  // A grid without an active view has nothing to print.
-  EXPECT_EQ(component->Print(), 0);
+  // A grid over an inactive view is refused with the view's error.
+  try {
+    component->Print();
+    ADD_FAILURE() << "printed an inactive grid";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.Message.c_str()), "Cannot perform operation on inactive view.");
+  }
   EXPECT_EQ(frGlobals, nullptr);
   component->set_grid(nullptr);
 }
