@@ -38,9 +38,12 @@ class TRecordingGrid : public TZervaGrid {
   std::vector<unsigned> changes;
 };
 
-class EditorsTest : public ::testing::Test {
+// Over Base, a GoogleTest fixture (the plain one, or one with a cube).
+template <class Base = ::testing::Test>
+class EditorsTestOf : public Base {
  protected:
   void SetUp() override {
+    Base::SetUp();
     SetThreadLocale(0x0409);
     Zervacube::SetMessageLanguage("");
     Zervacube::EnableTextLocalization(true);
@@ -50,6 +53,7 @@ class EditorsTest : public ::testing::Test {
     headless::reset_common_dialogs();
     headless::reset();
     Zervacube::SetMessageLanguage("");
+    Base::TearDown();
   }
 
   static void pump() { pump_windows(); }
@@ -63,5 +67,7 @@ class EditorsTest : public ::testing::Test {
   TApplication app{nullptr};
   TApplication* keep = std::exchange(Application, &app);
   Zervaeditors::TEditorsPackageScope package;
-  ~EditorsTest() override { Application = keep; }
+  ~EditorsTestOf() override { Application = keep; }
 };
+
+using EditorsTest = EditorsTestOf<>;
