@@ -1,25 +1,25 @@
 inherited ComparatorConditionFrame: TComparatorConditionFrame
   object ValueLabel: TLabel
-    Left = 170
-    Top = 6
+    Left = 180
+    Top = 26
     Caption = 'Value'
   end
   object OperatorLabel: TLabel
-    Left = 170
-    Top = 52
+    Left = 180
+    Top = 70
     Caption = 'Operator'
   end
   object ValueEdit: TEdit
-    Left = 170
-    Top = 24
-    Width = 127
+    Left = 180
+    Top = 42
+    Width = 117
     Height = 21
     TabOrder = 1
     OnChange = ValueChanged
   end
   object cbOperator: TComboBox
-    Left = 170
-    Top = 70
+    Left = 180
+    Top = 86
     Width = 60
     Height = 21
     Style = csDropDownList

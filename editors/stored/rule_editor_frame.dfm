@@ -52,16 +52,16 @@ object RuleEditorFrame: TRuleEditorFrame
   object bnTest: TButton
     Left = 8
     Top = 291
-    Width = 75
+    Width = 90
     Height = 25
     Caption = '&Test'
     TabOrder = 4
     OnClick = bnTestClick
   end
   object bnRevert: TButton
-    Left = 158
+    Left = 128
     Top = 291
-    Width = 75
+    Width = 90
     Height = 25
     Cancel = True
     Caption = '&Revert'
@@ -69,9 +69,9 @@ object RuleEditorFrame: TRuleEditorFrame
     OnClick = bnRevertClick
   end
   object bnSave: TButton
-    Left = 238
+    Left = 223
     Top = 291
-    Width = 75
+    Width = 90
     Height = 25
     Caption = '&Save'
     TabOrder = 6

@@ -26,7 +26,7 @@ object frameStyle: TframeStyle
       object cbEnableFontColor: TCheckBox
         Left = 6
         Top = 8
-        Width = 116
+        Width = 121
         Height = 17
         Hint = 'Enable Font Color in the style'
         Caption = 'Font Color'
@@ -57,7 +57,7 @@ object frameStyle: TframeStyle
       object cbEnableFontFamily: TCheckBox
         Left = 6
         Top = 32
-        Width = 116
+        Width = 121
         Height = 17
         Hint = 'Enable Font Family in the style'
         Caption = 'Font Family'
@@ -79,7 +79,7 @@ object frameStyle: TframeStyle
       object cbEnableFontSize: TCheckBox
         Left = 6
         Top = 56
-        Width = 116
+        Width = 121
         Height = 17
         Hint = 'Enable Font Size in the style'
         Caption = 'Font Size'
@@ -99,7 +99,7 @@ object frameStyle: TframeStyle
       object cbEnableFontCharset: TCheckBox
         Left = 6
         Top = 80
-        Width = 116
+        Width = 121
         Height = 17
         Hint = 'Enable Font Charset in the style'
         Caption = 'Font Charset'
@@ -120,7 +120,7 @@ object frameStyle: TframeStyle
       object cbEnableFontStyle: TCheckBox
         Left = 6
         Top = 104
-        Width = 116
+        Width = 121
         Height = 17
         Hint = 'Enable Font Style in the style'
         Caption = 'Font Style'
@@ -183,7 +183,7 @@ object frameStyle: TframeStyle
       object cbEnableAlignment: TCheckBox
         Left = 6
         Top = 128
-        Width = 116
+        Width = 121
         Height = 17
         Hint = 'Enable Alignment in the style'
         Caption = 'Alignment'
@@ -224,7 +224,7 @@ object frameStyle: TframeStyle
       object cbEnableBkColor: TCheckBox
         Left = 6
         Top = 152
-        Width = 116
+        Width = 121
         Height = 17
         Hint = 'Enable Background Color in the style'
         Caption = 'Background Color'
@@ -255,7 +255,7 @@ object frameStyle: TframeStyle
       object cbEnableFormat: TCheckBox
         Left = 6
         Top = 176
-        Width = 116
+        Width = 121
         Height = 17
         Hint = 'Enable Format in the style'
         Caption = 'Format'

@@ -20,13 +20,13 @@ inherited StyleHolderEditorFrame: TStyleHolderEditorFrame
       Left = 8
       Top = 22
       Width = 290
-      Height = 226
+      Height = 196
       TabOrder = 0
       OnClick = OnSelectStyle
     end
     object bnAdd: TButton
       Left = 8
-      Top = 256
+      Top = 226
       Width = 90
       Height = 25
       Caption = '&New'
@@ -35,7 +35,7 @@ inherited StyleHolderEditorFrame: TStyleHolderEditorFrame
     end
     object bnDelete: TButton
       Left = 104
-      Top = 256
+      Top = 226
       Width = 90
       Height = 25
       Caption = 'Delete'
@@ -44,17 +44,17 @@ inherited StyleHolderEditorFrame: TStyleHolderEditorFrame
     end
     object bnPopulateBuiltinStyles: TButton
       Left = 8
-      Top = 290
-      Width = 142
+      Top = 258
+      Width = 290
       Height = 25
       Caption = 'Populate with builtin styles'
       TabOrder = 3
       OnClick = PopulateBClick
     end
     object bnPopulateStandardStyles: TButton
-      Left = 156
+      Left = 8
       Top = 290
-      Width = 142
+      Width = 290
       Height = 25
       Caption = 'Populate with standard styles'
       TabOrder = 4
