@@ -108,7 +108,9 @@ void TCellTypeConditionFrame::clbCellTypeClickCheck(TObject*) {
 
 // ---- comparator
 
-TComparatorConditionFrame::TComparatorConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {}
+TComparatorConditionFrame::TComparatorConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {
+  register_methods();
+}
 
 void TComparatorConditionFrame::Loaded() {
   inherited::Loaded();
@@ -152,7 +154,9 @@ void TComparatorConditionFrame::OperatorChanged(TObject*) {
 
 // ---- range
 
-TRangeConditionFrame::TRangeConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {}
+TRangeConditionFrame::TRangeConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {
+  register_methods();
+}
 
 void TRangeConditionFrame::Loaded() {
   inherited::Loaded();
@@ -204,7 +208,9 @@ void TRangeConditionFrame::UpperBoundChanged(TObject* sender) {
 
 // ---- rank
 
-TRankConditionFrame::TRankConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {}
+TRankConditionFrame::TRankConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {
+  register_methods();
+}
 
 void TRankConditionFrame::Loaded() {
   inherited::Loaded();
@@ -230,7 +236,9 @@ void TRankConditionFrame::RankClick(TObject*) {
 
 // ---- formula
 
-TFormulaConditionFrame::TFormulaConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {}
+TFormulaConditionFrame::TFormulaConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {
+  register_methods();
+}
 
 void TFormulaConditionFrame::Loaded() {
   inherited::Loaded();

@@ -7,6 +7,7 @@
 #include "components/views/zerva_stylesheet.h"
 #include "editors/condition_frames.h"
 #include "editors/editors_message_table.h"
+#include "editors/style_frame.h"
 #include "editors/style_sample.h"
 #include "platform/classes/method_table.h"
 #include "platform/controls/buttons.h"
@@ -76,8 +77,15 @@ void register_methods() {
   (void)registered;
 }
 
-// Private copies of the style editors never show in the style list.
+// Private copies of the style editors never show in the style list: by
+// their qualified name, and by the editor that owns their holder (whatever
+// its name).
 const char kPrivateCopyMark[] = "StyleEditFrame..";
+bool is_private_copy(const TZervaStyle* style) {
+  for (TZervaStyleHolder* holder : TZervaBuiltinStyles::Self()->holders().list())
+    if (holder->owns(style)) return dynamic_cast<TStyleEditFrame*>(holder->Owner()) != nullptr;
+  return false;
+}
 
 }  // namespace
 
@@ -240,7 +248,8 @@ void TRuleEditorFrame::fill_style_list(TZervaStyle* style, TZervaStylesheet* sty
   items->Clear();
   TZervaBuiltinStyles::Self()->holders().EnumStyleNames(stylesheet, items);
   for (int i = items->Count() - 1; i >= 0; --i)
-    if (items->Strings(i).Pos(kPrivateCopyMark) > 0) items->Delete(i);
+    if (items->Strings(i).Pos(kPrivateCopyMark) > 0 || is_private_copy(static_cast<TZervaStyle*>(items->Objects(i))))
+      items->Delete(i);
   items->EndUpdate();
   const AnsiString name = TZervaBuiltinStyles::Self()->holders().GetStyleName(stylesheet, style);
   cbStyleName->SetItemIndex(style ? items->IndexOf(name) : -1);

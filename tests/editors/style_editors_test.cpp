@@ -198,6 +198,10 @@ TEST_F(StyleEditorsTest, WithAutoSaveSelectingAnotherStyleSavesWithoutAsking) {
   const bool answer = run(holder.get(), [&](TfrmPageContainer* d) {
     auto* page = show_page<TStyleHolderEditorFrame>(d);
     ASSERT_EQ(page->current_style(), big);
+    // The list follows the title as it is typed; the style keeps its title.
+    type_into(page->style_editor()->StyleNameEdit, "Bigger");
+    EXPECT_EQ(page->StyleList->Items()->Strings(page->StyleList->ItemIndex()), "Bigger");
+    EXPECT_EQ(big->get_title(), "Big");
     click(page->style_editor()->cbEnableFormat);
     type_into(page->style_editor()->edFormat, "0.0");
     page->StyleList->SetItemIndex(page->StyleList->Items()->IndexOf("Small"));
@@ -207,6 +211,7 @@ TEST_F(StyleEditorsTest, WithAutoSaveSelectingAnotherStyleSavesWithoutAsking) {
   });
   EXPECT_TRUE(headless::message_boxes().empty());
   EXPECT_EQ(big->get_format().get_value(), "0.0");
+  EXPECT_EQ(big->get_title(), "Bigger");
   EXPECT_TRUE(answer);  // the holder's style changed, also after Cancel
 }
 
@@ -305,6 +310,9 @@ TEST_F(StyleEditorsTest, EditingARuleThroughTheDialogChangesTheGridsCells) {
     auto* frame = dynamic_cast<TComparatorConditionFrame*>(rules->condition_frame());
     EXPECT_NE(frame, nullptr);
     if (!frame) return mrCancel;
+    // The holder page's style editor is open: its private copies are no
+    // choice for a rule.
+    for (const AnsiString& name : items(rules->cbStyleName->Items())) EXPECT_EQ(name.Pos("NeVeR"), 0) << name;
     type_into(frame->ValueEdit, "3");
     frame->cbOperator->SetFocus();
     headless::press_key(VK_UP);  // ">="  to ">"
