@@ -166,6 +166,12 @@ TEST_F(RuleEditorTest, SwitchingRankToTrueReplacesTheFrameAndRevertRestoresIt) {
   EXPECT_EQ(editor->cbConditionType->ItemIndex(), 2);
   EXPECT_EQ(editor->condition_frame()->ClassType(), TRankConditionFrame::StaticClass());
   EXPECT_FALSE(editor->modified());
+
+  // The rank frame's own settings.
+  click(frame<TRankConditionFrame>()->RankDown);
+  EXPECT_TRUE(editor->modified());
+  EXPECT_TRUE(editor->save_rule());
+  EXPECT_TRUE(static_cast<TRankCondition*>(rule->get_condition())->get_rank(0));
 }
 
 TEST_F(RuleEditorTest, FormulaStatusLimitsFromItemsNumbersAndNames) {

@@ -20,6 +20,7 @@
 #include "editors/stylesheet_editor_frame.h"
 #include "platform/controls/bit_btn.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/dialogs.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/common_controls.h"
 #include "platform/controls/edit.h"
@@ -147,6 +148,17 @@ TEST_F(StyleEditorsTest, UncheckingFontStyleDisablesItsTogglesAndClearsItsBit) {
   EXPECT_EQ(f->working_copy()->get_bkcolor().get_value(), 0x000000FF);
   EXPECT_TRUE(f->cbEnableBkColor->Checked());
   EXPECT_EQ(f->TestPanel->Color(), 0x000000FF);
+
+  // Space opens the colour dialog; cancelling it changes nothing.
+  int asked = 0;
+  headless::set_dialog_handler([&](TCommonDialog*) {
+    ++asked;
+    return false;
+  });
+  headless::press_key(VK_SPACE);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(f->working_copy()->get_bkcolor().get_value(), 0x000000FF);
+  EXPECT_EQ(f->cbBkColor->Text(), "Red");
 }
 
 TEST_F(StyleEditorsTest, TheSampleShowsTheFormatsNegativeSectionAndRedWithoutAStyle) {
@@ -191,6 +203,19 @@ TEST_F(StyleEditorsTest, HolderPageNamesNewStylesInTheGapsAndDeletesToTheNeighbo
     d->btnCancel->Click();
   });
   EXPECT_EQ(holder->find("ZervaStyle4"), nullptr);  // list actions act at once
+
+  // Deleting the only style leaves the editor empty and hidden.
+  TOwnedPtr<TZervaStyleHolder> single{new TZervaStyleHolder(nullptr)};
+  single->add("Only");
+  run(single.get(), [&](TfrmPageContainer* d) {
+    auto* page = static_cast<TStyleHolderEditorFrame*>(d->active_page());
+    click(page->bnDelete);
+    EXPECT_EQ(single->count(), 0);
+    EXPECT_EQ(page->current_style(), nullptr);
+    EXPECT_FALSE(page->bnDelete->Enabled());
+    EXPECT_FALSE(page->style_editor()->Visible());
+    d->btnCancel->Click();
+  });
 }
 
 TEST_F(StyleEditorsTest, WithAutoSaveSelectingAnotherStyleSavesWithoutAsking) {
