@@ -7,16 +7,29 @@
 #include "components/foundation/message_catalogue.h"
 #include "editors/editors_message_table.h"
 #include "editors/header_footer_editor.h"
+#include "editors/styles_and_rules_editor.h"
 #include "platform/classes/class_registry.h"
 
 namespace Zervaeditors {
 
 namespace {
 
+#include "stored_forms/appearance_editor_frame_dfm.inc"
+#include "stored_forms/cell_type_condition_frame_dfm.inc"
 #include "stored_forms/cl_prop_frame_base_dfm.inc"
+#include "stored_forms/comparator_condition_frame_dfm.inc"
+#include "stored_forms/condition_part_editor_dfm.inc"
+#include "stored_forms/formula_condition_frame_dfm.inc"
 #include "stored_forms/header_footer_frame_dfm.inc"
 #include "stored_forms/page_container_dfm.inc"
 #include "stored_forms/prop_frame_base_dfm.inc"
+#include "stored_forms/range_condition_frame_dfm.inc"
+#include "stored_forms/rank_condition_frame_dfm.inc"
+#include "stored_forms/rule_editor_frame_dfm.inc"
+#include "stored_forms/style_edit_frame_dfm.inc"
+#include "stored_forms/style_frame_dfm.inc"
+#include "stored_forms/style_holder_editor_frame_dfm.inc"
+#include "stored_forms/stylesheet_editor_frame_dfm.inc"
 
 const char kDirectory[] = "ZervaEditors";
 
@@ -31,6 +44,19 @@ const TStoredForm kForms[] = {
     {"TframeCLPropBase", k_cl_prop_frame_base},
     {"TframeFooter", k_header_footer_frame},
     {"TframeHeader", nullptr},
+    {"TConditionPartEditor", k_condition_part_editor},
+    {"TNonEditConditionFrame", nullptr},
+    {"TframeStyle", k_style_frame},
+    {"TStyleEditFrame", k_style_edit_frame},
+    {"TCellTypeConditionFrame", k_cell_type_condition_frame},
+    {"TComparatorConditionFrame", k_comparator_condition_frame},
+    {"TRangeConditionFrame", k_range_condition_frame},
+    {"TRankConditionFrame", k_rank_condition_frame},
+    {"TFormulaConditionFrame", k_formula_condition_frame},
+    {"TRuleEditorFrame", k_rule_editor_frame},
+    {"TStyleHolderEditorFrame", k_style_holder_editor_frame},
+    {"TAppearanceEditorFrame", k_appearance_editor_frame},
+    {"TStylesheetEditorFrame", k_stylesheet_editor_frame},
     {"TfrmPageContainer", k_page_container},
 };
 
@@ -65,6 +91,8 @@ void EndEditorsPackage() {
 
 bool EditorsPackageStarted() { return start_count > 0; }
 
-void Register() { RegisterComponents("Zerva Cube", {THeaderFooterEditor::StaticClass()}); }
+void Register() {
+  RegisterComponents("Zerva Cube", {THeaderFooterEditor::StaticClass(), TStylesAndRulesEditor::StaticClass()});
+}
 
 }  // namespace Zervaeditors

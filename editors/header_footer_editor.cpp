@@ -1,12 +1,10 @@
 #include "editors/header_footer_editor.h"
 
 #include "components/foundation/message_catalogue.h"
-#include "components/foundation/zerva_message_ids.h"
-#include "components/grid/grid_header_footer.h"
+#include "components/grid/zerva_grid.h"
 #include "editors/editors_message_table.h"
 #include "editors/header_footer_frame.h"
 #include "platform/classes/list.h"
-#include "platform/rtl/exception.h"
 
 namespace Zervaeditors {
 
@@ -35,10 +33,8 @@ bool THeaderFooterEditor::store_caption() const {
   return get_caption() != Zervacube::LocalizeTextMessage(TXT_EDIT_TITLE_HF);
 }
 
-void THeaderFooterEditor::check_object(TObject* object) {
-  if (!object || dynamic_cast<THeaderFooterGridIntf*>(object)) return;
-  const TVarRec args[] = {Name()};
-  throw EComponentError(Zervacube::FormatTextMessage(ERR_EDITOR_INVALID_OBJECT, args, 0));
+void THeaderFooterEditor::get_possible_obj_classes(TClassList* classes) {
+  classes->Add(TZervaGrid::StaticClass());
 }
 
 void THeaderFooterEditor::get_frames(TClassList* classes) {

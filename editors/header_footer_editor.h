@@ -1,7 +1,6 @@
 // THeaderFooterEditor: the component that edits the header and footer of a
 // pivot grid in a dialog with one page for each (header_footer_frame.h).
-// The edited object is the grid (any component that offers its header and
-// footer settings, THeaderFooterGridIntf); the editor does not own it.
+// The edited object is a pivot grid; the editor does not own it.
 #pragma once
 
 #include "editors/framed_editor.h"
@@ -26,17 +25,13 @@ class THeaderFooterEditor : public TZervaFramedEditor {
 
   // True when the caption differs from the title in the current language.
   bool store_caption() const override;
-  // Null, or a component that offers header and footer settings; else
-  // EComponentError 1321.
-  void check_object(TObject* object) override;
 
   static constexpr TZHeaderFooterEditorPages kAllPages{cppHeaderSettings, cppFooterSettings};
 
  protected:
   void get_frames(TClassList* classes) override;
-  // The grid's class is not known to this package yet: check_object asks
-  // for the settings interface instead, so the list stays empty.
-  void get_possible_obj_classes(TClassList*) override {}
+  // The pivot grid only.
+  void get_possible_obj_classes(TClassList* classes) override;
 
  private:
   TZHeaderFooterEditorPages pages_ = kAllPages;

@@ -82,7 +82,7 @@ void TframeFooter::prepare_frame() {
     editor_ = CreateStored<Zervautils::TREEditorFrame>(this);
     editor_->init(this, nullptr);
     editor_->SetAlign(alClient);
-    editor_->OnTextChanged = TNotifyEvent(this, &TframeFooter::SettingsChanged);
+    editor_->OnTextChanged = TNotifyEvent(this, &TframeFooter::TextChanged);
     rich_edit_proc_ = editor_->RichEdit1->WindowProc();
     editor_->RichEdit1->SetWindowProc(TWndMethod(this, &TframeFooter::RichEditWindowProc));
   }
@@ -110,6 +110,7 @@ void TframeFooter::update_cl_pp() {
   TUpdateLock lock(this);
   THeaderFooterSettingsIntf* s = get_footer();
   if (editor_) editor_->set_text(s->Text());
+  text_edited_ = false;
   udHeight->SetPosition(s->Height());
   cbVisible->SetChecked(s->Visible());
   show_color(s->BkColor());
@@ -130,7 +131,10 @@ int TframeFooter::edited_height() const {
 
 void TframeFooter::update_cl_object() {
   THeaderFooterSettingsIntf* s = get_footer();
-  if (editor_) editor_->get_text(s->Text());
+  // Written only after the user edited it: every write of the text is a
+  // change the grid hears of, and the editor gives plain text back as RTF.
+  if (editor_ && text_edited_) editor_->get_text(s->Text());
+  text_edited_ = false;
   const int height = edited_height();
   udHeight->SetPosition(height);
   if (height != s->Height()) {
@@ -148,6 +152,10 @@ void TframeFooter::update_cl_object() {
 }
 
 void TframeFooter::SettingsChanged(TObject*) { Modified(); }
+
+void TframeFooter::TextChanged(TObject*) {
+  if (Modified()) text_edited_ = true;
+}
 
 void TframeFooter::edBkColorButtonClick(TObject*) {
   ColorDlg->SetColor(color_);

@@ -39,6 +39,8 @@ class TframeFooter : public TframeCLPropBase {
 
   // Handlers bound by the stored form.
   void SettingsChanged(TObject* sender);
+  // A user's edit of the rich text.
+  void TextChanged(TObject* sender);
   void cbBkColorChange(TObject* sender);
   void cbBkColorKeyPress(TObject* sender, char& key);
   void edBkColorButtonClick(TObject* sender);
@@ -82,6 +84,7 @@ class TframeFooter : public TframeCLPropBase {
   TWndMethod rich_edit_proc_;
   TColor color_ = 0;
   THeaderFooterGridIntf* grid_ = nullptr;
+  bool text_edited_ = false;
 };
 
 class TframeHeader : public TframeFooter {

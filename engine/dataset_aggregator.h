@@ -1,14 +1,17 @@
-// The aggregators of a data set's storage while records are inserted.
+// The aggregators of a data set's storage.
 //
+// The storage converts each inserted record into its columns' current
+// slots and asks the aggregator whether it stays a stored record; now and
+// then it lets the aggregator settle the records stored so far.
 // DatasetAggregatorStub keeps every record. DatasetAggregatorGroupBy folds a
 // record whose dimension values all equal those of an earlier stored record
 // into that record, combining each fact by sum, minimum or maximum, and counts
-// how many inserted records each stored record stands for. The record being
-// inserted sits in the current slots of the storage's columns and its record
-// number is the storage's stored count. Owned by the storage; one thread.
+// how many inserted records each stored record stands for. Owned by the
+// storage; one thread.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/work_memory.h"
@@ -27,16 +30,13 @@ class DatasetAggregator {
   DatasetAggregator& operator=(const DatasetAggregator&) = delete;
   virtual ~DatasetAggregator() = default;
 
-  // Whether the storage hands each record over in two steps: prepare() as
-  // soon as it is converted, insert() one record later, so that the lookup
-  // prepare() starts overlaps the conversion of the next record.
-  virtual bool defers() const { return false; }
-  // A token for insert() of the converted record in storage slot `record`.
-  virtual std::uint32_t prepare(unsigned /*record*/) const { return 0; }
   // How many inserted records the record in slot `record` (the storage's
-  // stored count) now stands for: 1 when it stays a stored record of its
-  // own, more when it was folded into an earlier one.
-  virtual unsigned insert(unsigned record, std::uint32_t token) = 0;
+  // stored count) now stands for: 1 when it stays a stored record (for now),
+  // more when it was folded into an earlier one.
+  virtual unsigned insert(unsigned record) = 0;
+  // Folds the stored records 0 .. `stored` - 1 and answers how many remain;
+  // those stay in slots 0 .. count - 1 in the order of their first records.
+  virtual unsigned settle(unsigned stored) = 0;
   // One count per stored record (the caller owns the array), or null when
   // every stored record stands for one inserted record.
   virtual int* take_counts() = 0;
@@ -48,26 +48,34 @@ class DatasetAggregator {
 class DatasetAggregatorStub final : public DatasetAggregator {
  public:
   using DatasetAggregator::DatasetAggregator;
-  unsigned insert(unsigned, std::uint32_t) override { return 1; }
+  unsigned insert(unsigned) override { return 1; }
+  unsigned settle(unsigned stored) override { return stored; }
   int* take_counts() override { return nullptr; }
 };
 
-// The groups live in an open-addressing index of {hash, stored record}
-// slots, so that a probe touches a record's values only when the full hashes
-// agree, and growing never reads the columns. Each dimension column is
-// hashed and compared by a kind chosen once from its value type: a pooled
-// text by its pointer (its pool holds one copy per text), a number by its
-// value (floating 0.0 and -0.0 alike, every NaN alike), a text or byte array
-// by its bytes.
+// While the groups are few, each record is looked up at once in an
+// open-addressing index of {hash, stored record} slots that stays in the
+// cache. Once the index would outgrow 64K slots, records are kept as they
+// come and folded when settled, in passes that stay in the cache instead of
+// one lookup per record in a large index: the records' {hash, record, facts}
+// entries are scattered by the hashes' high bits into partitions of a few
+// thousand records, in record order; each partition folds its entries with
+// a small open-addressing index of its own, building its groups over its
+// entries; a last pass in record order drops the folded records, moves the
+// others down and gives each group that grew its combined facts and count.
+// A group's facts thus combine in record order, starting from its first
+// record's (or earlier settled) values. Each dimension column is hashed and
+// compared by a kind chosen once from its value type: a pooled text by its
+// pointer (its pool holds one copy per text), a number by its value
+// (floating 0.0 and -0.0 alike, every NaN alike), a text or byte array by
+// its bytes.
 class DatasetAggregatorGroupBy final : public DatasetAggregator {
  public:
   // One id per fact field, in fact-field order. Throws 0x10003 for a bad id.
   DatasetAggregatorGroupBy(DatasetImpl* storage, const GroupAggregatorID* ids);
 
-  bool defers() const override { return true; }
-  // The record's hash; starts loading the index slot it probes first.
-  std::uint32_t prepare(unsigned record) const override;
-  unsigned insert(unsigned record, std::uint32_t hash) override;
+  unsigned insert(unsigned record) override;
+  unsigned settle(unsigned stored) override;
   int* take_counts() override;
 
  private:
@@ -76,28 +84,35 @@ class DatasetAggregatorGroupBy final : public DatasetAggregator {
     Kind kind;
     unsigned size;  // bytes of a word, text or byte array
   };
+  // In the index of stored records, `group` is a stored record; in a
+  // partition's index, a group of the partition. Plus one: 0 marks an empty
+  // slot.
   struct Slot {
     std::uint32_t hash;
-    std::uint32_t record;  // stored record + 1; 0 marks an empty slot
+    std::uint32_t group;
   };
   using combine_fn = void (*)(double* target, double value);
 
   std::uint32_t hash_of(unsigned record) const;
   bool same(unsigned a, unsigned b) const;
-  void grow();
-  static work_array<Slot> empty_slots(std::size_t n);
+  // Folds the entries of one partition into groups written over its first
+  // entries, marks each folded record in `folded` (one bit per record) and
+  // adds {first record, group} of each group that took one to `grown`.
+  void fold_partition(std::uint64_t* entries, std::size_t n, work_array<Slot>& index,
+                      std::uint64_t* folded,
+                      std::vector<std::pair<unsigned, const std::uint64_t*>>& grown) const;
 
   unsigned fact_count_;
   unsigned dim_count_;
   std::vector<Key> keys_;  // one per dimension column
-  // The index and the counts are work arrays: a later activation takes
-  // their memory back from the engine's cache instead of having the system
-  // fault in and clear fresh pages for every size the index grows through.
-  work_array<Slot> slots_;  // a power of two, at most three quarters full
-  // Stored record number -> inserted records it stands for, groups_ of them.
+  std::vector<combine_fn> combine_;
+  // The index of the stored records while inserting looks them up: a power
+  // of two, at most three quarters full; empty once the groups outgrew it.
+  work_array<Slot> slots_;
+  // Stored record number -> inserted records it stands for, for the groups_
+  // records settled so far (all stored records while slots_ is in use).
   work_array<unsigned> counts_;
   std::size_t groups_ = 0;
-  std::vector<combine_fn> combine_;
 };
 
 }  // namespace KVOLAP

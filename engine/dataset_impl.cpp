@@ -13,6 +13,7 @@ namespace KVOLAP {
 namespace {
 
 constexpr unsigned kChunkBytes = 0x4000;
+constexpr std::int64_t kSettleRecords = 1 << 22;
 
 unsigned values_of(int length) {
   return length > 0 ? static_cast<unsigned>(length) : 1u;
@@ -139,7 +140,7 @@ int DatasetImpl::fact_count() const {
 void DatasetImpl::reset() {
   stored_ = 0;
   inserted_ = 0;
-  pending_ = false;
+  settle_at_ = kSettleRecords;
   columns_.set_owning(true);
   columns_.clear();
   record_counts_.reset();
@@ -177,46 +178,28 @@ void DatasetImpl::insert(const void* record) {
     c.converter.conv->convert(static_cast<unsigned char*>(c.current) + c.converter.dest_offset,
                               source + c.converter.source_offset);
   }
-  if (!aggregator_->defers()) {
-    const unsigned r = aggregator_->insert(static_cast<unsigned>(stored_), 0);
-    ++inserted_;
-    if (r > 1) return;
-    next_slot();
-    ++stored_;
-    return;
-  }
-  // The converted record sits in slot stored_ + pending_; the one before it,
-  // if any, is decided now, while the new one's lookup is on its way.
-  const std::uint32_t token =
-      aggregator_->prepare(static_cast<unsigned>(stored_) + (pending_ ? 1u : 0u));
+  const unsigned r = aggregator_->insert(static_cast<unsigned>(stored_));
   ++inserted_;
-  if (pending_ && aggregator_->insert(static_cast<unsigned>(stored_), pending_token_) > 1) {
-    // Folded: the new record moves into the folded one's slot and its own
-    // slot stays the spare.
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-      Column& c = *columns_[i];
-      std::memcpy(c.at(static_cast<unsigned>(stored_)), c.current, c.value_size());
-    }
-  } else {
-    if (pending_) ++stored_;
-    next_slot();
-  }
-  pending_ = true;
-  pending_token_ = token;
+  if (r > 1) return;
+  next_slot();
+  if (++stored_ == settle_at_) flush();
 }
 
 void DatasetImpl::flush() {
-  if (!pending_) return;
-  pending_ = false;
-  if (aggregator_->insert(static_cast<unsigned>(stored_), pending_token_) == 1) {
-    ++stored_;
-    return;
-  }
-  // Folded: its slot becomes the spare and the one after it is given back.
+  if (!aggregator_) return;
+  const int kept = static_cast<int>(aggregator_->settle(static_cast<unsigned>(stored_)));
+  // Settling passes over every stored record. The next one comes after
+  // three times as many new records as were kept, at least kSettleRecords:
+  // a load whose records hardly fold pays about a third more than one pass
+  // in all, and one that folds keeps at most that many records unfolded.
+  settle_at_ = kept + std::max(kSettleRecords, std::int64_t{3} * kept);
+  if (kept == stored_) return;
+  // The slots past the kept records are given back but one, the spare.
+  stored_ = kept;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     Column& c = *columns_[i];
-    c.pages.release_last();
-    c.current = c.at(static_cast<unsigned>(stored_));
+    c.pages.release_to(static_cast<unsigned>(kept) + 1);
+    c.current = c.at(static_cast<unsigned>(kept));
   }
 }
 

@@ -3,13 +3,15 @@
 // One Column per field of the data set's record type holds that field's
 // values for every stored record, packed at the field's value size in pages
 // of a StackMemMgr. Each inserted source record is converted field by field
-// into the columns' current slots; the aggregator then keeps it as a new
-// stored record or folds it into an earlier one. The first read (fact values,
-// record counts or a dimension) ends the aggregation; from then on columns
-// are read, and released one by one when asked, until reset(). Owned by its
-// Dataset; used by one thread at a time.
+// into the columns' current slots; the aggregator keeps it as a new stored
+// record or folds it into an earlier one, at once or when it settles the
+// stored records. The first read (fact values, record counts or a dimension)
+// ends the aggregation; from then on columns are read, and released one by
+// one when asked, until reset(). Owned by its Dataset; used by one thread at
+// a time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/data_array.h"
@@ -73,10 +75,10 @@ class DatasetImpl {
 
   // Empty columns, a new aggregator: collecting again.
   void reset();
-  // Converts a source record into the columns. A deferring aggregator
-  // decides on a record when the next one arrives or at flush().
+  // Converts a source record into the columns; the aggregator keeps it or
+  // folds it, at once or when the stored records are next settled.
   void insert(const void* record);
-  // Decides on a record still waiting for its aggregator.
+  // Lets the aggregator settle (fold) the records stored so far.
   void flush();
   void finish_aggregation();
 
@@ -86,7 +88,7 @@ class DatasetImpl {
   void record_counts(const simple_slice<double>& out, bool release);
   DataArray generate_dimension(int field, const simple_slice<int>& codes, bool release);
 
-  // Records waiting for a deferring aggregator are not counted yet.
+  // Records not settled yet count until flush().
   int stored_count() const { return stored_; }
   int inserted_count() const { return inserted_; }
   int field_count() const;
@@ -105,9 +107,7 @@ class DatasetImpl {
   PTSafePtr<DatasetAggregator, pvarn::ScalarPtr> aggregator_;
   int stored_ = 0;
   int inserted_ = 0;
-  // A record in slot stored_ waits for the aggregator's insert().
-  bool pending_ = false;
-  std::uint32_t pending_token_ = 0;
+  std::int64_t settle_at_ = 0;  // the stored count that settles the records
 };
 
 }  // namespace KVOLAP

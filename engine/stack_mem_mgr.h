@@ -25,8 +25,8 @@ class StackMemMgr {
     ++count_;
     return p;
   }
-  // Gives the last object back; its chunk stays. REQUIRES: count() > 0.
-  void release_last() { --count_; }
+  // Gives back the objects from n on; their chunks stay. REQUIRES: n <= count().
+  void release_to(unsigned n) { count_ = n; }
   // REQUIRES: i < count().
   void* at(unsigned i) const {
     return table_[i >> shift_] + static_cast<std::size_t>(i & mask_) * object_size_;

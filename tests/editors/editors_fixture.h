@@ -1,6 +1,6 @@
 // Shared fixture of the editors' tests: the package started, an application
 // object, the catalogue in English, scripted dialogs reset, and a grid
-// stand-in whose header and footer settings count change notifications.
+// that records the changes it hears of.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "components/foundation/message_catalogue.h"
-#include "components/grid/grid_header_footer.h"
+#include "components/grid/zerva_grid.h"
 #include "editors/editors_package.h"
 #include "platform/classes/component.h"
 #include "platform/classes/string_list.h"
@@ -25,55 +25,25 @@
 #include "tests/platform/controls/form_picture.h"
 #include "platform/rtl/thread_locale.h"
 
-// Header or footer settings held in plain fields.
-class TTestHeaderFooterSettings : public THeaderFooterSettingsIntf {
+// A pivot grid that records the changes it hears of (what its element
+// styles, header and footer included, report).
+class TRecordingGrid : public TZervaGrid {
  public:
-  TStrings* Text() override { return &text; }
-  int Height() const override { return height; }
-  void SetHeight(int value) override { height = value; }
-  bool Visible() const override { return visible; }
-  void SetVisible(bool value) override { visible = value; }
-  bool UseOnExport() const override { return use_on_export; }
-  void SetUseOnExport(bool value) override { use_on_export = value; }
-  TColor BkColor() const override { return bk_color; }
-  void SetBkColor(TColor value) override { bk_color = value; }
-  bool AboveTitle() const override { return above_title; }
-  void SetAboveTitle(bool value) override { above_title = value; }
-  void changed(unsigned bits) override { notifications.push_back(bits); }
-  // Back to the grid's defaults.
-  void reset() {
-    text.Clear();
-    height = -1;
-    visible = true;
-    use_on_export = true;
-    bk_color = 0x00FFFFFF;
-    above_title = false;
-    notifications.clear();
+  explicit TRecordingGrid(TComponent* owner) : TZervaGrid(owner) {}
+  void on_change(TObject* sender, unsigned flags) override {
+    changes.push_back(flags);
+    TZervaGrid::on_change(sender, flags);
   }
 
-  TStringList text;
-  int height = -1;
-  bool visible = true;
-  bool use_on_export = true;
-  TColor bk_color = 0x00FFFFFF;
-  bool above_title = false;
-  std::vector<unsigned> notifications;
+  std::vector<unsigned> changes;
 };
 
-// What the editors see of a pivot grid.
-class TTestGrid : public TComponent, public THeaderFooterGridIntf {
- public:
-  explicit TTestGrid(TComponent* owner) : TComponent(owner) {}
-  THeaderFooterSettingsIntf* header_settings() override { return &header; }
-  THeaderFooterSettingsIntf* footer_settings() override { return &footer; }
-
-  TTestHeaderFooterSettings header;
-  TTestHeaderFooterSettings footer;
-};
-
-class EditorsTest : public ::testing::Test {
+// Over Base, a GoogleTest fixture (the plain one, or one with a cube).
+template <class Base = ::testing::Test>
+class EditorsTestOf : public Base {
  protected:
   void SetUp() override {
+    Base::SetUp();
     SetThreadLocale(0x0409);
     Zervacube::SetMessageLanguage("");
     Zervacube::EnableTextLocalization(true);
@@ -83,6 +53,7 @@ class EditorsTest : public ::testing::Test {
     headless::reset_common_dialogs();
     headless::reset();
     Zervacube::SetMessageLanguage("");
+    Base::TearDown();
   }
 
   static void pump() { pump_windows(); }
@@ -96,5 +67,7 @@ class EditorsTest : public ::testing::Test {
   TApplication app{nullptr};
   TApplication* keep = std::exchange(Application, &app);
   Zervaeditors::TEditorsPackageScope package;
-  ~EditorsTest() override { Application = keep; }
+  ~EditorsTestOf() override { Application = keep; }
 };
+
+using EditorsTest = EditorsTestOf<>;

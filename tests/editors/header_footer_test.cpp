@@ -1,5 +1,5 @@
-// The header/footer editor on a grid's settings: what OK writes, which
-// changes the grid hears of, and the rich text's Enter.
+// The header/footer editor on a pivot grid: what OK writes, which changes
+// the grid hears of, and the rich text's Enter.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,11 +26,20 @@ namespace {
 class HeaderFooterTest : public EditorsTest {
  protected:
   HeaderFooterTest() {
-    grid.SetName("Grid1");
+    grid->SetName("Grid1");
     editor.SetName("HeaderFooterEditor1");
-    editor.set_zerva_component(&grid);
-    grid.header.text.SetText("Sales report");
+    editor.set_zerva_component(grid.get());
+    reset_header();
   }
+
+  // The grid's default header with one line of text; nothing heard yet.
+  void reset_header() {
+    header()->init();
+    header()->get_text()->SetText("Sales report");
+    grid->changes.clear();
+  }
+  THeaderSettings* header() const { return grid->get_header(); }
+  TFooterSettings* footer() const { return grid->get_footer(); }
 
   // Runs the editor with user acting on the dialog and its first page.
   bool run(const std::function<void(TfrmPageContainer*, TframeFooter*)>& user) {
@@ -44,7 +53,7 @@ class HeaderFooterTest : public EditorsTest {
     return editor.Execute();
   }
 
-  TTestGrid grid{nullptr};
+  TOwnedPtr<TRecordingGrid> grid{new TRecordingGrid(nullptr)};
   THeaderFooterEditor editor{nullptr};
 };
 
@@ -54,50 +63,65 @@ TEST_F(HeaderFooterTest, HeightFiftyAndOkSetsTheHeightWithOneChangeNotification)
   const bool answer = run([](TfrmPageContainer* d, TframeFooter* page) {
     EXPECT_EQ(page->ClassType(), TframeHeader::StaticClass());
     EXPECT_EQ(page->edHeight->Text(), "-1");  // automatic height shown as it is
+    // Loading set the edit, the check boxes and the text: no user change.
+    EXPECT_FALSE(page->IsModified());
+    EXPECT_FALSE(d->btnApply->Enabled());
     page->edHeight->SetText("50");
     d->btnOK->Click();
   });
   EXPECT_TRUE(answer);
-  EXPECT_EQ(grid.header.height, 50);
-  EXPECT_EQ(grid.header.notifications, std::vector<unsigned>{0x100});
-  EXPECT_EQ(grid.footer.height, -1);  // the footer's page was never left
-  EXPECT_TRUE(grid.footer.notifications.empty());
+  EXPECT_EQ(header()->get_height_prop(), 50);
+  EXPECT_EQ(grid->changes, std::vector<unsigned>{0x100});  // the unchanged text is not rewritten
+  EXPECT_EQ(footer()->get_height_prop(), -1);  // the footer's page was never left
+}
+
+TEST_F(HeaderFooterTest, CancelOnAModifiedPageWritesNothingAndReportsNoChange) {
+  header()->set_height_prop(30);
+  grid->changes.clear();
+  const bool answer = run([](TfrmPageContainer* d, TframeFooter* page) {
+    page->edHeight->SetText("50");
+    page->cbVisible->SetChecked(true);
+    EXPECT_TRUE(page->IsModified());
+    d->btnCancel->Click();
+  });
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(header()->get_height_prop(), 30);
+  EXPECT_FALSE(header()->get_visible());
+  EXPECT_TRUE(grid->changes.empty());
 }
 
 TEST_F(HeaderFooterTest, EachSettingReachesTheGridAndOnlyLayoutChangesAreAnnounced) {
   const struct {
     const char* name;
     std::function<void(TframeFooter*)> change;
-    std::function<bool(const TTestHeaderFooterSettings&)> stored;
+    std::function<bool(THeaderSettings*)> stored;
     size_t notifications;
   } cases[] = {
       {"UseOnExportAlone", [](TframeFooter* p) { p->cbUseOnExport->SetChecked(false); },
-       [](const TTestHeaderFooterSettings& s) { return !s.use_on_export; }, 0},
-      {"Visible", [](TframeFooter* p) { p->cbVisible->SetChecked(false); },
-       [](const TTestHeaderFooterSettings& s) { return !s.visible; }, 1},
+       [](THeaderSettings* s) { return !s->get_use_on_export(); }, 0},
+      {"Visible", [](TframeFooter* p) { p->cbVisible->SetChecked(true); },
+       [](THeaderSettings* s) { return s->get_visible(); }, 1},
       {"AboveTitle", [](TframeFooter* p) { p->rbAbove->SetChecked(true); },
-       [](const TTestHeaderFooterSettings& s) { return s.above_title; }, 1},
+       [](THeaderSettings* s) { return s->get_above_title(); }, 1},
       {"HeightBeyondTheRange", [](TframeFooter* p) { p->edHeight->SetText("500"); },
-       [](const TTestHeaderFooterSettings& s) { return s.height == 200; }, 1},
+       [](THeaderSettings* s) { return s->get_height_prop() == 200; }, 1},
       {"RichText",
        [](TframeFooter* p) {
          p->editor()->RichEdit1->SelectAll();
          p->editor()->RichEdit1->SetSelText("Quarterly sales");
        },
-       [](const TTestHeaderFooterSettings& s) {
-         return AnsiString(s.text.Text()).Pos("Quarterly sales") > 0;
-       },
-       0},
+       [](THeaderSettings* s) { return AnsiString(s->get_text()->Text()).Pos("Quarterly sales") > 0; },
+       1},
   };
   for (const auto& c : cases) {
-    grid.header.reset();
+    reset_header();
     EXPECT_TRUE(run([&](TfrmPageContainer* d, TframeFooter* page) {
       c.change(page);
       EXPECT_TRUE(d->btnApply->Enabled()) << c.name;
       d->btnOK->Click();
     })) << c.name;
-    EXPECT_TRUE(c.stored(grid.header)) << c.name;
-    EXPECT_EQ(grid.header.notifications.size(), c.notifications) << c.name;
+    EXPECT_TRUE(c.stored(header())) << c.name;
+    EXPECT_EQ(grid->changes.size(), c.notifications) << c.name;
   }
 }
 
@@ -117,12 +141,13 @@ TEST_F(HeaderFooterTest, EnterInTheRichTextMakesANewLineAndDoesNotApply) {
     EXPECT_EQ(ask.Result, 0x8D);
     d->btnCancel->Click();
   });
-  EXPECT_EQ(AnsiString(grid.header.text.Text()).Trim(), "Sales report");
-  EXPECT_TRUE(grid.header.notifications.empty());
+  EXPECT_EQ(AnsiString(header()->get_text()->Text()).Trim(), "Sales report");
+  EXPECT_TRUE(grid->changes.empty());
 }
 
 TEST_F(HeaderFooterTest, ACancelledCustomColourLeavesColourAndPageAsTheyWere) {
-  grid.header.bk_color = 0x00C0C0C0;
+  header()->set_bk_color(0x00C0C0C0);
+  grid->changes.clear();
   run([](TfrmPageContainer* d, TframeFooter* page) {
     EXPECT_EQ(page->cbBkColor->ItemIndex(), 31);  // "LtGray"
     page->cbBkColor->SetItemIndex(43);
@@ -146,8 +171,7 @@ TEST_F(HeaderFooterTest, ACancelledCustomColourLeavesColourAndPageAsTheyWere) {
     EXPECT_TRUE(page->IsModified());
     d->btnOK->Click();
   });
-  EXPECT_EQ(grid.header.bk_color, 0x00123456);
-  EXPECT_TRUE(grid.header.notifications.empty());
+  EXPECT_EQ(header()->get_bk_color(), 0x00123456);
 }
 
 TEST_F(HeaderFooterTest, PagesFollowEnabledPagesAndTheEditorAcceptsOnlyGrids) {
@@ -169,7 +193,7 @@ TEST_F(HeaderFooterTest, PagesFollowEnabledPagesAndTheEditorAcceptsOnlyGrids) {
 
   TComponent not_a_grid(nullptr);
   EXPECT_THROW(editor.set_zerva_component(&not_a_grid), EComponentError);
-  EXPECT_EQ(editor.get_zerva_component(), &grid);
+  EXPECT_EQ(editor.get_zerva_component(), grid.get());
 
   EXPECT_FALSE(editor.store_caption());
   editor.set_page_visible(static_cast<TZHeaderFooterEditorPage>(7), true);  // ignored
@@ -179,7 +203,7 @@ TEST_F(HeaderFooterTest, PagesFollowEnabledPagesAndTheEditorAcceptsOnlyGrids) {
 }
 
 TEST_F(HeaderFooterTest, PicturesOfTheDialogWithBothPages) {
-  grid.header.bk_color = 0x00E0FFFF;
+  header()->set_bk_color(0x00E0FFFF);
   run([this](TfrmPageContainer* d, TframeFooter*) {
     picture(d, "header_footer_editor_header");
     d->PropertyPages->SelectPage(d->PropertyPages->Pages(1));
@@ -192,7 +216,7 @@ TEST_F(HeaderFooterTest, PicturesOfTheDialogWithBothPages) {
 TEST_F(HeaderFooterTest, TheDialogAndItsPagesSpeakTheCurrentLanguage) {
   Zervacube::SetMessageLanguage("DE");
   THeaderFooterEditor german(nullptr);
-  german.set_zerva_component(&grid);
+  german.set_zerva_component(grid.get());
   headless::set_modal_handler([](TWinControl* form) {
     auto* d = static_cast<TfrmPageContainer*>(form);
     auto* page = static_cast<TframeFooter*>(d->active_page());

@@ -298,13 +298,13 @@ TEST(DatasetImpl, KeepsOneSpareSlotAndReusesItForFoldedRecords) {
   src.add({"2", "3"});
   impl.insert(src.records[0].data());
   EXPECT_EQ(impl.column(0)->pages.count(), 2u);
-  EXPECT_EQ(impl.stored_count(), 0) << "decided when the next record comes";
-  impl.insert(src.records[1].data());
   EXPECT_EQ(impl.stored_count(), 1);
   void* spare = impl.column(1)->current;
-  impl.insert(src.records[2].data());
-  EXPECT_EQ(impl.column(1)->current, spare) << "record 1 folded: record 2 took its slot";
+  impl.insert(src.records[1].data());
+  EXPECT_EQ(impl.column(1)->current, spare) << "record 1 folded: its slot stays the spare";
   EXPECT_EQ(impl.stored_count(), 1);
+  impl.insert(src.records[2].data());
+  EXPECT_EQ(impl.stored_count(), 2);
   EXPECT_EQ(impl.inserted_count(), 3);
   EXPECT_EQ(impl.column(0)->pages.count(), 3u);
 
@@ -318,25 +318,38 @@ TEST(DatasetImpl, KeepsOneSpareSlotAndReusesItForFoldedRecords) {
   EXPECT_EQ(counts, (std::vector<double>{1, 1})) << "released counts read as ones";
 }
 
-// Many records, folding seldom and often: the groups, their order, their
-// sums (added in record order) and maxima equal a plain fold over the records.
+// Many records, folding seldom, often, always and never, counted once at the
+// end or also part-way, in few groups or in more than the groups looked up
+// at once: the groups, their order, their sums (added in record order) and
+// maxima equal a plain fold over the records.
 TEST(DatasetImpl, PreGroupingEqualsAPlainFoldInRecordOrder) {
   const SType source = make_type(
       {{id_int32, 0, "key"}, {id_char, 12, "tag"}, {id_double, 0, "a"}, {id_double, 0, "b"}});
-  for (const unsigned range : {7u, 400u, 100000u}) {
+  struct Case {
+    int records;
+    unsigned keys;  // 0: every record its own key
+    unsigned tags;
+    int count_at;  // counted after this many records too; -1: only at the end
+  };
+  // Past some 49K groups the records are kept and folded when counted.
+  for (const Case& c :
+       {Case{5000, 7, 3, -1}, Case{5000, 400, 3, -1}, Case{5000, 100000, 3, -1}, Case{0, 1, 1, -1},
+        Case{3000, 1, 1, -1}, Case{20000, 400, 3, 7000}, Case{120000, 0, 1, 60000},
+        Case{150000, 40000, 2, -1}, Case{150000, 90000, 1, 70000}}) {
     const auto facts = names({"a", "b"});
     const char ids[] = {0, 2};  // a summed, b maximised
     PTDirectSmartPtr<Dataset> ds(new Dataset(source, facts.data(), ids, nullptr));
-    MemoryDataSet src(source);
+    MemoryDataSet first(source), second(source);
     std::map<std::pair<int, std::string>, std::size_t> groups;
     std::vector<double> counts, sums, maxima;
     std::uint32_t x = 12345;
     auto next = [&x] { return x = x * 1664525u + 1013904223u, x >> 8; };
-    for (int r = 0; r < 5000; ++r) {
-      const int key = static_cast<int>(next() % range);
-      const std::string tag = "t" + std::to_string(next() % 3);
+    for (int r = 0; r < c.records; ++r) {
+      const int key = c.keys ? static_cast<int>(next() % c.keys) : r;
+      const std::string tag = "t" + std::to_string(next() % c.tags);
       const double a = static_cast<double>(next() % 100000) / 7.0;
       const double b = static_cast<double>(next() % 1000) / 3.0;
+      MemoryDataSet& src = c.count_at >= 0 && r >= c.count_at ? second : first;
       src.add({std::to_string(key).c_str(), tag.c_str(), std::to_string(a).c_str(),
                std::to_string(b).c_str()});
       // The value as the record holds it.
@@ -355,8 +368,13 @@ TEST(DatasetImpl, PreGroupingEqualsAPlainFoldInRecordOrder) {
         maxima[it->second] = std::max(maxima[it->second], stored_b);
       }
     }
-    load_records(*ds, src, -1);
-    SCOPED_TRACE(testing::Message() << "key range " << range);
+    SCOPED_TRACE(testing::Message() << c.records << " records, " << c.keys << " keys, " << c.tags
+                                    << " tags, counted after " << c.count_at);
+    load_records(*ds, first, -1);
+    if (c.count_at >= 0) {
+      EXPECT_LE(ds->count(), c.count_at);
+      load_records(*ds, second, -1);
+    }
     ASSERT_EQ(ds->count(), static_cast<int>(counts.size()));
     EXPECT_EQ(values(*ds, -1), counts);
     EXPECT_EQ(values(*ds, 2), sums);
@@ -364,8 +382,8 @@ TEST(DatasetImpl, PreGroupingEqualsAPlainFoldInRecordOrder) {
   }
 }
 
-// Counting decides the waiting record; a last record that folds gives its
-// slot back, and inserting goes on from there.
+// Counting folds the records kept so far; a last record that folds gives its
+// slot back, and inserting goes on from there, folding into those groups.
 TEST(DatasetImpl, CountingBetweenInsertsKeepsTheGroups) {
   const SType source = make_type({{id_int32, 0, "key"}, {id_double, 0, "v"}});
   const auto facts = names({"v"});

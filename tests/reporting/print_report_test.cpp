@@ -193,6 +193,21 @@ TEST_F(PrintReportTest, ExceptionWhileBuildingRestoresTheGlobalState) {
   EXPECT_EQ(fastreport_users(), 0);
 }
 
+// A grid over an inactive view is refused with the view's error.
+TEST_F(PrintReportTest, InactivePivotGridIsRefusedWithTheViewsError) {
+  TOwnedPtr<TZervaGrid> pivot(new TZervaGrid(nullptr));
+  component->set_grid(pivot.get());
+  EXPECT_EQ(component->get_grid(), pivot.get());
+  try {
+    component->Print();
+    ADD_FAILURE() << "printed an inactive grid";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.Message.c_str()), "Cannot perform operation on inactive view.");
+  }
+  EXPECT_EQ(frGlobals, nullptr);
+  component->set_grid(nullptr);
+}
+
 // The pivot grid prints through its own export: the sample's regions and
 // salesmen with their sums of Amount.
 TEST_F(PrintReportTest, PivotGridIsPrintedThroughItsReport) {

@@ -19,9 +19,9 @@ inline std::string chromium_path() {
 }
 
 // Runs chromium headless (without its sandbox: the suite runs as root in
-// CI) and answers what it prints.
+// CI; stopped after two minutes) and answers what it prints.
 inline std::string chromium(const std::string& arguments, const std::string& profile) {
-  const std::string command = chromium_path() +
+  const std::string command = "timeout 120 " + chromium_path() +
                               " --headless --no-sandbox --disable-gpu --user-data-dir=" + profile +
                               " " + arguments + " 2>/dev/null";
   std::string out;

@@ -250,6 +250,14 @@ TEST_F(GridMenuTest, SearchOverEveryHeaderDimensionOffersThemInAxisOrder) {
   });
   grid->SearchDimValue(nullptr);
   EXPECT_EQ(offered, (std::vector<std::string>{"Region", "Salesman", "Year", "current Region"}));
+  // The application may keep the dialog closed.
+  const size_t loops = headless::modal_loops();
+  grid->OnBeforeOpenSearchForm = [](TObject*, TViewDim* dim, bool& allow) {
+    EXPECT_EQ(dim, nullptr);
+    allow = false;
+  };
+  grid->SearchDimValue(nullptr);
+  EXPECT_EQ(headless::modal_loops(), loops);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // ZERVA_EXPORT_SHOTS=<folder> the page and its screenshot are left there.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -85,6 +86,25 @@ TEST_F(GridReportTest, HtmlPageInBrowserShowsTheGridsTextsInPlace) {
                               " file://" + page,
                           folder.file("profile"));
   }
+}
+
+TEST_F(GridReportTest, SpreadsheetPageInBrowserCarriesTheValuesAsNumbers) {
+  if (export_test::chromium_path().empty()) GTEST_SKIP() << "chromium is not installed: the browser check is skipped";
+  const std::string page = folder.file("sales_xls.html");  // an .xls name would be a download
+  ASSERT_EQ(grid->Report(page.c_str(), "", rtXLS), 1);
+  const std::string dom = export_test::chromium("--dump-dom file://" + page, folder.file("profile"));
+  ASSERT_FALSE(dom.empty()) << "chromium printed nothing";
+  const std::vector<std::string> expected = expected_page();
+  const std::vector<export_test::Td> cells = export_test::cells_of(dom);
+  ASSERT_EQ(cells.size(), expected.size() - 1) << "no footer";
+  EXPECT_EQ(cells[9].text, "East");
+  EXPECT_EQ(cells[10].text, "Ada");
+  char number[64];
+  std::snprintf(number, sizeof number, "x:num=\"%f\"", value(0, 0));
+  EXPECT_NE(cells[11].attributes.find(number), std::string::npos) << cells[11].attributes;
+  if (const char* shots = std::getenv("ZERVA_EXPORT_SHOTS"))
+    std::filesystem::copy_file(page, std::filesystem::path(shots) / "sample_grid.xls.html",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(GridReportTest, FileReportersByType) {

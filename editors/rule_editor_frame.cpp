@@ -1,0 +1,303 @@
+#include "editors/rule_editor_frame.h"
+
+#include "components/foundation/message_catalogue.h"
+#include "components/foundation/zerva_enums.h"
+#include "components/foundation/forms/stored_component.h"
+#include "components/views/builtin_styles.h"
+#include "components/views/zerva_stylesheet.h"
+#include "editors/condition_frames.h"
+#include "editors/editors_message_table.h"
+#include "editors/style_frame.h"
+#include "editors/style_sample.h"
+#include "platform/classes/method_table.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/label.h"
+#include "platform/controls/panels.h"
+#include "platform/controls/win_const.h"
+
+namespace Zervaeditors {
+
+ZERVA_PUBLISHED(TRuleEditorFrame)
+
+namespace {
+
+// The condition type list: class and text, in list order.
+struct TConditionType {
+  TMetaClass* (*cls)();
+  int text;
+};
+const TConditionType kConditionTypes[] = {
+    {&TTrueCondition::StaticClass, TXT_EDIT_TRUE_CONDITION},
+    {&TFalseCondition::StaticClass, TXT_EDIT_FALSE_CONDITION},
+    {&TRankCondition::StaticClass, TXT_EDIT_RANK_CONDITION},
+    {&TCellTypeCondition::StaticClass, TXT_EDIT_CELLTYPE_CONDITION},
+    {&TComparatorCondition::StaticClass, TXT_EDIT_COMPARATOR_CONDITION},
+    {&TRangeCondition::StaticClass, TXT_EDIT_RANGE_CONDITION},
+    {&TFormulaCondition::StaticClass, TXT_EDIT_FORMULA_CONDITION},
+};
+
+// The frame table: condition class and the class of its frame.
+struct TFrameRow {
+  TMetaClass* (*condition)();
+  TMetaClass* (*frame)();
+};
+const TFrameRow kFrames[] = {
+    {&TCellTypeCondition::StaticClass, &TCellTypeConditionFrame::StaticClass},
+    {&TRangeCondition::StaticClass, &TRangeConditionFrame::StaticClass},
+    {&TRankCondition::StaticClass, &TRankConditionFrame::StaticClass},
+    {&TComparatorCondition::StaticClass, &TComparatorConditionFrame::StaticClass},
+    {&TFormulaCondition::StaticClass, &TFormulaConditionFrame::StaticClass},
+    {&TTrueCondition::StaticClass, &TNonEditConditionFrame::StaticClass},
+    {&TFalseCondition::StaticClass, &TNonEditConditionFrame::StaticClass},
+};
+
+// The frame class for a condition class: its exact row, else the row of the
+// nearest class it derives from (a subclass of one of the seven), else none.
+TMetaClass* frame_class_for(TMetaClass* cls) {
+  if (!cls) return nullptr;
+  for (const TFrameRow& row : kFrames)
+    if (row.condition() == cls) return row.frame();
+  for (TMetaClass* parent = cls->ClassParent(); parent; parent = parent->ClassParent())
+    for (const TFrameRow& row : kFrames)
+      if (row.condition() == parent) return row.frame();
+  return nullptr;
+}
+
+void register_methods() {
+  static const bool registered = [] {
+    using F = TRuleEditorFrame;
+    RegisterMethods(F::StaticClass(), {PublishedMethod("ConditionTypeChange", &F::ConditionTypeChange),
+                                       PublishedMethod("StyleNameChange", &F::StyleNameChange),
+                                       PublishedMethod("bnTestClick", &F::bnTestClick),
+                                       PublishedMethod("bnSaveClick", &F::bnSaveClick),
+                                       PublishedMethod("bnRevertClick", &F::bnRevertClick)});
+    return true;
+  }();
+  (void)registered;
+}
+
+// Private copies of the style editors never show in the style list: by
+// their qualified name, and by the editor that owns their holder (whatever
+// its name).
+const char kPrivateCopyMark[] = "StyleEditFrame..";
+bool is_private_copy(const TZervaStyle* style) {
+  for (TZervaStyleHolder* holder : TZervaBuiltinStyles::Self()->holders().list())
+    if (holder->owns(style)) return dynamic_cast<TStyleEditFrame*>(holder->Owner()) != nullptr;
+  return false;
+}
+
+}  // namespace
+
+TMetaClass* RuleConditionClass(int row) {
+  if (row < 0 || row >= RuleConditionClassCount()) return nullptr;
+  return kConditionTypes[row].cls();
+}
+
+int RuleConditionClassCount() { return static_cast<int>(std::size(kConditionTypes)); }
+
+TRuleEditorFrame::TRuleEditorFrame(TComponent* owner)
+    : inherited(owner),
+      entry_(notify_listener_t::TChangeEvent(this, &TRuleEditorFrame::style_notified),
+             notify_client_t::TDestroyEvent(this, &TRuleEditorFrame::style_destroying)) {
+  register_methods();
+  internal_ = new TZervaStylesheet(this);
+  backup_ = static_cast<TStyleRule*>(internal_->get_rules().TCollection::Add());
+  working_ = static_cast<TStyleRule*>(internal_->get_rules().TCollection::Add());
+}
+
+TRuleEditorFrame::~TRuleEditorFrame() { listen_to(nullptr); }
+
+void TRuleEditorFrame::Loaded() {
+  inherited::Loaded();
+  FindStoredComponent(this, Label2, "Label2");
+  FindStoredComponent(this, cbConditionType, "cbConditionType");
+  FindStoredComponent(this, ConditionPanel, "ConditionPanel");
+  FindStoredComponent(this, Label1, "Label1");
+  FindStoredComponent(this, cbStyleName, "cbStyleName");
+  FindStoredComponent(this, StyleTestPanel, "StyleTestPanel");
+  FindStoredComponent(this, bnTest, "bnTest");
+  FindStoredComponent(this, bnRevert, "bnRevert");
+  FindStoredComponent(this, bnSave, "bnSave");
+  set_rule_modified(false);
+  show_style_sample(StyleTestPanel, nullptr);
+}
+
+TStyleRule* TRuleEditorFrame::edited_rule() const { return rule_.peek(); }
+
+void TRuleEditorFrame::set_rule_modified(bool value) {
+  modified_ = value;
+  const bool enabled = value && edited_rule() != nullptr;
+  for (TButton* button : {bnSave, bnTest, bnRevert})
+    if (button) button->SetEnabled(enabled);
+}
+
+void TRuleEditorFrame::rule_changed() {
+  if (lock_ > 0) return;
+  set_rule_modified(true);
+  if (OnRuleChange) OnRuleChange(this, working_);
+}
+
+bool TRuleEditorFrame::load_rule(TStyleRule* rule) {
+  TStyleRule* current = edited_rule();
+  if (current && rule != current && !query_leave_rule()) return false;
+  set_rule_modified(false);
+  ++lock_;
+  try {
+    rule_ = WRefPassive::TWeakRefBase<TStyleRule>(rule);
+    if (rule) {
+      working_->Assign(rule);
+      backup_->Assign(rule);
+    }
+    cbConditionType->Items()->Clear();
+    for (const TConditionType& type : kConditionTypes)
+      cbConditionType->Items()->Add(Zervacube::LocalizeTextMessage(type.text));
+    TMetaClass* cls = rule ? rule->get_condition()->ClassType() : nullptr;
+    int row = 0;
+    for (int i = 0; i < RuleConditionClassCount(); ++i)
+      if (kConditionTypes[i].cls() == cls) row = i;
+    cbConditionType->SetItemIndex(row);
+    fill_style_list(rule ? rule->get_style() : nullptr, rule ? rule->stylesheet() : nullptr);
+    if (TConditionPartEditor* frame = frame_for(cls)) frame->edit_condition(rule ? working_->get_condition() : nullptr);
+    listen_to(rule ? working_->get_style() : nullptr);
+    show_style_sample(StyleTestPanel, rule ? rule->get_style() : nullptr);
+  } catch (...) {
+    --lock_;
+    throw;
+  }
+  --lock_;
+  return true;
+}
+
+bool TRuleEditorFrame::query_leave_rule() {
+  if (!modified_) return true;
+  switch (msg_box(TXT_EDIT_SAVE_RULE_CHANGES_QUESTION, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      return save_rule();
+    case IDNO:
+      return revert_rule();
+    default:
+      return false;
+  }
+}
+
+bool TRuleEditorFrame::test_rule() {
+  if (!modified_) return true;
+  if (condition_frame_ && !condition_frame_->condition_valid()) {
+    msg_box(TXT_EDIT_INVALID_CONDITION, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (TStyleRule* rule = edited_rule()) {
+    rule->Assign(working_);
+    if (OnRuleApplied) OnRuleApplied(this);
+  }
+  return true;
+}
+
+bool TRuleEditorFrame::save_rule() {
+  if (!modified_) return true;
+  if (!test_rule()) return false;
+  backup_->Assign(working_);
+  set_rule_modified(false);
+  return true;
+}
+
+bool TRuleEditorFrame::revert_rule() {
+  if (modified_) {
+    if (TStyleRule* rule = edited_rule()) {
+      rule->Assign(backup_);
+      if (OnRuleApplied) OnRuleApplied(this);
+      if (OnRuleChange) OnRuleChange(this, rule);
+    }
+  }
+  set_rule_modified(false);
+  return true;
+}
+
+void TRuleEditorFrame::bnTestClick(TObject*) { test_rule(); }
+void TRuleEditorFrame::bnSaveClick(TObject*) { save_rule(); }
+
+void TRuleEditorFrame::bnRevertClick(TObject*) {
+  revert_rule();
+  // Every control again from the restored rule.
+  load_rule(edited_rule());
+}
+
+TConditionPartEditor* TRuleEditorFrame::frame_for(TMetaClass* cls) {
+  TMetaClass* frame_class = frame_class_for(cls);
+  if (condition_frame_ && condition_frame_->ClassType() == frame_class) return condition_frame_;
+  if (condition_frame_) {
+    condition_frame_->Free();
+    condition_frame_ = nullptr;
+  }
+  if (!frame_class) return nullptr;
+  TOwnedPtr<TComponent> made(ZCreateComponent(frame_class, this));
+  auto* frame = dynamic_cast<TConditionPartEditor*>(made.get());
+  if (!frame) return nullptr;
+  frame->ReadStored();
+  made.release();
+  frame->SetBounds(0, 0, ConditionPanel->Width(), ConditionPanel->Height());
+  frame->SetParent(ConditionPanel);
+  condition_frame_ = frame;
+  return frame;
+}
+
+void TRuleEditorFrame::fill_style_list(TZervaStyle* style, TZervaStylesheet* stylesheet) {
+  TStrings* items = cbStyleName->Items();
+  items->BeginUpdate();
+  items->Clear();
+  TZervaBuiltinStyles::Self()->holders().EnumStyleNames(stylesheet, items);
+  for (int i = items->Count() - 1; i >= 0; --i)
+    if (items->Strings(i).Pos(kPrivateCopyMark) > 0 || is_private_copy(static_cast<TZervaStyle*>(items->Objects(i))))
+      items->Delete(i);
+  items->EndUpdate();
+  const AnsiString name = TZervaBuiltinStyles::Self()->holders().GetStyleName(stylesheet, style);
+  cbStyleName->SetItemIndex(style ? items->IndexOf(name) : -1);
+}
+
+void TRuleEditorFrame::listen_to(TZervaStyle* style) {
+  // Out of the old chain first, so that only the style in use can clear it.
+  if (TZervaStyle* old = listened_.peek()) old->chain().remove(entry_);
+  listened_ = WRefPassive::TWeakRefBase<TZervaStyle>(style);
+  if (style) style->chain().add(entry_);
+}
+
+void TRuleEditorFrame::ConditionTypeChange(TObject*) {
+  if (lock_ > 0 || !edited_rule()) return;
+  TMetaClass* cls = RuleConditionClass(cbConditionType->ItemIndex());
+  TConditionPartEditor* frame = frame_for(cls);
+  if (!frame) return;
+  frame->new_condition(cls);
+  working_->set_condition(frame->condition());
+  // The rule may have taken a copy: the frame edits what the rule holds.
+  if (working_->peek_condition() != frame->condition()) frame->edit_condition(working_->peek_condition());
+  rule_changed();
+}
+
+void TRuleEditorFrame::StyleNameChange(TObject*) {
+  if (lock_ > 0 || !edited_rule()) return;
+  const int index = cbStyleName->ItemIndex();
+  TZervaStyle* style = index >= 0 ? static_cast<TZervaStyle*>(cbStyleName->Items()->Objects(index)) : nullptr;
+  working_->set_style(style);
+  listen_to(style);
+  show_style_sample(StyleTestPanel, style);
+  rule_changed();
+}
+
+void TRuleEditorFrame::style_notified(TObject*, unsigned) { show_style_sample(StyleTestPanel, working_->get_style()); }
+
+void TRuleEditorFrame::style_destroying(TObject*) {
+  const int index = cbStyleName->ItemIndex();
+  if (index < 0) return;
+  ++lock_;
+  working_->set_style(nullptr);
+  listened_ = WRefPassive::TWeakRefBase<TZervaStyle>();
+  cbStyleName->Items()->BeginUpdate();
+  cbStyleName->Items()->Delete(index);
+  cbStyleName->Items()->EndUpdate();
+  cbStyleName->SetItemIndex(-1);
+  show_style_sample(StyleTestPanel, nullptr);
+  --lock_;
+}
+
+}  // namespace Zervaeditors
