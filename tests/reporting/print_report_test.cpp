@@ -58,11 +58,13 @@ TEST_F(PrintReportTest, StartsNestAndLeaveNothingBehind) {
   StartReportPackage();
   EndReportPackage();
   EXPECT_TRUE(ReportPackageStarted());
-  EXPECT_NE(Zervautils::data_loader()->get_storage("TfrmPreviewSearch"), nullptr);
+  const char* const forms[] = {"TZPreviewForm", "TfrmTXTExport", "TfrmCSVExport", "TReportProgressForm",
+                               "TfrmPreviewSearch"};
+  for (const char* form : forms) EXPECT_NE(Zervautils::data_loader()->get_storage(form), nullptr) << form;
   package.reset();
   EXPECT_FALSE(ReportPackageStarted());
   EXPECT_EQ(Zervacube::GetTextMessages("ZervaReport"), nullptr);
-  EXPECT_EQ(Zervautils::data_loader()->get_storage("TfrmPreviewSearch"), nullptr);
+  for (const char* form : forms) EXPECT_EQ(Zervautils::data_loader()->get_storage(form), nullptr) << form;
   EndReportPackage();  // unmatched: nothing happens
   package = std::make_unique<TReportPackageScope>();
   EXPECT_NE(Zervacube::GetTextMessages("ZervaReport"), nullptr);
