@@ -21,7 +21,11 @@
 // the same on every run; --timings adds how long the import and the
 // pivots took. --chart FILE draws Amount by product (categories) and region
 // (one bar series each) through a slice, a chart view and the chart
-// component, and writes the picture as a PNG file.
+// component, and writes the picture as a PNG file. --print FILE prints the
+// grid through the print component: its preview prepares the pages (and
+// --print-page and --preview save its first page and the preview window as
+// PNG files), then its print command sends them to the headless printer,
+// which writes them as a PDF file.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -56,10 +60,17 @@
 #include "platform/chart/chart_renderer.h"
 #include "platform/chart/chart_series.h"
 #include "platform/controls/custom_control.h"
+#include "platform/controls/dialog_hooks.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/snapshot.h"
+#include "platform/report/page_renderer.h"
+#include "platform/report/printer.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/float_conversion.h"
 #include "support/olap_exception.h"
+#include "reporting/preview_form.h"
+#include "reporting/print_report.h"
+#include "reporting/report_package.h"
 #include "storage/meta/zerva_micro_cube.h"
 #include "support/pvarn/smart_ptr.h"
 #include "support/pvarn/timer.h"
@@ -67,7 +78,8 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: zerva_demo [--timings] [--picture PNG] [--save CUBEFILE] [--chart PNG] [FILE]\n"
+    "Usage: zerva_demo [--timings] [--picture PNG] [--save CUBEFILE] [--chart PNG]\n"
+    "                  [--print PDF [--print-page PNG] [--preview PNG]] [FILE]\n"
     "Builds a cube from a ';'-separated sales file whose first line names the\n"
     "columns Region;Product;Salesman;Date;Quantity;Amount (default: the bundled\n"
     "data/sales.csv), prints its dimensions, fact totals and two pivots, paints\n"
@@ -79,7 +91,19 @@ const char* const kUsage =
     "             system's temporary folder)\n"
     "  --chart    also draw Amount by product and region as a bar chart and\n"
     "             save it as this PNG file\n"
+    "  --print    also print the grid, as the print preview shows it, into\n"
+    "             this PDF file\n"
+    "  --print-page  save the first printed page as this PNG file\n"
+    "  --preview  save the print preview window as this PNG file\n"
     "  --help     print this text\n";
+
+// What to print: the PDF file, the first page and the preview as PNG files
+// ("" for none).
+struct print_out_t {
+  std::string pdf;
+  std::string page;
+  std::string preview;
+};
 
 // How many values of each dimension are listed.
 constexpr int kShownValues = 5;
@@ -231,7 +255,55 @@ void print_pivot(TZervaCube& cube, const std::vector<const char*>& row_dims, con
 // Amount by Region and Product (rows) and Salesman (columns) in a pivot
 // grid, with single amounts (not totals) of 1,700 and more in bold on a
 // light green, painted into picture.
-void paint_grid(TZervaCube& cube, const std::string& picture) {
+// Prints grid through the print component. The headless user looks at the
+// preview (saving the pictures), chooses Print and confirms the print
+// dialog; the printer writes the job as a PDF file, which is copied to out.pdf.
+void print_grid(TZervaGrid* grid, const print_out_t& out) {
+  using namespace ZervaReporting;
+  TReportPackageScope package;
+  const std::filesystem::path spool = std::filesystem::temp_directory_path() / "zerva_demo_spool";
+  std::filesystem::create_directories(spool);
+  headless::set_print_output_dir(spool.string());
+  TOwnedPtr<TZervaPrintReport> report(new TZervaPrintReport(nullptr));
+  report->set_grid(grid);
+  TZervaReportPageSettings* settings = report->get_page_settings();
+  settings->SetOrientation(poLandscape);
+  settings->SetColored(true);
+  for (int margin = 0; margin < 4; ++margin) settings->set_margin(margin, 1000);  // 10 mm
+  int pages = 0;
+  headless::set_modal_handler([&](TWinControl* form) -> TModalResult {
+    auto* preview = dynamic_cast<TZPreviewForm*>(form);
+    if (!preview) return mrOk;  // the print dialog: all pages
+    const TfrPreparedPages& prepared = preview->report()->PreparedPages();
+    pages = prepared.Count();
+    if (pages > 0 && !out.page.empty()) SavePreparedPageToPng(prepared[0], out.page.c_str());
+    if (!out.preview.empty()) {
+      preview->DoFitWidth(nullptr);
+      SnapshotPng(preview, out.preview.c_str());
+    }
+    preview->Print1->Click();
+    return mrOk;
+  });
+  try {
+    report->Print();
+  } catch (...) {
+    headless::set_modal_handler(nullptr);
+    headless::set_print_output_dir("");
+    throw;
+  }
+  headless::set_modal_handler(nullptr);
+  headless::set_print_output_dir("");
+  const auto& jobs = headless::print_jobs();
+  if (jobs.empty() || jobs.back().PdfPath.empty()) throw Exception("Nothing was printed.");
+  std::filesystem::copy_file(std::string(jobs.back().PdfPath), out.pdf,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove_all(spool);
+  std::cout << "Printed " << pages << (pages == 1 ? " page" : " pages") << " to " << out.pdf << "\n";
+  if (!out.page.empty()) std::cout << "First page: " << out.page << "\n";
+  if (!out.preview.empty()) std::cout << "Preview: " << out.preview << "\n";
+}
+
+void paint_grid(TZervaCube& cube, const std::string& picture, const print_out_t& print) {
   cube.get_facts()->AddFormula("Sales", "SUM($self, Amount)");
   TOwnedPtr<TZervaSlice> slice(new TZervaSlice(nullptr, &cube));
   slice->get_dims()->Add("Region", da_vertical, -1);
@@ -260,8 +332,11 @@ void paint_grid(TZervaCube& cube, const std::string& picture) {
   view->set_stylesheet(&sheet);
   view->get_facts()->Add("Sales", "")->set_visible(true);
   grid->set_active(true);
-  SnapshotPng(grid, picture.c_str());
-  std::cout << "\nGrid picture: " << picture << "\n";
+  if (!picture.empty()) {
+    SnapshotPng(grid, picture.c_str());
+    std::cout << "\nGrid picture: " << picture << "\n";
+  }
+  if (!print.pdf.empty()) print_grid(grid, print);
   window.reset();
 }
 
@@ -368,7 +443,7 @@ void save_chart(TZervaCube& cube, const std::string& png) {
 }
 
 void run(const std::string& path, bool timings, const std::string& picture, const std::string& cube_file,
-         const std::string& png) {
+         const std::string& png, const print_out_t& print) {
   std::cout << "Zerva Cube demonstration: " << path << "\n";
   TOwnedPtr<TZervaCube> cube(new TZervaCube(nullptr));
   TCubeDims* dims = cube->get_dims();
@@ -394,7 +469,7 @@ void run(const std::string& path, bool timings, const std::string& picture, cons
   print_pivot(*cube, {"Region", "Product"}, "Salesman", "Amount");
   print_pivot(*cube, {"Year", "Month"}, "Region", "Quantity");
   pivot_timer.stop();
-  if (!picture.empty()) paint_grid(*cube, picture);
+  if (!picture.empty() || !print.pdf.empty()) paint_grid(*cube, picture, print);
   save_and_load(*cube, cube_file);
   if (!png.empty()) save_chart(*cube, png);
   if (timings)
@@ -410,6 +485,7 @@ int main(int argc, char** argv) {
   std::string picture = "zerva_demo_grid.png";
   std::string cube_file = (std::filesystem::temp_directory_path() / "zerva_demo.zcube").string();
   std::string png;
+  print_out_t print;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -422,6 +498,12 @@ int main(int argc, char** argv) {
       picture = argv[++i];
     } else if (arg == "--chart" && i + 1 < argc) {
       png = argv[++i];
+    } else if (arg == "--print" && i + 1 < argc) {
+      print.pdf = argv[++i];
+    } else if (arg == "--print-page" && i + 1 < argc) {
+      print.page = argv[++i];
+    } else if (arg == "--preview" && i + 1 < argc) {
+      print.preview = argv[++i];
     } else if (arg == "--save" && i + 1 < argc) {
       cube_file = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -432,7 +514,11 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    run(path, timings, picture, cube_file, png);
+    if (print.pdf.empty() && (!print.page.empty() || !print.preview.empty())) {
+      std::cerr << "--print-page and --preview need --print\n" << kUsage;
+      return 2;
+    }
+    run(path, timings, picture, cube_file, png, print);
     return 0;
   } catch (const Exception& e) {
     std::cerr << "Error: " << e.Message << "\n";

@@ -180,7 +180,7 @@ bool fr_export_t::export_data(const exp_data_t& data) {
 
   report_preview_factory_t& factory = preview_factory();
   if (show_preview_ && factory) {
-    std::unique_ptr<report_preview_t> preview = factory(*settings_, owner_, caption_);
+    std::unique_ptr<report_preview_t> preview = factory(*settings_, owner_, caption_, save_as_);
     preview_ = preview.get();
     preview->show_modal(report_, settings_->FitToPage);
     preview_ = nullptr;
@@ -408,7 +408,9 @@ void fr_export_t::build_objects() {
   report_->OnBeginDoc = TBeginDocEvent(this, &fr_export_t::begin_doc);
   report_->OnPrintColumn = TPrintColumnEvent(this, &fr_export_t::print_column);
   report_->OnBeforePrint = TBeforePrintEvent(this, &fr_export_t::before_print);
-  report_->OnProgress = TProgressEvent(this, &fr_export_t::progress);
+  // A preview bound to the report takes the progress over and calls this
+  // handler first; rebuilds leave its binding in place.
+  if (!report_->OnProgress) report_->OnProgress = TProgressEvent(this, &fr_export_t::progress);
 }
 
 void fr_export_t::apply_style(TfrMemoView* view, int style) const {

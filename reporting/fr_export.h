@@ -44,9 +44,19 @@ class report_preview_t {
   virtual void show_modal(ZFastReport* report, bool shrink) = 0;
 };
 
-// Makes the preview for a print: (run's settings, parent window, caption).
+// Save As of a print run: exports the run's grid again into file through
+// one of the file reporters: type 0 and 1 HTML, 2 fixed-width text (option1
+// borders, option2 OEM characters), 3 CSV (option1 OEM characters, option2
+// the separator character). Errors pass out; the target file is replaced
+// only by a complete export.
+using TSaveAsCallback =
+    std::function<void(const AnsiString& file, int type, int option1, int option2)>;
+
+// Makes the preview for a print: (run's settings, parent window, caption,
+// the run's Save As, empty for none).
 using report_preview_factory_t = std::function<std::unique_ptr<report_preview_t>(
-    TInternalPageSettings& settings, HWND parent, const AnsiString& caption)>;
+    TInternalPageSettings& settings, HWND parent, const AnsiString& caption,
+    TSaveAsCallback save_as)>;
 
 // The preview every print with ShowPreview uses (the preview form registers
 // itself here); answers the previous one. Without one, such a print prints
@@ -59,6 +69,9 @@ class fr_export_t : public TZervaOLAPReporter {
   fr_export_t(bool show_preview, const AnsiString& caption, HWND owner,
               TInternalPageSettings* settings);
   ~fr_export_t() override;
+
+  // The Save As the preview offers; none by default.
+  void set_save_as(TSaveAsCallback callback) { save_as_ = std::move(callback); }
 
   // False (nothing shown) when the model has no rows or no styles; true
   // when the report was shown or sent to the print dialog. Errors of the
@@ -114,6 +127,7 @@ class fr_export_t : public TZervaOLAPReporter {
   HWND owner_;
   TInternalPageSettings* settings_;
   report_preview_t* preview_ = nullptr;
+  TSaveAsCallback save_as_;
 
   TComponent* report_owner_ = nullptr;
   ZFastReport* report_ = nullptr;

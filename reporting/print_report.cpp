@@ -1,5 +1,8 @@
 #include "reporting/print_report.h"
 
+#include "components/export/csv_report.h"
+#include "components/export/file_report.h"
+#include "components/export/text_report.h"
 #include "components/foundation/message_catalogue.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -54,6 +57,33 @@ void TZervaPrintReport::check_object(TObject* object) {
   TZervaObjectEditor::check_object(object);
 }
 
+namespace {
+
+// The run's Save As: one file reporter for the type, handed to the grid.
+template <class Grid>
+TSaveAsCallback save_as_of(Grid* grid) {
+  return [grid](const AnsiString& file, int type, int option1, int option2) {
+    std::unique_ptr<TZervaOLAPReporter> reporter;
+    switch (type) {
+      case 0:
+      case 1:
+        reporter = std::make_unique<TFileHTMLReport<TZervaHTMLReport>>(file, "");
+        break;
+      case 2:
+        reporter = std::make_unique<TZervaTextFileReport>(file, option1 != 0, option2 != 0);
+        break;
+      case 3:
+        reporter = std::make_unique<TZervaCSVFileReport>(file, option1 != 0, static_cast<char>(option2));
+        break;
+      default:
+        return;
+    }
+    grid->Report(reporter.get());
+  };
+}
+
+}  // namespace
+
 int TZervaPrintReport::Print() {
   TComponent* grid = get_zerva_component();
   auto* pivot = dynamic_cast<TZervaGrid*>(grid);
@@ -65,9 +95,11 @@ int TZervaPrintReport::Print() {
   if (pivot) {
     fr_export_t reporter(show_preview_, get_caption(),
                          pivot->HandleAllocated() ? pivot->Handle() : nullptr, &run);
+    reporter.set_save_as(save_as_of(pivot));
     return pivot->Report(&reporter) != 0 ? 1 : 0;
   }
   fr_export_t reporter(show_preview_, get_caption(), other->print_owner_window(), &run);
+  reporter.set_save_as(save_as_of(other));
   return other->Report(&reporter) ? 1 : 0;
 }
 

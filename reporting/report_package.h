@@ -1,6 +1,7 @@
 // Start-up of the reporting package: StartReportPackage registers the
-// "ZervaReport" message directory and the stored-form records of the
-// engine forms the package wraps, takes the report engine's global state
+// "ZervaReport" message directory, the stored layouts of the preview and
+// progress forms and the records of the engine forms the package wraps,
+// makes the print preview the preview of every print, takes the report engine's global state
 // under the package's guard (fr_guard.h) and reads the default page
 // settings from the printer; EndReportPackage removes the registration.
 //

@@ -44,9 +44,9 @@ std::string caption(const char* text) {
   return std::string("    Caption = '") + text + "'\r\n";
 }
 
-std::string form(const char* name, const char* cls, int width, int height,
+std::string form(const char* name, const char* cls, const char* title, int width, int height,
                  const std::string& body) {
-  return std::string("object ") + name + ": " + cls +
+  return std::string("object ") + name + ": " + cls + "\r\n  Caption = '" + title + "'" +
          "\r\n  BorderStyle = bsDialog\r\n  ClientWidth = " + std::to_string(width) +
          "\r\n  ClientHeight = " + std::to_string(height) +
          "\r\n  Position = poScreenCenter\r\n  OnCreate = FormCreate\r\n" + body + "end\r\n";
@@ -72,7 +72,7 @@ const std::string ok_cancel(int top) {
 }
 
 std::string search_layout() {
-  return form("frPreviewSearchForm", "TfrPreviewSearchForm", 288, 178,
+  return form("frPreviewSearchForm", "TfrPreviewSearchForm", "Find text", 288, 178,
               ctl("Label1", "TLabel", 8, 8, 120, 13, caption("Text to find")) +
                   ctl("Edit1", "TEdit", 8, 24, 272, 21) +
                   ctl("GroupBox1", "TGroupBox", 8, 52, 132, 80, caption("Options"),
@@ -107,7 +107,7 @@ std::string export_body(bool csv) {
 }
 
 std::string print_layout() {
-  return form("frPrintForm", "TfrPrintForm", 296, 196,
+  return form("frPrintForm", "TfrPrintForm", "Print", 296, 196,
               ctl("GroupBox1", "TGroupBox", 8, 4, 280, 96, caption("Page range"),
                   nested(ctl("RB1", "TRadioButton", 8, 20, 120, 17,
                              caption("All") + "    Checked = True\r\n") +
@@ -146,12 +146,12 @@ TfrPreviewSearchForm::TfrPreviewSearchForm(TComponent* owner, bool designing) : 
 }
 
 void TfrPreviewSearchForm::FormCreate(TObject*) {
-  if (!in_design(this)) SetCaption("Find text");
+  if (!in_design(this)) SetCaption("Search");
 }
 
 TfrTXTExportForm::TfrTXTExportForm(TComponent* owner, bool designing) : TForm(owner) {
   if (designing) SetDesigning(true, false);
-  build(this, form("frTXTExportForm", "TfrTXTExportForm", 232, 220, export_body(false)));
+  build(this, form("frTXTExportForm", "TfrTXTExportForm", "Export TXT", 232, 220, export_body(false)));
 }
 
 void TfrTXTExportForm::FormCreate(TObject*) {
@@ -160,7 +160,7 @@ void TfrTXTExportForm::FormCreate(TObject*) {
 
 TfrCSVExportForm::TfrCSVExportForm(TComponent* owner, bool designing) : TForm(owner) {
   if (designing) SetDesigning(true, false);
-  build(this, form("frCSVExportForm", "TfrCSVExportForm", 232, 220, export_body(true)));
+  build(this, form("frCSVExportForm", "TfrCSVExportForm", "Export CSV", 232, 220, export_body(true)));
 }
 
 void TfrCSVExportForm::FormCreate(TObject*) {

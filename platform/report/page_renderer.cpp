@@ -28,7 +28,11 @@ void draw_box(TCanvas* c, const TfrPreparedBox& box, int left, int top, double s
   int y = r.Top + gap_y;
   if (box.Alignment & frVCenter)
     y = r.Top + (r.Height() - static_cast<int>(lines.size()) * line_h) / 2;
-  const TRect clip = r;
+  // A box without frame or fill (a run of rich text, the date) is exactly
+  // as wide as its text at scale 1; at other scales the rounded font may
+  // come out a little wider, so its text may pass the right edge.
+  TRect clip = r;
+  if (!box.FrameTyp && box.FillColor == clNone) clip.Right += std::max(2, r.Width() / 8);
   for (const AnsiString& line : lines) {
     const int w = c->TextWidth(line);
     int x = r.Left + gap_x;

@@ -127,7 +127,8 @@ class PrintTest : public ::testing::Test {
     Zervacube::SetMessageLanguage("EN");
     package = std::make_unique<TReportPackageScope>();
     settings = CurrentDefaultSettings();
-    previous_factory = SetReportPreviewFactory([this](TInternalPageSettings&, HWND, const AnsiString&) {
+    previous_factory = SetReportPreviewFactory(
+        [this](TInternalPageSettings&, HWND, const AnsiString&, TSaveAsCallback) {
       auto p = std::make_unique<FakePreview>();
       p->statuses = &statuses;
       p->pages = &pages;

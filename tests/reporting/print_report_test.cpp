@@ -2,9 +2,18 @@
 // component end to end.
 #include "reporting/print_report.h"
 
+#include <algorithm>
+
 #include "components/foundation/forms/data_loader.h"
 #include "components/foundation/zerva_exceptions.h"
+#include "components/cube/cube_fact.h"
+#include "components/cube/zerva_cube.h"
+#include "components/grid/grid_view.h"
 #include "components/grid/zerva_grid.h"
+#include "components/views/slice_dims.h"
+#include "components/views/view_facts.h"
+#include "components/views/zerva_slice.h"
+#include "platform/controls/custom_control.h"
 #include "reporting/report_message_table.h"
 #include "tests/reporting/print_fixture.h"
 
@@ -49,11 +58,13 @@ TEST_F(PrintReportTest, StartsNestAndLeaveNothingBehind) {
   StartReportPackage();
   EndReportPackage();
   EXPECT_TRUE(ReportPackageStarted());
-  EXPECT_NE(Zervautils::data_loader()->get_storage("TfrmPreviewSearch"), nullptr);
+  const char* const forms[] = {"TZPreviewForm", "TfrmTXTExport", "TfrmCSVExport", "TReportProgressForm",
+                               "TfrmPreviewSearch"};
+  for (const char* form : forms) EXPECT_NE(Zervautils::data_loader()->get_storage(form), nullptr) << form;
   package.reset();
   EXPECT_FALSE(ReportPackageStarted());
   EXPECT_EQ(Zervacube::GetTextMessages("ZervaReport"), nullptr);
-  EXPECT_EQ(Zervautils::data_loader()->get_storage("TfrmPreviewSearch"), nullptr);
+  for (const char* form : forms) EXPECT_EQ(Zervautils::data_loader()->get_storage(form), nullptr) << form;
   EndReportPackage();  // unmatched: nothing happens
   package = std::make_unique<TReportPackageScope>();
   EXPECT_NE(Zervacube::GetTextMessages("ZervaReport"), nullptr);
@@ -184,13 +195,11 @@ TEST_F(PrintReportTest, ExceptionWhileBuildingRestoresTheGlobalState) {
   EXPECT_EQ(fastreport_users(), 0);
 }
 
-// The pivot grid is accepted as it is; a grid whose export reports nothing
-// prints nothing.
-TEST_F(PrintReportTest, PivotGridIsPrintedThroughItsReport) {
+// A grid over an inactive view is refused with the view's error.
+TEST_F(PrintReportTest, InactivePivotGridIsRefusedWithTheViewsError) {
   TOwnedPtr<TZervaGrid> pivot(new TZervaGrid(nullptr));
   component->set_grid(pivot.get());
   EXPECT_EQ(component->get_grid(), pivot.get());
-  // A grid over an inactive view is refused with the view's error.
   try {
     component->Print();
     ADD_FAILURE() << "printed an inactive grid";
@@ -199,6 +208,44 @@ TEST_F(PrintReportTest, PivotGridIsPrintedThroughItsReport) {
   }
   EXPECT_EQ(frGlobals, nullptr);
   component->set_grid(nullptr);
+}
+
+// The pivot grid prints through its own export: the sample's regions and
+// salesmen with their sums of Amount.
+TEST_F(PrintReportTest, PivotGridIsPrintedThroughItsReport) {
+  TOwnedPtr<TZervaCube> cube(new TZervaCube(nullptr));
+  for (const char* dim : {"Region", "Product", "Salesman"}) cube->get_dims()->Add(dim, oft_String);
+  cube->get_dims()->Add("Date", oft_Date);
+  cube->get_basefacts()->Add("Quantity", dsa_SUM);
+  cube->get_basefacts()->Add("Amount", dsa_SUM);
+  cube->ImportData(ZERVA_TEST_DATA_DIR "/sales.csv", 1);
+  cube->get_facts()->AddFormula("Sales", "SUM($self, Amount)");
+  TOwnedPtr<TZervaSlice> slice(new TZervaSlice(nullptr, cube.get()));
+  slice->get_dims()->Add("Region", da_vertical, -1);
+  slice->get_dims()->Add("Salesman", da_horizontal, -1);
+  TOwnedPtr<TCustomControl> window(new TCustomControl(nullptr));
+  window->SetBounds(0, 0, 800, 600);
+  window->HandleNeeded();
+  auto* pivot = new TZervaGrid(window.get());
+  pivot->SetParent(window.get());
+  pivot->SetBounds(0, 0, 800, 600);
+  pivot->get_view()->set_slice(slice.get());
+  pivot->get_view()->get_facts()->Add("Sales", "")->set_visible(true);
+  pivot->set_active(true);
+
+  component->set_grid(pivot);
+  EXPECT_EQ(component->get_grid(), pivot);
+  EXPECT_EQ(component->Print(), 1);
+  EXPECT_EQ(frGlobals, nullptr);
+  ASSERT_GT(pages.Count(), 0);
+  std::vector<std::string> texts;
+  for (int p = 0; p < pages.Count(); ++p)
+    for (const std::string& t : CellTexts(p)) texts.push_back(t);
+  for (const char* region : {"East", "North", "South", "West"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), region), texts.end()) << region;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Dara"), texts.end());
+  component->set_grid(nullptr);
+  window.reset();
 }
 
 TEST_F(PrintReportTest, EmptyModelAnswersZero) {

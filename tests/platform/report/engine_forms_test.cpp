@@ -65,7 +65,7 @@ TEST_F(EngineFormsTest, SearchFormHasItsNamedControls) {
   auto* ok = dynamic_cast<TButton*>(form->FindComponent("Button1"));
   EXPECT_TRUE(ok->Default());
   EXPECT_EQ(ok->ModalResult(), mrOk);
-  EXPECT_EQ(form->Caption(), "Find text");
+  EXPECT_EQ(form->Caption(), "Search");
 }
 
 TEST_F(EngineFormsTest, TextAndCsvOptionFormsHaveTheirNamedControls) {
@@ -104,7 +104,7 @@ TEST_F(EngineFormsTest, TextAndCsvOptionFormsHaveTheirNamedControls) {
 }
 
 // A subclass builds the form in design state: the creation handler applies
-// nothing, and the subclass may clear it.
+// nothing (the layout's caption stays), and the subclass may clear it.
 class TDesignedSearch : public TfrPreviewSearchForm {
  public:
   TDesignedSearch() : TfrPreviewSearchForm(nullptr, true) {}
@@ -115,7 +115,7 @@ TEST_F(EngineFormsTest, DesignStateKeepsTheCreationHandlerFromActing) {
   EXPECT_TRUE(form->ComponentState().Contains(csDesigning));
   EXPECT_TRUE(
       form->FindComponent("Edit1")->ComponentState().Contains(csDesigning));  // read as designed
-  EXPECT_TRUE(form->Caption().empty());
+  EXPECT_EQ(form->Caption(), "Find text");
   EXPECT_TRUE(static_cast<bool>(form->OnCreate));
 }
 
