@@ -152,6 +152,7 @@ class ChartStorageTest : public ChartMetaTest {
  protected:
   void SetUp() override {
     ChartMetaTest::SetUp();
+    stored_ = path_ + ".zc";  // path_ is named per test by the base's SetUp
     cube = make_cube(&form, true);
     slice = make_slice(&form, cube, "Slice1");
     chart = new TZervaChart(&form);
@@ -178,7 +179,7 @@ class ChartStorageTest : public ChartMetaTest {
   TZervaCube* cube = nullptr;
   TZervaSlice* slice = nullptr;
   TZervaChart* chart = nullptr;
-  std::string stored_ = path_ + ".zc";
+  std::string stored_;
 };
 
 TEST_F(ChartStorageTest, ChartViewChartAndSeriesTravelInAMicroCubeFile) {
