@@ -238,8 +238,12 @@ void Permutation::lay_out_records() {
     records += run(k);
   }
   if (in_order) return;
-  Dimension level(*this, -2, records, true, true);
+  // The runs fill every entry but the closing one.
+  Dimension level(*this, -2, records, false, true);
+  level.groups->record_numbers = true;
+  level.facts->single_records = true;
   GroupHeader* out = level.groups->entries.begin();
+  out[records] = {-(records + 1), records};
   int position = 0;
   for (int k = 0; k < entries; ++k) {
     if (k == closing) continue;
