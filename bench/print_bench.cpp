@@ -78,7 +78,7 @@ struct Preparer : report_preview_t {
 void BM_PrintTenThousandRows(benchmark::State& state) {
   TReportPackageScope package;
   int pages = 0;
-  SetReportPreviewFactory([&](TInternalPageSettings&, HWND, const AnsiString&) {
+  SetReportPreviewFactory([&](TInternalPageSettings&, HWND, const AnsiString&, TSaveAsCallback) {
     auto p = std::make_unique<Preparer>();
     p->pages = &pages;
     return p;
