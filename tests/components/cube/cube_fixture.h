@@ -15,6 +15,7 @@
 #include "engine/hyper_cube.h"
 #include "platform/classes/class_registry.h"
 #include "support/pvarn/smart_ptr.h"
+#include "tests/components/foundation/error_code.h"
 #include "tests/platform/classes/text_form.h"
 
 namespace cube_test {
@@ -74,16 +75,7 @@ class TTestCube : public TCubeSite {
   PTDirectSmartPtr<KVOLAP::HyperCube> engine_;
 };
 
-// The error code of the library exception f raises, or 0.
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const OLAPException& e) {
-    return e.ErrorCode;
-  }
-  return 0;
-}
+using error_code::error_of;
 
 // The form of component in text form.
 inline std::string form_text(TComponent* component) { return text_form::write(component); }
