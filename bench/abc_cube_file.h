@@ -43,4 +43,15 @@ inline void add_abc_fields(TZervaCube* cube) {
   cube->get_basefacts()->Add("V", dsa_SUM);
 }
 
+// Reads the records into cube with the fields above (and, when sum_fact, the
+// fact S = sum of V), without pregrouping; the file is removed afterwards.
+inline void import_abc_cube(TZervaCube* cube, bool sum_fact) {
+  const std::string path = write_abc_file();
+  add_abc_fields(cube);
+  if (sum_fact) cube->get_facts()->AddFormula("S", "SUM($self, V)");
+  cube->set_pregrouping(false);
+  cube->ImportData(path, 0);
+  std::remove(path.c_str());
+}
+
 }  // namespace bench

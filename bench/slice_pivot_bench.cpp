@@ -20,11 +20,7 @@ namespace {
 
 struct PivotFixture {
   PivotFixture() {
-    const std::string path = bench::write_abc_file();
-    bench::add_abc_fields(cube.get());
-    cube->set_pregrouping(false);
-    cube->ImportData(path, 0);
-    std::remove(path.c_str());
+    bench::import_abc_cube(cube.get(), false);
     slice->get_dims()->Add("A", da_vertical, -1);
     slice->get_dims()->Add("B", da_horizontal, -1);
     slice->get_dims()->Add("C", da_outside, -1);

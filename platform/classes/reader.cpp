@@ -8,6 +8,7 @@
 #include "platform/classes/integer_consts.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/method_table.h"
+#include "platform/classes/read_depth_guard.h"
 #include "platform/classes/writer.h"
 #include "platform/rtl/wide_string.h"
 #include "platform/rtl/format.h"
@@ -17,24 +18,6 @@ namespace {
 
 // Deeper nesting than any real form; bounds the recursion on hostile input.
 constexpr int kMaxDepth = 200;
-
-class DepthGuard {
- public:
-  explicit DepthGuard(int& depth) : depth_(depth) {
-    if (++depth_ > kMaxDepth) {
-      --depth_;
-      throw EReadError(SNestingTooDeep);
-    }
-  }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-
- private:
-  int& depth_;
-};
-
-bool is_int_tag(TValueType t) { return t == vaInt8 || t == vaInt16 || t == vaInt32; }
 
 // Whether instance is owner itself or belongs to it through its owner chain.
 bool owned_by(TPersistent* instance, TPersistent* owner) {
@@ -338,7 +321,7 @@ Variant TReader::ReadVariant() {
 }
 
 void TReader::SkipValue() {
-  DepthGuard guard(depth_);
+  TReadDepthGuard guard(depth_, kMaxDepth);
   auto skip_bytes = [this](int64_t count) {
     check_available(count);
     while (count > 0) {
@@ -391,7 +374,7 @@ void TReader::SkipValue() {
       break;
     case vaCollection:
       while (!EndOfList()) {
-        if (is_int_tag(NextValue())) ReadInteger();
+        if (IsIntValueTag(NextValue())) ReadInteger();
         ReadListBegin();
         while (!EndOfList()) {
           ReadStr();
@@ -421,7 +404,7 @@ void TReader::copy_bytes(TWriter* writer, int64_t count) {
 }
 
 void TReader::CopyValue(TWriter* writer) {
-  DepthGuard guard(depth_);
+  TReadDepthGuard guard(depth_, kMaxDepth);
   const TValueType tag = ReadValue();
   writer->WriteValue(tag);
   auto copy_length = [&](int64_t unit) {
@@ -484,7 +467,7 @@ void TReader::CopyValue(TWriter* writer) {
       break;
     case vaCollection:
       while (!EndOfList()) {
-        if (is_int_tag(NextValue())) CopyValue(writer);
+        if (IsIntValueTag(NextValue())) CopyValue(writer);
         ReadListBegin();
         writer->WriteListBegin();
         while (!EndOfList()) {
@@ -501,12 +484,12 @@ void TReader::CopyValue(TWriter* writer) {
 }
 
 void TReader::ReadCollection(TCollection* collection) {
-  DepthGuard guard(depth_);
+  TReadDepthGuard guard(depth_, kMaxDepth);
   collection->BeginUpdate();
   try {
     collection->Clear();
     while (!EndOfList()) {
-      if (is_int_tag(NextValue())) ReadInteger();  // the item's order; items are read in order
+      if (IsIntValueTag(NextValue())) ReadInteger();  // the item's order; items are read in order
       TCollectionItem* item = collection->Add();
       ReadListBegin();
       while (!EndOfList()) ReadProperty(item);
@@ -768,7 +751,7 @@ void TReader::ReadData(TComponent* instance) {
 TComponent* TReader::ReadComponent(TComponent* component) { return ReadComponent(component, nullptr); }
 
 TComponent* TReader::ReadComponent(TComponent* component, const TClassCheck& check) {
-  DepthGuard guard(depth_);
+  TReadDepthGuard guard(depth_, kMaxDepth);
   TFilerFlags flags;
   int child_pos = -1;
   ReadPrefix(flags, child_pos);

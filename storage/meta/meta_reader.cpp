@@ -10,6 +10,7 @@
 #include "platform/classes/filer_const.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/object_text.h"
+#include "platform/classes/read_depth_guard.h"
 #include "platform/classes/reader.h"
 #include "platform/rtl/format.h"
 #include "storage/meta/stream_provider.h"
@@ -25,23 +26,6 @@ constexpr const char* kUnknownProperty = "Property '%s' does not exist in '%s'."
 // input (objects, nested components and collections count alike).
 constexpr int kMaxDepth = 100;
 
-class DepthGuard {
- public:
-  explicit DepthGuard(int& depth) : depth_(depth) {
-    if (++depth_ > kMaxDepth) {
-      --depth_;
-      throw EReadError(SNestingTooDeep);
-    }
-  }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-
- private:
-  int& depth_;
-};
-
-bool is_int_tag(TValueType t) { return t == vaInt8 || t == vaInt16 || t == vaInt32; }
 bool is_string_kind(TTypeKind k) { return k == tkString || k == tkLString || k == tkWString; }
 
 [[noreturn]] void read_error(int id, const AnsiString& first, const AnsiString& second = {}) {
@@ -177,7 +161,7 @@ void TZervaMetaReader::finish_failed() {
 
 TZervaMetaObject* TZervaMetaReader::ReadMetaObject(TMetaObjectPtr meta,
                                                     const TClosure<void(const AnsiString&)>& check) {
-  DepthGuard guard(depth_);
+  TReadDepthGuard guard(depth_, kMaxDepth);
   TFilerFlags flags;
   int child_pos = -1;
   reader_->ReadPrefix(flags, child_pos);
@@ -298,12 +282,12 @@ void TZervaMetaReader::read_property_value(TPersistent* instance, const TPropInf
 }
 
 void TZervaMetaReader::read_collection(TCollection* collection) {
-  DepthGuard guard(depth_);
+  TReadDepthGuard guard(depth_, kMaxDepth);
   collection->BeginUpdate();
   try {
     collection->Clear();
     while (!reader_->EndOfList()) {
-      if (is_int_tag(reader_->NextValue())) reader_->ReadInteger();  // the item's index
+      if (IsIntValueTag(reader_->NextValue())) reader_->ReadInteger();  // the item's index
       TCollectionItem* item = collection->Add();
       reader_->ReadListBegin();
       while (!reader_->EndOfList()) read_property(item);
@@ -331,7 +315,7 @@ void TZervaMetaReader::ReadObjectChildren(TZervaMetaObject* meta) {
 }
 
 void TZervaMetaReader::SkipObjectData() {
-  DepthGuard guard(depth_);
+  TReadDepthGuard guard(depth_, kMaxDepth);
   TStorageHelper::SkipProperties(reader_.get());
   while (!reader_->EndOfList()) {
     TFilerFlags flags;

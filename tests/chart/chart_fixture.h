@@ -9,9 +9,8 @@
 #include "chart/chart_view.h"
 #include "chart/zerva_chart.h"
 #include "platform/chart/chart_series.h"
-#include "platform/classes/memory_stream.h"
-#include "platform/classes/object_text.h"
 #include "tests/components/views/slice_fixture.h"
+#include "tests/platform/classes/text_form.h"
 
 namespace chart_test {
 
@@ -64,25 +63,10 @@ class ChartTest : public SliceTest {
   }
 
   // Reads a text form into the chart.
-  void read_form(const std::string& form) {
-    TMemoryStream in;
-    in.Write(form.data(), static_cast<int32_t>(form.size()));
-    in.SetPosition(0);
-    TMemoryStream binary;
-    ObjectTextToBinary(&in, &binary);
-    binary.SetPosition(0);
-    binary.ReadComponent(chart.get());
-  }
+  void read_form(const std::string& form) { text_form::read(form, chart.get()); }
 
   // The chart as a text form.
-  std::string write_form() const {
-    TMemoryStream binary;
-    binary.WriteComponent(chart.get());
-    binary.SetPosition(0);
-    TMemoryStream text;
-    ObjectBinaryToText(&binary, &text);
-    return std::string(static_cast<const char*>(text.Memory()), static_cast<size_t>(text.Size()));
-  }
+  std::string write_form() const { return text_form::write(chart.get()); }
 
   TOwnedPtr<TZervaChart> chart;
 };

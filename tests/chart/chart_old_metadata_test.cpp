@@ -12,17 +12,11 @@
 #include "platform/classes/writer.h"
 #include "storage/meta/old_meta_converter.h"
 #include "storage/meta/zerva_micro_cube.h"
+#include "tests/platform/classes/writer_bytes.h"
 
 namespace {
 
-std::string bytes_of(const std::function<void(TWriter&)>& body) {
-  TMemoryStream memory;
-  {
-    TWriter w(&memory, 4096);
-    body(w);
-  }
-  return std::string(static_cast<const char*>(memory.Memory()), static_cast<size_t>(memory.Size()));
-}
+using writer_bytes::bytes_of;
 
 // One old record: class, name, blob, children (version 1001 layout).
 void put(TWriter& w, const std::string& cls, const std::string& name, const std::string& blob,

@@ -10,26 +10,15 @@
 
 #include "platform/graphics/font_engine.h"
 #include "platform/report/pdf_writer.h"
+#include "tests/platform/report/shell_tool.h"
 #include "tests/reporting/print_fixture.h"
 
 namespace {
 
 using namespace print_test;
 
-bool have_tool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using shell_tool::have_tool;
+using shell_tool::run;
 
 int count_words(const std::string& text, const std::string& word) {
   const std::regex re("(^|[^A-Za-z0-9.])" + std::regex_replace(word, std::regex(R"([.])"), R"(\.)") +

@@ -14,9 +14,9 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "engine/hyper_cube.h"
 #include "platform/classes/class_registry.h"
-#include "platform/classes/memory_stream.h"
-#include "platform/classes/object_text.h"
 #include "support/pvarn/smart_ptr.h"
+#include "tests/components/foundation/error_code.h"
+#include "tests/platform/classes/text_form.h"
 
 namespace cube_test {
 
@@ -75,36 +75,12 @@ class TTestCube : public TCubeSite {
   PTDirectSmartPtr<KVOLAP::HyperCube> engine_;
 };
 
-// The error code of the library exception f raises, or 0.
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const OLAPException& e) {
-    return e.ErrorCode;
-  }
-  return 0;
-}
+using error_code::error_of;
 
 // The form of component in text form.
-inline std::string form_text(TComponent* component) {
-  TMemoryStream binary;
-  binary.WriteComponent(component);
-  binary.SetPosition(0);
-  TMemoryStream text;
-  ObjectBinaryToText(&binary, &text);
-  return std::string(static_cast<const char*>(text.Memory()), static_cast<size_t>(text.Size()));
-}
+inline std::string form_text(TComponent* component) { return text_form::write(component); }
 
 // Reads a form given in text form into component.
-inline void read_form_text(const std::string& form, TComponent* component) {
-  TMemoryStream text;
-  text.Write(form.data(), static_cast<int32_t>(form.size()));
-  text.SetPosition(0);
-  TMemoryStream binary;
-  ObjectTextToBinary(&text, &binary);
-  binary.SetPosition(0);
-  binary.ReadComponent(component);
-}
+inline void read_form_text(const std::string& form, TComponent* component) { text_form::read(form, component); }
 
 }  // namespace cube_test

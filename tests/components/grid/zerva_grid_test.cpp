@@ -9,6 +9,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/object_text.h"
 #include "platform/classes/strings.h"
+#include "tests/platform/classes/text_form.h"
 
 using slice_test::ChainRecorder;
 using slice_test::error_of;
@@ -17,15 +18,7 @@ using slice_test::message_of;
 namespace {
 
 // Reads a text form into grid.
-void read_form(TZervaGrid* grid, const std::string& form) {
-  TMemoryStream in;
-  in.Write(form.data(), static_cast<int32_t>(form.size()));
-  in.SetPosition(0);
-  TMemoryStream binary;
-  ObjectTextToBinary(&in, &binary);
-  binary.SetPosition(0);
-  binary.ReadComponent(grid);
-}
+void read_form(TZervaGrid* grid, const std::string& form) { text_form::read(form, grid); }
 
 }  // namespace
 

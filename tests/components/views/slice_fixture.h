@@ -18,19 +18,11 @@
 #include "components/views/zerva_slice.h"
 #include "engine/dpoint.h"
 #include "engine/facts_registry.h"
+#include "tests/components/foundation/error_code.h"
 
 namespace slice_test {
 
-// The error code of the library exception f raises, or 0.
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const OLAPException& e) {
-    return e.ErrorCode;
-  }
-  return 0;
-}
+using error_code::error_of;
 
 template <class F>
 std::string message_of(F&& f) {

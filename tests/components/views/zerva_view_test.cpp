@@ -8,9 +8,8 @@
 #include "components/cube/cube_fact.h"
 #include "components/views/view_cell.h"
 #include "engine/fact_set.h"
-#include "platform/classes/memory_stream.h"
-#include "platform/classes/object_text.h"
 #include "slice_fixture.h"
+#include "tests/platform/classes/text_form.h"
 
 namespace {
 
@@ -40,14 +39,7 @@ class ViewTest : public SliceTest {
   TViewFact* fact(const char* name) const { return view->get_facts()->Find(name, true); }
   // Reads a view stored with these property lines into view.
   void read_view(const std::string& lines) {
-    const std::string form = "object V1: TZervaView\n" + lines + "end\n";
-    TMemoryStream in;
-    in.Write(form.data(), static_cast<int32_t>(form.size()));
-    in.SetPosition(0);
-    TMemoryStream binary;
-    ObjectTextToBinary(&in, &binary);
-    binary.SetPosition(0);
-    binary.ReadComponent(view.get());
+    text_form::read("object V1: TZervaView\n" + lines + "end\n", view.get());
   }
 
   std::unique_ptr<TZervaView> view;

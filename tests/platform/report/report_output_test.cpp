@@ -15,6 +15,7 @@
 #include "platform/report/page_renderer.h"
 #include "platform/report/pdf_writer.h"
 #include "tests/platform/report/report_fixture.h"
+#include "tests/platform/report/shell_tool.h"
 
 namespace {
 
@@ -29,20 +30,8 @@ mode_t current_umask() {
   return mask;
 }
 
-bool have_tool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using shell_tool::have_tool;
+using shell_tool::run;
 
 class ReportOutputTest : public ReportTest {
  protected:

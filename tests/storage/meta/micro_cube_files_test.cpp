@@ -14,21 +14,14 @@
 #include "storage/file/micro_writer.h"
 #include "storage/meta/meta_block.h"
 #include "storage/meta/stored_cubes.h"
+#include "tests/components/foundation/error_code.h"
 #include "tests/platform/net/test_http_server.h"
 #include "tests/storage/meta/micro_cube_fixture.h"
 
 namespace micro_test {
 namespace {
 
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const OLAPException& e) {
-    return e.ErrorCode;
-  }
-  return 0;
-}
+using error_code::error_of;
 
 std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

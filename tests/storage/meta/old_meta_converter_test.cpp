@@ -14,19 +14,13 @@
 #include "platform/classes/object_text.h"
 #include "platform/classes/writer.h"
 #include "storage/meta/zerva_micro_cube.h"
+#include "tests/platform/classes/writer_bytes.h"
 
 using namespace Zervacube;
 
 namespace {
 
-std::string bytes_of(const std::function<void(TWriter&)>& body) {
-  TMemoryStream memory;
-  {
-    TWriter w(&memory, 4096);
-    body(w);
-  }
-  return std::string(static_cast<const char*>(memory.Memory()), static_cast<size_t>(memory.Size()));
-}
+using writer_bytes::bytes_of;
 
 struct record_t {
   std::string class_name;
