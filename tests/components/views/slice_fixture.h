@@ -15,7 +15,9 @@
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/views/dims_filter.h"
+#include "components/views/view_facts.h"
 #include "components/views/zerva_slice.h"
+#include "components/views/zerva_view.h"
 #include "engine/dpoint.h"
 #include "engine/facts_registry.h"
 #include "tests/components/foundation/error_code.h"
@@ -119,6 +121,28 @@ class SliceTest : public ::testing::Test {
 
  private:
   std::vector<std::string> paths_;
+};
+
+// An active view over the small cube's slice showing S with scale factor 10.
+class ScaledViewTest : public SliceTest {
+ protected:
+  void SetUp() override {
+    load_small();
+    make_slice();
+    view = std::make_unique<TZervaView>(nullptr);
+    view->set_slice(slice.get());
+    s = view->get_facts()->Add("S", "");
+    s->set_visible(true);
+    s->set_scalefactor(10);
+    view->set_active(true);
+  }
+  void TearDown() override {
+    view.reset();
+    SliceTest::TearDown();
+  }
+
+  std::unique_ptr<TZervaView> view;
+  TViewFact* s = nullptr;
 };
 
 }  // namespace slice_test

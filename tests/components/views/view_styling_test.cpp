@@ -15,22 +15,8 @@ namespace {
 
 using namespace slice_test;
 
-class ViewStylingTest : public SliceTest {
+class ViewStylingTest : public ScaledViewTest {
  protected:
-  void SetUp() override {
-    load_small();
-    make_slice();
-    view = std::make_unique<TZervaView>(nullptr);
-    view->set_slice(slice.get());
-    s = view->get_facts()->Add("S", "");
-    s->set_visible(true);
-    s->set_scalefactor(10);
-    view->set_active(true);
-  }
-  void TearDown() override {
-    view.reset();
-    SliceTest::TearDown();
-  }
   // The style and text of a cell, as a view fact shows it.
   std::pair<TColor, AnsiString> show(int column, int row) {
     const TZervaDatapoint point = TViewCell(view.get(), column, row).get_datapoint();
@@ -41,8 +27,6 @@ class ViewStylingTest : public SliceTest {
             StyledCellText(sheet.get_status_texts(), style, cell.get_value(&fact))};
   }
 
-  std::unique_ptr<TZervaView> view;
-  TViewFact* s = nullptr;
   TZervaStylesheet sheet;
   TFactStyler styler;
   uint64_t key = 0;

@@ -13,22 +13,8 @@ namespace {
 
 using namespace slice_test;
 
-class DatapointTest : public SliceTest {
+class DatapointTest : public ScaledViewTest {
  protected:
-  void SetUp() override {
-    load_small();
-    make_slice();
-    view = std::make_unique<TZervaView>(nullptr);
-    view->set_slice(slice.get());
-    s = view->get_facts()->Add("S", "");
-    s->set_visible(true);
-    s->set_scalefactor(10);
-    view->set_active(true);
-  }
-  void TearDown() override {
-    view.reset();
-    SliceTest::TearDown();
-  }
   // The engine's value of S at group g of level of p's permutation.
   double engine_value(const TZervaDatapoint& p, int level, int g) const {
     const KVOLAP::DPoint at(KVOLAP::Group{p.data()->point.permutation, level, g});
@@ -36,8 +22,6 @@ class DatapointTest : public SliceTest {
   }
   TZervaDatapoint cell(int column, int row) const { return TViewCell(view.get(), column, row).get_datapoint(); }
 
-  std::unique_ptr<TZervaView> view;
-  TViewFact* s = nullptr;
 };
 
 TEST_F(DatapointTest, CategoriesAndNavigation) {
