@@ -24,18 +24,6 @@ ZERVA_PUBLISHED(TCubeDims)
 
 namespace {
 
-// Runs an engine read; engine errors become library errors.
-template <class F>
-auto engine_call(F f) {
-  try {
-    return f();
-  } catch (const Exception&) {
-    throw;
-  } catch (const std::exception& e) {
-    RaiseEngineException(e);
-  }
-}
-
 // The values of one dimension of an engine cube.
 class DimValueReader {
  public:

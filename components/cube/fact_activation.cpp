@@ -24,20 +24,6 @@ namespace {
   throw EOLAPFieldError(id, args, 0);
 }
 
-// Runs an engine call, turning engine errors into library ones.
-template <class F>
-auto engine_call(F&& f) -> decltype(f()) {
-  try {
-    return f();
-  } catch (const OLAPException&) {
-    throw;
-  } catch (const Exception&) {
-    throw;
-  } catch (const std::exception& e) {
-    RaiseEngineException(e);
-  }
-}
-
 // Placeholders for the pending names during a first activation.
 class TemporaryDummyFacts {
  public:

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "platform/rtl/exception.h"
+
 // EOLAPValueError 21, "NULL argument passed to a method."
 [[noreturn]] void RaiseNullArgument();
 // EOLAPValueError 22 with value, parameter and method.
@@ -23,3 +25,16 @@ void CheckRange(int value, int low, int high, int id);
 // known engine codes become their own EOLAP... class and message id, storage
 // errors always some EOLAPCubeStorage, anything else EOLAPEngineError.
 [[noreturn]] void RaiseEngineException(const std::exception& e);
+
+// Runs f; an engine (standard) exception becomes the library's, a library
+// exception passes unchanged.
+template <class F>
+auto engine_call(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseEngineException(e);
+  }
+}

@@ -18,18 +18,6 @@ const TFilterStates ALLFilterStates{fs_Visible, fs_FilteredOut, fs_Hidden};
 
 namespace {
 
-// Runs f; engine errors become library errors.
-template <class F>
-auto engine_call(F f) {
-  try {
-    return f();
-  } catch (const Exception&) {
-    throw;
-  } catch (const std::exception& e) {
-    RaiseEngineException(e);
-  }
-}
-
 KVOLAP::Permutation& main_permutation(TZervaSlice* slice) { return slice->slice(true)->permutation(); }
 
 unsigned engine_no(const TCubeDim* dim) { return static_cast<unsigned>(dim->no()); }

@@ -15,21 +15,6 @@ ZERVA_PUBLISHED(TViewAxis,
                     .Stored(false),
                 Property("RollUpLevel", &TViewAxis::get_roll_up_level, &TViewAxis::set_roll_up_level).Default(-1))
 
-namespace {
-
-template <class F>
-auto engine_call(F&& f) {
-  try {
-    return f();
-  } catch (const Exception&) {
-    throw;
-  } catch (const std::exception& e) {
-    RaiseEngineException(e);
-  }
-}
-
-}  // namespace
-
 // ---- TViewAxis ----
 
 TViewAxis::TViewAxis(TZervaView* view, TDimAxis index) : view_(view), index_(index) {}

@@ -16,18 +16,6 @@ namespace {
 
 bool geometric(TDimAxis axis) { return axis == da_vertical || axis == da_horizontal; }
 
-// Runs f, turning engine exceptions into library ones.
-template <class F>
-void engine_call(F&& f) {
-  try {
-    f();
-  } catch (const Exception&) {
-    throw;
-  } catch (const std::exception& e) {
-    RaiseEngineException(e);
-  }
-}
-
 }  // namespace
 
 // ---- TViewDim ----

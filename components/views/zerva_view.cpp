@@ -36,17 +36,6 @@ ZERVA_PUBLISHED(TExternalView)
 
 namespace {
 
-template <class F>
-void engine_call(F&& f) {
-  try {
-    f();
-  } catch (const Exception&) {
-    throw;
-  } catch (const std::exception& e) {
-    RaiseEngineException(e);
-  }
-}
-
 int level_limit(int max_width) { return max_width < 0 ? INT_MAX : max_width; }
 
 // The engine flag bit of design flags 1 to 3.
