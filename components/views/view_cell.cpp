@@ -48,14 +48,7 @@ TCalcResult TViewCell::get_value(TViewFact* fact) const {
     throw EOLAPStateError(ERR_V_FACT_INACTIVE, args, 0);
   }
   KVOLAP::View& engine = get_view()->engine();
-  double value = 0;
-  try {
-    value = KVOLAP::View::Cell(engine, column_, row_).value(number);
-  } catch (const Exception&) {
-    throw;
-  } catch (const std::exception& e) {
-    RaiseEngineException(e);
-  }
+  double value = engine_call([&] { return KVOLAP::View::Cell(engine, column_, row_).value(number); });
   if (std::isfinite(value)) value *= fact->get_scalefactor();
   return TCalcResult{value};
 }

@@ -174,17 +174,12 @@ TCalcResult TZervaDatapoint::get_value(TViewFact* fact) const {
     throw EOLAPStateError(ERR_V_FACT_INVISIBLE, args, 0);
   }
   if (p.group < 0) return TCalcResult{not_computed()};
-  double value = 0;
-  try {
+  double value = engine_call([&] {
     const int number = fact->no();
     const KVOLAP::FactSet& set = *p.permutation->slice()->factset();
     if (number < 0 || number >= 255 || set.use_count(number) == 0) KVOLAP::throw_fact_not_in_factset(number);
-    value = set.registry()->fact(number)->value(p);
-  } catch (const Exception&) {
-    throw;
-  } catch (const std::exception& e) {
-    RaiseEngineException(e);
-  }
+    return set.registry()->fact(number)->value(p);
+  });
   if (std::isfinite(value)) value *= fact->get_scalefactor();
   return TCalcResult{value};
 }
