@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
+#include <cmath>
 #include <climits>
 #include <utility>
 
@@ -19,6 +21,31 @@ constexpr std::size_t kSmallRange = 64;
 constexpr std::uint32_t kCountingRange = 1u << 16;
 // How many entries ahead the packed sort fetches the codes of.
 constexpr std::size_t kPrefetchAhead = 16;
+// Records whose keys are built (and counted) together, in the cache.
+constexpr std::size_t kKeyBlock = 4096;
+// Key ranges below this size are grouped through one histogram of every
+// key (4 MB at most).
+constexpr std::uint32_t kHistogramRange = 1u << 20;
+// The histogram grouping spreads the records over at most 2^kBucketBits
+// buckets first.
+constexpr int kBucketBits = 10;
+
+// Folds v into a run's entry as the run's records come in record order
+// (fresh: v is the run's first value).
+void fold_value(KeyStatistics::Entry& e, bool fresh, double v) {
+  if (fresh) {
+    e = {v, v, v, 0.0 + v};
+    return;
+  }
+  // Past leading NaNs the extremes start at the first other value.
+  if (std::isnan(e.lo)) {
+    e.lo = e.hi = v;
+  } else {
+    e.lo = e.lo >= v ? v : e.lo;
+    e.hi = v >= e.hi ? v : e.hi;
+  }
+  e.sum += v;
+}
 
 }  // namespace
 
@@ -102,28 +129,173 @@ void KeySorter::packed_sort(GroupHeader* first, GroupHeader* last) {
   sort_keys(n, [first, copy](std::size_t at, std::size_t i) { first[at] = copy[i]; });
 }
 
-void KeySorter::sort_records(GroupHeader* first, std::size_t n) {
-  if (!packed_) {
-    for (std::size_t i = 0; i < n; ++i) first[i] = {-1, static_cast<int>(i)};
-    return sort(first, first + n);
+void KeySorter::record_keys(std::size_t from, std::size_t to) {
+  std::uint32_t* keys = keys_.get();
+  std::fill(keys + from, keys + to, 0u);
+  for (std::size_t d = 0; d < columns_.size(); ++d) {
+    const int* column = columns_[d];
+    const auto m = static_cast<std::uint32_t>(multipliers_[d]);
+    for (std::size_t i = from; i < to; ++i) keys[i] += static_cast<std::uint32_t>(column[i]) * m;
   }
-  // The records are in cube order: the keys are built a column at a time,
-  // a block of records at a time, so the block's keys stay in the cache.
-  std::uint32_t* keys = keys_.reserve(n);
-  constexpr std::size_t kBlock = 4096;
-  for (std::size_t from = 0; from < n; from += kBlock) {
-    const std::size_t to = std::min(n, from + kBlock);
-    std::fill(keys + from, keys + to, 0u);
-    for (std::size_t d = 0; d < columns_.size(); ++d) {
-      const int* column = columns_[d];
-      const auto m = static_cast<std::uint32_t>(multipliers_[d]);
-      for (std::size_t i = from; i < to; ++i) keys[i] += static_cast<std::uint32_t>(column[i]) * m;
+}
+
+void KeySorter::group_records(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
+                              std::vector<std::uint32_t>& keys) {
+  runs.clear();
+  keys.clear();
+  run_folds_.clear();
+  if (n == 0) return;
+  if (packed_ && max_key_ < kHistogramRange && max_key_ / 4 < n)
+    return histogram_group(first, n, runs, keys);
+  auto add_run = [&runs](std::size_t i) { runs.push_back({-static_cast<int>(i) - 1, 0}); };
+  if (packed_) {
+    keys_.reserve(n);
+    for (std::size_t from = 0; from < n; from += kKeyBlock)
+      record_keys(from, std::min(n, from + kKeyBlock));
+    if (n == 1) first[0] = {-1, 0};
+    // Whole entries: the links then need no pass of their own.
+    if (n > 1)
+      sort_keys(n, [first](std::size_t at, std::size_t i) { first[at] = {-1, static_cast<int>(i)}; });
+    const std::uint32_t* sorted = keys_.get();
+    for (std::size_t i = 0; i < n; ++i)
+      if (i == 0 || sorted[i] != sorted[i - 1]) {
+        add_run(i);
+        keys.push_back(sorted[i]);
+      }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) first[i] = {-1, static_cast<int>(i)};
+    sort(first, first + n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (i == 0 || !equal(first[-runs.back().link - 1].first, first[i].first)) add_run(i);
+  }
+  mark_runs(first, n, runs, 0, n);
+}
+
+std::size_t KeySorter::mark_runs(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
+                                 std::size_t run, std::size_t end) {
+  auto start = [&runs](std::size_t g) { return static_cast<std::size_t>(-runs[g].link - 1); };
+  for (; run < runs.size() && start(run) < end; ++run) {
+    const std::size_t next = run + 1 < runs.size() ? start(run + 1) : n;
+    GroupHeader& head = first[start(run)];
+    head.link = -static_cast<int>(next - start(run)) - 1;
+    runs[run].first = head.first;
+  }
+  return run;
+}
+
+void KeySorter::histogram_group(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
+                                std::vector<std::uint32_t>& keys) {
+  // A key past the range (a code past its cardinality) counts in one extra
+  // slot rather than outside the histogram.
+  const std::uint32_t top = max_key_ + 1;
+  std::uint32_t* count = histogram_.reserve(std::size_t{top} + 1);
+  std::fill(count, count + top + 1, 0u);
+  std::uint32_t* record_key = keys_.reserve(n);
+  // The keys are built and counted a block of records at a time, while the
+  // block stays in the cache.
+  for (std::size_t from = 0; from < n; from += kKeyBlock) {
+    const std::size_t to = std::min(n, from + kKeyBlock);
+    record_keys(from, to);
+    for (std::size_t i = from; i < to; ++i) {
+      record_key[i] = std::min(record_key[i], top);
+      ++count[record_key[i]];
     }
   }
-  if (n == 1) first[0] = {-1, 0};
-  if (n < 2) return;
-  // Whole entries: the links then need no pass of their own.
-  sort_keys(n, [first](std::size_t at, std::size_t i) { first[at] = {-1, static_cast<int>(i)}; });
+  // Each count becomes its run's first position.
+  std::uint32_t position = 0;
+  for (std::uint32_t key = 0; key <= top; ++key) {
+    const std::uint32_t c = count[key];
+    if (c != 0) {
+      runs.push_back({-static_cast<int>(position) - 1, 0});
+      keys.push_back(key);
+    }
+    count[key] = position;
+    position += c;
+  }
+  // With few keys every run is filled straight away; otherwise the records
+  // first go to buckets by the high bits of their keys (few enough for their
+  // write positions to stay in the cache), and each bucket, one after the
+  // other, then fills its own runs, a range of entries that stays in the
+  // cache too. Both steps keep the records' order, so equal keys stay in
+  // record order, the order in which the fold columns are folded: their
+  // values travel with the records, read from the columns in cube order.
+  const std::size_t m = fold_columns_.size();
+  const int low = std::max(static_cast<int>(std::bit_width(top)) - kBucketBits, 0);
+  const std::uint32_t slots = low == 0 ? top + 1 : std::uint32_t{1} << low;
+  const std::uint32_t slot_mask = low == 0 ? ~0u : slots - 1;
+  run_folds_.clear();
+  if (m > 0) {
+    for (std::size_t c = 0; c < m; ++c) run_folds_.emplace_back(runs.size());
+    slot_folds_.resize(std::size_t{slots} * m);
+    slot_used_.assign(slots, 0);
+  }
+  std::size_t run = 0;
+  if (low == 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t key = record_key[i];
+      first[count[key]++] = {-1, static_cast<int>(i)};
+      if (m > 0) fold_record(key, [&](std::size_t c) { return fold_columns_[c][i]; });
+    }
+    if (m > 0) close_runs(slots, run);
+    mark_runs(first, n, runs, 0, n);
+  } else {
+    const std::size_t buckets = (std::size_t{top} >> low) + 1;
+    std::uint32_t* bucket = bucket_.reserve(buckets);
+    for (std::size_t b = 0; b < buckets; ++b) bucket[b] = count[b << low];
+    // A record travels as its key and number, then its fold values.
+    const std::size_t stride = 1 + m;
+    std::uint64_t* spread = pairs_.reserve(n * stride);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t key = record_key[i];
+      std::uint64_t* to = spread + std::size_t{bucket[key >> low]++} * stride;
+      to[0] = std::uint64_t{key} << 32 | i;
+      for (std::size_t c = 0; c < m; ++c) to[1 + c] = std::bit_cast<std::uint64_t>(fold_columns_[c][i]);
+    }
+    // The buckets' ends are where the spreading left their cursors.
+    std::size_t i = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      for (; i < bucket[b]; ++i) {
+        const std::uint64_t* from = spread + i * stride;
+        const auto key = static_cast<std::uint32_t>(from[0] >> 32);
+        first[count[key]++] = {-1, static_cast<int>(static_cast<std::uint32_t>(from[0]))};
+        if (m > 0)
+          fold_record(key & slot_mask,
+                      [from](std::size_t c) { return std::bit_cast<double>(from[1 + c]); });
+      }
+      if (m > 0) close_runs(slots, run);
+      // The bucket's runs are marked while its entries are in the cache.
+      run = mark_runs(first, n, runs, run, i);
+    }
+  }
+  // Ordered comparisons with a NaN raise the invalid flag; the folds leave none.
+  if (m > 0) std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+template <class Value>
+void KeySorter::fold_record(std::uint32_t s, Value value) {
+  const std::size_t slots = slot_used_.size();
+  const bool fresh = !std::exchange(slot_used_[s], 1);
+  for (std::size_t c = 0; c < fold_columns_.size(); ++c)
+    fold_value(slot_folds_[c * slots + s], fresh, value(c));
+}
+
+void KeySorter::close_runs(std::uint32_t slots, std::size_t run) {
+  const std::size_t m = fold_columns_.size();
+  for (std::uint32_t s = 0; s < slots; ++s) {
+    if (!slot_used_[s]) continue;
+    slot_used_[s] = 0;
+    for (std::size_t c = 0; c < m; ++c) run_folds_[c][run] = slot_folds_[c * slots + s];
+    ++run;
+  }
+}
+
+void KeySorter::fold_columns(std::vector<const double*> columns) {
+  if (columns.size() > kMaxFoldColumns) columns.resize(kMaxFoldColumns);
+  fold_columns_ = std::move(columns);
+}
+
+work_array<KeyStatistics::Entry> KeySorter::take_folds(std::size_t c) {
+  return c < run_folds_.size() ? std::move(run_folds_[c]) : work_array<KeyStatistics::Entry>();
 }
 
 template <class Place>

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/dimension.h"
+#include "engine/key_statistics.h"
 #include "engine/work_memory.h"
 
 namespace KVOLAP {
@@ -36,9 +37,23 @@ class KeySorter {
   bool packed() const { return packed_; }
   // Sorts [first, last) by key.
   void sort(GroupHeader* first, GroupHeader* last);
-  // Sorts all the cube's records 0 .. n - 1 by key: sets first[i] to
-  // {-1, the i-th record in key order}.
-  void sort_records(GroupHeader* first, std::size_t n);
+  // Sorts all the cube's records 0 .. n - 1 by key, equal keys by record
+  // number, and finds the runs of equal keys: first[i] is {-(L + 1), record}
+  // at the head of a run of L records and {-1, record} elsewhere; runs
+  // receives, for each run, {-(its first position + 1), its first record}
+  // and, on the packed path, keys the run's packed key (left empty
+  // otherwise).
+  void group_records(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
+                     std::vector<std::uint32_t>& keys);
+  // Columns of record values (indexed by record number) that group_records
+  // folds over each run of equal keys, in record order, on the paths that
+  // read the records in cube order anyway; at most kMaxFoldColumns are kept.
+  void fold_columns(std::vector<const double*> columns);
+  // After group_records: the folds of fold column c over each run, for the
+  // caller to keep; empty when that call folded nothing.
+  work_array<KeyStatistics::Entry> take_folds(std::size_t c);
+
+  static constexpr std::size_t kMaxFoldColumns = 4;
   // Whether records a and b have equal codes in every key dimension.
   bool equal(int a, int b) const;
   // After sort() on the packed path: the packed key of each sorted entry;
@@ -81,16 +96,41 @@ class KeySorter {
   void counting_sort(std::size_t n, Place place);
   template <class Place>
   void radix_sort(std::size_t n, Place place);
+  // group_records over a key range that one histogram covers: the keys'
+  // counts give every run's place, the records are spread by the high bits
+  // of their keys into buckets that stay in the cache, and each bucket then
+  // takes its records to their places. REQUIRES: packed, n > 0.
+  void histogram_group(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
+                       std::vector<std::uint32_t>& keys);
+  // Gives the heads of the runs from `run` on that start before position
+  // `end` their links and the runs their first records; answers the next run.
+  static std::size_t mark_runs(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
+                               std::size_t run, std::size_t end);
+  // Folds a record's values, value(c) for fold column c, into slot s of
+  // the runs in hand.
+  template <class Value>
+  void fold_record(std::uint32_t s, Value value);
+  // Hands the bucket's runs that have records, in key order, to the run
+  // folds from run `run` on.
+  void close_runs(std::uint32_t slots, std::size_t run);
+  // Builds the packed keys of records [from, to) into keys_.
+  void record_keys(std::size_t from, std::size_t to);
 
   std::vector<const int*> columns_;
   std::vector<int> multipliers_;
   std::vector<std::uint64_t> reciprocals_;  // r above per place value, 0 for 1
   std::uint32_t max_key_ = 0;
   bool packed_ = false;
-  buffer<std::uint32_t> keys_, sorted_keys_;
+  buffer<std::uint32_t> keys_, sorted_keys_, histogram_, bucket_;
   buffer<std::uint64_t> pairs_, scratch_;
   buffer<GroupHeader> headers_;
   std::vector<std::uint32_t> counts_;
+  std::vector<const double*> fold_columns_;
+  // The folds of the runs of the bucket in hand, by slot and column, and
+  // whether a slot has records.
+  std::vector<KeyStatistics::Entry> slot_folds_;
+  std::vector<unsigned char> slot_used_;
+  std::vector<work_array<KeyStatistics::Entry>> run_folds_;
 };
 
 }  // namespace KVOLAP

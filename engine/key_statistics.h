@@ -48,6 +48,9 @@ class KeyStatistics : public PTRefCountImp<PInterlockedCounter> {
   int key_count() const { return keys_; }
   // The entries of fact column `column`, made with none filled on first use.
   Column& column(int column);
+  // Takes every key group's entry of fact column `column` at once.
+  // REQUIRES: key_count() entries, no entries of the column yet.
+  void adopt(int column, work_array<Entry> entries);
 
  private:
   int keys_;

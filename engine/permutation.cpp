@@ -5,9 +5,12 @@
 #include <iomanip>
 #include <ostream>
 
+#include "engine/basic_fact.h"
 #include "engine/dpoint.h"
+#include "engine/facts_registry.h"
 #include "engine/hyper_cube.h"
 #include "engine/key_sorter.h"
+#include "engine/modified_fact.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"
 #include "support/verify.h"
@@ -25,6 +28,32 @@ constexpr int kShortRun = 8;
 
 int clamp_levels(std::size_t n, unsigned levels) {
   return static_cast<int>(std::min<std::size_t>(n, levels)) - 1;
+}
+
+// The cube fact columns whose values over the records of each key group
+// the facts' cells fold (see record_statistics.h): those of the cached
+// basic facts among the facts and their sources.
+std::vector<int> folded_columns(const FactSet& facts) {
+  const FactsRegistry& registry = *facts.registry();
+  const auto columns = static_cast<int>(registry.cube()->fact_count());
+  std::vector<int> out;
+  auto add = [&](const FactDescriptor* fact) {
+    const auto* basic = dynamic_cast<const BasicFact*>(fact);
+    if (!basic || (basic->flags() & (kFactCached | kFactError | kFactGroupBound)) != kFactCached)
+      return;
+    const int column = basic->source();
+    if (column >= 0 && column < columns && std::find(out.begin(), out.end(), column) == out.end())
+      out.push_back(column);
+  };
+  for (auto f = facts.begin(); !(f == facts.end()); ++f)
+    if (const FactDescriptor* fact = registry.fact(*f)) {
+      add(fact);
+      // A statistic over records reads its source fact's column.
+      if (dynamic_cast<const ModifiedFact*>(fact) &&
+          registry.exists(static_cast<unsigned>(fact->source())))
+        add(registry.fact(fact->source()));
+    }
+  return out;
 }
 
 }  // namespace
@@ -51,8 +80,7 @@ Permutation::Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<in
   record_level_.groups->entries[static_cast<std::size_t>(records)] = {-(records + 1), records};
   levels_.resize(chain_.size() + 3);
   timer_.start();
-  const std::vector<int> diffs = split_records();
-  key_statistics_ = new KeyStatistics(key_count_);
+  const std::vector<int> diffs = split_records(*facts);
   count_groups(0, diffs);
   build_levels(-1, diffs);
   facts->attach_client(*this);
@@ -176,7 +204,7 @@ void Permutation::check_dimensions() const {
         0x10005, "Some specified dimensions are not members of permutation grouping");
 }
 
-std::vector<int> Permutation::split_records() {
+std::vector<int> Permutation::split_records(const FactSet& facts) {
   // The chain first, in chain order, then the other grouping dimensions ascending.
   std::vector<int> rest;
   for (int d : grouping_)
@@ -188,32 +216,34 @@ std::vector<int> Permutation::split_records() {
   const int records = static_cast<int>(cube_->rows());
   GroupHeader* e = record_level_.groups->entries.begin();
   KeySorter sorter(*cube_, grouping_);
-  sorter.sort_records(e, static_cast<std::size_t>(records));
+  // The sort reads the records in cube order: the folds over the key
+  // groups' values of the columns that the facts read come with it.
+  std::vector<int> columns = folded_columns(facts);
+  if (columns.size() > KeySorter::kMaxFoldColumns) columns.resize(KeySorter::kMaxFoldColumns);
+  std::vector<const double*> values;
+  for (int c : columns) values.push_back(cube_->facts(static_cast<unsigned>(c)));
+  sorter.fold_columns(std::move(values));
+  // The key groups' entries and packed keys.
+  std::vector<GroupHeader> runs;
+  std::vector<std::uint32_t> keys;
+  sorter.group_records(e, static_cast<std::size_t>(records), runs, keys);
 
-  // One pass over the sorted records finds the runs of equal keys (starts[i]
-  // is the record position of key group i) and, from the packed keys, the
-  // differences of adjacent key groups.
-  std::vector<int> starts, diffs;
-  const std::uint32_t* keys = sorter.sorted_keys();
-  const int n = static_cast<int>(chain_.size());
-  for (int i = 0; i < records; ++i) {
-    const bool same =
-        i > 0 && (keys ? keys[i] == keys[i - 1] : sorter.equal(e[starts.back()].first, e[i].first));
-    if (same) continue;  // the sort left the link at -1
-    if (!starts.empty()) {
-      e[starts.back()].link = -(i - starts.back() + 1);
-      if (keys) diffs.push_back(std::min(sorter.first_difference(keys[i - 1], keys[i]), n));
-    }
-    starts.push_back(i);
-  }
-  if (!starts.empty()) e[starts.back()].link = -(records - starts.back() + 1);
-
-  key_count_ = static_cast<int>(starts.size());
+  key_count_ = static_cast<int>(runs.size());
+  key_statistics_ = new KeyStatistics(key_count_);
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    if (work_array<KeyStatistics::Entry> folds = sorter.take_folds(c); folds.size() != 0)
+      key_statistics_->adopt(columns[c], std::move(folds));
   key_level_ = Dimension(*this, -1, key_count_, true, records == key_count_);
   GroupHeader* k = key_level_.groups->entries.begin();
-  for (int g = 0; g < key_count_; ++g) k[g] = {-(starts[g] + 1), e[starts[g]].first};
+  std::copy(runs.begin(), runs.end(), k);
   close_key_level();
-  return keys ? diffs : differences();
+  if (!sorter.packed()) return differences();
+  // The differences of adjacent key groups, from the packed keys.
+  const int n = static_cast<int>(chain_.size());
+  std::vector<int> diffs(static_cast<std::size_t>(std::max(key_count_ - 1, 0)));
+  for (std::size_t g = 0; g < diffs.size(); ++g)
+    diffs[g] = std::min(sorter.first_difference(keys[g], keys[g + 1]), n);
+  return diffs;
 }
 
 void Permutation::close_key_level() {

@@ -144,9 +144,10 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   void rebuild_from(const Permutation& parent, const simple_vector<int>& dimensions, int p);
   // Validates the lists against the cube and the chain against the grouping.
   void check_dimensions() const;
-  // Sorts the records by the grouping dimensions and builds the key level;
-  // answers differences() of the new key level.
-  std::vector<int> split_records();
+  // Sorts the records by the grouping dimensions and builds the key level
+  // and its statistics store (filled for the columns the facts fold, where
+  // the sort can); answers differences() of the new key level.
+  std::vector<int> split_records(const FactSet& facts);
   // For each pair of adjacent key groups, the first chain index at which
   // their codes differ (chain size if none).
   std::vector<int> differences() const;
