@@ -202,6 +202,10 @@ void KeySorter::histogram_group(GroupHeader* first, std::size_t n, std::vector<G
     }
   }
   // Each count becomes its run's first position.
+  const auto used = static_cast<std::size_t>(
+      std::count_if(count, count + top + 1, [](std::uint32_t c) { return c != 0; }));
+  runs.reserve(used);
+  keys.reserve(used);
   std::uint32_t position = 0;
   for (std::uint32_t key = 0; key <= top; ++key) {
     const std::uint32_t c = count[key];
