@@ -223,37 +223,58 @@ void KeySorter::histogram_group(GroupHeader* first, std::size_t n, std::vector<G
   // cache too. Both steps keep the records' order, so equal keys stay in
   // record order, the order in which the fold columns are folded: their
   // values travel with the records, read from the columns in cube order.
-  const std::size_t m = fold_columns_.size();
+  switch (fold_columns_.size()) {
+    case 0:
+      return place_records<0>(first, n, runs, top);
+    case 1:
+      return place_records<1>(first, n, runs, top);
+    case 2:
+      return place_records<2>(first, n, runs, top);
+    case 3:
+      return place_records<3>(first, n, runs, top);
+    default:
+      return place_records<4>(first, n, runs, top);
+  }
+}
+
+template <std::size_t M>
+void KeySorter::place_records(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
+                              std::uint32_t top) {
+  static_assert(M <= kMaxFoldColumns);
+  std::uint32_t* count = histogram_.get();
+  const std::uint32_t* record_key = keys_.get();
   const int low = std::max(static_cast<int>(std::bit_width(top)) - kBucketBits, 0);
   const std::uint32_t slots = low == 0 ? top + 1 : std::uint32_t{1} << low;
   const std::uint32_t slot_mask = low == 0 ? ~0u : slots - 1;
   run_folds_.clear();
-  if (m > 0) {
-    for (std::size_t c = 0; c < m; ++c) run_folds_.emplace_back(runs.size());
-    slot_folds_.resize(std::size_t{slots} * m);
+  if (M > 0) {
+    for (std::size_t c = 0; c < M; ++c) run_folds_.emplace_back(runs.size());
+    slot_folds_.resize(std::size_t{slots} * M);
     slot_used_.assign(slots, 0);
   }
+  const double* columns[M + 1] = {};
+  std::copy_n(fold_columns_.begin(), M, columns);
   std::size_t run = 0;
   if (low == 0) {
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t key = record_key[i];
       first[count[key]++] = {-1, static_cast<int>(i)};
-      if (m > 0) fold_record(key, [&](std::size_t c) { return fold_columns_[c][i]; });
+      if (M > 0) fold_record<M>(key, [&](std::size_t c) { return columns[c][i]; });
     }
-    if (m > 0) close_runs(slots, run);
+    if (M > 0) close_runs(slots, run);
     mark_runs(first, n, runs, 0, n);
   } else {
     const std::size_t buckets = (std::size_t{top} >> low) + 1;
     std::uint32_t* bucket = bucket_.reserve(buckets);
     for (std::size_t b = 0; b < buckets; ++b) bucket[b] = count[b << low];
     // A record travels as its key and number, then its fold values.
-    const std::size_t stride = 1 + m;
+    constexpr std::size_t stride = 1 + M;
     std::uint64_t* spread = pairs_.reserve(n * stride);
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t key = record_key[i];
       std::uint64_t* to = spread + std::size_t{bucket[key >> low]++} * stride;
       to[0] = std::uint64_t{key} << 32 | i;
-      for (std::size_t c = 0; c < m; ++c) to[1 + c] = std::bit_cast<std::uint64_t>(fold_columns_[c][i]);
+      for (std::size_t c = 0; c < M; ++c) to[1 + c] = std::bit_cast<std::uint64_t>(columns[c][i]);
     }
     // The buckets' ends are where the spreading left their cursors.
     std::size_t i = 0;
@@ -262,24 +283,24 @@ void KeySorter::histogram_group(GroupHeader* first, std::size_t n, std::vector<G
         const std::uint64_t* from = spread + i * stride;
         const auto key = static_cast<std::uint32_t>(from[0] >> 32);
         first[count[key]++] = {-1, static_cast<int>(static_cast<std::uint32_t>(from[0]))};
-        if (m > 0)
-          fold_record(key & slot_mask,
-                      [from](std::size_t c) { return std::bit_cast<double>(from[1 + c]); });
+        if (M > 0)
+          fold_record<M>(key & slot_mask,
+                         [from](std::size_t c) { return std::bit_cast<double>(from[1 + c]); });
       }
-      if (m > 0) close_runs(slots, run);
+      if (M > 0) close_runs(slots, run);
       // The bucket's runs are marked while its entries are in the cache.
       run = mark_runs(first, n, runs, run, i);
     }
   }
   // Ordered comparisons with a NaN raise the invalid flag; the folds leave none.
-  if (m > 0) std::feclearexcept(FE_ALL_EXCEPT);
+  if (M > 0) std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-template <class Value>
+template <std::size_t M, class Value>
 void KeySorter::fold_record(std::uint32_t s, Value value) {
   const std::size_t slots = slot_used_.size();
   const bool fresh = !std::exchange(slot_used_[s], 1);
-  for (std::size_t c = 0; c < fold_columns_.size(); ++c)
+  for (std::size_t c = 0; c < M; ++c)
     fold_value(slot_folds_[c * slots + s], fresh, value(c));
 }
 

@@ -108,8 +108,13 @@ class KeySorter {
                                std::size_t run, std::size_t end);
   // Folds a record's values, value(c) for fold column c, into slot s of
   // the runs in hand.
-  template <class Value>
+  template <std::size_t M, class Value>
   void fold_record(std::uint32_t s, Value value);
+  // The rest of histogram_group, once the histogram holds the runs' first
+  // positions, for M fold columns; `top` is the histogram's last key.
+  template <std::size_t M>
+  void place_records(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
+                     std::uint32_t top);
   // Hands the bucket's runs that have records, in key order, to the run
   // folds from run `run` on.
   void close_runs(std::uint32_t slots, std::size_t run);
