@@ -12,21 +12,24 @@ namespace {
 constexpr std::size_t kMB = std::size_t{1} << 20;
 
 TEST(WorkMemory, ALargeBlockServesTheNextRequestOfAboutItsSize) {
-  void* block = acquire_work_memory(3 * kMB);
-  std::memset(block, 0x5A, 3 * kMB);
+  // An odd size that blocks other tests of this process left in the cache
+  // do not come near.
+  constexpr std::size_t kSize = 37 * kMB + 12345;
+  void* block = acquire_work_memory(kSize);
+  std::memset(block, 0x5A, kSize);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u);
   release_work_memory(block);
-  void* again = acquire_work_memory(3 * kMB - 100);
+  void* again = acquire_work_memory(kSize - 100);
   EXPECT_EQ(again, block);
   release_work_memory(again);
   // More than twice its size is not handed out for a small request.
-  void* small = acquire_work_memory(kMB);
+  void* small = acquire_work_memory(kSize / 2 - kMB);
   EXPECT_NE(small, block);
-  void* half = acquire_work_memory(2 * kMB);
-  EXPECT_EQ(half, block);
-  std::memset(half, 0, 2 * kMB);
+  void* smaller = acquire_work_memory(kSize - 2 * kMB);
+  EXPECT_EQ(smaller, block);
+  std::memset(smaller, 0, kSize - 2 * kMB);
   release_work_memory(small);
-  release_work_memory(half);
+  release_work_memory(smaller);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
