@@ -26,7 +26,7 @@ Dimension::GroupData::GroupData(const GroupData& source, bool keep_flag)
   select(std::min(source.selected.size(), entries.size()));
 }
 
-void Dimension::GroupData::defer(PTDirectSmartPtr<GroupData> source, std::vector<int> runs) {
+void Dimension::GroupData::defer(PTDirectSmartPtr<GroupData> source, work_array<int> runs) {
   const int records = group_count();
   selected[static_cast<std::size_t>(records)] = {-(records + 1), records};
   deferred_ = std::make_unique<Deferred>(Deferred{std::move(source), std::move(runs)});

@@ -57,13 +57,13 @@ class Dimension {
     // in `runs` (negative ones skipped), one after another, each as long as
     // its head entry says. Nothing is copied until lay_out(); the entries'
     // address stays the same.
-    void defer(PTDirectSmartPtr<GroupData> source, std::vector<int> runs);
+    void defer(PTDirectSmartPtr<GroupData> source, work_array<int> runs);
     bool deferred() const { return deferred_ != nullptr; }
     // The deferred layout's source and run positions; null when none.
     PTDirectSmartPtr<GroupData> deferred_source() const {
       return deferred_ ? deferred_->source : PTDirectSmartPtr<GroupData>();
     }
-    const std::vector<int>* deferred_runs() const { return deferred_ ? &deferred_->runs : nullptr; }
+    const work_array<int>* deferred_runs() const { return deferred_ ? &deferred_->runs : nullptr; }
     // Fills the entries of a deferred layout; nothing otherwise. Whoever
     // reads a record level's entries calls it first.
     void lay_out() const {
@@ -77,7 +77,7 @@ class Dimension {
    private:
     struct Deferred {
       PTDirectSmartPtr<GroupData> source;
-      std::vector<int> runs;
+      work_array<int> runs;
     };
     void fill_deferred() const;
 
@@ -99,9 +99,10 @@ class Dimension {
   // the visible ones re-sorted by `dims` inside each group of the source's
   // level prefix - 1. Fills `differences` as Permutation::differences()
   // would for the new order when the keys pack; leaves it empty otherwise.
-  // Sets origin[k] to the source's index of visible key group k.
+  // Sets origin[k] to the source's index of visible key group k and runs[k]
+  // to its record count.
   Dimension(const Permutation& source, const simple_vector<int>& dims, int prefix,
-            std::vector<int>& differences, std::vector<int>& origin);
+            std::vector<int>& differences, std::vector<int>& origin, work_array<int>& runs);
 
   // Copy-on-write: gives this level its own fact data when it is shared and,
   // with kDetachGroups, its own group table (record-numbers flag kept only

@@ -130,8 +130,9 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
   std::vector<int> diffs;
   if (p < n && !levels_[p].holds_records()) {
     std::vector<int> origin;
-    key_level_ = Dimension(parent, dimensions, p, diffs, origin);
-    lay_out_records(&origin);
+    work_array<int> runs;
+    key_level_ = Dimension(parent, dimensions, p, diffs, origin, runs);
+    lay_out_records(&origin, &runs);
     // The same key groups in a new order: numbered through the parent's
     // numbers in the shared statistics.
     const std::vector<int>& numbers = *key_origin_;
@@ -173,7 +174,7 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   KeySorter sorter(*cube_, chain_);
   sorter.sort(keys, keys + key_count_);
   close_key_level(0);  // the layout sets where the runs end
-  lay_out_records(nullptr);
+  lay_out_records(nullptr, nullptr);
   std::vector<int> diffs;
   if (const std::uint32_t* sorted = sorter.sorted_keys()) {
     for (int g = 0; g + 1 < key_count_; ++g)
@@ -248,7 +249,8 @@ void Permutation::close_key_level(int end) {
   key_level_.groups->selected[static_cast<std::size_t>(g)] = {-(end + 1), g};
 }
 
-void Permutation::lay_out_records(const std::vector<int>* origin) {
+void Permutation::lay_out_records(const std::vector<int>* origin,
+                                  const work_array<int>* counts) {
   GroupHeader* keys = key_level_.groups->entries.begin();
   const int entries = static_cast<int>(key_level_.groups->entries.size());
   const int closing = key_level_.group_count();
@@ -256,7 +258,7 @@ void Permutation::lay_out_records(const std::vector<int>* origin) {
   // A parent's record level still deferred is not laid out: the runs are
   // read where its layout would copy them from, through the key groups'
   // indexes in the parent.
-  const std::vector<int>* plan = origin ? old.deferred_runs() : nullptr;
+  const work_array<int>* plan = origin ? old.deferred_runs() : nullptr;
   if (!plan) old.lay_out();
   const PTDirectSmartPtr<Dimension::GroupData> source =
       plan ? old.deferred_source() : record_level_.groups;
@@ -267,19 +269,25 @@ void Permutation::lay_out_records(const std::vector<int>* origin) {
     const int o = k < closing ? (*origin)[static_cast<std::size_t>(k)] : k;
     return (*plan)[static_cast<std::size_t>(o)];
   };
-  std::vector<int> starts(static_cast<std::size_t>(entries), -1);
-  std::vector<int> runs(static_cast<std::size_t>(entries), 0);
+  // Large: work memory, whose pages stay mapped from one permutation to the next.
+  work_array<int> starts(static_cast<std::size_t>(entries));
+  work_array<int> runs(static_cast<std::size_t>(entries));
+  auto count = [&](int k, int s) {
+    return counts && k < closing ? (*counts)[static_cast<std::size_t>(k)] : -from[s].link - 1;
+  };
   int records = 0;
   int next = -1;  // where the next run must start to follow the previous one
   int visible = 0;
   bool in_order = true;
   for (int k = 0; k < entries; ++k) {
     if (k == closing) {
+      starts[static_cast<std::size_t>(k)] = -1;
+      runs[static_cast<std::size_t>(k)] = 0;
       visible = records;
       continue;
     }
     const int s = start(k);
-    const int run = -from[s].link - 1;
+    const int run = count(k, s);
     starts[static_cast<std::size_t>(k)] = s;
     runs[static_cast<std::size_t>(k)] = run;
     in_order = in_order && (next < 0 || position(k) == next);

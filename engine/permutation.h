@@ -44,6 +44,7 @@
 #include "engine/fact_set.h"
 #include "engine/key_statistics.h"
 #include "engine/simple_vector.h"
+#include "engine/work_memory.h"
 #include "support/pvarn/bitarray.h"
 #include "support/pvarn/smart_ptr.h"
 #include "support/pvarn/timer.h"
@@ -172,11 +173,12 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // one another in the key level's storage order, so the records beneath
   // any group are one range of record positions, and sets the key level's
   // end entry. Defers a new record level when the current one does not
-  // serve; the key level must be private. `origin` (the key groups' indexes
-  // in the key level of the parent whose record level this one shares) lets
-  // a parent's deferred record level stay deferred; without it that level is
-  // laid out first.
-  void lay_out_records(const std::vector<int>* origin);
+  // serve; the key level must be private. `origin` (the selected key groups'
+  // indexes in the key level of the parent whose record level this one
+  // shares) lets a parent's deferred record level stay deferred; without it
+  // that level is laid out first. `counts`, when given, holds the selected key
+  // groups' record counts.
+  void lay_out_records(const std::vector<int>* origin, const work_array<int>* counts);
 
   // Fact cache steps.
   void prepare_fact(int fact);

@@ -196,7 +196,7 @@ class RecordPass {
     const GroupHeader* run = records_ + first;
     int limit = last_ - first;
     if (runs_) {
-      const std::vector<int>& runs = *runs_;
+      const work_array<int>& runs = *runs_;
       const GroupHeader* source = source_->entries.begin();
       const auto far = static_cast<std::size_t>(k + 2 * kAheadRuns);
       if (far < runs.size() && runs[far] >= 0) __builtin_prefetch(&source[runs[far]]);
@@ -239,7 +239,7 @@ class RecordPass {
   int last_ = 0;
   const GroupHeader* records_ = nullptr;
   // The deferred record level's runs and source, when it is deferred.
-  const std::vector<int>* runs_ = nullptr;
+  const work_array<int>* runs_ = nullptr;
   PTDirectSmartPtr<Dimension::GroupData> source_;
   const double* column_ = nullptr;
   std::vector<LevelFill> fills_;
