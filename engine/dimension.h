@@ -6,9 +6,10 @@
 // changing either. A Dimension itself is a small value: copying it shares
 // both parts. A record level's entries may be laid out late (see
 // GroupData::defer): the permutations sharing such a level fill it in place,
-// on the thread that uses them, when the first of them reads its entries. The owning permutation decides what the entries mean at each
-// level (see permutation.h); the navigation helpers here read a contiguous
-// array of levels, each level followed by the one below it.
+// on the thread that uses them, when the first of them reads its entries.
+// The owning permutation decides what the entries mean at each level (see
+// permutation.h); the navigation helpers here read a contiguous array of
+// levels, each level followed by the one below it.
 #pragma once
 
 #include <cstdint>

@@ -249,8 +249,7 @@ void Permutation::close_key_level(int end) {
   key_level_.groups->selected[static_cast<std::size_t>(g)] = {-(end + 1), g};
 }
 
-void Permutation::lay_out_records(const std::vector<int>* origin,
-                                  const work_array<int>* counts) {
+void Permutation::lay_out_records(const std::vector<int>* origin, const work_array<int>* counts) {
   GroupHeader* keys = key_level_.groups->entries.begin();
   const int entries = static_cast<int>(key_level_.groups->entries.size());
   const int closing = key_level_.group_count();

@@ -94,7 +94,8 @@ class RecordPass {
     if (!records_) return;
     // A record level still deferred stays so: each key group's records are
     // read where its layout would copy them from, in the same order.
-    const Dimension::GroupData& record_level = *levels_[static_cast<std::size_t>(record_index)].groups;
+    const Dimension::GroupData& record_level =
+        *levels_[static_cast<std::size_t>(record_index)].groups;
     runs_ = record_level.deferred_runs();
     if (runs_) source_ = record_level.deferred_source();
     column_number_ = source.source();

@@ -200,7 +200,8 @@ TEST(DerivedPermutation, RecordsCopiedLateReadAsInAFreshBuild) {
   enum Reader { kFactsFirst, kParentFactsFirst, kRecordsFirst, kFilter, kPointPermutation };
   const std::vector<int> grouping{0, 1, 2, 3};
   const std::vector<std::vector<int>> chains{{2, 0, 1}, {1, 3, 0}, {3, 2, 1, 0}};
-  for (Reader reader : {kFactsFirst, kParentFactsFirst, kRecordsFirst, kFilter, kPointPermutation}) {
+  for (Reader reader :
+       {kFactsFirst, kParentFactsFirst, kRecordsFirst, kFilter, kPointPermutation}) {
     SCOPED_TRACE(testing::Message() << "reader " << reader);
     FactCube c(random_cube(500, {3, 4, 2, 3}, 11));
     // Each derived from the one before, none read yet.
