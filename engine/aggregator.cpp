@@ -52,9 +52,9 @@ double run(std::uint8_t id, int n, Read read) {
 }  // namespace
 
 double aggregate(const aggregator_type& aggregator, fact_values_t& cursor, int n) {
-  if (cursor.records) {
+  if (const GroupHeader* all = cursor_records(cursor)) {
     const double* values = cursor.values;
-    const GroupHeader* records = cursor.records + cursor.group;
+    const GroupHeader* records = all + cursor.group;
     return run(aggregator.id, n, [=](int i) { return values[records[i].first]; });
   }
   if (cursor.cached) {

@@ -7,6 +7,13 @@
 
 namespace KVOLAP {
 
+namespace {
+
+// Record runs up to this long are laid out without a library copy call.
+constexpr int kShortRun = 8;
+
+}  // namespace
+
 Dimension::GroupData::GroupData(int groups)
     : entries(groups < 0 ? 0 : static_cast<std::size_t>(groups) + 1), selected(entries.slice()) {}
 
@@ -14,8 +21,34 @@ Dimension::GroupData::GroupData(const GroupData& source, bool keep_flag)
     : PTRefCountImp(source),
       entries(source.entries.size()),
       record_numbers(source.record_numbers && keep_flag) {
+  source.lay_out();
   std::copy(source.entries.begin(), source.entries.end(), entries.begin());
   select(std::min(source.selected.size(), entries.size()));
+}
+
+void Dimension::GroupData::defer(PTDirectSmartPtr<GroupData> source, work_array<int> runs) {
+  const int records = group_count();
+  selected[static_cast<std::size_t>(records)] = {-(records + 1), records};
+  deferred_ = std::make_unique<Deferred>(Deferred{std::move(source), std::move(runs)});
+}
+
+void Dimension::GroupData::fill_deferred() const {
+  const std::unique_ptr<Deferred> d = std::move(deferred_);
+  d->source->lay_out();
+  const GroupHeader* from = d->source->entries.begin();
+  GroupHeader* out = entries.begin();
+  for (const int start : d->runs) {
+    if (start < 0) continue;
+    const GroupHeader* run = from + start;
+    const int r = -run->link - 1;
+    // Short runs (the common case on big cubes) take a loop: a library copy
+    // call per run would cost more than the copy.
+    if (r <= kShortRun)
+      for (int i = 0; i < r; ++i) out[i] = run[i];
+    else
+      std::copy_n(run, r, out);
+    out += r;
+  }
 }
 
 Dimension::Dimension(const Permutation& owner, int level_number, int groups, bool identity,
@@ -62,15 +95,8 @@ int Dimension::descendants_end(const Dimension* level, int entry, int depth) {
     e = std::abs(level->entry(e + 1).link) - 2;
     ++level;
   }
-  const int link = level->entry(e).link;
-  if (link < 0) {
-    // The record runs of a level's groups follow one another: the next
-    // group's run starts where this one ends, and reading there spares a
-    // scattered read of the record level.
-    if (e + 1 < level->group_count()) return -level->entry(e + 1).link - 1;
-    const int c = -link - 1;
-    return c + std::abs(level[1].entry(c).link) - 1;
-  }
+  // The record runs of a key level's groups follow one another: the next
+  // group's run (or the end entry) starts where this one ends.
   return std::abs(level->entry(e + 1).link) - 1;
 }
 

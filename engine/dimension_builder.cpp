@@ -11,7 +11,7 @@
 namespace KVOLAP {
 
 Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, int prefix,
-                     std::vector<int>& differences, std::vector<int>& origin)
+                     std::vector<int>& differences, std::vector<int>& origin, work_array<int>& runs)
     : cube(source.cube()), level(-1) {
   const Dimension& key = source.key_level();
   groups = new GroupData(*key.groups, true);
@@ -25,11 +25,16 @@ Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, 
   // The sorts move whole entries and read only their records: each entry
   // carries its source index in its link until the sorts are done.
   for (int g = 0; g < keys; ++g) e[g].link = g;
+  // A source key group's run ends where the next entry's (or the end
+  // entry's) starts: the count needs no read of the record level.
   auto restore_links = [&] {
     origin.resize(static_cast<std::size_t>(keys));
+    runs = work_array<int>(static_cast<std::size_t>(keys));
     for (int g = 0; g < keys; ++g) {
-      origin[static_cast<std::size_t>(g)] = e[g].link;
-      e[g].link = key.entry(e[g].link).link;
+      const int o = e[g].link;
+      origin[static_cast<std::size_t>(g)] = o;
+      e[g].link = key.entry(o).link;
+      runs[static_cast<std::size_t>(g)] = e[g].link - key.entry(o + 1).link;
     }
   };
   differences.clear();

@@ -84,7 +84,7 @@ double BasicFact::compute(const DPoint& point) {
   // The reads are random in the cube's column: the record entries of a group
   // some steps ahead and then its values are requested early.
   constexpr int kAhead = 16;
-  const GroupHeader* records = cursor.records;
+  const GroupHeader* records = cursor_records(cursor);
   for (int g = 0; g < groups; ++g) {
     if (g + 2 * kAhead < groups)
       __builtin_prefetch(&records[Dimension::first_descendant(level, g + 2 * kAhead, 0)]);

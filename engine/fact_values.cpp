@@ -66,4 +66,11 @@ fact_values_t fact_cursor(FactDescriptor& fact, Permutation& permutation, int le
   return c;
 }
 
+const GroupHeader* cursor_records(const fact_values_t& cursor) {
+  // A cursor set up by hand over an array of records has no permutation.
+  if (cursor.records && cursor.permutation)
+    cursor.permutation->levels()[static_cast<std::size_t>(cursor.level + 1)].groups->lay_out();
+  return cursor.records;
+}
+
 }  // namespace KVOLAP

@@ -24,7 +24,8 @@ struct fact_values_t {
   double (*value_at)(fact_values_t& cursor, int offset) = nullptr;  // at group + offset
   double (*current)(fact_values_t& cursor) = nullptr;               // at group
   // Mapped over a level of record numbers: the value at group g is
-  // values[records[g].first].
+  // values[records[g].first]. Read it through cursor_records(): a record
+  // level's layout may still be deferred.
   const GroupHeader* records = nullptr;
   // Cached: the value at group g is values[g] unless that is not computed yet.
   bool cached = false;
@@ -34,5 +35,9 @@ struct fact_values_t {
 // reading the cached column, the cube records the level maps to, or
 // computing, by the fact's flags and the level's fact data.
 fact_values_t fact_cursor(FactDescriptor& fact, Permutation& permutation, int level, int group);
+
+// The cursor's `records`, the level laid out first when its layout was
+// deferred; null when the cursor maps no records.
+const GroupHeader* cursor_records(const fact_values_t& cursor);
 
 }  // namespace KVOLAP

@@ -23,9 +23,6 @@ std::vector<int> to_vector(const simple_vector<int>& v) {
   return {v.begin(), v.end()};
 }
 
-// Record runs up to this long are laid out without a library copy call.
-constexpr int kShortRun = 8;
-
 int clamp_levels(std::size_t n, unsigned levels) {
   return static_cast<int>(std::min<std::size_t>(n, levels)) - 1;
 }
@@ -133,7 +130,9 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
   std::vector<int> diffs;
   if (p < n && !levels_[p].holds_records()) {
     std::vector<int> origin;
-    key_level_ = Dimension(parent, dimensions, p, diffs, origin);
+    work_array<int> runs;
+    key_level_ = Dimension(parent, dimensions, p, diffs, origin, runs);
+    lay_out_records(&origin, &runs);
     // The same key groups in a new order: numbered through the parent's
     // numbers in the shared statistics.
     const std::vector<int>& numbers = *key_origin_;
@@ -142,7 +141,6 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
         o = static_cast<std::size_t>(o) < numbers.size() ? numbers[static_cast<std::size_t>(o)]
                                                          : -1;
     key_origin_ = std::make_shared<const std::vector<int>>(std::move(origin));
-    lay_out_records();
   }
   levels_[p].detach(Dimension::kDetachGroups);
   if (diffs.empty()) diffs = differences();
@@ -175,8 +173,8 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   GroupHeader* keys = key_level_.groups->entries.begin();
   KeySorter sorter(*cube_, chain_);
   sorter.sort(keys, keys + key_count_);
-  close_key_level();
-  lay_out_records();
+  close_key_level(0);  // the layout sets where the runs end
+  lay_out_records(nullptr, nullptr);
   std::vector<int> diffs;
   if (const std::uint32_t* sorted = sorter.sorted_keys()) {
     for (int g = 0; g + 1 < key_count_; ++g)
@@ -236,7 +234,7 @@ std::vector<int> Permutation::split_records(const FactSet& facts) {
   key_level_ = Dimension(*this, -1, key_count_, true, records == key_count_);
   GroupHeader* k = key_level_.groups->entries.begin();
   std::copy(runs.begin(), runs.end(), k);
-  close_key_level();
+  close_key_level(records);
   if (!sorter.packed()) return differences();
   // The differences of adjacent key groups, from the packed keys.
   const int n = static_cast<int>(chain_.size());
@@ -246,48 +244,72 @@ std::vector<int> Permutation::split_records(const FactSet& facts) {
   return diffs;
 }
 
-void Permutation::close_key_level() {
+void Permutation::close_key_level(int end) {
   const int g = key_level_.group_count();
-  key_level_.groups->selected[static_cast<std::size_t>(g)] = {-(g + 1), g};
+  key_level_.groups->selected[static_cast<std::size_t>(g)] = {-(end + 1), g};
 }
 
-void Permutation::lay_out_records() {
+void Permutation::lay_out_records(const std::vector<int>* origin, const work_array<int>* counts) {
   GroupHeader* keys = key_level_.groups->entries.begin();
   const int entries = static_cast<int>(key_level_.groups->entries.size());
   const int closing = key_level_.group_count();
-  const GroupHeader* old = record_level_.groups->entries.begin();
-  auto start = [&](int k) { return -keys[k].link - 1; };
-  auto run = [&](int k) { return -old[start(k)].link - 1; };
+  const Dimension::GroupData& old = *record_level_.groups;
+  // A parent's record level still deferred is not laid out: the runs are
+  // read where its layout would copy them from, through the key groups'
+  // indexes in the parent.
+  const work_array<int>* plan = origin ? old.deferred_runs() : nullptr;
+  if (!plan) old.lay_out();
+  const PTDirectSmartPtr<Dimension::GroupData> source =
+      plan ? old.deferred_source() : record_level_.groups;
+  const GroupHeader* from = source->entries.begin();
+  auto position = [&](int k) { return -keys[k].link - 1; };
+  auto start = [&](int k) {
+    if (!plan) return position(k);
+    const int o = k < closing ? (*origin)[static_cast<std::size_t>(k)] : k;
+    return (*plan)[static_cast<std::size_t>(o)];
+  };
+  // Large: work memory, whose pages stay mapped from one permutation to the next.
+  work_array<int> starts(static_cast<std::size_t>(entries));
+  work_array<int> runs(static_cast<std::size_t>(entries));
+  auto count = [&](int k, int s) {
+    return counts && k < closing ? (*counts)[static_cast<std::size_t>(k)] : -from[s].link - 1;
+  };
   int records = 0;
   int next = -1;  // where the next run must start to follow the previous one
+  int visible = 0;
   bool in_order = true;
   for (int k = 0; k < entries; ++k) {
-    if (k == closing) continue;
-    in_order = in_order && (next < 0 || start(k) == next);
-    next = start(k) + run(k);
-    records += run(k);
+    if (k == closing) {
+      starts[static_cast<std::size_t>(k)] = -1;
+      runs[static_cast<std::size_t>(k)] = 0;
+      visible = records;
+      continue;
+    }
+    const int s = start(k);
+    const int run = count(k, s);
+    starts[static_cast<std::size_t>(k)] = s;
+    runs[static_cast<std::size_t>(k)] = run;
+    in_order = in_order && (next < 0 || position(k) == next);
+    next = position(k) + run;
+    records += run;
   }
-  if (in_order) return;
-  // The runs fill every entry but the closing one.
+  if (in_order) {
+    // The runs already follow one another from the first one's position.
+    const int first = closing > 0 ? position(0) : entries > 1 ? position(1) : 0;
+    keys[closing].link = -(first + visible + 1);
+    return;
+  }
+  // The new positions are the sums of the runs before; the copy waits for
+  // the first reader of the record entries.
+  int at = 0;
+  for (int k = 0; k < entries; ++k) {
+    keys[k].link = -(at + 1);
+    at += runs[static_cast<std::size_t>(k)];
+  }
   Dimension level(*this, -2, records, false, true);
   level.groups->record_numbers = true;
   level.facts->single_records = true;
-  GroupHeader* out = level.groups->entries.begin();
-  out[records] = {-(records + 1), records};
-  int position = 0;
-  for (int k = 0; k < entries; ++k) {
-    if (k == closing) continue;
-    // Short runs (the common case on big cubes) take a loop: a library copy
-    // call per run would cost more than the copy.
-    const GroupHeader* from = old + start(k);
-    const int r = run(k);
-    if (r <= kShortRun)
-      for (int i = 0; i < r; ++i) out[position + i] = from[i];
-    else
-      std::copy_n(from, r, out + position);
-    keys[k].link = -(position + 1);
-    position += r;
-  }
+  level.groups->defer(source, std::move(starts));
   record_level_ = level;
 }
 
@@ -309,8 +331,14 @@ std::vector<int> Permutation::differences() const {
   return out;
 }
 
+const Dimension& Permutation::record_level() const {
+  record_level_.groups->lay_out();
+  return record_level_;
+}
+
 int Permutation::representative_record(int level, int g) const {
   const Dimension& l = levels_[static_cast<std::size_t>(level + 1)];
+  l.groups->lay_out();
   const int first = l.entry(g).first;
   return l.holds_records() ? first : key_level_.entry(first).first;
 }

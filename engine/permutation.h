@@ -16,8 +16,15 @@
 // Entries of the root and chain levels: link - 1 is the first child in the
 // level below, first the index of the first key group. Key level: link is
 // -(position of the first record in the record level + 1), first the
-// representative record. Key groups are ascending by the chain's codes, so
-// every group owns a contiguous run of key groups.
+// representative record; its end entry's link is -(position where the
+// selected key groups' runs end + 1). Key groups are ascending by the
+// chain's codes, so every group owns a contiguous run of key groups.
+//
+// A derived permutation whose key groups take a new order defers copying
+// the records into it (Dimension::GroupData::defer): the key level's
+// positions are set at once, the record level's entries on first read.
+// Readers of record entries lay the level out first: record_level(),
+// representative_record(), the fact cursors' readers of `records`.
 //
 // A permutation is counted and used on one thread. It owns its levels;
 // derived permutations share level parts and never write a shared part (see
@@ -37,6 +44,7 @@
 #include "engine/fact_set.h"
 #include "engine/key_statistics.h"
 #include "engine/simple_vector.h"
+#include "engine/work_memory.h"
 #include "support/pvarn/bitarray.h"
 #include "support/pvarn/smart_ptr.h"
 #include "support/pvarn/timer.h"
@@ -131,11 +139,13 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   void set_slice(Slice* slice) { slice_ = slice; }
   const std::vector<Dimension>& levels() const { return levels_; }
   const Dimension& key_level() const { return key_level_; }
-  const Dimension& record_level() const { return record_level_; }
+  // The record level, laid out.
+  const Dimension& record_level() const;
   double sort_time() const { return sort_time_; }
   double level_time() const { return level_time_; }
 
-  // The representative record of group g of level `level` (-1 .. chain size).
+  // The representative record of group g of level `level` (-1 .. chain
+  // size + 1, the record level laid out first).
   int representative_record(int level, int g) const;
 
  private:
@@ -157,13 +167,18 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // Builds the levels from level f (-1: with a new root).
   void build_levels(int f, const std::vector<int>& differences);
   // The key level as the caller's level constructor left it: closing entry
-  // {-(G + 1), G} for the G selected key groups.
-  void close_key_level();
+  // {-(end + 1), G} for the G selected key groups whose runs end at `end`.
+  void close_key_level(int end);
   // Makes the record runs of the key groups (visible, then hidden) follow
   // one another in the key level's storage order, so the records beneath
-  // any group are one range of record positions. Lays out a new record
-  // level when the current one does not; the key level must be private.
-  void lay_out_records();
+  // any group are one range of record positions, and sets the key level's
+  // end entry. Defers a new record level when the current one does not
+  // serve; the key level must be private. `origin` (the selected key groups'
+  // indexes in the key level of the parent whose record level this one
+  // shares) lets a parent's deferred record level stay deferred; without it
+  // that level is laid out first. `counts`, when given, holds the selected key
+  // groups' record counts.
+  void lay_out_records(const std::vector<int>* origin, const work_array<int>* counts);
 
   // Fact cache steps.
   void prepare_fact(int fact);

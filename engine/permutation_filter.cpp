@@ -61,7 +61,7 @@ std::pair<int, int> Permutation::set_filter(int dimension, const pvarn::bitarray
   }
   if (removed != 0 || restored != 0) {
     rebuild_key_level(removed, restored);
-    lay_out_records();
+    lay_out_records(nullptr, nullptr);
     regroup();
   }
   if (restored != 0) {

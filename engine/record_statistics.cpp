@@ -92,6 +92,12 @@ class RecordPass {
     records_ = cursor.records;
     column_ = cursor.values;
     if (!records_) return;
+    // A record level still deferred stays so: each key group's records are
+    // read where its layout would copy them from, in the same order.
+    const Dimension::GroupData& record_level =
+        *levels_[static_cast<std::size_t>(record_index)].groups;
+    runs_ = record_level.deferred_runs();
+    if (runs_) source_ = record_level.deferred_source();
     column_number_ = source.source();
     // The facts of the set over the same column, the anchor first.
     std::vector<const FactDescriptor*> facts{&anchor};
@@ -144,7 +150,7 @@ class RecordPass {
       if (n >= 0 && stored.filled[at]) {
         key = stored.entries[at];
       } else {
-        key = fold(keys.first, keys.end);
+        key = fold(keys.group, keys.first, keys.end);
         if (n >= 0) {
           stored.entries[at] = key;
           stored.filled[at] = 1;
@@ -177,27 +183,47 @@ class RecordPass {
     return n < statistics_.key_count() ? n : -1;
   }
 
-  // The folds over the values of record positions [first, end): the first
-  // value, the extremes of those that are not NaN, and the sum from 0.0 in
-  // record order, as a cell's sum adds them (NaN payloads included).
-  KeyStatistics::Entry fold(int first, int end) const {
-    // The records' values are scattered in the cube's column: request them
-    // some records ahead.
+  // The folds over the values of key group k's records, at record positions
+  // [first, end): the first value, the extremes of those that are not NaN,
+  // and the sum from 0.0 in record order, as a cell's sum adds them (NaN
+  // payloads included).
+  KeyStatistics::Entry fold(int k, int first, int end) const {
+    // The records' values are scattered in the cube's column: they are
+    // requested some records ahead where the runs follow one another, else
+    // from the runs of groups ahead, whose entries are requested earlier.
     constexpr int kAhead = 48;
+    constexpr int kAheadRuns = 8;
+    const int n = end - first;
+    const GroupHeader* run = records_ + first;
+    int limit = last_ - first;
+    if (runs_) {
+      const work_array<int>& runs = *runs_;
+      const GroupHeader* source = source_->entries.begin();
+      const auto far = static_cast<std::size_t>(k + 2 * kAheadRuns);
+      if (far < runs.size() && runs[far] >= 0) __builtin_prefetch(&source[runs[far]]);
+      const auto near = static_cast<std::size_t>(k + kAheadRuns);
+      if (near < runs.size() && runs[near] >= 0) {
+        const GroupHeader* ahead = source + runs[near];
+        const int length = -ahead->link - 1;
+        for (int i = 0; i < length; ++i) __builtin_prefetch(&column_[ahead[i].first]);
+      }
+      run = source + runs[static_cast<std::size_t>(k)];
+      limit = 0;
+    }
     auto value = [&](int i) {
-      if (i + kAhead < last_) __builtin_prefetch(&column_[records_[i + kAhead].first]);
-      return column_[records_[i].first];
+      if (i + kAhead < limit) __builtin_prefetch(&column_[run[i + kAhead].first]);
+      return column_[run[i].first];
     };
-    const double v0 = value(first);
+    const double v0 = value(0);
     double lo = v0, hi = v0, sum = 0.0 + v0;
-    int i = first + 1;
+    int i = 1;
     // Past leading NaNs the extremes start at the first other value and
     // never take a NaN again, so the main loop needs no NaN test.
-    for (; std::isnan(lo) && i < end; ++i) {
+    for (; std::isnan(lo) && i < n; ++i) {
       lo = hi = value(i);
       sum += lo;
     }
-    for (; i < end; ++i) {
+    for (; i < n; ++i) {
       const double v = value(i);
       lo = lo >= v ? v : lo;
       hi = v >= hi ? v : hi;
@@ -213,6 +239,9 @@ class RecordPass {
   int column_number_ = -1;
   int last_ = 0;
   const GroupHeader* records_ = nullptr;
+  // The deferred record level's runs and source, when it is deferred.
+  const work_array<int>* runs_ = nullptr;
+  PTDirectSmartPtr<Dimension::GroupData> source_;
   const double* column_ = nullptr;
   std::vector<LevelFill> fills_;
 };

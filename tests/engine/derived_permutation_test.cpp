@@ -191,4 +191,60 @@ TEST(DerivedPermutation, FactsOfFilteredPermutationsReadAsInAFreshBuild) {
   }
 }
 
+// A derived permutation copies its records into the new key order only when
+// something reads the record entries; until then its statistics read the
+// runs where a parent's record level holds them, and a permutation derived
+// from it before that reads them there too. Whichever reader comes first,
+// every value and every level reads as in a fresh build.
+TEST(DerivedPermutation, RecordsCopiedLateReadAsInAFreshBuild) {
+  enum Reader { kFactsFirst, kParentFactsFirst, kRecordsFirst, kFilter, kPointPermutation };
+  const std::vector<int> grouping{0, 1, 2, 3};
+  const std::vector<std::vector<int>> chains{{2, 0, 1}, {1, 3, 0}, {3, 2, 1, 0}};
+  for (Reader reader :
+       {kFactsFirst, kParentFactsFirst, kRecordsFirst, kFilter, kPointPermutation}) {
+    SCOPED_TRACE(testing::Message() << "reader " << reader);
+    FactCube c(random_cube(500, {3, 4, 2, 3}, 11));
+    // Each derived from the one before, none read yet.
+    std::vector<PTDirectSmartPtr<Permutation>> line{c.build({0, 1, 2}, grouping)};
+    for (const std::vector<int>& chain : chains) line.push_back(derive(*line.back(), chain));
+    Permutation& last = *line.back();
+    auto fresh = c.build(chains.back(), grouping);
+    switch (reader) {
+      case kFactsFirst:
+        c.check(last, fresh.get());
+        break;
+      case kParentFactsFirst:
+        c.check(*line[2], nullptr);
+        c.check(last, fresh.get());
+        break;
+      case kRecordsFirst:
+        check_permutation(last);
+        c.check(last, fresh.get());
+        break;
+      case kFilter: {
+        pvarn::bitarray hide(3);
+        hide.set(1);
+        last.set_filter(0, hide);
+        fresh->set_filter(0, hide);
+        const auto shown = [&](int r) { return c.cube->codes(0)[r] != 1; };
+        c.check(last, fresh.get(), shown);
+        check_permutation(last, shown);
+        continue;
+      }
+      case kPointPermutation:
+        for (int g = 0; g < last.group_counts()[0]; ++g) {
+          const DPoint point(Group{&last, 0, g});
+          const int code = c.cube->codes(3)[last.representative_record(0, g)];
+          PTDirectSmartPtr<Permutation> sub(new Permutation(point, to_simple({1, 0}), 127));
+          const auto beneath = [&](int r) { return c.cube->codes(3)[r] == code; };
+          SCOPED_TRACE(testing::Message() << "group " << g);
+          c.check(*sub, nullptr, beneath);
+          check_permutation(*sub, beneath);
+        }
+        break;
+    }
+    for (const PTDirectSmartPtr<Permutation>& p : line) check_permutation(*p);
+  }
+}
+
 }  // namespace

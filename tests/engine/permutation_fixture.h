@@ -94,7 +94,7 @@ inline void linked_records(const Permutation& p, int l, int g, std::vector<int>&
   const int first = Dimension::first_descendant(level, g, 0);
   const int end = Dimension::descendants_end(level, g, 0);
   if (level->entry(g).link < 0) {
-    const GroupHeader* records = level[1].groups->entries.begin();
+    const GroupHeader* records = p.record_level().groups->entries.begin();
     for (int i = first; i < end; ++i) out.push_back(records[i].first);
     return;
   }
