@@ -21,7 +21,76 @@ namespace {
 // Cube dimension numbers stay below this.
 constexpr std::size_t kMaxDims = 127;
 
+bool same_group(const Group& a, const Group& b) {
+  return a.permutation == b.permutation && a.level == b.level && a.group == b.group;
+}
+
 }  // namespace
+
+void View::reset_caches() {
+  // A chain holds each cube dimension at most once.
+  const std::size_t n = slice_->cube()->dim_count();
+  for (int i = 0; i < 2; ++i) {
+    codes_cache_[i] = CodesCache();
+    codes_cache_[i].codes.resize(kSlots * n);
+    walk_cache_[i] = WalkCache();
+    walk_cache_[i].codes.resize(kSlots * n);
+    walk_cache_[i].groups.resize(kSlots * n);
+  }
+}
+
+const int* View::group_codes(int i, const Group& group) {
+  CodesCache& cache = codes_cache_[i];
+  const std::size_t n = slice_->cube()->dim_count();
+  const std::size_t slot = slot_of(group);
+  int* codes = cache.codes.data() + slot * n;
+  Group& held = cache.groups[slot];
+  if (!same_group(held, group)) {
+    DPoint(group).group_coordinates({codes, n}, true);
+    held = group;
+  }
+  return codes;
+}
+
+View::Walk View::walk_from(int i, const Group& start) {
+  WalkCache& cache = walk_cache_[i];
+  const std::size_t n = slice_->cube()->dim_count();
+  const std::size_t slot = slot_of(start);
+  Group& held = cache.starts[slot];
+  if (!same_group(held, start)) {
+    held = start;
+    cache.valid[slot] = 0;
+  }
+  return {cache.codes.data() + slot * n, cache.groups.data() + slot * n, cache.valid[slot]};
+}
+
+Group View::descend(int i, const Group& start, const int* merged) {
+  const Permutation& p = *start.permutation;
+  const std::vector<int>& chain = p.dimensions();
+  const Walk walk = walk_from(i, start);
+  Group at = start;
+  int k = 0;
+  for (auto d = static_cast<std::size_t>(start.level + 1); d < chain.size(); ++d, ++k) {
+    const int code = merged[chain[d]];
+    if (code < 0) break;
+    int child;
+    if (k < walk.valid && walk.codes[k] == code) {
+      child = walk.groups[k];
+    } else {
+      // The same parent as the last path's: its next child is likely.
+      const int hint = k < walk.valid ? walk.groups[k] + 1 : -1;
+      child = p.child_group(at.level, at.group, code, hint);
+      walk.valid = k;
+      if (child < 0) return {at.permutation, at.level, -1};
+      walk.codes[k] = code;
+      walk.groups[k] = child;
+      walk.valid = k + 1;
+    }
+    at.level = static_cast<int>(d);
+    at.group = child;
+  }
+  return at;
+}
 
 View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), row(r) {
   const ViewAxis& rows = v.axis(0);
@@ -89,6 +158,7 @@ View::View(PTDirectSmartPtr<Slice> slice, int vertical_limit, int horizontal_lim
                                         std::min(horizontal_limit, s.horizontal_count()));
   const std::vector<int>& all = s.vertical_permutation()->grouping_dimensions();
   dim_flags_.assign(static_cast<std::size_t>(*std::max_element(all.begin(), all.end())) + 1, 0);
+  reset_caches();
   s.add_client(*this);
 }
 
@@ -99,74 +169,8 @@ Permutation* View::permutation_of(int i) const {
                            : slice_->horizontal_permutation().get();
 }
 
-const int* View::group_codes(int i, const Group& group) {
-  CodesCache& cache = codes_cache_[i];
-  const std::size_t n = slice_->cube()->dim_count();
-  if (cache.codes.size() != kSlots * n) {
-    cache = CodesCache();
-    cache.codes.resize(kSlots * n);
-  }
-  const std::size_t slot = slot_of(group);
-  int* codes = cache.codes.data() + slot * n;
-  Group& held = cache.groups[slot];
-  if (held.permutation != group.permutation || held.level != group.level ||
-      held.group != group.group) {
-    DPoint(group).group_coordinates({codes, n}, true);
-    held = group;
-  }
-  return codes;
-}
-
-View::Walk View::walk_from(int i, const Group& start) {
-  WalkCache& cache = walk_cache_[i];
-  // A chain holds each cube dimension at most once.
-  const std::size_t n = slice_->cube()->dim_count();
-  if (cache.codes.size() != kSlots * n) {
-    cache = WalkCache();
-    cache.codes.resize(kSlots * n);
-    cache.groups.resize(kSlots * n);
-  }
-  const std::size_t slot = slot_of(start);
-  Group& held = cache.starts[slot];
-  if (held.permutation != start.permutation || held.level != start.level ||
-      held.group != start.group) {
-    held = start;
-    cache.valid[slot] = 0;
-  }
-  return {cache.codes.data() + slot * n, cache.groups.data() + slot * n, cache.valid[slot]};
-}
-
-Group View::descend(int i, const Group& start, const int* merged) {
-  const Permutation& p = *start.permutation;
-  const std::vector<int>& chain = p.dimensions();
-  const Walk walk = walk_from(i, start);
-  Group at = start;
-  int k = 0;
-  for (auto d = static_cast<std::size_t>(start.level + 1); d < chain.size(); ++d, ++k) {
-    const int code = merged[chain[d]];
-    if (code < 0) break;
-    int child;
-    if (k < walk.valid && walk.codes[k] == code) {
-      child = walk.groups[k];
-    } else {
-      // The same parent as the last path's: its next child is likely.
-      const int hint = k < walk.valid ? walk.groups[k] + 1 : -1;
-      child = p.child_group(at.level, at.group, code, hint);
-      walk.valid = k;
-      if (child < 0) return {at.permutation, at.level, -1};
-      walk.codes[k] = code;
-      walk.groups[k] = child;
-      walk.valid = k + 1;
-    }
-    at.level = static_cast<int>(d);
-    at.group = child;
-  }
-  return at;
-}
-
 void View::slice_changed(Slice&, int code) {
-  codes_cache_[0] = codes_cache_[1] = CodesCache();
-  walk_cache_[0] = walk_cache_[1] = WalkCache();
+  reset_caches();
   const std::vector<int> old_lists[2] = {axes_[0]->dimensions(), axes_[1]->dimensions()};
   rebuild_axis(0, old_lists[1], code);
   rebuild_axis(1, old_lists[0], code);

@@ -120,7 +120,8 @@ class View : public Slice::Client, public Rectangular {
 
   // Per-axis caches of group_codes() and walk_from(): a group's entry stays
   // in the slot its level and number pick until another group needs the
-  // slot; cleared on every slice change.
+  // slot; emptied by reset_caches() on every slice change.
+  void reset_caches();
   static constexpr int kSlots = 16;
   static std::size_t slot_of(const Group& g) {
     return static_cast<std::size_t>((g.group + 7 * (g.level + 1)) & (kSlots - 1));
