@@ -85,7 +85,7 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   const int* level_codes(int level) const {
     const auto l = static_cast<std::size_t>(level);
     return l < level_codes_.size() && !level_codes_[l].empty() ? level_codes_[l].data()
-                                                                : make_level_codes(level);
+                                                               : make_level_codes(level);
   }
   // The point of the coordinates: codes in chain order, or (by_dimension)
   // indexed by cube dimension number with -1 for a dimension not fixed, read

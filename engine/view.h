@@ -133,7 +133,7 @@ class View : public Slice::Client, public Rectangular {
   struct WalkCache {
     Group starts[kSlots] = {};
     int valid[kSlots] = {};
-    std::vector<int> codes, groups;  // kSlots rows of the longest chain
+    std::vector<int> codes, groups;  // kSlots rows of the cube's dimension count
   };
 
   PTDirectSmartPtr<Slice> slice_;
