@@ -10,27 +10,13 @@
 
 namespace KVOLAP {
 
-namespace {
-
-// The coordinates every group point shares; never destroyed, so points in
-// static objects stay valid at exit.
-const DPoint::coordinates_ptr& empty_coordinates() {
-  static const auto* empty = new DPoint::coordinates_ptr(new simple_vector<int>());
-  return *empty;
-}
-
-}  // namespace
-
 DPoint::DPoint(const Permutation* p, const simple_vector<int>& coordinates, int g)
-    : Group{const_cast<Permutation*>(p), static_cast<int>(coordinates.size()) - 1, g},
-      coords_(empty_coordinates()) {
+    : Group{const_cast<Permutation*>(p), static_cast<int>(coordinates.size()) - 1, g} {
   if (g >= 0) return;
   auto* copy = new simple_vector<int>(coordinates.size());
   std::copy(coordinates.begin(), coordinates.end(), copy->begin());
   coords_ = coordinates_ptr(copy);
 }
-
-DPoint::DPoint(const Group& g) : Group(g), coords_(empty_coordinates()) {}
 
 int DPoint::ancestor_level(int up) const {
   if (level - up < 0) throw_out_of_range(0x40006, "Root group has no parents", level - up);
@@ -61,7 +47,12 @@ int DPoint::ancestor_group(int up) const {
 int DPoint::parent_group(int up) const {
   if (up < 0) return group;
   const int target = ancestor_level(up);
-  if (group < 0) return target < 0 ? 0 : ~(*coords_)[static_cast<std::size_t>(target)];
+  if (group < 0) {
+    if (target < 0) return 0;
+    // A negative group made without codes knows only its own.
+    const auto t = static_cast<std::size_t>(target);
+    return coords_ && t < coords_->size() ? ~(*coords_)[t] : group;
+  }
   return group_at_level(target);
 }
 
@@ -74,9 +65,9 @@ void DPoint::validate() const {
 }
 
 int DPoint::group_code() const {
-  const int dim = permutation->dimensions()[static_cast<std::size_t>(level)];
-  return permutation->cube()->codes(
-      static_cast<unsigned>(dim))[permutation->representative_record(level, group)];
+  // The permutation keeps each level's codes by group, read in group order
+  // where a view reads its members; the representative records lie scattered.
+  return permutation->level_codes(level)[group];
 }
 
 int DPoint::group_coordinates(simple_slice<int> out, bool by_dimension) const {
@@ -97,7 +88,8 @@ int DPoint::group_coordinates(simple_slice<int> out, bool by_dimension) const {
 
 int DPoint::coordinates(simple_slice<int> out, bool by_dimension) const {
   if (group >= 0) return group_coordinates(out, by_dimension);
-  const simple_vector<int>& codes = *coords_;
+  static const simple_vector<int> none;
+  const simple_vector<int>& codes = coords_ ? *coords_ : none;
   if (!by_dimension) {
     const std::size_t n = std::min(codes.size(), out.size());
     std::copy_n(codes.begin(), n, out.begin());

@@ -5,8 +5,9 @@
 // k the level of the first k + 1 chain dimensions). A coordinate point names
 // a place that is no group (a value combination without records): it keeps
 // its own codes, one per level, and its group number is ~(code at its level).
-// Points are small values; copies share the coordinates. A point does not
-// keep its permutation alive.
+// Points are small values; copies of a coordinate point share its codes, and
+// a group point holds none, so making and copying one counts nothing. A
+// point does not keep its permutation alive.
 #pragma once
 
 #include <utility>
@@ -28,7 +29,7 @@ class DPoint : public Group {
   DPoint(const Permutation* permutation, const simple_vector<int>& coordinates, int group);
 
   // The group point of `group`.
-  explicit DPoint(const Group& group);
+  explicit DPoint(const Group& group) : Group(group) {}
 
   // The level `up` + 1 steps above the point. Throws 0x40006 "Root group has
   // no parents" when that is above the root.
@@ -72,6 +73,7 @@ class DPoint : public Group {
   // same codes, then the others in their natural order; recurses likewise.
   static void number_descendants(const DPoint& reference, const DPoint& point, int* const* orders);
 
+  // The codes a coordinate point keeps; null for a group point.
   const coordinates_ptr& stored_coordinates() const { return coords_; }
 
  private:

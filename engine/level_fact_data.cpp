@@ -38,10 +38,6 @@ LevelFactData::~LevelFactData() {
   local.clear();
 }
 
-LevelFactData::factcache_t& LevelFactData::entry(unsigned k) {
-  return (index[k].flags & kShared) ? (*shared)[k] : local[k];
-}
-
 std::size_t LevelFactData::setup_cache(unsigned k, double* external, bool shared_entry, bool lazy) {
   cache_vector& chosen = shared_entry ? *shared : local;
   if (index.size() <= k) index.resize(k + 1);
@@ -61,13 +57,11 @@ std::size_t LevelFactData::setup_cache(unsigned k, double* external, bool shared
   return index.size();
 }
 
-double* LevelFactData::values(unsigned k) {
+double* LevelFactData::make_values(unsigned k) {
   factcache_t& line = entry(k);
-  if (!line.values) {
-    const std::size_t n = static_cast<std::size_t>(std::max(group_count, 0)) + 1;
-    line.values = static_cast<double*>(acquire_work_memory(n * sizeof(double)));
-    std::fill_n(line.values, n, not_computed_value());
-  }
+  const std::size_t n = static_cast<std::size_t>(std::max(group_count, 0)) + 1;
+  line.values = static_cast<double*>(acquire_work_memory(n * sizeof(double)));
+  std::fill_n(line.values, n, not_computed_value());
   index[k].values = line.values;
   return line.values;
 }

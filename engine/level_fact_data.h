@@ -65,7 +65,10 @@ class LevelFactData : public PTRefCountImp<PInterlockedCounter> {
   std::size_t setup_cache(unsigned k, double* external, bool shared, bool lazy);
   // The values column of line k, made (every cell not computed) when missing.
   // REQUIRES: line k set up.
-  double* values(unsigned k);
+  double* values(unsigned k) {
+    double* column = entry(k).values;
+    return column ? column : make_values(k);
+  }
   // The ranks column of line k, made when missing: 0 for a single group,
   // else -1 (not ranked yet). REQUIRES: line k set up.
   int* ranks(unsigned k);
@@ -75,13 +78,17 @@ class LevelFactData : public PTRefCountImp<PInterlockedCounter> {
 
   bool is_set_up(unsigned k) const { return k < index.size() && (index[k].flags & kSetUp); }
   // The entry of line k itself (the index only mirrors it). REQUIRES: line k set up.
-  factcache_t& entry(unsigned k);
+  factcache_t& entry(unsigned k) { return (index[k].flags & kShared) ? (*shared)[k] : local[k]; }
 
   int group_count;
   PTIndirectSmartPtr<cache_vector> shared;
   cache_vector local;
   cache_vector index;
   bool single_records = false;  // every group is one cube record
+
+ private:
+  // values() for a line without its column yet.
+  double* make_values(unsigned k);
 };
 
 }  // namespace KVOLAP

@@ -404,17 +404,26 @@ void Permutation::build_levels(int f, const std::vector<int>& diffs) {
   level_time_ = timer_.seconds() - sort_time_;
 }
 
-int Permutation::child_group(int level, int group, int code) const {
+int Permutation::child_group(int level, int group, int code, int hint) const {
   const Dimension& parent = levels_[static_cast<std::size_t>(level + 1)];
   if (parent.groups->selected[0].link < 0) return -1 - code;
   const int* codes = level_codes(level + 1);
-  const int* lo = codes + parent.entry(group).link - 1;
+  const int* found = codes + parent.entry(group).link - 1;
   const int* hi = codes + std::abs(parent.entry(group + 1).link) - 1;
-  const int* found = std::lower_bound(lo, hi, code);
+  if (hint >= found - codes && hint < hi - codes && codes[hint] == code) return hint;
+  // The children's codes ascend. A search without branches on the codes:
+  // a view looks up codes in no order a predictor could follow.
+  std::ptrdiff_t n = hi - found;
+  while (n > 1) {
+    const std::ptrdiff_t half = n / 2;
+    found = found[half] < code ? found + half : found;
+    n -= half;
+  }
+  if (n == 1 && *found < code) ++found;
   return found < hi && *found == code ? static_cast<int>(found - codes) : -1 - code;
 }
 
-const int* Permutation::level_codes(int level) const {
+const int* Permutation::make_level_codes(int level) const {
   const auto l = static_cast<std::size_t>(level);
   if (level_codes_.size() <= l) level_codes_.resize(chain_.size());
   std::vector<int>& codes = level_codes_[l];

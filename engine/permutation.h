@@ -85,11 +85,16 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // dimensions.
   int find_group(const simple_vector<int>& coordinates) const;
   // The child of group `group` of level `level` whose code of the next chain
-  // dimension is `code`, else -1 - code. REQUIRES: -1 <= level < chain size - 1.
-  int child_group(int level, int group, int code) const;
+  // dimension is `code`, else -1 - code; a `hint` that names that child
+  // spares the search. REQUIRES: -1 <= level < chain size - 1.
+  int child_group(int level, int group, int code, int hint = -1) const;
   // The code of the level's own chain dimension at each selected group of
   // chain level `level`. REQUIRES: 0 <= level < chain size.
-  const int* level_codes(int level) const;
+  const int* level_codes(int level) const {
+    const auto l = static_cast<std::size_t>(level);
+    return l < level_codes_.size() && !level_codes_[l].empty() ? level_codes_[l].data()
+                                                               : make_level_codes(level);
+  }
   // The point of the coordinates: codes in chain order, or (by_dimension)
   // indexed by cube dimension number with -1 for a dimension not fixed, read
   // along the chain up to the first chain dimension not fixed.
@@ -152,6 +157,8 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // Rebuilds what the new chain changes of the parent's levels; the chains
   // share their first p dimensions.
   void rebuild_from(const Permutation& parent, const simple_vector<int>& dimensions, int p);
+  // level_codes() when they are not made yet.
+  const int* make_level_codes(int level) const;
   // Validates the lists against the cube and the chain against the grouping.
   void check_dimensions() const;
   // Sorts the records by the grouping dimensions and builds the key level

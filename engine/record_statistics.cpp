@@ -137,8 +137,9 @@ class RecordPass {
     if (keys.group >= keys.groups) return;  // every key group hidden
     KeyStatistics::Column& stored = statistics_.column(column_number_);
     last_ = Dimension::descendants_end(keys.level, keys.groups - 1, 0);
-    // The stored entries are scattered too: requested some key groups ahead.
-    constexpr int kAheadGroups = 8;
+    // The stored entries are scattered too: requested some key groups ahead,
+    // far enough for a pass that only reads them, a few steps per group.
+    constexpr int kAheadGroups = 32;
     for (; keys.group < keys.groups; keys.next()) {
       if (const int ahead = number(keys.group + kAheadGroups); ahead >= 0) {
         __builtin_prefetch(&stored.filled[static_cast<std::size_t>(ahead)]);

@@ -21,7 +21,76 @@ namespace {
 // Cube dimension numbers stay below this.
 constexpr std::size_t kMaxDims = 127;
 
+bool same_group(const Group& a, const Group& b) {
+  return a.permutation == b.permutation && a.level == b.level && a.group == b.group;
+}
+
 }  // namespace
+
+void View::reset_caches() {
+  // A chain holds each cube dimension at most once.
+  const std::size_t n = slice_->cube()->dim_count();
+  for (int i = 0; i < 2; ++i) {
+    codes_cache_[i] = CodesCache();
+    codes_cache_[i].codes.resize(kSlots * n);
+    walk_cache_[i] = WalkCache();
+    walk_cache_[i].codes.resize(kSlots * n);
+    walk_cache_[i].groups.resize(kSlots * n);
+  }
+}
+
+const int* View::group_codes(int i, const Group& group) {
+  CodesCache& cache = codes_cache_[i];
+  const std::size_t n = slice_->cube()->dim_count();
+  const std::size_t slot = slot_of(group);
+  int* codes = cache.codes.data() + slot * n;
+  Group& held = cache.groups[slot];
+  if (!same_group(held, group)) {
+    DPoint(group).group_coordinates({codes, n}, true);
+    held = group;
+  }
+  return codes;
+}
+
+View::Walk View::walk_from(int i, const Group& start) {
+  WalkCache& cache = walk_cache_[i];
+  const std::size_t n = slice_->cube()->dim_count();
+  const std::size_t slot = slot_of(start);
+  Group& held = cache.starts[slot];
+  if (!same_group(held, start)) {
+    held = start;
+    cache.valid[slot] = 0;
+  }
+  return {cache.codes.data() + slot * n, cache.groups.data() + slot * n, cache.valid[slot]};
+}
+
+Group View::descend(int i, const Group& start, const int* merged) {
+  const Permutation& p = *start.permutation;
+  const std::vector<int>& chain = p.dimensions();
+  const Walk walk = walk_from(i, start);
+  Group at = start;
+  int k = 0;
+  for (auto d = static_cast<std::size_t>(start.level + 1); d < chain.size(); ++d, ++k) {
+    const int code = merged[chain[d]];
+    if (code < 0) break;
+    int child;
+    if (k < walk.valid && walk.codes[k] == code) {
+      child = walk.groups[k];
+    } else {
+      // The same parent as the last path's: its next child is likely.
+      const int hint = k < walk.valid ? walk.groups[k] + 1 : -1;
+      child = p.child_group(at.level, at.group, code, hint);
+      walk.valid = k;
+      if (child < 0) return {at.permutation, at.level, -1};
+      walk.codes[k] = code;
+      walk.groups[k] = child;
+      walk.valid = k + 1;
+    }
+    at.level = static_cast<int>(d);
+    at.group = child;
+  }
+  return at;
+}
 
 View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), row(r) {
   const ViewAxis& rows = v.axis(0);
@@ -51,19 +120,12 @@ View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), r
   const Group* start = columns.permutation() == &p ? &column_group : nullptr;
   if (rows.permutation() == &p && (!start || l0 > l1)) start = &row_group;
   if (start) {
-    merge(start == &row_group ? column_group : row_group);
-    const std::vector<int>& chain = p.dimensions();
-    int level = start->level, group = start->group;
-    for (std::size_t i = static_cast<std::size_t>(level + 1); i < chain.size(); ++i) {
-      const int code = merged[chain[i]];
-      if (code < 0) break;
-      group = p.child_group(level, group, code);
-      if (group < 0) break;
-      level = static_cast<int>(i);
-    }
-    if (group >= 0) {
+    const bool from_row = start == &row_group;
+    merge(from_row ? column_group : row_group);
+    const Group found = v.descend(from_row ? 0 : 1, *start, merged);
+    if (found.group >= 0) {
       // point is still a group point: setting its group spares a new one.
-      static_cast<Group&>(point) = Group{&p, level, group};
+      static_cast<Group&>(point) = found;
       return;
     }
     merge(*start);
@@ -96,6 +158,7 @@ View::View(PTDirectSmartPtr<Slice> slice, int vertical_limit, int horizontal_lim
                                         std::min(horizontal_limit, s.horizontal_count()));
   const std::vector<int>& all = s.vertical_permutation()->grouping_dimensions();
   dim_flags_.assign(static_cast<std::size_t>(*std::max_element(all.begin(), all.end())) + 1, 0);
+  reset_caches();
   s.add_client(*this);
 }
 
@@ -106,20 +169,8 @@ Permutation* View::permutation_of(int i) const {
                            : slice_->horizontal_permutation().get();
 }
 
-const int* View::group_codes(int i, const Group& group) {
-  CodesCache& cache = codes_cache_[i];
-  const std::size_t n = slice_->cube()->dim_count();
-  if (cache.group.permutation != group.permutation || cache.group.level != group.level ||
-      cache.group.group != group.group || cache.codes.size() != n) {
-    cache.codes.resize(n);
-    DPoint(group).group_coordinates({cache.codes.data(), n}, true);
-    cache.group = group;
-  }
-  return cache.codes.data();
-}
-
 void View::slice_changed(Slice&, int code) {
-  codes_cache_[0] = codes_cache_[1] = CodesCache();
+  reset_caches();
   const std::vector<int> old_lists[2] = {axes_[0]->dimensions(), axes_[1]->dimensions()};
   rebuild_axis(0, old_lists[1], code);
   rebuild_axis(1, old_lists[0], code);

@@ -98,14 +98,42 @@ class View : public Slice::Client, public Rectangular {
   // Sorts the axis other than `axis` (see sort_by_fact), without the checks.
   void apply_sort(int axis, const simple_vector<int>& coordinates, int fact);
   // The codes of an entry group of axis i indexed by dimension number (-1
-  // where the group fixes none). The last group asked per axis is kept, so
-  // reading a row's cells finds the row's codes once.
+  // where the group fixes none). The codes of the last groups asked per
+  // axis are kept, so reading a row's cells finds the row's codes and those
+  // of each column once.
   const int* group_codes(int i, const Group& group);
 
-  // group_codes() per axis; cleared on every slice change.
+  // Where the cell path below an axis entry's group last led: the codes
+  // taken and the groups reached, step by step from the entry's level. The
+  // cells of one column in successive rows share a path's first steps and
+  // often lie next to the previous cell's group. REQUIRES: 0 <= i <= 1.
+  struct Walk {
+    int* codes;
+    int* groups;
+    int& valid;  // the steps held
+  };
+  Walk walk_from(int i, const Group& start);
+  // The group of the cell permutation p below `start` (a group of p) along
+  // the chain codes in `merged` (by dimension number), as far as they fix
+  // the chain; -1 where no group holds those codes. Answers the level too.
+  Group descend(int i, const Group& start, const int* merged);
+
+  // Per-axis caches of group_codes() and walk_from(): a group's entry stays
+  // in the slot its level and number pick until another group needs the
+  // slot; emptied by reset_caches() on every slice change.
+  void reset_caches();
+  static constexpr int kSlots = 16;
+  static std::size_t slot_of(const Group& g) {
+    return static_cast<std::size_t>((g.group + 7 * (g.level + 1)) & (kSlots - 1));
+  }
   struct CodesCache {
-    Group group{nullptr, -1, -1};
-    std::vector<int> codes;
+    Group groups[kSlots] = {};  // an empty slot has no permutation
+    std::vector<int> codes;     // kSlots rows of the cube's dimension count
+  };
+  struct WalkCache {
+    Group starts[kSlots] = {};
+    int valid[kSlots] = {};
+    std::vector<int> codes, groups;  // kSlots rows of the cube's dimension count
   };
 
   PTDirectSmartPtr<Slice> slice_;
@@ -113,6 +141,7 @@ class View : public Slice::Client, public Rectangular {
   int horizontal_limit_;
   std::unique_ptr<ViewAxis> axes_[2];
   CodesCache codes_cache_[2];
+  WalkCache walk_cache_[2];
   std::vector<int> dim_flags_;
   int flags_ = 0;
   int changes_ = 0;

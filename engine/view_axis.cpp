@@ -16,17 +16,10 @@ namespace KVOLAP {
 
 namespace {
 
-constexpr int kGroupMask = ViewAxis::kMaxGroups - 1;
 constexpr unsigned kProjectionFlags = 0x1000000;
 
 int pack(int level, int group) {
   return static_cast<int>(static_cast<unsigned>(level) << 24) | group;
-}
-int level_of(int entry) {
-  return entry >> 24;
-}
-int group_of(int entry) {
-  return entry & kGroupMask;
 }
 
 }  // namespace
@@ -99,7 +92,7 @@ int ViewAxis::emit(int position, int r, int l, int g) const {
   return position + 1;
 }
 
-void ViewAxis::regenerate() const {
+void ViewAxis::regenerate_entries() const {
   if (size_ < 0) {
     deepest_ = -1;
     // The root has children exactly when some key group is visible.
@@ -133,19 +126,8 @@ void ViewAxis::regenerate() const {
   pending_start_ = pending_end_ = -1;
 }
 
-int ViewAxis::size() const {
-  regenerate();
-  if ((flags_ & kAxisNoGrandTotal) && size_ > 0 && levels() > 0 &&
-      level_of(entries_[static_cast<std::size_t>(size_ - 1)]) == -1)
-    return size_ - 1;
-  return size_;
-}
-
-std::pair<int, int> ViewAxis::entry(int position) const {
-  if (position < 0 || position >= size())
-    throw olap_error<std::out_of_range>(0x4000a, "Axis index is out of range");
-  const int e = entries_[static_cast<std::size_t>(position)];
-  return {level_of(e), group_of(e)};
+void ViewAxis::throw_index_out_of_range() {
+  throw olap_error<std::out_of_range>(0x4000a, "Axis index is out of range");
 }
 
 bool ViewAxis::collapse(int position, int depth, bool toggle, bool collapse) {

@@ -49,9 +49,19 @@ class ViewAxis {
   void build(Permutation* permutation, int level_limit, int flags);
 
   // The number of visible entries.
-  int size() const;
+  int size() const {
+    regenerate();
+    if ((flags_ & kAxisNoGrandTotal) && size_ > 0 && levels() > 0 &&
+        level_of(entries_[static_cast<std::size_t>(size_ - 1)]) == -1)
+      return size_ - 1;
+    return size_;
+  }
   // (level, group) of the entry. Throws 0x4000a "Axis index is out of range".
-  std::pair<int, int> entry(int position) const;
+  std::pair<int, int> entry(int position) const {
+    if (position < 0 || position >= size()) throw_index_out_of_range();
+    const int e = entries_[static_cast<std::size_t>(position)];
+    return {level_of(e), group_of(e)};
+  }
   // Sets, clears or toggles the collapse state of the member at level
   // `depth` on the path of the entry; answers whether it was collapsed
   // before. A depth outside 0 .. the entry's level changes nothing (false).
@@ -99,7 +109,16 @@ class ViewAxis {
   // Writes the entries of the subtree of group g of level l, remaining depth
   // r, from `position`; answers the next free position.
   int emit(int position, int r, int l, int g) const;
-  void regenerate() const;
+  // Brings the entries up to date; cheap when nothing is pending, as every
+  // cell's lookup finds.
+  void regenerate() const {
+    if (size_ < 0 || pending_start_ >= 0) regenerate_entries();
+  }
+  void regenerate_entries() const;
+  [[noreturn]] static void throw_index_out_of_range();
+  // A packed entry's parts.
+  static int level_of(int entry) { return entry >> 24; }
+  static int group_of(int entry) { return entry & (kMaxGroups - 1); }
   int levels() const { return static_cast<int>(dims_.size()); }
 
   Permutation* permutation_ = nullptr;  // not counted: the slice holds it

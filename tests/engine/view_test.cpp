@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -314,6 +315,63 @@ TEST(View, RandomViewsMatchAGroupByWithTotals) {
       check_view(*view, facts, [](int) { return true; });
     }
   }
+}
+
+TEST(View, CellsReadInAnyOrderFindTheSamePoints) {
+  // A view keeps the codes and paths of the cells it read last: reading the
+  // table by columns or at random must find what reading it by rows finds,
+  // sparse places (no records, a coordinate point) included.
+  const struct {
+    std::vector<int> order;
+    unsigned horizontal;
+  } cases[] = {{{0, 1, 2}, 1}, {{2, 0, 1}, 2}, {{1, 2, 0}, 1}};
+  unsigned seed = 0;
+  for (const auto& c : cases)
+    for (Slice::axis_t root : {Slice::HOR, Slice::VER}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed + 1 << " root " << int(root));
+      Facts facts(random_cube(120, {6, 5, 7}, ++seed));
+      PTDirectSmartPtr<Slice> slice = facts.slice(c.order, c.horizontal, root);
+      PTDirectSmartPtr<View> view(new View(slice, INT_MAX, INT_MAX));
+      const int rows = view->axis(0).size(), columns = view->axis(1).size();
+      struct Seen {
+        Group group;
+        std::vector<int> codes;
+        double sum;
+      };
+      auto read = [&](View& v, int column, int row) {
+        const View::Cell cell(v, column, row);
+        std::vector<int> codes(facts.cube->dim_count());
+        cell.point.coordinates({codes.data(), codes.size()}, true);
+        return Seen{cell.point, codes, cell.value(facts.sum->number())};
+      };
+      std::vector<Seen> by_rows;
+      int sparse = 0;
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < columns; ++col) {
+          by_rows.push_back(read(*view, col, r));
+          sparse += by_rows.back().group.group < 0;
+        }
+      ASSERT_GT(sparse, 0) << "the cube should leave places without records";
+      std::vector<std::pair<int, int>> places;  // by columns, then shuffled
+      for (int col = 0; col < columns; ++col)
+        for (int r = 0; r < rows; ++r) places.emplace_back(col, r);
+      std::vector<std::pair<int, int>> shuffled = places;
+      std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+      places.insert(places.end(), shuffled.begin(), shuffled.end());
+      PTDirectSmartPtr<View> fresh(new View(slice, INT_MAX, INT_MAX));
+      for (View* v : {view.get(), fresh.get()})
+        for (const auto& [col, r] : places) {
+          const Seen seen = read(*v, col, r);
+          const Seen& expected = by_rows[static_cast<std::size_t>(r * columns + col)];
+          ASSERT_EQ(seen.group.permutation, expected.group.permutation) << col << ", " << r;
+          ASSERT_EQ(seen.group.level, expected.group.level) << col << ", " << r;
+          ASSERT_EQ(seen.group.group, expected.group.group) << col << ", " << r;
+          ASSERT_EQ(seen.codes, expected.codes) << col << ", " << r;
+          ASSERT_TRUE(seen.sum == expected.sum ||
+                      (std::isnan(seen.sum) && std::isnan(expected.sum)))
+              << col << ", " << r;
+        }
+    }
 }
 
 TEST(View, CellsReadAfterAFilterFindTheNewMembersOfTheirRows) {
