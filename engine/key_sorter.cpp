@@ -129,8 +129,7 @@ void KeySorter::packed_sort(GroupHeader* first, GroupHeader* last) {
   sort_keys(n, [first, copy](std::size_t at, std::size_t i) { first[at] = copy[i]; });
 }
 
-void KeySorter::record_keys(std::size_t from, std::size_t to) {
-  std::uint32_t* keys = keys_.get();
+void KeySorter::record_keys(std::size_t from, std::size_t to, std::uint32_t* keys) const {
   std::fill(keys + from, keys + to, 0u);
   for (std::size_t d = 0; d < columns_.size(); ++d) {
     const int* column = columns_[d];
@@ -151,7 +150,7 @@ void KeySorter::group_records(GroupHeader* first, std::size_t n, std::vector<Gro
   if (packed_) {
     keys_.reserve(n);
     for (std::size_t from = 0; from < n; from += kKeyBlock)
-      record_keys(from, std::min(n, from + kKeyBlock));
+      record_keys(from, std::min(n, from + kKeyBlock), keys_.get());
     if (n == 1) first[0] = {-1, 0};
     // Whole entries: the links then need no pass of their own.
     if (n > 1)
@@ -190,12 +189,17 @@ void KeySorter::histogram_group(GroupHeader* first, std::size_t n, std::vector<G
   const std::uint32_t top = max_key_ + 1;
   std::uint32_t* count = histogram_.reserve(std::size_t{top} + 1);
   std::fill(count, count + top + 1, 0u);
-  std::uint32_t* record_key = keys_.reserve(n);
+  // Where the records go through buckets, their keys are kept in the
+  // entries' own memory (8 bytes an entry) until the records are placed
+  // there, rather than in fresh pages.
+  const int low = std::max(static_cast<int>(std::bit_width(top)) - kBucketBits, 0);
+  std::uint32_t* record_key =
+      low > 0 ? reinterpret_cast<std::uint32_t*>(first) : keys_.reserve(n);
   // The keys are built and counted a block of records at a time, while the
   // block stays in the cache.
   for (std::size_t from = 0; from < n; from += kKeyBlock) {
     const std::size_t to = std::min(n, from + kKeyBlock);
-    record_keys(from, to);
+    record_keys(from, to, record_key);
     for (std::size_t i = from; i < to; ++i) {
       record_key[i] = std::min(record_key[i], top);
       ++count[record_key[i]];
@@ -225,25 +229,23 @@ void KeySorter::histogram_group(GroupHeader* first, std::size_t n, std::vector<G
   // values travel with the records, read from the columns in cube order.
   switch (fold_columns_.size()) {
     case 0:
-      return place_records<0>(first, n, runs, top);
+      return place_records<0>(first, n, runs, top, low, record_key);
     case 1:
-      return place_records<1>(first, n, runs, top);
+      return place_records<1>(first, n, runs, top, low, record_key);
     case 2:
-      return place_records<2>(first, n, runs, top);
+      return place_records<2>(first, n, runs, top, low, record_key);
     case 3:
-      return place_records<3>(first, n, runs, top);
+      return place_records<3>(first, n, runs, top, low, record_key);
     default:
-      return place_records<4>(first, n, runs, top);
+      return place_records<4>(first, n, runs, top, low, record_key);
   }
 }
 
 template <std::size_t M>
 void KeySorter::place_records(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
-                              std::uint32_t top) {
+                              std::uint32_t top, int low, const std::uint32_t* record_key) {
   static_assert(M <= kMaxFoldColumns);
   std::uint32_t* count = histogram_.get();
-  const std::uint32_t* record_key = keys_.get();
-  const int low = std::max(static_cast<int>(std::bit_width(top)) - kBucketBits, 0);
   const std::uint32_t slots = low == 0 ? top + 1 : std::uint32_t{1} << low;
   const std::uint32_t slot_mask = low == 0 ? ~0u : slots - 1;
   run_folds_.clear();

@@ -111,15 +111,16 @@ class KeySorter {
   template <std::size_t M, class Value>
   void fold_record(std::uint32_t s, Value value);
   // The rest of histogram_group, once the histogram holds the runs' first
-  // positions, for M fold columns; `top` is the histogram's last key.
+  // positions, for M fold columns; `top` is the histogram's last key, `low`
+  // the key bits below the buckets' (0: no buckets) and record_key the keys.
   template <std::size_t M>
   void place_records(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
-                     std::uint32_t top);
+                     std::uint32_t top, int low, const std::uint32_t* record_key);
   // Hands the bucket's runs that have records, in key order, to the run
   // folds from run `run` on.
   void close_runs(std::uint32_t slots, std::size_t run);
-  // Builds the packed keys of records [from, to) into keys_.
-  void record_keys(std::size_t from, std::size_t to);
+  // Builds the packed keys of records [from, to) into keys[from .. to).
+  void record_keys(std::size_t from, std::size_t to, std::uint32_t* keys) const;
 
   std::vector<const int*> columns_;
   std::vector<int> multipliers_;
