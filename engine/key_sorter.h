@@ -2,12 +2,15 @@
 //
 // The entries' `first` fields are cube record numbers; the order is the
 // lexicographic order of the records' codes over the key dimensions, first
-// dimension most significant. Equal keys end up in unspecified order. When
-// the product of the key dimensions' cardinalities fits in a signed 32-bit
-// int, each record's codes are packed into one mixed-radix integer and the
-// entries are radix-sorted by it; otherwise they are sorted with a comparison
-// of the code columns. A sorter keeps its scratch buffers between calls, so
-// sorting many small ranges allocates once; it is used by one thread.
+// dimension most significant. When the product of the key dimensions'
+// cardinalities fits in a signed 32-bit int, each record's codes are packed
+// into one mixed-radix integer and the entries are sorted by it, stably: by
+// counting or radix passes, or, when a whole cube's records are grouped over
+// a key range one histogram covers, through that histogram and cache-sized
+// buckets (group_records). Otherwise they are sorted with a comparison of
+// the code columns, and equal keys end up in unspecified order. A sorter
+// keeps its scratch buffers between calls, so sorting many small ranges
+// allocates once; it is used by one thread.
 #pragma once
 
 #include <cstddef>
