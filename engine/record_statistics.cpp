@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -56,8 +57,16 @@ struct LevelFill {
   // Moves to the next group that has records; false past the last.
   bool next() {
     while (++group < groups) {
-      first = Dimension::first_descendant(level, group, depth);
-      end = Dimension::descendants_end(level, group, depth);
+      if (depth == 0) {
+        // The groups' own entries name their record runs, which follow one
+        // another (the key level's pass takes this step once per key group).
+        const int link = level->entry(group).link, next_link = level->entry(group + 1).link;
+        first = std::abs(link) - 1;
+        end = link > 0 && next_link == link ? first : std::abs(next_link) - 1;
+      } else {
+        first = Dimension::first_descendant(level, group, depth);
+        end = Dimension::descendants_end(level, group, depth);
+      }
       if (first < end) return true;
     }
     first = end = -1;
