@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cfenv>
-#include <cmath>
 #include <climits>
 #include <utility>
 
@@ -29,23 +28,6 @@ constexpr std::uint32_t kHistogramRange = 1u << 20;
 // The histogram grouping spreads the records over at most 2^kBucketBits
 // buckets first.
 constexpr int kBucketBits = 10;
-
-// Folds v into a run's entry as the run's records come in record order
-// (fresh: v is the run's first value).
-void fold_value(KeyStatistics::Entry& e, bool fresh, double v) {
-  if (fresh) {
-    e = {v, v, v, 0.0 + v};
-    return;
-  }
-  // Past leading NaNs the extremes start at the first other value.
-  if (std::isnan(e.lo)) {
-    e.lo = e.hi = v;
-  } else {
-    e.lo = e.lo >= v ? v : e.lo;
-    e.hi = v >= e.hi ? v : e.hi;
-  }
-  e.sum += v;
-}
 
 }  // namespace
 
@@ -303,7 +285,7 @@ void KeySorter::fold_record(std::uint32_t s, Value value) {
   const std::size_t slots = slot_used_.size();
   const bool fresh = !std::exchange(slot_used_[s], 1);
   for (std::size_t c = 0; c < M; ++c)
-    fold_value(slot_folds_[c * slots + s], fresh, value(c));
+    KeyStatistics::fold(slot_folds_[c * slots + s], fresh, value(c));
 }
 
 void KeySorter::close_runs(std::uint32_t slots, std::size_t run) {

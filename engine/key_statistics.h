@@ -16,6 +16,7 @@
 // Counted; shared by the permutations of one thread.
 #pragma once
 
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -32,6 +33,22 @@ class KeyStatistics : public PTRefCountImp<PInterlockedCounter> {
   struct Entry {
     double first, lo, hi, sum;
   };
+  // Folds v into a key group's entry as its values come in record order
+  // (fresh: v is the first). Past leading NaNs the extremes start at the
+  // first other value and never take a NaN again; ties take the later value.
+  static void fold(Entry& e, bool fresh, double v) {
+    if (fresh) {
+      e = {v, v, v, 0.0 + v};
+      return;
+    }
+    if (std::isnan(e.lo)) {
+      e.lo = e.hi = v;
+    } else {
+      e.lo = e.lo >= v ? v : e.lo;
+      e.hi = v >= e.hi ? v : e.hi;
+    }
+    e.sum += v;
+  }
   // The entries of one cube fact column; filled[k] tells whether entry k
   // holds key group k's values.
   struct Column {

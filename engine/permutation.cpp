@@ -216,8 +216,7 @@ std::vector<int> Permutation::split_records(const FactSet& facts) {
   KeySorter sorter(*cube_, grouping_);
   // The sort reads the records in cube order: the folds over the key
   // groups' values of the columns that the facts read come with it.
-  std::vector<int> columns = folded_columns(facts);
-  if (columns.size() > KeySorter::kMaxFoldColumns) columns.resize(KeySorter::kMaxFoldColumns);
+  const std::vector<int> columns = folded_columns(facts);
   std::vector<const double*> values;
   for (int c : columns) values.push_back(cube_->facts(static_cast<unsigned>(c)));
   sorter.fold_columns(std::move(values));

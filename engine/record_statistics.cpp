@@ -224,22 +224,10 @@ class RecordPass {
       if (i + kAhead < limit) __builtin_prefetch(&column_[run[i + kAhead].first]);
       return column_[run[i].first];
     };
-    const double v0 = value(0);
-    double lo = v0, hi = v0, sum = 0.0 + v0;
-    int i = 1;
-    // Past leading NaNs the extremes start at the first other value and
-    // never take a NaN again, so the main loop needs no NaN test.
-    for (; std::isnan(lo) && i < n; ++i) {
-      lo = hi = value(i);
-      sum += lo;
-    }
-    for (; i < n; ++i) {
-      const double v = value(i);
-      lo = lo >= v ? v : lo;
-      hi = v >= hi ? v : hi;
-      sum += v;
-    }
-    return {v0, lo, hi, sum};
+    KeyStatistics::Entry e;
+    KeyStatistics::fold(e, true, value(0));
+    for (int i = 1; i < n; ++i) KeyStatistics::fold(e, false, value(i));
+    return e;
   }
 
   const std::vector<Dimension>& levels_;
