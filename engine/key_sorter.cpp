@@ -4,6 +4,7 @@
 #include <bit>
 #include <cfenv>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "engine/hyper_cube.h"
@@ -120,14 +121,15 @@ void KeySorter::record_keys(std::size_t from, std::size_t to, std::uint32_t* key
   }
 }
 
-void KeySorter::group_records(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
-                              std::vector<std::uint32_t>& keys) {
+void KeySorter::group_records(work_array<GroupHeader>& entries, std::size_t n,
+                              std::vector<GroupHeader>& runs, std::vector<std::uint32_t>& keys) {
   runs.clear();
   keys.clear();
   run_folds_.clear();
   if (n == 0) return;
   if (packed_ && max_key_ < kHistogramRange && max_key_ / 4 < n)
-    return histogram_group(first, n, runs, keys);
+    return histogram_group(entries, n, runs, keys);
+  GroupHeader* first = entries.get();
   auto add_run = [&runs](std::size_t i) { runs.push_back({-static_cast<int>(i) - 1, 0}); };
   if (packed_) {
     keys_.reserve(n);
@@ -164,8 +166,8 @@ std::size_t KeySorter::mark_runs(GroupHeader* first, std::size_t n, std::vector<
   return run;
 }
 
-void KeySorter::histogram_group(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
-                                std::vector<std::uint32_t>& keys) {
+void KeySorter::histogram_group(work_array<GroupHeader>& entries, std::size_t n,
+                                std::vector<GroupHeader>& runs, std::vector<std::uint32_t>& keys) {
   // A key past the range (a code past its cardinality) counts in one extra
   // slot rather than outside the histogram.
   const std::uint32_t top = max_key_ + 1;
@@ -176,7 +178,7 @@ void KeySorter::histogram_group(GroupHeader* first, std::size_t n, std::vector<G
   // there, rather than in fresh pages.
   const int low = std::max(static_cast<int>(std::bit_width(top)) - kBucketBits, 0);
   std::uint32_t* record_key =
-      low > 0 ? reinterpret_cast<std::uint32_t*>(first) : keys_.reserve(n);
+      low > 0 ? reinterpret_cast<std::uint32_t*>(entries.get()) : keys_.reserve(n);
   // The keys are built and counted a block of records at a time, while the
   // block stays in the cache.
   for (std::size_t from = 0; from < n; from += kKeyBlock) {
@@ -211,73 +213,117 @@ void KeySorter::histogram_group(GroupHeader* first, std::size_t n, std::vector<G
   // values travel with the records, read from the columns in cube order.
   switch (fold_columns_.size()) {
     case 0:
-      return place_records<0>(first, n, runs, top, low, record_key);
+      return place_records<0>(entries, n, runs, top, low, record_key);
     case 1:
-      return place_records<1>(first, n, runs, top, low, record_key);
+      return place_records<1>(entries, n, runs, top, low, record_key);
     case 2:
-      return place_records<2>(first, n, runs, top, low, record_key);
+      return place_records<2>(entries, n, runs, top, low, record_key);
     case 3:
-      return place_records<3>(first, n, runs, top, low, record_key);
+      return place_records<3>(entries, n, runs, top, low, record_key);
     default:
-      return place_records<4>(first, n, runs, top, low, record_key);
+      return place_records<4>(entries, n, runs, top, low, record_key);
   }
 }
 
 template <std::size_t M>
-void KeySorter::place_records(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
-                              std::uint32_t top, int low, const std::uint32_t* record_key) {
+void KeySorter::place_records(work_array<GroupHeader>& entries, std::size_t n,
+                              std::vector<GroupHeader>& runs, std::uint32_t top, int low,
+                              const std::uint32_t* record_key) {
   static_assert(M <= kMaxFoldColumns);
   std::uint32_t* count = histogram_.get();
   const std::uint32_t slots = low == 0 ? top + 1 : std::uint32_t{1} << low;
-  const std::uint32_t slot_mask = low == 0 ? ~0u : slots - 1;
   run_folds_.clear();
   if (M > 0) {
     for (std::size_t c = 0; c < M; ++c) run_folds_.emplace_back(runs.size());
     slot_folds_.resize(std::size_t{slots} * M);
     slot_used_.assign(slots, 0);
   }
-  const double* columns[M + 1] = {};
-  std::copy_n(fold_columns_.begin(), M, columns);
-  std::size_t run = 0;
   if (low == 0) {
+    GroupHeader* first = entries.get();
+    const double* columns[M + 1] = {};
+    std::copy_n(fold_columns_.begin(), M, columns);
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t key = record_key[i];
       first[count[key]++] = {-1, static_cast<int>(i)};
       if (M > 0) fold_record<M>(key, [&](std::size_t c) { return columns[c][i]; });
     }
-    if (M > 0) close_runs(slots, run);
+    if (M > 0) close_runs(slots, 0);
     mark_runs(first, n, runs, 0, n);
   } else {
     const std::size_t buckets = (std::size_t{top} >> low) + 1;
     std::uint32_t* bucket = bucket_.reserve(buckets);
     for (std::size_t b = 0; b < buckets; ++b) bucket[b] = count[b << low];
-    // A record travels as its key and number, then its fold values.
-    constexpr std::size_t stride = 1 + M;
-    std::uint64_t* spread = pairs_.reserve(n * stride);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t key = record_key[i];
-      std::uint64_t* to = spread + std::size_t{bucket[key >> low]++} * stride;
-      to[0] = std::uint64_t{key} << 32 | i;
-      for (std::size_t c = 0; c < M; ++c) to[1 + c] = std::bit_cast<std::uint64_t>(columns[c][i]);
-    }
-    // The buckets' ends are where the spreading left their cursors.
-    std::size_t i = 0;
-    for (std::size_t b = 0; b < buckets; ++b) {
-      for (; i < bucket[b]; ++i) {
-        const std::uint64_t* from = spread + i * stride;
-        const auto key = static_cast<std::uint32_t>(from[0] >> 32);
-        first[count[key]++] = {-1, static_cast<int>(static_cast<std::uint32_t>(from[0]))};
-        if (M > 0)
-          fold_record<M>(key & slot_mask,
-                         [from](std::size_t c) { return std::bit_cast<double>(from[1 + c]); });
-      }
-      if (M > 0) close_runs(slots, run);
-      // The bucket's runs are marked while its entries are in the cache.
-      run = mark_runs(first, n, runs, run, i);
-    }
+    // A record travels as its key and number, then its fold values. When
+    // its number and its key's bits below the bucket's fit in 32 bits
+    // together, they travel as one word: a quarter less to write and read.
+    const int index_bits = 32 - low;
+    if (((n - 1) >> index_bits) == 0)
+      spread_and_place<M, std::uint32_t>(entries, n, runs, low, index_bits, record_key);
+    else
+      spread_and_place<M, std::uint64_t>(entries, n, runs, low, 32, record_key);
   }
   // Ordered comparisons with a NaN raise the invalid flag; the folds leave none.
   if (M > 0) std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+template <std::size_t M, class Word>
+void KeySorter::spread_and_place(work_array<GroupHeader>& entries, std::size_t n,
+                                 std::vector<GroupHeader>& runs, int low, int index_bits,
+                                 const std::uint32_t* record_key) {
+  std::uint32_t* count = histogram_.get();
+  std::uint32_t* bucket = bucket_.get();
+  const std::size_t buckets = (std::size_t{max_key_ + 1} >> low) + 1;
+  const std::uint32_t slot_mask = (std::uint32_t{1} << low) - 1;
+  const double* columns[M + 1] = {};
+  std::copy_n(fold_columns_.begin(), M, columns);
+  constexpr std::size_t stride = sizeof(Word) + M * sizeof(double);
+  constexpr std::size_t words = (stride + 7) / 8;
+  // Items are packed without padding; the buffers hold whole 8-byte words.
+  auto* spread = reinterpret_cast<unsigned char*>(pairs_.reserve((n * stride + 7) / 8 + words));
+  const std::uint64_t index_mask = (std::uint64_t{1} << index_bits) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t key = record_key[i];
+    unsigned char* to = spread + std::size_t{bucket[key >> low]++} * stride;
+    const Word head = static_cast<Word>(Word{key & slot_mask} << index_bits | i);
+    std::memcpy(to, &head, sizeof head);
+    for (std::size_t c = 0; c < M; ++c)
+      std::memcpy(to + sizeof(Word) + c * sizeof(double), &columns[c][i], sizeof(double));
+  }
+  // Items longer than an entry leave room for the entries in their own
+  // block: each bucket's entries then go over the items of the buckets
+  // before it, and the block becomes the entries, so that the grouping
+  // touches no fresh pages for them. A bucket whose entries would reach its
+  // own items is copied aside first.
+  constexpr bool in_place = stride > sizeof(GroupHeader);
+  GroupHeader* first = in_place ? reinterpret_cast<GroupHeader*>(spread) : entries.get();
+  // The buckets' ends are where the spreading left their cursors.
+  std::size_t i = 0, run = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::size_t end = bucket[b];
+    const unsigned char* items = spread + i * stride;
+    if (in_place && end * sizeof(GroupHeader) > i * stride) {
+      auto* aside = reinterpret_cast<unsigned char*>(aside_.reserve(((end - i) * stride + 7) / 8));
+      std::memcpy(aside, items, (end - i) * stride);
+      items = aside;
+    }
+    const auto base = static_cast<std::uint32_t>(b << low);
+    for (const unsigned char* from = items; i < end; ++i, from += stride) {
+      Word head;
+      std::memcpy(&head, from, sizeof head);
+      const auto slot = static_cast<std::uint32_t>(head >> index_bits);
+      first[count[base | slot]++] = {-1, static_cast<int>(head & index_mask)};
+      if (M > 0)
+        fold_record<M>(slot, [from](std::size_t c) {
+          double v;
+          std::memcpy(&v, from + sizeof(Word) + c * sizeof(double), sizeof v);
+          return v;
+        });
+    }
+    if (M > 0) close_runs(slot_mask + 1, run);
+    // The bucket's runs are marked while its entries are in the cache.
+    run = mark_runs(first, n, runs, run, i);
+  }
+  if (in_place) entries = std::move(pairs_.data).template recast<GroupHeader>(n + 1);
 }
 
 template <std::size_t M, class Value>

@@ -41,13 +41,14 @@ class KeySorter {
   // Sorts [first, last) by key.
   void sort(GroupHeader* first, GroupHeader* last);
   // Sorts all the cube's records 0 .. n - 1 by key, equal keys by record
-  // number, and finds the runs of equal keys: first[i] is {-(L + 1), record}
-  // at the head of a run of L records and {-1, record} elsewhere; runs
-  // receives, for each run, {-(its first position + 1), its first record}
-  // and, on the packed path, keys the run's packed key (left empty
-  // otherwise).
-  void group_records(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
-                     std::vector<std::uint32_t>& keys);
+  // number, and finds the runs of equal keys: entries[i] is
+  // {-(L + 1), record} at the head of a run of L records and {-1, record}
+  // elsewhere; runs receives, for each run, {-(its first position + 1), its
+  // first record} and, on the packed path, keys the run's packed key (left
+  // empty otherwise). `entries` holds n entries at least; the grouping may
+  // give it another block of n + 1 entries, whose last one it leaves unset.
+  void group_records(work_array<GroupHeader>& entries, std::size_t n,
+                     std::vector<GroupHeader>& runs, std::vector<std::uint32_t>& keys);
   // Columns of record values (indexed by record number) that group_records
   // folds over each run of equal keys, in record order, on the paths that
   // read the records in cube order anyway; at most kMaxFoldColumns are kept.
@@ -103,8 +104,8 @@ class KeySorter {
   // counts give every run's place, the records are spread by the high bits
   // of their keys into buckets that stay in the cache, and each bucket then
   // takes its records to their places. REQUIRES: packed, n > 0.
-  void histogram_group(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
-                       std::vector<std::uint32_t>& keys);
+  void histogram_group(work_array<GroupHeader>& entries, std::size_t n,
+                       std::vector<GroupHeader>& runs, std::vector<std::uint32_t>& keys);
   // Gives the heads of the runs from `run` on that start before position
   // `end` their links and the runs their first records; answers the next run.
   static std::size_t mark_runs(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
@@ -117,8 +118,16 @@ class KeySorter {
   // positions, for M fold columns; `top` is the histogram's last key, `low`
   // the key bits below the buckets' (0: no buckets) and record_key the keys.
   template <std::size_t M>
-  void place_records(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
-                     std::uint32_t top, int low, const std::uint32_t* record_key);
+  void place_records(work_array<GroupHeader>& entries, std::size_t n,
+                     std::vector<GroupHeader>& runs, std::uint32_t top, int low,
+                     const std::uint32_t* record_key);
+  // place_records' bucket path: spreads the records as items of their
+  // number and key bits below the bucket's (one Word: the index in its low
+  // index_bits bits) and M fold values, then places each bucket's records.
+  template <std::size_t M, class Word>
+  void spread_and_place(work_array<GroupHeader>& entries, std::size_t n,
+                        std::vector<GroupHeader>& runs, int low, int index_bits,
+                        const std::uint32_t* record_key);
   // Hands the bucket's runs that have records, in key order, to the run
   // folds from run `run` on.
   void close_runs(std::uint32_t slots, std::size_t run);
@@ -131,7 +140,7 @@ class KeySorter {
   std::uint32_t max_key_ = 0;
   bool packed_ = false;
   buffer<std::uint32_t> keys_, sorted_keys_, histogram_, bucket_;
-  buffer<std::uint64_t> pairs_, scratch_;
+  buffer<std::uint64_t> pairs_, scratch_, aside_;
   buffer<GroupHeader> headers_;
   std::vector<std::uint32_t> counts_;
   std::vector<const double*> fold_columns_;

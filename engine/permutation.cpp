@@ -70,11 +70,10 @@ Permutation::Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<in
       deepest_(clamp_levels(chain_.size(), levels)) {
   check_dimensions();
   const int records = static_cast<int>(cube_->rows());
-  // The sort fills every entry of the record level but the closing one.
+  // The sort fills the record level's entries (see split_records).
   record_level_ = Dimension(*this, -2, records, false, true);
   record_level_.groups->record_numbers = true;
   record_level_.facts->single_records = true;
-  record_level_.groups->entries[static_cast<std::size_t>(records)] = {-(records + 1), records};
   levels_.resize(chain_.size() + 3);
   timer_.start();
   const std::vector<int> diffs = split_records(*facts);
@@ -212,7 +211,6 @@ std::vector<int> Permutation::split_records(const FactSet& facts) {
   grouping_.insert(grouping_.end(), rest.begin(), rest.end());
 
   const int records = static_cast<int>(cube_->rows());
-  GroupHeader* e = record_level_.groups->entries.begin();
   KeySorter sorter(*cube_, grouping_);
   // The sort reads the records in cube order: the folds over the key
   // groups' values of the columns that the facts read come with it.
@@ -223,7 +221,11 @@ std::vector<int> Permutation::split_records(const FactSet& facts) {
   // The key groups' entries and packed keys.
   std::vector<GroupHeader> runs;
   std::vector<std::uint32_t> keys;
-  sorter.group_records(e, static_cast<std::size_t>(records), runs, keys);
+  Dimension::GroupData& placed = *record_level_.groups;
+  sorter.group_records(placed.entries, static_cast<std::size_t>(records), runs, keys);
+  // The entries may have moved to the sorter's block; the closing one is ours.
+  placed.select(static_cast<std::size_t>(records) + 1);
+  placed.entries[static_cast<std::size_t>(records)] = {-(records + 1), records};
 
   key_count_ = static_cast<int>(runs.size());
   key_statistics_ = new KeyStatistics(key_count_);

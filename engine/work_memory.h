@@ -45,8 +45,19 @@ class work_array {
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) const { return data_.get()[i]; }
   simple_slice<T> slice() const { return {begin(), end()}; }
+  // The same block as n values of U. REQUIRES: n * sizeof(U) <= size() * sizeof(T).
+  template <class U>
+  work_array<U> recast(std::size_t n) && {
+    static_assert(std::is_trivial_v<U> && alignof(U) <= 64);
+    size_ = 0;
+    return work_array<U>(reinterpret_cast<U*>(data_.release()), n);
+  }
 
  private:
+  template <class U>
+  friend class work_array;
+  work_array(T* data, std::size_t n) : data_(data), size_(n) {}
+
   struct release {
     void operator()(T* p) const { release_work_memory(p); }
   };

@@ -67,27 +67,40 @@ TEST(KeySorter, GroupsRecordsByKeyAndFoldsEachRunInRecordOrder) {
     unsigned records;
     std::vector<int> cardinalities;
     bool folds;
+    bool skewed = false;  // three records in four share one middle code of the first dimension
   };
   const Case cases[] = {
       {1, {3}, true},
       {3000, {7, 9}, true},             // one histogram, filled directly
       {20000, {40, 30, 25}, true},      // one histogram, through buckets
+      {20000, {40, 30, 25}, true, true},  // one bucket holds most records
       {2000, {32, 32}, true},           // the top bucket holds the key past the range
       {3000, {2000, 1500}, false},      // past the histogram: radix passes
       {500, {70000, 40000, 3}, false},  // no packed key: comparisons
+      // Record numbers of 23 bits next to 10 key bits in a bucket: the
+      // spread items take the wide layout.
+      {(1u << 22) + 1, {1024, 1000}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.records << " records, " << c.cardinalities.size()
                                     << " dimensions");
     auto cube = random_cube(c.records, c.cardinalities, 17);
     fill_values(*cube);
+    if (c.skewed) {
+      int* codes = cube->codes(0);
+      for (unsigned r = 0; r < c.records; ++r)
+        if (r % 4 != 0) codes[r] = c.cardinalities[0] / 2;
+    }
     std::vector<int> dims(c.cardinalities.size());
     std::iota(dims.begin(), dims.end(), 0);
-    auto key_of = [&](int record) {
-      std::vector<int> key;
-      for (int d : dims) key.push_back(cube->codes(static_cast<unsigned>(d))[record]);
-      return key;
-    };
+    // The codes in mixed radix, which orders them as the sorter must.
+    std::vector<std::int64_t> record_keys(c.records, 0);
+    for (int d : dims) {
+      const int* codes = cube->codes(static_cast<unsigned>(d));
+      for (unsigned r = 0; r < c.records; ++r)
+        record_keys[r] = record_keys[r] * c.cardinalities[static_cast<std::size_t>(d)] + codes[r];
+    }
+    auto key_of = [&](int record) { return record_keys[static_cast<std::size_t>(record)]; };
     std::vector<int> expected(c.records);
     std::iota(expected.begin(), expected.end(), 0);
     std::stable_sort(expected.begin(), expected.end(),
@@ -95,16 +108,17 @@ TEST(KeySorter, GroupsRecordsByKeyAndFoldsEachRunInRecordOrder) {
 
     KeySorter sorter(*cube, dims);
     sorter.fold_columns({cube->facts(0)});
-    std::vector<GroupHeader> entries(c.records), runs;
+    work_array<GroupHeader> entries(c.records);
+    std::vector<GroupHeader> runs;
     std::vector<std::uint32_t> keys;
-    sorter.group_records(entries.data(), c.records, runs, keys);
+    sorter.group_records(entries, c.records, runs, keys);
 
     const work_array<KeyStatistics::Entry> folds = sorter.take_folds(0);
     EXPECT_EQ(folds.size() != 0, c.folds);
     EXPECT_EQ(keys.size(), sorter.packed() ? runs.size() : 0u);
     std::size_t run = 0;
     for (unsigned i = 0; i < c.records;) {
-      const std::vector<int> key = key_of(expected[i]);
+      const std::int64_t key = key_of(expected[i]);
       unsigned end = i;
       std::vector<int> records;
       while (end < c.records && key_of(expected[end]) == key) records.push_back(expected[end++]);
