@@ -174,8 +174,8 @@ void KeySorter::histogram_group(work_array<GroupHeader>& entries, std::size_t n,
   std::uint32_t* count = histogram_.reserve(std::size_t{top} + 1);
   std::fill(count, count + top + 1, 0u);
   // Where the records go through buckets, their keys are kept in the
-  // entries' own memory (8 bytes an entry) until the records are placed
-  // there, rather than in fresh pages.
+  // entries' own memory (8 bytes an entry), which the placing overwrites or
+  // gives up for the spread block, rather than in fresh pages.
   const int low = std::max(static_cast<int>(std::bit_width(top)) - kBucketBits, 0);
   std::uint32_t* record_key =
       low > 0 ? reinterpret_cast<std::uint32_t*>(entries.get()) : keys_.reserve(n);
@@ -250,9 +250,6 @@ void KeySorter::place_records(work_array<GroupHeader>& entries, std::size_t n,
     if (M > 0) close_runs(slots, 0);
     mark_runs(first, n, runs, 0, n);
   } else {
-    const std::size_t buckets = (std::size_t{top} >> low) + 1;
-    std::uint32_t* bucket = bucket_.reserve(buckets);
-    for (std::size_t b = 0; b < buckets; ++b) bucket[b] = count[b << low];
     // A record travels as its key and number, then its fold values. When
     // its number and its key's bits below the bucket's fit in 32 bits
     // together, they travel as one word: a quarter less to write and read.
@@ -271,8 +268,9 @@ void KeySorter::spread_and_place(work_array<GroupHeader>& entries, std::size_t n
                                  std::vector<GroupHeader>& runs, int low, int index_bits,
                                  const std::uint32_t* record_key) {
   std::uint32_t* count = histogram_.get();
-  std::uint32_t* bucket = bucket_.get();
   const std::size_t buckets = (std::size_t{max_key_ + 1} >> low) + 1;
+  std::uint32_t* bucket = bucket_.reserve(buckets);
+  for (std::size_t b = 0; b < buckets; ++b) bucket[b] = count[b << low];
   const std::uint32_t slot_mask = (std::uint32_t{1} << low) - 1;
   const double* columns[M + 1] = {};
   std::copy_n(fold_columns_.begin(), M, columns);
