@@ -26,14 +26,24 @@
 // --print-page and --preview save its first page and the preview window as
 // PNG files), then its print command sends them to the headless printer,
 // which writes them as a PDF file.
+//
+// Relative paths are taken from the current folder; the output names the
+// full path of every file written. A mistake on the command line or a file
+// that cannot be read or written ends the run with a message that names it
+// and exit status 1, before any work when it can be seen in advance.
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chart/chart_view.h"
@@ -85,8 +95,10 @@ const char* const kUsage =
     "data/sales.csv), prints its dimensions, fact totals and two pivots, paints\n"
     "the first pivot in a pivot grid into a PNG file, then saves the cube with\n"
     "a slice, a view and a grid as a micro cube file and loads it back.\n"
+    "Relative paths are taken from the current folder.\n"
     "  --timings  also print how long the import and the pivots took\n"
-    "  --picture  where the grid's picture goes (default: zerva_demo_grid.png)\n"
+    "  --picture  where the grid's picture goes (default: zerva_demo_grid.png\n"
+    "             in the current folder; \"\" for none)\n"
     "  --save     the micro cube file (default: zerva_demo.zcube in the\n"
     "             system's temporary folder)\n"
     "  --chart    also draw Amount by product and region as a bar chart and\n"
@@ -104,6 +116,86 @@ struct print_out_t {
   std::string page;
   std::string preview;
 };
+
+// What the command line asks for.
+struct options_t {
+  std::string input = ZERVA_DATA_DIR "/sales.csv";
+  bool timings = false;
+  std::string picture = "zerva_demo_grid.png";
+  std::string cube_file = (std::filesystem::temp_directory_path() / "zerva_demo.zcube").string();
+  std::string chart;
+  print_out_t print;
+};
+
+// The full path of a path the user gave, relative ones taken from the
+// current folder.
+std::string full_path(const std::string& path) {
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+// The message of the exception being handled.
+std::string current_error_text() {
+  try {
+    throw;
+  } catch (const KVOLAP::olap_exception& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// Runs write, which writes the file at path; a failure names the file.
+template <class Write>
+void write_file(const char* what, const std::string& path, Write write) {
+  try {
+    write();
+  } catch (...) {
+    throw std::runtime_error("Cannot write the " + std::string(what) + " " + full_path(path) + ": " +
+                             current_error_text());
+  }
+}
+
+// Why the input file cannot be read, or "" when it can.
+std::string input_problem(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
+  if (error) return error.message();
+  if (std::filesystem::is_directory(status)) return "it is a folder";
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (!probe) return std::strerror(errno);
+  std::fclose(probe);
+  return "";
+}
+
+// Why a file cannot be written at path, as far as can be seen before
+// writing, or "" when nothing is in the way.
+std::string output_problem(const std::string& path) {
+  const std::filesystem::path full = full_path(path);
+  std::error_code error;
+  if (std::filesystem::is_directory(full, error)) return "it is a folder";
+  const std::filesystem::path folder = full.parent_path();
+  if (!std::filesystem::exists(folder, error)) return "the folder " + folder.string() + " does not exist";
+  if (!std::filesystem::is_directory(folder, error)) return folder.string() + " is not a folder";
+  return "";
+}
+
+// Checks the input and every output before any work is done.
+void check_files(const options_t& options) {
+  if (const std::string problem = input_problem(options.input); !problem.empty())
+    throw std::runtime_error("Cannot read the input file " + full_path(options.input) + ": " + problem);
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"grid picture", &options.picture},       {"micro cube file", &options.cube_file},
+      {"chart picture", &options.chart},        {"PDF file", &options.print.pdf},
+      {"printed page picture", &options.print.page}, {"preview picture", &options.print.preview}};
+  for (const auto& [what, path] : outputs) {
+    if (path->empty()) continue;
+    if (const std::string problem = output_problem(*path); !problem.empty())
+      throw std::runtime_error("Cannot write the " + std::string(what) + " " + full_path(*path) + ": " + problem);
+  }
+}
 
 // How many values of each dimension are listed.
 constexpr int kShownValues = 5;
@@ -252,18 +344,39 @@ void print_pivot(TZervaCube& cube, const std::vector<const char*>& row_dims, con
   }
 }
 
-// Amount by Region and Product (rows) and Salesman (columns) in a pivot
-// grid, with single amounts (not totals) of 1,700 and more in bold on a
-// light green, painted into picture.
+// A private folder in the system's temporary folder for the headless
+// printer's jobs while the grid is printed; it goes, with the jobs in it,
+// however printing ends.
+class print_spool_t {
+ public:
+  print_spool_t() {
+    std::string folder = (std::filesystem::temp_directory_path() / "zerva_demo_spool.XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+      throw std::runtime_error("Cannot create a spool folder in " +
+                               std::filesystem::temp_directory_path().string() + ": " + std::strerror(errno));
+    folder_ = folder;
+    headless::set_print_output_dir(folder_.string());
+  }
+  ~print_spool_t() {
+    headless::set_modal_handler(nullptr);
+    headless::set_print_output_dir("");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  print_spool_t(const print_spool_t&) = delete;
+  print_spool_t& operator=(const print_spool_t&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+};
+
 // Prints grid through the print component. The headless user looks at the
 // preview (saving the pictures), chooses Print and confirms the print
 // dialog; the printer writes the job as a PDF file, which is copied to out.pdf.
 void print_grid(TZervaGrid* grid, const print_out_t& out) {
   using namespace ZervaReporting;
   TReportPackageScope package;
-  const std::filesystem::path spool = std::filesystem::temp_directory_path() / "zerva_demo_spool";
-  std::filesystem::create_directories(spool);
-  headless::set_print_output_dir(spool.string());
+  print_spool_t spool;
   TOwnedPtr<TZervaPrintReport> report(new TZervaPrintReport(nullptr));
   report->set_grid(grid);
   TZervaReportPageSettings* settings = report->get_page_settings();
@@ -276,33 +389,31 @@ void print_grid(TZervaGrid* grid, const print_out_t& out) {
     if (!preview) return mrOk;  // the print dialog: all pages
     const TfrPreparedPages& prepared = preview->report()->PreparedPages();
     pages = prepared.Count();
-    if (pages > 0 && !out.page.empty()) SavePreparedPageToPng(prepared[0], out.page.c_str());
+    if (pages > 0 && !out.page.empty())
+      write_file("printed page picture", out.page,
+                 [&] { SavePreparedPageToPng(prepared[0], out.page.c_str()); });
     if (!out.preview.empty()) {
       preview->DoFitWidth(nullptr);
-      SnapshotPng(preview, out.preview.c_str());
+      write_file("preview picture", out.preview, [&] { SnapshotPng(preview, out.preview.c_str()); });
     }
     preview->Print1->Click();
     return mrOk;
   });
-  try {
-    report->Print();
-  } catch (...) {
-    headless::set_modal_handler(nullptr);
-    headless::set_print_output_dir("");
-    throw;
-  }
-  headless::set_modal_handler(nullptr);
-  headless::set_print_output_dir("");
+  report->Print();
   const auto& jobs = headless::print_jobs();
   if (jobs.empty() || jobs.back().PdfPath.empty()) throw Exception("Nothing was printed.");
-  std::filesystem::copy_file(std::string(jobs.back().PdfPath), out.pdf,
-                             std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove_all(spool);
-  std::cout << "Printed " << pages << (pages == 1 ? " page" : " pages") << " to " << out.pdf << "\n";
-  if (!out.page.empty()) std::cout << "First page: " << out.page << "\n";
-  if (!out.preview.empty()) std::cout << "Preview: " << out.preview << "\n";
+  write_file("PDF file", out.pdf, [&] {
+    std::filesystem::copy_file(std::string(jobs.back().PdfPath), out.pdf,
+                               std::filesystem::copy_options::overwrite_existing);
+  });
+  std::cout << "Printed " << pages << (pages == 1 ? " page" : " pages") << " to " << full_path(out.pdf) << "\n";
+  if (!out.page.empty()) std::cout << "First page: " << full_path(out.page) << "\n";
+  if (!out.preview.empty()) std::cout << "Preview: " << full_path(out.preview) << "\n";
 }
 
+// Amount by Region and Product (rows) and Salesman (columns) in a pivot
+// grid, with single amounts (not totals) of 1,700 and more in bold on a
+// light green, painted into picture.
 void paint_grid(TZervaCube& cube, const std::string& picture, const print_out_t& print) {
   cube.get_facts()->AddFormula("Sales", "SUM($self, Amount)");
   TOwnedPtr<TZervaSlice> slice(new TZervaSlice(nullptr, &cube));
@@ -333,8 +444,8 @@ void paint_grid(TZervaCube& cube, const std::string& picture, const print_out_t&
   view->get_facts()->Add("Sales", "")->set_visible(true);
   grid->set_active(true);
   if (!picture.empty()) {
-    SnapshotPng(grid, picture.c_str());
-    std::cout << "\nGrid picture: " << picture << "\n";
+    write_file("grid picture", picture, [&] { SnapshotPng(grid, picture.c_str()); });
+    std::cout << "\nGrid picture: " << full_path(picture) << "\n";
   }
   if (!print.pdf.empty()) print_grid(grid, print);
   window.reset();
@@ -400,8 +511,8 @@ void save_and_load(TZervaCube& cube, const std::string& file) {
   grid->get_view()->set_active(true);
 
   TZervaMicroCube saver(nullptr, &cube);
-  saver.SaveCube(AnsiString(file));
-  std::cout << "Saved the cube, Slice1, View1 and Grid1 as a micro cube file.\n";
+  write_file("micro cube file", file, [&] { saver.SaveCube(AnsiString(file)); });
+  std::cout << "Saved the cube, Slice1, View1 and Grid1 as a micro cube file: " << full_path(file) << "\n";
 
   TZervaMicroCube loaded(nullptr);
   loaded.LoadCube(AnsiString(file));
@@ -436,15 +547,14 @@ void save_chart(TZervaCube& cube, const std::string& png) {
   view->set_slice(slice.get());
   view->get_facts()->Add("Amount", "")->set_visible(true);
   chart->set_active(true);
-  SaveChartToPng(chart.get(), png, 800, 480);
+  write_file("chart picture", png, [&] { SaveChartToPng(chart.get(), png, 800, 480); });
   std::cout << "Chart: " << chart->SeriesCount() << " series of " << chart->GetSeries(0)->Count()
-            << " points written to " << png << "\n";
+            << " points written to " << full_path(png) << "\n";
   chart.reset();
 }
 
-void run(const std::string& path, bool timings, const std::string& picture, const std::string& cube_file,
-         const std::string& png, const print_out_t& print) {
-  std::cout << "Zerva Cube demonstration: " << path << "\n";
+void run(const options_t& options) {
+  std::cout << "Zerva Cube demonstration: " << options.input << "\n";
   TOwnedPtr<TZervaCube> cube(new TZervaCube(nullptr));
   TCubeDims* dims = cube->get_dims();
   dims->Add("Region", oft_String);
@@ -458,7 +568,7 @@ void run(const std::string& path, bool timings, const std::string& picture, cons
 
   PRealTimer import_timer;
   import_timer.start();
-  cube->ImportData(path, 1);
+  cube->ImportData(options.input, 1);
   import_timer.stop();
 
   print_dimensions(*cube);
@@ -469,63 +579,71 @@ void run(const std::string& path, bool timings, const std::string& picture, cons
   print_pivot(*cube, {"Region", "Product"}, "Salesman", "Amount");
   print_pivot(*cube, {"Year", "Month"}, "Region", "Quantity");
   pivot_timer.stop();
-  if (!picture.empty() || !print.pdf.empty()) paint_grid(*cube, picture, print);
-  save_and_load(*cube, cube_file);
-  if (!png.empty()) save_chart(*cube, png);
-  if (timings)
+  if (!options.picture.empty() || !options.print.pdf.empty()) paint_grid(*cube, options.picture, options.print);
+  save_and_load(*cube, options.cube_file);
+  if (!options.chart.empty()) save_chart(*cube, options.chart);
+  if (options.timings)
     std::cout << "Import: " << FormatFloat("0.000", import_timer.seconds() * 1000)
               << " ms, pivots: " << FormatFloat("0.000", pivot_timer.seconds() * 1000) << " ms\n";
+}
+
+// Reads the command line into options; false for --help. A mistake throws
+// with a message that names it.
+bool read_options(int argc, char** argv, options_t& options) {
+  bool input_given = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    // The file name after an option; another option in its place is a
+    // missing name, not a file called "--timings".
+    auto file_name = [&](const char* what) -> std::string {
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--"))
+        throw std::runtime_error(arg + " needs a file name (the " + what + " to write)");
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") return false;
+    if (arg == "--timings") {
+      options.timings = true;
+    } else if (arg == "--picture") {
+      options.picture = file_name("PNG file");
+    } else if (arg == "--chart") {
+      options.chart = file_name("PNG file");
+    } else if (arg == "--print") {
+      options.print.pdf = file_name("PDF file");
+    } else if (arg == "--print-page") {
+      options.print.page = file_name("PNG file");
+    } else if (arg == "--preview") {
+      options.print.preview = file_name("PNG file");
+    } else if (arg == "--save") {
+      options.cube_file = file_name("micro cube file");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw std::runtime_error("Unknown option " + arg + " (--help lists the options)");
+    } else if (input_given) {
+      throw std::runtime_error("Two input files were given, " + options.input + " and " + arg +
+                               "; the demonstration reads one");
+    } else {
+      options.input = arg;
+      input_given = true;
+    }
+  }
+  if (options.print.pdf.empty() && (!options.print.page.empty() || !options.print.preview.empty()))
+    throw std::runtime_error("--print-page and --preview need --print");
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path = ZERVA_DATA_DIR "/sales.csv";
-  bool timings = false;
-  std::string picture = "zerva_demo_grid.png";
-  std::string cube_file = (std::filesystem::temp_directory_path() / "zerva_demo.zcube").string();
-  std::string png;
-  print_out_t print;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+  try {
+    options_t options;
+    if (!read_options(argc, argv, options)) {
       std::cout << kUsage;
       return 0;
     }
-    if (arg == "--timings") {
-      timings = true;
-    } else if (arg == "--picture" && i + 1 < argc) {
-      picture = argv[++i];
-    } else if (arg == "--chart" && i + 1 < argc) {
-      png = argv[++i];
-    } else if (arg == "--print" && i + 1 < argc) {
-      print.pdf = argv[++i];
-    } else if (arg == "--print-page" && i + 1 < argc) {
-      print.page = argv[++i];
-    } else if (arg == "--preview" && i + 1 < argc) {
-      print.preview = argv[++i];
-    } else if (arg == "--save" && i + 1 < argc) {
-      cube_file = argv[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      std::cerr << "Unknown option " << arg << "\n" << kUsage;
-      return 2;
-    } else {
-      path = arg;
-    }
-  }
-  try {
-    if (print.pdf.empty() && (!print.page.empty() || !print.preview.empty())) {
-      std::cerr << "--print-page and --preview need --print\n" << kUsage;
-      return 2;
-    }
-    run(path, timings, picture, cube_file, png, print);
+    check_files(options);
+    run(options);
     return 0;
-  } catch (const Exception& e) {
-    std::cerr << "Error: " << e.Message << "\n";
-  } catch (const KVOLAP::olap_exception& e) {
-    std::cerr << "Error: " << e.what() << "\n";
-  } catch (const std::exception& e) {
-    std::cerr << "Error: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "Error: " << current_error_text() << "\n";
+    return 1;
   }
-  return 1;
 }
