@@ -25,3 +25,20 @@ for bench in $benches; do
   echo "== $bench"
   "$bench" --benchmark_min_time=0.000001
 done
+
+# Another CMake project's use of the library: install this build into a
+# temporary prefix, then build the consumer example against the installed
+# package (find_package(ZervaCube); nothing of the library is rebuilt) and
+# run it on the bundled sample.
+consumer=$(mktemp -d)
+trap 'rm -rf "$consumer"' EXIT
+cmake --install build/release-check --prefix "$consumer/prefix" >/dev/null
+cmake -S examples/consumer -B "$consumer/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$consumer/prefix" "${launcher[@]}"
+cmake --build "$consumer/build"
+totals=$("$consumer/build/cube_totals" data/sales.csv)
+echo "$totals"
+if [ "$totals" != "2000 records, amount 118175.40" ]; then
+  echo "the consumer example printed unexpected totals" >&2
+  exit 1
+fi
