@@ -32,8 +32,8 @@
 // that cannot be read or written ends the run with a message that names it
 // and exit status 1, before any work when it can be seen in advance.
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,11 +77,11 @@
 #include "platform/report/printer.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/float_conversion.h"
-#include "support/olap_exception.h"
 #include "reporting/preview_form.h"
 #include "reporting/print_report.h"
 #include "reporting/report_package.h"
 #include "storage/meta/zerva_micro_cube.h"
+#include "support/olap_exception.h"
 #include "support/pvarn/smart_ptr.h"
 #include "support/pvarn/timer.h"
 
@@ -152,8 +152,8 @@ void write_file(const char* what, const std::string& path, Write write) {
   try {
     write();
   } catch (...) {
-    throw std::runtime_error("Cannot write the " + std::string(what) + " " + full_path(path) + ": " +
-                             current_error_text());
+    throw std::runtime_error("Cannot write the " + std::string(what) + " " + full_path(path) +
+                             ": " + current_error_text());
   }
 }
 
@@ -177,7 +177,8 @@ std::string output_problem(const std::string& path) {
   std::error_code error;
   if (std::filesystem::is_directory(full, error)) return "it is a folder";
   const std::filesystem::path folder = full.parent_path();
-  if (!std::filesystem::exists(folder, error)) return "the folder " + folder.string() + " does not exist";
+  if (!std::filesystem::exists(folder, error))
+    return "the folder " + folder.string() + " does not exist";
   if (!std::filesystem::is_directory(folder, error)) return folder.string() + " is not a folder";
   return "";
 }
@@ -185,15 +186,20 @@ std::string output_problem(const std::string& path) {
 // Checks the input and every output before any work is done.
 void check_files(const options_t& options) {
   if (const std::string problem = input_problem(options.input); !problem.empty())
-    throw std::runtime_error("Cannot read the input file " + full_path(options.input) + ": " + problem);
+    throw std::runtime_error("Cannot read the input file " + full_path(options.input) + ": " +
+                             problem);
   const std::pair<const char*, const std::string*> outputs[] = {
-      {"grid picture", &options.picture},       {"micro cube file", &options.cube_file},
-      {"chart picture", &options.chart},        {"PDF file", &options.print.pdf},
-      {"printed page picture", &options.print.page}, {"preview picture", &options.print.preview}};
+      {"grid picture", &options.picture},
+      {"micro cube file", &options.cube_file},
+      {"chart picture", &options.chart},
+      {"PDF file", &options.print.pdf},
+      {"printed page picture", &options.print.page},
+      {"preview picture", &options.print.preview}};
   for (const auto& [what, path] : outputs) {
     if (path->empty()) continue;
     if (const std::string problem = output_problem(*path); !problem.empty())
-      throw std::runtime_error("Cannot write the " + std::string(what) + " " + full_path(*path) + ": " + problem);
+      throw std::runtime_error("Cannot write the " + std::string(what) + " " + full_path(*path) +
+                               ": " + problem);
   }
 }
 
@@ -350,10 +356,12 @@ void print_pivot(TZervaCube& cube, const std::vector<const char*>& row_dims, con
 class print_spool_t {
  public:
   print_spool_t() {
-    std::string folder = (std::filesystem::temp_directory_path() / "zerva_demo_spool.XXXXXX").string();
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "zerva_demo_spool.XXXXXX").string();
     if (!mkdtemp(folder.data()))
       throw std::runtime_error("Cannot create a spool folder in " +
-                               std::filesystem::temp_directory_path().string() + ": " + std::strerror(errno));
+                               std::filesystem::temp_directory_path().string() + ": " +
+                               std::strerror(errno));
     folder_ = folder;
     headless::set_print_output_dir(folder_.string());
   }
@@ -394,7 +402,8 @@ void print_grid(TZervaGrid* grid, const print_out_t& out) {
                  [&] { SavePreparedPageToPng(prepared[0], out.page.c_str()); });
     if (!out.preview.empty()) {
       preview->DoFitWidth(nullptr);
-      write_file("preview picture", out.preview, [&] { SnapshotPng(preview, out.preview.c_str()); });
+      write_file("preview picture", out.preview,
+                 [&] { SnapshotPng(preview, out.preview.c_str()); });
     }
     preview->Print1->Click();
     return mrOk;
@@ -406,7 +415,8 @@ void print_grid(TZervaGrid* grid, const print_out_t& out) {
     std::filesystem::copy_file(std::string(jobs.back().PdfPath), out.pdf,
                                std::filesystem::copy_options::overwrite_existing);
   });
-  std::cout << "Printed " << pages << (pages == 1 ? " page" : " pages") << " to " << full_path(out.pdf) << "\n";
+  std::cout << "Printed " << pages << (pages == 1 ? " page" : " pages") << " to "
+            << full_path(out.pdf) << "\n";
   if (!out.page.empty()) std::cout << "First page: " << full_path(out.page) << "\n";
   if (!out.preview.empty()) std::cout << "Preview: " << full_path(out.preview) << "\n";
 }
@@ -476,14 +486,16 @@ void print_view(TZervaView* view) {
   for (size_t r = 0; r < values.size(); ++r)
     for (size_t c = 0; c < values[r].size(); ++c) {
       cells[r].push_back(std::isnan(values[r][c]) ? "" : number(values[r][c], whole));
-      width = std::max({width, text_width(cells[r].back()), text_width(label(columns, static_cast<int>(c)))});
+      width = std::max(
+          {width, text_width(cells[r].back()), text_width(label(columns, static_cast<int>(c)))});
     }
   std::string line = "  " + pad_right("", 8);
   for (int c = 0; c < columns->get_length(); ++c) line += " " + pad_left(label(columns, c), width);
   std::cout << line << "\n";
   for (int r = 0; r < rows->get_length(); ++r) {
     line = "  " + pad_right(label(rows, r), 8);
-    for (const std::string& cell : cells[static_cast<size_t>(r)]) line += " " + pad_left(cell, width);
+    for (const std::string& cell : cells[static_cast<size_t>(r)])
+      line += " " + pad_left(cell, width);
     std::cout << line << "\n";
   }
 }
@@ -512,7 +524,8 @@ void save_and_load(TZervaCube& cube, const std::string& file) {
 
   TZervaMicroCube saver(nullptr, &cube);
   write_file("micro cube file", file, [&] { saver.SaveCube(AnsiString(file)); });
-  std::cout << "Saved the cube, Slice1, View1 and Grid1 as a micro cube file: " << full_path(file) << "\n";
+  std::cout << "Saved the cube, Slice1, View1 and Grid1 as a micro cube file: " << full_path(file)
+            << "\n";
 
   TZervaMicroCube loaded(nullptr);
   loaded.LoadCube(AnsiString(file));
@@ -521,9 +534,11 @@ void save_and_load(TZervaCube& cube, const std::string& file) {
   auto* stored_grid = dynamic_cast<TZervaGrid*>(loaded.FindComponent("Grid1"));
   if (!stored || !stored_view || !stored_grid)
     throw std::runtime_error("The micro cube lacks the cube, View1 or Grid1");
-  std::cout << "Loaded it back: " << number(stored->get_datapoint_count(), true) << " records; View1 and Grid1 were "
-            << (loaded.WasNodeActive(stored_view) && loaded.WasNodeActive(stored_grid->get_view()) ? "active"
-                                                                                                  : "inactive")
+  std::cout << "Loaded it back: " << number(stored->get_datapoint_count(), true)
+            << " records; View1 and Grid1 were "
+            << (loaded.WasNodeActive(stored_view) && loaded.WasNodeActive(stored_grid->get_view())
+                    ? "active"
+                    : "inactive")
             << " when saved.\n";
   stored_view->set_active(true);
   std::cout << "Amount by Region and Salesman, from the loaded View1:\n";
@@ -579,7 +594,8 @@ void run(const options_t& options) {
   print_pivot(*cube, {"Region", "Product"}, "Salesman", "Amount");
   print_pivot(*cube, {"Year", "Month"}, "Region", "Quantity");
   pivot_timer.stop();
-  if (!options.picture.empty() || !options.print.pdf.empty()) paint_grid(*cube, options.picture, options.print);
+  if (!options.picture.empty() || !options.print.pdf.empty())
+    paint_grid(*cube, options.picture, options.print);
   save_and_load(*cube, options.cube_file);
   if (!options.chart.empty()) save_chart(*cube, options.chart);
   if (options.timings)
