@@ -17,6 +17,7 @@
 #include "platform/classes/filer_const.h"
 #include "platform/classes/strings.h"
 #include "platform/db/data_set.h"
+#include "platform/rtl/exception.h"
 #include "support/olap_exception.h"
 #include "support/ovt/layout.h"
 #include "support/ovt/type_rep.h"
@@ -236,6 +237,9 @@ void TZervaDataCursor::open_textfile(const AnsiString& path, int header) {
       KVOLAP::import_csv(*records_, in, cube_text::kSeparator);
     }
   } catch (const OLAPException&) {
+    throw;
+  } catch (const EFOpenError&) {
+    // A file that cannot be opened is the caller's to report, not an engine fault.
     throw;
   } catch (const std::exception& e) {
     // A bad line keeps the engine's text, which names the line.

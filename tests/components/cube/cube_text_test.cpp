@@ -11,6 +11,7 @@
 #include "components/cube/cube_text.h"
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/zerva_exceptions.h"
+#include "platform/rtl/exception.h"
 #include "tests/components/cube/cube_fixture.h"
 #include "tests/components/cube/sales_fixture.h"
 
@@ -90,7 +91,13 @@ TEST_F(CubeTextTest, ImportErrors) {
   cube->ImportData(file("x;1\n"), 0);
   EXPECT_NE(error_of([&] { cube->ImportData(file("x\n"), 0); }), 0);
   EXPECT_TRUE(cube->get_active());
-  EXPECT_THROW(cube->ImportData(::testing::TempDir() + "no_such_file.csv", 0), Exception);
+  // A file that cannot be opened is named with the system's reason, not
+  // reported as an internal error.
+  const std::string missing = ::testing::TempDir() + "no_such_file.csv";
+  EXPECT_THROW(cube->ImportData(missing, 0), EFOpenError);
+  EXPECT_EQ(error_text([&] { cube->ImportData(missing, 0); }),
+            "Cannot open file \"" + missing + "\". No such file or directory");
+  EXPECT_TRUE(cube->get_active());
 }
 
 TEST_F(CubeTextTest, ExportRoundTripsAwkwardTextsAndNumbers) {
