@@ -260,7 +260,10 @@ TCustomRichEdit* TZervaGrid::richedit(int width) {
     richedit_->SetVisible(false);
     richedit_->SetBorderStyle(bsNone);
     richedit_->SetHeight(5);
+    richedit_->SetWordWrap(false);
     richedit_->SetParent(this);
+    richedit_->Perform(EM_SETWORDWRAPMODE, 0, 0);
+    richedit_->Perform(EM_SETUNDOLIMIT, 0, 0);
   }
   richedit_->SetWidth(std::max(width, 1));
   return richedit_;
