@@ -277,6 +277,13 @@ TEST_F(GridLayoutTest, AutoSizeFollowsAPivot) {
   EXPECT_EQ(grid->Width(), proposed());
   slice->get_dims()->Find("C", true)->set_axis(da_outside);
   EXPECT_EQ(grid->Width(), before);
+  // Without a title the width only grows to what the layout needs: layouts
+  // repeated over the same content leave it where it is.
+  grid->get_title_settings()->set_text("");
+  const int untitled = grid->Width();
+  grid->UpdateLayout(false);
+  grid->UpdateLayout(false);
+  EXPECT_EQ(grid->Width(), untitled);
 }
 
 // Stored sizes near the ends of the int range: the grid lays itself out,

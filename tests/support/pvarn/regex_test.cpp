@@ -160,9 +160,9 @@ TEST(Regexp, HostilePatternsRunInLinearTime) {
     reg_match m[2];
     EXPECT_EQ(re.match(as.c_str(), m, 2), m) << p;
   }
-  const PRegexp w = PRegexp::from_wildcard("*a*a*a*a*a*a*a*a*a*a*b", true);
   reg_match m[1];
-  EXPECT_EQ(w.match(as.c_str(), m, 1), m);
+  for (const char* wildcard : {"*a*a*a*a*a*a*a*a*a*a*b", "*?*?*?*?*?*?*?*?*?*?b"})
+    EXPECT_EQ(PRegexp::from_wildcard(wildcard, true).match(as.c_str(), m, 1), m) << wildcard;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
