@@ -101,8 +101,8 @@ void filter_values_t::star_pattern_t::compile(const AnsiString& lower) {
     }
     if (!piece.empty()) pieces.push_back(std::move(piece));
     piece.clear();
-    // A star swallows the stars and question marks right after it.
-    while (i + 1 < lower.size() && (lower[i + 1] == '*' || lower[i + 1] == '?')) ++i;
+    // A run of stars is one star; a '?' after it is one character.
+    while (i + 1 < lower.size() && lower[i + 1] == '*') ++i;
   }
   if (!piece.empty()) pieces.push_back(std::move(piece));
   if (!anchored_end && !lower.empty() && pieces.empty()) anchored_start = false;

@@ -26,7 +26,9 @@ int TGridAxis::get_axis_width() const {
   return grid_->get_view()->get_active() ? va->get_drill_down_level() + 1 : va->get_width();
 }
 
-int TGridAxis::GetDistance(int from, int to) const { return (to - from) * GetCellSize(from); }
+int TGridAxis::GetDistance(int from, int to) const {
+  return grid_extent((int64_t{to} - from) * GetCellSize(from));
+}
 
 int TGridAxis::GetIndexAtRel(int offset) const {
   return index_at_offset(first_cell_, offset, get_length(), [this](int cell) { return GetCellSize(cell); });
@@ -82,9 +84,9 @@ void TGridAxis::set_current_cell(int cell) {
 }
 
 int TGridAxis::LevelsSize(int level, int count) const {
-  int sum = 0;
+  int64_t sum = 0;
   for (int i = level; i < level + count; ++i) sum += GetLevelSize(i);
-  return sum;
+  return grid_extent(sum);
 }
 
 TGridAxisCell TGridAxis::GetCellAtPoint(const TPoint& pt) const {
@@ -93,7 +95,7 @@ TGridAxisCell TGridAxis::GetCellAtPoint(const TPoint& pt) const {
   const bool horz = axis_ == da_horizontal;
   const int across = horz ? pt.y : pt.x;
   const int levels = get_width();
-  int pos = horz ? f.Top : f.Left;
+  int64_t pos = horz ? f.Top : f.Left;
   int level = -2;
   for (int i = 0; i <= levels; ++i) {
     if (pos >= across) {
@@ -105,7 +107,7 @@ TGridAxisCell TGridAxis::GetCellAtPoint(const TPoint& pt) const {
   if (level == -2) return {};
   const int along = horz ? pt.x : pt.y;
   const int length = get_length();
-  int end = horz ? f.Left : f.Top;
+  int64_t end = horz ? f.Left : f.Top;
   for (int j = first_cell_; j < length; ++j) {
     end += GetDistance(j, j + 1);
     if (end >= along) return {level, j, axis_};
@@ -118,7 +120,7 @@ TRect TGridAxis::GetCellsAreaRel(int cell, int level, int levels, int cells) con
   r.Left = GetDistance(first_cell_, cell);
   r.Top = LevelsSize(0, level);
   r.Right = std::max(r.Left, GetDistance(first_cell_, cell + cells));
-  r.Bottom = r.Top + LevelsSize(level, levels);
+  r.Bottom = grid_extent(int64_t{r.Top} + LevelsSize(level, levels));
   return r;
 }
 
@@ -299,7 +301,7 @@ TRect TZervaGrid::GetCellRect(int col, int row) {
   TGridAxis* v = get_axis(da_vertical);
   const int x = f[gfHorzCells].Left + h->GetDistance(h->first_cell(), col);
   const int y = f[gfVertCells].Top + v->GetDistance(v->first_cell(), row);
-  return {x, y, x + h->GetCellSize(col), y + v->GetCellSize(row)};
+  return {x, y, grid_extent(int64_t{x} + h->GetCellSize(col)), grid_extent(int64_t{y} + v->GetCellSize(row))};
 }
 
 TGridState TZervaGrid::CalcGridState(const TPoint& pt) {

@@ -16,6 +16,16 @@ enum TDrawBtnType : uint8_t {
   dbScrollLeft = 4,  // a horizontal merged cell that began left of the first visible column
 };
 
+// The longest distance in pixels the grid computes along or across an axis:
+// sums beyond it are taken as this, which leaves room to add frame
+// coordinates to any of them in int.
+inline constexpr int kMaxGridExtent = 1 << 30;
+
+// A 64-bit pixel sum limited to +-kMaxGridExtent.
+inline int grid_extent(int64_t pixels) {
+  return static_cast<int>(std::clamp<int64_t>(pixels, -kMaxGridExtent, kMaxGridExtent));
+}
+
 // Signed pixels from the start of cell from to the start of cell to, cell
 // sizes repeating every period cells: only the first min(n, period) cells
 // are measured, each counted once per period it recurs in.
@@ -27,8 +37,7 @@ int periodic_distance(int from, int to, int period, Size size) {
   const int p = std::max(1, period);
   int64_t sum = 0;
   for (int k = 0; k < std::min(n, p); ++k) sum += int64_t{size(lo + k)} * ((n - 1 - k) / p + 1);
-  sum = std::clamp<int64_t>(sum, 0, INT32_MAX);
-  return from < to ? static_cast<int>(sum) : -static_cast<int>(sum);
+  return grid_extent(from < to ? sum : -sum);
 }
 
 // The cell under a pixel offset from the start of cell first: forwards, the

@@ -6,6 +6,7 @@
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_drag_object.h"
 #include "components/grid/grid_scroll_fit.h"
+#include "components/grid/menu_keys.h"
 #include "components/grid/zerva_grid.h"
 #include "platform/controls/messages.h"
 #include "platform/controls/mouse.h"
@@ -159,6 +160,7 @@ void TOLAPDataGrid::KeyDown(uint16_t& key, TShiftState shift) {
 
 void TOLAPDataGrid::KeyUp(uint16_t& key, TShiftState shift) {
   if (grid_->OnKeyUp) grid_->OnKeyUp(grid_, key, shift);
+  TZCustomGrid::KeyUp(key, shift);
 }
 
 void TOLAPDataGrid::KeyPress(char& key) {
@@ -221,6 +223,20 @@ void TOLAPDataGrid::Dispatch(TMessage& m) {
       TZCustomGrid::Dispatch(m);
       fit_top_left();
       return;
+    case CN_KEYDOWN: {
+      // The data area has the focus while the view is active: the grid's
+      // popup menu (or any menu above) takes its short cuts from here.
+      if (ComponentState().Contains(csDesigning)) {
+        m.Result = 0;
+        return;
+      }
+      TWMKey key{m};
+      if (IsControlMenuKey(this, key)) {
+        m.Result = 1;
+        return;
+      }
+      break;
+    }
     default:
       break;
   }

@@ -1,5 +1,9 @@
 #include "components/grid/grid_element_style.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 #include "components/foundation/message_catalogue.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
@@ -156,8 +160,8 @@ void TGridElementStyle::set_bk_color(TColor c) {
 bool TGridElementStyle::bk_color_stored() const { return bk_color_ != GetDefaultBkColor(); }
 
 int TGridElementStyle::get_height() const {
-  const int h = font_->Height();
-  return (h < 0 ? -h : h) + 8;
+  const int64_t h = std::abs(int64_t{font_->Height()});
+  return static_cast<int>(std::min<int64_t>(h + 8, kMaxElementHeight));
 }
 
 void TGridElementStyle::set_font(TFont* value) { font_->Assign(value); }

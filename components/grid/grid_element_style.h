@@ -26,6 +26,11 @@ class TZervaGrid;
 ZERVA_ENUM(TGridVisualElement, uint8_t, veDimValue, veDimTitle, veDimTitleInactive, veDimTitleDragging,
            veDimFilter, veFactsHeading, veFactsList, veTitle, veHeader, veFooter);
 
+// The tallest element (font, header or footer) the grid lays out, in
+// pixels: stored heights beyond it are taken as this, so that no frame
+// arithmetic can overflow.
+inline constexpr int kMaxElementHeight = 32767;
+
 class TGridElementStyle : public TWRefPersistent {
   ZERVA_CLASS(TGridElementStyle, TWRefPersistent)
 
@@ -56,6 +61,7 @@ class TGridElementStyle : public TWRefPersistent {
   virtual void set_bk_color(TColor c);
   virtual bool bk_color_stored() const;
   // |Font.Height| + 8: the height of title rows, the facts list and heading.
+  // The font's height in pixels plus 8, at most kMaxElementHeight.
   virtual int get_height() const;
 
   Zervacube::TZervaCustomFont* get_font() const { return font_.get(); }

@@ -105,7 +105,7 @@ void TFooterSettings::assign(TPersistent* source) {
 }
 
 int TFooterSettings::GetHeight(HWND richedit) {
-  if (height_ >= 0 || !richedit) return height_;
+  if (height_ >= 0 || !richedit) return std::min(height_, kMaxElementHeight);
   TWinControl* window = FindControl(richedit);
   const int width = window ? window->ClientWidth() : -1;
   if (height_cache_ >= 0 && (text_->Count() == 0 || width == cache_width_)) return height_cache_;
@@ -125,7 +125,7 @@ int TFooterSettings::GetHeight(HWND richedit) {
   }
   // Signed and wide: a negative rectangle must not turn into a huge height.
   const int64_t h = int64_t{r.Bottom - r.Top} * (int64_t{info.nMax} - info.nMin) / int64_t{info.nPage} + 5;
-  height_cache_ = static_cast<int>(std::clamp<int64_t>(h, 0, INT32_MAX));
+  height_cache_ = static_cast<int>(std::clamp<int64_t>(h, 0, kMaxElementHeight));
   return height_cache_;
 }
 

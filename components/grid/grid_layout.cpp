@@ -6,6 +6,7 @@
 #include "components/grid/dim_filter_item.h"
 #include "components/grid/dim_scroller.h"
 #include "components/grid/grid_axis.h"
+#include "components/grid/grid_axis_metrics.h"
 #include "components/grid/grid_data_area.h"
 #include "components/grid/grid_draw_cells_cache.h"
 #include "components/grid/grid_drag_object.h"
@@ -136,10 +137,10 @@ const TFrameRects& TZervaGrid::CalcFrames() {
     TRect r = f4;
     r.Top += dim_title_h;
     r.Bottom -= heading_h;
-    int right = f4.Left;
+    int64_t right = f4.Left;
     const int length = h->get_length();
     for (int i = h->first_cell(); i < length && right <= f4.Right; ++i) right += h->GetCellSize(i);
-    r.Right = std::min(right, f4.Right);
+    r.Right = static_cast<int>(std::min<int64_t>(right, f4.Right));
     compute(gfHorzCells, r);
   }
   // 11: facts heading.
@@ -151,9 +152,10 @@ const TFrameRects& TZervaGrid::CalcFrames() {
         r.Right = frames_[gfHorzCells].Right;
       } else {
         r.Left = f4.Left;
-        r.Right = r.Left;
+        int64_t right = r.Left;
         const int n = get_view()->get_facts()->visible_count();
-        for (int i = 0; i < n; ++i) r.Right += h->GetCellSize(i);
+        for (int i = 0; i < n; ++i) right += h->GetCellSize(i);
+        r.Right = grid_extent(right);
       }
       r.Bottom = f4.Bottom;
       r.Top = r.Bottom - facts_heading_->get_height() + 1;
@@ -176,7 +178,7 @@ const TFrameRects& TZervaGrid::CalcFrames() {
   if (todo(gfDataCells)) {
     TRect r = frames_[gfDataArea];
     r.Right = frames_[gfHorzCells].Right;
-    r.Bottom = v->get_width() > 0 ? frames_[gfVertCells].Bottom : r.Top + v->GetCellSize(0);
+    r.Bottom = v->get_width() > 0 ? frames_[gfVertCells].Bottom : grid_extent(int64_t{r.Top} + v->GetCellSize(0));
     compute(gfDataCells, r);
   }
   return frames_;
@@ -233,7 +235,6 @@ bool TZervaGrid::UpdateLayout(bool invalidate) {
     if (!stopped) {
       UpdateScrollPos();
       UpdateFieldPositions();
-      UpdateSize();
       if (invalidate) Invalidate();
     }
   } catch (...) {
@@ -243,6 +244,8 @@ bool TZervaGrid::UpdateLayout(bool invalidate) {
   }
   data_area_->EndUpdate();
   end_update();
+  // Outside the bracket, where CanAutoSize answers.
+  if (!stopped) UpdateSize();
   return !stopped && pending_layout_ == 0;
 }
 
@@ -370,10 +373,12 @@ bool TZervaGrid::CanAutoSize(int& w, int& h) {
   if (slice == nullptr || slice->get_dims()->GetActiveDimsCount() == 0) return false;
   if (Align() == alNone || Align() == alLeft || Align() == alRight) {
     const AnsiString title = title_->get_text();
-    if (title_->get_visible() && !title.empty()) {
+    const bool titled = title_->get_visible() && !title.empty();
+    int need = 0;
+    if (titled) {
       TCanvas* canvas = Canvas();
       canvas->SetFont(title_->get_font());
-      w = canvas->TextWidth(title);
+      need = canvas->TextWidth(title);
     }
     int sums[3] = {0, 0, 0};  // vertical, horizontal, outside
     if (is_facts_list_visible()) sums[2] = facts_list_->Width() + 5;
@@ -384,11 +389,14 @@ bool TZervaGrid::CanAutoSize(int& w, int& h) {
       if (axis == da_invisible || (axis == da_outside && !allow_dim_outside_)) continue;
       sums[axis == da_vertical ? 0 : axis == da_horizontal ? 1 : 2] += dim->get_control()->Width();
     }
-    w = std::max(w, sums[2]);
+    need = std::max(need, sums[2]);
     const int n = view->get_active() ? std::max(1, get_axis(da_horizontal)->view_axis()->get_length()) : 1;
-    const int data = n * view->get_facts()->visible_count() * GetColWidth(0);
-    w = std::max(w, std::max(sums[1], data) + sums[0] + vert_bar_->Width());
-    w += 10;
+    const int64_t data = int64_t{n} * view->get_facts()->visible_count() * GetColWidth(0);
+    const int64_t content = std::max<int64_t>(sums[1], data) + sums[0] + vert_bar_->Width();
+    need = static_cast<int>(std::min<int64_t>(std::max<int64_t>(need, content) + 10, kMaxGridExtent));
+    // Without a title the width never shrinks; the margin is not added to
+    // the current width again, so repeated layouts leave it where it is.
+    w = titled ? need : std::max(w, need);
   }
   const TRect desktop = Screen ? Screen->DesktopRect() : TRect{};
   SetDoubleBuffered(w > desktop.Width() || h > desktop.Height());

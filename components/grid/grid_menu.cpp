@@ -230,14 +230,18 @@ bool TZervaGrid::locate_dim_value(TSearchDimOptions& options) {
   };
 
   // A search that found the current member goes on past it; a fresh one
-  // starts on it.
+  // starts on it. Either way a wrapped walk stops short of it: [first, last]
+  // are the current member's sections.
   int start = current;
+  int first = current, last = current;
   if (length > 0) {
     const TViewAxisSection section(view_axis, current);
     if (section.get_drill_down_level() >= level) {
       const std::pair<int, int> extent = section.Extent(level);
+      first = extent.first;
+      last = extent.second - 1;
       const bool past = (options.flags & sdoFound) != 0;
-      start = backward ? (past ? extent.first - 1 : extent.second - 1) : (past ? extent.second : extent.first);
+      start = backward ? (past ? first - 1 : last) : (past ? last + 1 : first);
     }
   }
   const int end = backward ? -1 : length;
@@ -255,7 +259,7 @@ bool TZervaGrid::locate_dim_value(TSearchDimOptions& options) {
     const AnsiString question = Zervacube::LocalizeTextMessage(backward ? TXT_G_SEARCH_F_BEGINNING : TXT_G_SEARCH_F_END);
     if (MessageBoxA(owner, question.c_str(), caption.c_str(), MB_ICONINFORMATION | MB_YESNO) != IDYES) return false;
     options.flags |= sdoWrapped;
-    const int found = walk(wrap_start, backward ? current - 1 : current + 1);
+    const int found = walk(wrap_start, backward ? last : first);
     if (found >= 0) return show(found);
   }
   MessageBoxA(owner, Zervacube::LocalizeTextMessage(TXT_G_SEARCH_FINISHED).c_str(), caption.c_str(), MB_ICONINFORMATION | MB_OK);

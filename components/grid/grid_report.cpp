@@ -160,8 +160,10 @@ int TGridExportSource::coincidence(TDimAxis axis, int a, int b) const {
 
 TOLAPFieldType TGridExportSource::level_type(TDimAxis axis, int level) const {
   TSliceDim* slice_dim = view_axis(axis)->get_dims(level)->get_parent_item();
-  TCubeDim* cube_dim = slice_dim ? slice_dim->cube_dim() : nullptr;
-  if (!cube_dim || cube_dim->get_mapping_type() != dmt_none) return oft_String;
+  if (!slice_dim) TCubeField::bad_parent();
+  TCubeDim* cube_dim = slice_dim->cube_dim();
+  if (!cube_dim) TCubeField::bad_parent();
+  if (cube_dim->get_mapping_type() != dmt_none) return oft_String;
   return cube_dim->get_field_type();
 }
 

@@ -111,6 +111,8 @@ TZervaGrid::TZervaGrid(TComponent* owner)
 // The view goes first, while the grid still has its full type: its title
 // items and the listener refer to the grid.
 void TZervaGrid::BeforeDestruction() {
+  if (before_destruction_done_) return;
+  before_destruction_done_ = true;
   ++update_count_;
   if (TZervaBuiltinStyles* styles = TZervaBuiltinStyles::Existing()) styles->stylesheet()->chain().remove(listener_);
   if (view_) {
@@ -122,7 +124,9 @@ void TZervaGrid::BeforeDestruction() {
   TWRefControl::BeforeDestruction();
 }
 
-TZervaGrid::~TZervaGrid() = default;
+// A grid deleted without Free() goes the same way while its members are
+// still alive: its children and its view call back into it.
+TZervaGrid::~TZervaGrid() { BeforeDestruction(); }
 
 // ---- the view
 
@@ -256,7 +260,10 @@ TCustomRichEdit* TZervaGrid::richedit(int width) {
     richedit_->SetVisible(false);
     richedit_->SetBorderStyle(bsNone);
     richedit_->SetHeight(5);
+    richedit_->SetWordWrap(false);
     richedit_->SetParent(this);
+    richedit_->Perform(EM_SETWORDWRAPMODE, 0, 0);
+    richedit_->Perform(EM_SETUNDOLIMIT, 0, 0);
   }
   richedit_->SetWidth(std::max(width, 1));
   return richedit_;

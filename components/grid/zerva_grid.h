@@ -473,6 +473,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   unsigned pending_layout_ = 0;
   unsigned pending_change_ = 0;
   int update_count_ = 0;
+  bool before_destruction_done_ = false;  // set by BeforeDestruction
   TComponentState object_state_;
   uint8_t mouse_state_ = 0;
   TPoint last_mouse_pos_{-1, -1};

@@ -27,7 +27,6 @@ ZERVA_PUBLISHED(TRichEdit,
 
 namespace {
 
-constexpr size_t kUndoLimit = 100;
 constexpr int64_t kMaxStreamBytes = int64_t{256} << 20;
 constexpr DWORD kStreamTooLong = 8;       // ERROR_NOT_ENOUGH_MEMORY
 constexpr DWORD kStreamInvalidData = 13;  // ERROR_INVALID_DATA
@@ -359,8 +358,9 @@ TRichCharFormat TCustomRichEdit::selection_format() const {
 // ---- changes
 
 void TCustomRichEdit::begin_change() {
+  if (undo_limit_ == 0) return;
   undo_.push_back(doc_);
-  if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+  if (undo_.size() > undo_limit_) undo_.erase(undo_.begin());
 }
 
 void TCustomRichEdit::changed() {
@@ -946,8 +946,12 @@ void TCustomRichEdit::Dispatch(TMessage& m) {
       return;
     }
     case EM_SETREADONLY: read_only_ = m.WParam != 0; m.Result = 1; return;
-    case EM_SETWORDWRAPMODE:
     case EM_SETUNDOLIMIT:
+      undo_limit_ = static_cast<size_t>(m.WParam);
+      if (undo_.size() > undo_limit_) undo_.erase(undo_.begin(), undo_.end() - static_cast<std::ptrdiff_t>(undo_limit_));
+      m.Result = static_cast<LRESULT>(undo_limit_);
+      return;
+    case EM_SETWORDWRAPMODE:
     case EM_SETEVENTMASK:
     case EM_SETTARGETDEVICE:
     case EM_SCROLLCARET: m.Result = 0; return;

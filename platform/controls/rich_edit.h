@@ -10,7 +10,8 @@
 // dwError and leaves the content as it was); RTF the reader refuses sets
 // dwError too. EM_FORMATRANGE lays the text out on a device (its rc in
 // twips) and renders it when WParam is non-zero. Every change can be undone
-// (EM_UNDO), the last 100 at most. Main thread only; the control owns its
+// (EM_UNDO), the last 100 at most unless EM_SETUNDOLIMIT sets another
+// limit (0: no undo). Main thread only; the control owns its
 // document, its attribute objects and its Lines.
 #pragma once
 
@@ -276,6 +277,7 @@ class TCustomRichEdit : public TCustomControl {
 
   TRichDocument doc_;
   std::vector<TRichDocument> undo_;
+  size_t undo_limit_ = 100;  // EM_SETUNDOLIMIT; 0 keeps no undo
   std::unique_ptr<TRichEditStrings> lines_;
   std::unique_ptr<TTextAttributes> sel_attributes_;
   std::unique_ptr<TTextAttributes> def_attributes_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -239,7 +240,7 @@ TFontInstance::TFontInstance(const std::string& file, const std::vector<uint8_t>
   if (win_ascent + win_descent <= 0) win_ascent = upem, win_descent = 0;
   // A negative height is the em size; a positive one the whole cell.
   if (height < 0)
-    em_ = -height;
+    em_ = height == INT_MIN ? kMaxEm : -height;
   else if (height > 0)
     em_ = scale(height, upem, static_cast<int>(win_ascent + win_descent));
   else

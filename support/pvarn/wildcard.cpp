@@ -12,7 +12,7 @@ std::string wildcard_to_pattern(const char* wildcard, bool bang_negation) {
     const char c = *p++;
     if (c == '*') {
       out += ".*";
-      while (*p == '*' || *p == '?') ++p;
+      while (*p == '*') ++p;
     } else if (c == '?') {
       out += '.';
     } else if (c == '[') {

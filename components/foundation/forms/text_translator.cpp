@@ -5,6 +5,7 @@
 #include "components/foundation/zerva_utf8.h"
 #include "platform/classes/filer_const.h"
 #include "platform/classes/null_stream.h"
+#include "platform/classes/read_depth_guard.h"
 #include "platform/classes/string_list.h"
 
 namespace Zervautils {
@@ -12,7 +13,8 @@ namespace Zervautils {
 namespace {
 
 constexpr int kBufferSize = 4096;
-// Deeper nesting than any form has; bounds the recursion on hostile streams.
+// Deeper nesting of objects, collections and string lists than any form has;
+// bounds the recursion on hostile streams.
 constexpr int kMaxDepth = 256;
 
 bool is_string(TValueType value) {
@@ -37,7 +39,7 @@ void translator_t::translate() {
     TWriter writer(destination_, kBufferSize);
     reader.ReadSignature();
     writer.WriteSignature();
-    read_object(&reader, &writer, 0);
+    read_object(&reader, &writer);
   }
 }
 
@@ -63,8 +65,8 @@ AnsiString translator_t::translate_text(const AnsiString& text) {
   return AdjustLineBreaks(text, tlbsCRLF);
 }
 
-void translator_t::read_object(TReader* reader, TWriter* writer, int depth) {
-  if (depth > kMaxDepth) throw EReadError(SNestingTooDeep);
+void translator_t::read_object(TReader* reader, TWriter* writer) {
+  TReadDepthGuard depth(depth_, kMaxDepth);
   TFilerFlags flags;
   int child_pos = -1;
   reader->ReadPrefix(flags, child_pos);
@@ -73,7 +75,7 @@ void translator_t::read_object(TReader* reader, TWriter* writer, int depth) {
   writer->WriteStr(reader->ReadStr());
   writer->WriteStr(add_path(reader->ReadStr()));
   read_object_properties(reader, writer);
-  while (!reader->EndOfList()) read_object(reader, writer, depth + 1);
+  while (!reader->EndOfList()) read_object(reader, writer);
   reader->ReadListEnd();
   writer->WriteListEnd();
 }
@@ -99,6 +101,7 @@ void translator_t::read_object_property(TReader* reader, TWriter* writer) {
 }
 
 void translator_t::read_string_list(TReader* reader, TWriter* writer) {
+  TReadDepthGuard depth(depth_, kMaxDepth);
   reader->ReadListBegin();
   writer->WriteListBegin();
   TStringList lines;
@@ -117,6 +120,7 @@ void translator_t::read_string_list(TReader* reader, TWriter* writer) {
 }
 
 void translator_t::read_collection(TReader* reader, TWriter* writer) {
+  TReadDepthGuard depth(depth_, kMaxDepth);
   reader->CheckValue(vaCollection);
   writer->WriteValue(vaCollection);
   while (!reader->EndOfList()) {

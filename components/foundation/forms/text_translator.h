@@ -11,7 +11,8 @@
 // owned; a null destination discards the copy. The stream is untrusted:
 // reader errors (EReadError) pass to the caller, an unnamed object raises
 // Exception "Empty object name not possible. Current path (%s).", and
-// objects nested deeper than the reader allows raise EReadError. Main thread.
+// objects, collections and string lists nested too deeply raise EReadError.
+// Main thread.
 #pragma once
 
 #include <memory>
@@ -43,7 +44,7 @@ class translator_t {
   virtual AnsiString translate_text(const AnsiString& text);
 
  private:
-  void read_object(TReader* reader, TWriter* writer, int depth);
+  void read_object(TReader* reader, TWriter* writer);
   void read_object_properties(TReader* reader, TWriter* writer);
   void read_object_property(TReader* reader, TWriter* writer);
   void read_collection(TReader* reader, TWriter* writer);
@@ -54,6 +55,7 @@ class translator_t {
   std::unique_ptr<TStream> owned_destination_;
   AnsiString path_;
   AnsiString prop_name_;
+  int depth_ = 0;  // objects, collections and string lists being copied
 };
 
 class text_translator_t : public translator_t {

@@ -9,7 +9,7 @@ TEST(WildcardMatchTest, MatchesWholeTexts) {
     bool matches;
   } cases[] = {
       {"", "", true},           {"", "a", false},         {"*", "", true},
-      {"*", "anything", true},  {"*?", "", true},         {"*?", "ab", true},
+      {"*", "anything", true},  {"*?", "", false},        {"*?", "ab", true},
       {"*.txt", "a.txt", true}, {"*.txt", "atxt", false}, {"a?c", "abc", true},
       {"a?c", "ac", false},     {"[!ab]c", "dc", true},   {"[!ab]c", "bc", false},
       {"[ab]", "b", true},      {"[a]", "[a]", true},     {"[a]", "a", false},

@@ -112,22 +112,45 @@ TEST(FilterValues, FindPrefixSearchesWhatIsShownFromAStartAndChecksTheStart) {
 
 namespace {
 
-// The fast path for masks without sets must agree with the general
-// wildcard matcher on every text.
-TEST(FilterValues, MasksWithoutSetsAgreeWithTheWildcardMatcher) {
-  const std::vector<const char*> texts = {"",  "a",    "aa",  "aba", "abcab",  "ABCabc", "cab",
-                                          "b", "xaay", "a*b", "a.b", "Straße", "a\nb",   "a?"};
-  const char* const masks[] = {"a",   "a*",   "*a",   "*a*",    "a*a",     "a*b*a", "**b**", "ab*ab",
-                               "*b",  "c*b",  "a.b",  "a*b*",   "*ab*c",   "abc*",  "ß*",    "*E",
-                               "?",   "??",   "*?",   "?*",     "a?a",     "*?b",   "a*?",   "*??*",
-                               "?b*", "*a?",  "a?*b", "stra?e", "stra??e", "*c?b",  "*?*a",  "a?b"};
+// Reference matcher for masks without sets: '*' any run of bytes, '?'
+// exactly one byte wherever it stands; whole text, without case.
+bool reference_mask_match(const std::string& mask, const std::string& text) {
+  const std::string m = AnsiLowerCase(mask.c_str()).c_str();
+  const std::string t = AnsiLowerCase(text.c_str()).c_str();
+  // can[j]: the mask read so far matches the first j bytes of the text.
+  std::vector<bool> can(t.size() + 1, false);
+  can[0] = true;
+  for (char c : m) {
+    std::vector<bool> next(t.size() + 1, false);
+    for (size_t j = 0; j <= t.size(); ++j) {
+      if (c == '*')
+        next[j] = can[j] || (j > 0 && next[j - 1]);
+      else
+        next[j] = j > 0 && can[j - 1] && (c == '?' || c == t[j - 1]);
+    }
+    can.swap(next);
+  }
+  return can[t.size()];
+}
+
+// The fast path for masks without sets and the general wildcard matcher
+// both agree with the reference on every text.
+TEST(FilterValues, MasksWithoutSetsMatchLikeTheReference) {
+  const std::vector<const char*> texts = {"",  "a",    "aa",  "aba", "abcab",  "ABCabc", "cab", "b",
+                                          "x", "xaay", "a*b", "a.b", "Straße", "a\nb",   "a?",  "ax"};
+  const char* const masks[] = {"a",   "a*",   "*a",    "*a*",    "a*a",     "a*b*a", "**b**", "ab*ab", "*b",
+                               "c*b", "a.b",  "a*b*",  "*ab*c",  "abc*",    "ß*",    "*E",    "?",     "??",
+                               "*?",  "?*",   "a?a",   "*?b",    "a*?",     "*??*",  "?b*",   "*a?",   "a?*b",
+                               "stra?e", "stra??e", "*c?b", "*?*a", "a?b", "*?x", "a**?", "*?*", "?*?"};
   for (const char* mask : masks) {
     SCOPED_TRACE(mask);
-    TWildcardMatch reference;
-    reference.Pattern(mask);
+    TWildcardMatch general;
+    general.Pattern(mask);
     std::vector<std::string> expected;
     for (const char* t : texts) {
-      if (reference.Match(t, true)) expected.push_back(t);
+      const bool match = reference_mask_match(mask, t);
+      EXPECT_EQ(general.Match(t, true), match) << t;
+      if (match) expected.push_back(t);
     }
     filter_values_t s;
     fill(s, texts);

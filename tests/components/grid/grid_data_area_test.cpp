@@ -1,11 +1,13 @@
 // The pivot grid's data area: cells entered and clicked, the wheel, the
 // context popup and the keys it leaves to the form.
+#include <algorithm>
 #include <vector>
 
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_data_area.h"
 #include "pivot_fixture.h"
 #include "platform/controls/headless_input.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/win_const.h"
 
 namespace {
@@ -71,13 +73,41 @@ TEST_F(DataAreaTest, ContextPopupGoesToTheGridsHandlerInGridCoordinates) {
 
 TEST_F(DataAreaTest, InactiveViewSelectsNothing) {
   seven_rows();
+  const TPoint where = cell_point(1, 2);
   grid->set_active(false);
   int entered = 0;
   grid->OnFactCellEnter = TFactCellEvent([&](TObject*, const TGridCell&) { ++entered; });
   EXPECT_FALSE(grid->data_area()->Visible());
+  headless::click(where);
   EXPECT_EQ(entered, 0);
   // Dialog codes: arrows and all keys, not Tab.
   EXPECT_EQ(grid->data_area()->Perform(WM_GETDLGCODE), 5);
+}
+
+TEST_F(DataAreaTest, TheGridsMenuShortCutsFireWhileTheDataAreaHasTheFocus) {
+  seven_rows();
+  auto* menu = new TPopupMenu(form);
+  auto* item = new TMenuItem(menu);
+  item->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
+  int clicked = 0;
+  item->OnClick = TNotifyEvent([&](TObject*) { ++clicked; });
+  menu->Items()->Add(item);
+  grid->SetPopupMenu(menu);
+  std::vector<uint16_t> grid_keys, area_keys;
+  grid->OnKeyDown = TKeyEvent([&](TObject*, uint16_t& key, TShiftState) { grid_keys.push_back(key); });
+  grid->data_area()->OnKeyUp = TKeyEvent([&](TObject*, uint16_t& key, TShiftState) { area_keys.push_back(key); });
+  headless::click(cell_point(0, 0));
+  ASSERT_TRUE(grid->data_area()->Focused());
+
+  headless::press_key('K', TShiftState{ssCtrl});
+  EXPECT_EQ(clicked, 1);
+  // The short cut went to the menu alone; a plain key still reaches the grid,
+  // and its release the data area's own key-up event.
+  EXPECT_EQ(std::count(grid_keys.begin(), grid_keys.end(), 'K'), 0);
+  headless::press_key(VK_DOWN);
+  EXPECT_EQ(clicked, 1);
+  EXPECT_EQ(grid->data_area()->Row(), 1);
+  EXPECT_EQ(std::count(area_keys.begin(), area_keys.end(), VK_DOWN), 1);
 }
 
 }  // namespace

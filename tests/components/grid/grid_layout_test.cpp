@@ -1,4 +1,7 @@
 // Frames, layout, column widths and title positions of the pivot grid.
+#include <climits>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "platform/classes/string_list.h"
 #include "pivot_fixture.h"
 #include "platform/controls/scroll_bar.h"
+#include "platform/controls/snapshot.h"
 #include "platform/rtl/exception.h"
 
 namespace {
@@ -254,5 +258,82 @@ TEST_F(GridLayoutTest, ScrollBarsMirrorTheDataArea) {
   grid->SetBounds(0, 0, 400, 400);
   EXPECT_EQ(area->TopRow(), 0);
 }
+
+TEST_F(GridLayoutTest, AutoSizeFollowsAPivot) {
+  make_grid_view();
+  grid->get_title_settings()->set_text("Sales");  // the answer then depends on the layout only
+  grid->set_active(true);
+  grid->SetAutoSize(true);
+  auto proposed = [&] {
+    int w = grid->Width(), h = grid->Height();
+    EXPECT_TRUE(grid->CanAutoSize(w, h));
+    return w;
+  };
+  const int before = grid->Width();
+  EXPECT_EQ(before, proposed());
+  // C joins B on the columns: twice as many columns, a wider grid.
+  slice->get_dims()->Find("C", true)->set_axis(da_horizontal);
+  EXPECT_GT(grid->Width(), before);
+  EXPECT_EQ(grid->Width(), proposed());
+  slice->get_dims()->Find("C", true)->set_axis(da_outside);
+  EXPECT_EQ(grid->Width(), before);
+  // Without a title the width only grows to what the layout needs: layouts
+  // repeated over the same content leave it where it is.
+  grid->get_title_settings()->set_text("");
+  const int untitled = grid->Width();
+  grid->UpdateLayout(false);
+  grid->UpdateLayout(false);
+  EXPECT_EQ(grid->Width(), untitled);
+}
+
+// Stored sizes near the ends of the int range: the grid lays itself out,
+// paints and answers hit tests with every frame inside a sane range.
+struct HugeStoredSize {
+  const char* name;
+  std::function<void(TZervaGrid*)> store;
+};
+
+void PrintTo(const HugeStoredSize& c, std::ostream* os) { *os << c.name; }
+
+class GridHugeStoredSizes : public GridLayoutTest, public ::testing::WithParamInterface<HugeStoredSize> {};
+
+TEST_P(GridHugeStoredSizes, LayOutPaintAndHitTestInRange) {
+  make_grid_view();
+  grid->set_active(true);
+  GetParam().store(grid);
+  grid->UpdateFieldAppearance();
+  const TFrameRects& f = frames();
+  const int limit = 8 * kMaxElementHeight;
+  for (int id = 0; id < kFrameCount; ++id) {
+    SCOPED_TRACE(id);
+    for (int edge : {f[id].Left, f[id].Top, f[id].Right, f[id].Bottom}) {
+      EXPECT_GE(edge, -1);
+      EXPECT_LE(edge, limit);
+    }
+  }
+  const std::string shot = ::testing::TempDir() + "grid_huge_" + GetParam().name + ".png";
+  SnapshotPng(grid, shot.c_str());
+  for (int y = 0; y < grid->Height(); y += 17) grid->CalcGridState(Point(40, y));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, GridHugeStoredSizes,
+    ::testing::Values(
+        HugeStoredSize{"FooterHeight",
+                       [](TZervaGrid* g) {
+                         g->get_footer()->set_visible(true);
+                         g->get_footer()->set_height_prop(INT_MAX);
+                       }},
+        HugeStoredSize{"HeaderHeightAboveTitle",
+                       [](TZervaGrid* g) {
+                         g->get_header()->set_visible(true);
+                         g->get_header()->SetAboveTitle(true);
+                         g->get_header()->set_height_prop(INT_MAX);
+                       }},
+        HugeStoredSize{"ValueFontHeight", [](TZervaGrid* g) { g->get_element(veDimValue)->get_font()->SetHeight(-200000000); }},
+        HugeStoredSize{"ValueFontHeightNearIntMin",
+                       [](TZervaGrid* g) { g->get_element(veDimValue)->get_font()->SetHeight(-2147483000); }},
+        HugeStoredSize{"TitleFontHeightIntMin", [](TZervaGrid* g) { g->get_title_settings()->get_font()->SetHeight(INT_MIN); }}),
+    [](const ::testing::TestParamInfo<HugeStoredSize>& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -179,6 +179,23 @@ TEST_F(GridMenuTest, WrapAroundAsksFirst) {
   EXPECT_EQ(headless::message_boxes().size(), 3u);
 }
 
+TEST_F(GridMenuTest, AWrappedSearchNeverFindsTheCurrentMemberAgain) {
+  // West is the only region that matches; the current cell stands on it.
+  grid->get_axis(da_vertical)->set_current_cell(30);  // West/Cleo
+  for (uint8_t direction : {uint8_t{0}, uint8_t{sdoBackward}}) {
+    SCOPED_TRACE(direction ? "backward" : "forward");
+    TSearchDimOptions& o = title("Region")->search_options();
+    o.text = "west";
+    o.flags = direction | sdoFound;
+    headless::answer_message_boxes({IDYES, IDOK});
+    const size_t asked = headless::message_boxes().size();
+    EXPECT_FALSE(grid->locate_dim_value(o));
+    ASSERT_EQ(headless::message_boxes().size(), asked + 2);
+    EXPECT_EQ(headless::message_boxes().back().Text, "Search key not found.");
+    EXPECT_EQ(grid->get_axis(da_vertical)->get_current_cell(), 30);
+  }
+}
+
 TEST_F(GridMenuTest, DeadDimensionsAndForeignOnesRaise) {
   auto* other = new TZervaGrid(form.get());  // owned by the form until freed below
   other->get_view()->set_slice(slice.get());

@@ -108,18 +108,31 @@ TEST_F(PivotPaintTest, MemberStartingLeftOfTheFirstColumnShowsALeftArrow) {
   EXPECT_EQ(text("5"), nullptr);
 }
 
-TEST_F(PivotPaintTest, SmallGridMatchesItsReferencePicture) {
-  activate(360, 220);
-  grid->get_title_settings()->set_text("S by A and B");
-  const std::string shot = ::testing::TempDir() + "pivot_grid_small.png";
+// Paints the grid to a PNG under the temporary folder and compares it with
+// the reference picture of that name (rewritten with ZERVA_UPDATE_PICTURES).
+void expect_reference_picture(TZervaGrid* grid, const std::string& name) {
+  const std::string shot = ::testing::TempDir() + name;
   SnapshotPng(grid, shot.c_str());
-  const std::string reference = std::string(ZERVA_TEST_DATA_DIR) + "/../tests/components/grid/pictures/pivot_grid_small.png";
+  const std::string reference = std::string(ZERVA_TEST_DATA_DIR) + "/../tests/components/grid/pictures/" + name;
   if (std::getenv("ZERVA_UPDATE_PICTURES")) SnapshotPng(grid, reference.c_str());
   TPngPicture expected, actual;
   ASSERT_TRUE(ReadPng(reference, expected)) << reference;
   ASSERT_TRUE(ReadPng(shot, actual));
   // Exact pixels: the fonts are the project's and their rendering is fixed.
   EXPECT_EQ(DifferingPixels(expected, actual), 0) << "see " << shot;
+}
+
+TEST_F(PivotPaintTest, SmallGridMatchesItsReferencePicture) {
+  activate(360, 220);
+  grid->get_title_settings()->set_text("S by A and B");
+  expect_reference_picture(grid, "pivot_grid_small.png");
+}
+
+// An inactive view shows the facts list item: its image and caption.
+TEST_F(PivotPaintTest, FactsListMatchesItsReferencePicture) {
+  make_grid_view();
+  grid->SetBounds(0, 0, 360, 120);
+  expect_reference_picture(grid, "pivot_grid_facts_list.png");
 }
 
 }  // namespace

@@ -123,13 +123,17 @@ TEST_F(PivotTest, FooterHeightCases) {
   EXPECT_GT(two, one);
 }
 
-TEST_F(PivotTest, HeaderHeightIsMeasuredInTheFramesWidth) {
+TEST_F(PivotTest, HeaderLinesDoNotWrapInANarrowFrame) {
   THeaderSettings* header = grid->get_header();
-  header->get_text()->Add("several words that need more than one line in a narrow frame");
+  header->get_text()->Add("several words that would need more than one line in a narrow frame");
   const int wide = grid->header_footer_height(header, 600);
-  const int narrow = grid->header_footer_height(header, 80);
-  EXPECT_GT(narrow, wide);
-  EXPECT_EQ(grid->header_footer_height(header, 600), wide);
+  EXPECT_EQ(grid->header_footer_height(header, 80), wide);
+  header->get_text()->Add("a second line");
+  EXPECT_GT(grid->header_footer_height(header, 80), wide);
+  // The measuring edit keeps no undo copies of what it is given.
+  TCustomRichEdit* edit = grid->richedit(80);
+  EXPECT_FALSE(edit->WordWrap());
+  EXPECT_EQ(edit->Perform(EM_CANUNDO), 0);
 }
 
 TEST_F(PivotTest, HeaderIsDrawnIntoItsRectangleOnly) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -65,8 +67,9 @@ class SliceTest : public ::testing::Test {
     rows = data;
     // Named after the test: tests of this fixture run side by side.
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = ::testing::TempDir() + "slice_cube_" + test->test_suite_name() + "_" + test->name() + "_" +
-                       std::to_string(paths_.size()) + ".csv";
+    std::string name = std::string(test->test_suite_name()) + "_" + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
+    std::string path = ::testing::TempDir() + "slice_cube_" + name + "_" + std::to_string(paths_.size()) + ".csv";
     {
       std::ofstream out(path, std::ios::binary);
       for (const Row& r : data) out << "a" << r.a << ";b" << r.b << ";c" << r.c << ";" << r.v << "\n";

@@ -160,9 +160,9 @@ TEST(Regexp, HostilePatternsRunInLinearTime) {
     reg_match m[2];
     EXPECT_EQ(re.match(as.c_str(), m, 2), m) << p;
   }
-  const PRegexp w = PRegexp::from_wildcard("*a*a*a*a*a*a*a*a*a*a*b", true);
   reg_match m[1];
-  EXPECT_EQ(w.match(as.c_str(), m, 1), m);
+  for (const char* wildcard : {"*a*a*a*a*a*a*a*a*a*a*b", "*?*?*?*?*?*?*?*?*?*?b"})
+    EXPECT_EQ(PRegexp::from_wildcard(wildcard, true).match(as.c_str(), m, 1), m) << wildcard;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
@@ -189,7 +189,7 @@ TEST(Wildcard, ConvertsToAnchoredPatterns) {
   } cases[] = {
       {"*.txt", false, "^.*\\.txt$"},  {"a?c", false, "^a.c$"},
       {"[!ab]*", true, "^[^ab].*$"},   {"[^ab]", false, "^[^ab]$"},
-      {"[!ab]", false, "^[!ab]$"},     {"*?", false, "^.*$"},
+      {"[!ab]", false, "^[!ab]$"},     {"*?", false, "^.*.$"},
       {"[a]", false, "^\\[a\\]$"},     {"[]", true, "^\\[\\]$"},
       {"[a\\b]", false, "^[a\\\\b]$"}, {"a|b(c)$+^", false, "^a\\|b\\(c\\)\\$\\+\\^$"},
       {"[ab", false, "^\\[ab$"},     {"[!a]", true, "^[^a]$"},
@@ -208,7 +208,8 @@ TEST(Wildcard, TypedTextMatchesLiterally) {
     bool matches;
   } cases[] = {
       {"a|b", "a|b", true},      {"a|b", "a", false},      {"(x)", "(x)", true},
-      {"*?", "", true},          {"[a]", "[a]", true},     {"[a]", "a", false},
+      {"*?", "", false},         {"[a]", "[a]", true},     {"[a]", "a", false},
+      {"a*?", "a", false},       {"a*?", "ab", true},      {"*?x", "x", false},
       {"[!0-9]*", "x1", true},   {"[!0-9]*", "1x", false}, {"f*.c", "foo.c", true},
       {"f*.c", "foo.cc", false}, {"[!a]b", "cb", true},    {"[!a]b", "ab", false},
       {"[^ab]", "^", true},      {"[^ab]", "b", true},     {"[^ab]", "c", false},

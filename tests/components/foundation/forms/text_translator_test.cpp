@@ -154,6 +154,42 @@ TEST_F(TranslatorTest, TheStaticCopyWalksTheWholeFormAndRejectsATruncatedOne) {
   EXPECT_THROW(translator_t::translate(&cut, nullptr), EReadError);
 }
 
+// A form whose root holds `levels` nested values: `first`, then each level
+// opened by `open` and closed by `close`. Built by hand, as the text form
+// refuses such nesting.
+std::string nested_form(const std::string& first, const std::string& open, const std::string& close, int levels) {
+  std::string binary = "TPF0\x05TForm\x05" "Form1" + first;
+  for (int i = 0; i < levels; ++i) binary += open;
+  for (int i = 0; i < levels; ++i) binary += close;
+  return binary + std::string(2, '\0');
+}
+
+TEST_F(TranslatorTest, DeepNestingIsRefusedWhateverNests) {
+  const std::string end(1, '\0');
+  struct Case {
+    const char* what;
+    std::string first, open, close;
+  };
+  const Case cases[] = {
+      {"collection items holding collections", "", "\x05Items\x0E\x01", end + end},
+      {"a string list holding lists", "\x05Lines\x01", "\x01", end},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int levels : {3, 100000}) {
+      std::string binary = nested_form(c.first, c.open, c.close, levels);
+      if (!c.first.empty()) binary.insert(binary.size() - 2, end);
+      TMemoryStream in;
+      in.WriteBuffer(binary.data(), static_cast<int64_t>(binary.size()));
+      in.SetPosition(0);
+      if (levels < 10)
+        EXPECT_NO_THROW(translator_t::translate(&in, nullptr)) << levels;
+      else
+        EXPECT_THROW(translator_t::translate(&in, nullptr), EReadError) << levels;
+    }
+  }
+}
+
 TEST_F(TranslatorTest, PathsAndLineBreakHelpers) {
   translator_t translator(nullptr, nullptr);
   translator.add_path("Form1");
