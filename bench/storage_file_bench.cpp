@@ -11,10 +11,13 @@
 // numbers: a quantity, an amount, a price, a delay, a distance, minutes) with
 // a slice, an external view and a grid over a second slice, saved to a file
 // with its metadata; the load reads that file into an active cube in a new
-// process of this program, as a program that opens a saved cube does.
-// Target on one core: save < 1 s.
+// process of this program, as a program that opens a saved cube does. Both
+// report processor time (all threads), the wall clock as a counter. The save
+// deflates its columns on the processors the process may use: run it with
+// taskset on one core for the one-core figure. Target on one core: save < 1 s.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -191,30 +194,50 @@ MicroCubeCase& micro_cube_case() {
   return *instance;
 }
 
+// The process's processor time, all threads (user and system): the work a
+// case costs, which the machine's other load disturbs less than the clock.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Manual time: the processor time of the save (its threads included); the
+// wall clock is a counter.
 void BM_SaveMicroCube(benchmark::State& state) {
   MicroCubeCase& c = micro_cube_case();
-  for (auto _ : state) c.save();
+  double wall = 0;
+  for (auto _ : state) {
+    const double cpu_start = process_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    c.save();
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(process_cpu_seconds() - cpu_start);
+  }
   std::ifstream file(c.path, std::ios::binary | std::ios::ate);
   state.counters["file_bytes"] = static_cast<double>(file.tellg());
+  state.counters["wall_ms"] = benchmark::Counter(wall * 1000, benchmark::Counter::kAvgIterations);
 }
 
 constexpr char kLoadChildFlag[] = "--load_micro_cube=";
 const char* self_path = nullptr;
 
 // The child's side of the fresh-process load: reads the file into an
-// active cube and prints the seconds it took.
+// active cube and prints the processor seconds and the wall seconds it took.
 int load_in_child(const char* path) {
+  const double cpu_start = process_cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   TZervaMicroCube container(nullptr);
   container.LoadCube(AnsiString(path));
   if (!container.cube() || !container.cube()->get_active()) return 3;
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  std::printf("%.9f\n", took.count());
+  std::printf("%.9f %.9f\n", process_cpu_seconds() - cpu_start, took.count());
   return 0;
 }
 
-// Seconds of a load in a new process of this program, negative on failure.
-double load_in_fresh_process(const std::string& path) {
+// Processor seconds of a load in a new process of this program, negative on
+// failure, and its wall seconds.
+double load_in_fresh_process(const std::string& path, double& wall) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
   const pid_t pid = ::fork();
@@ -233,23 +256,30 @@ double load_in_fresh_process(const std::string& path) {
   int status = 0;
   if (pid > 0) ::waitpid(pid, &status, 0);
   if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::strtod(text, nullptr);
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  wall = std::strtod(end, nullptr);
+  return seconds;
 }
 
 void BM_LoadMicroCubeFreshProcess(benchmark::State& state) {
   MicroCubeCase& c = micro_cube_case();
   c.save();
+  double walls = 0;
   for (auto _ : state) {
-    const double seconds = load_in_fresh_process(c.path);
+    double wall = 0;
+    const double seconds = load_in_fresh_process(c.path, wall);
     if (seconds < 0) {
       state.SkipWithError("the child process failed");
       break;
     }
+    walls += wall;
     state.SetIterationTime(seconds);
   }
+  state.counters["wall_ms"] = benchmark::Counter(walls * 1000, benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BM_SaveMicroCube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SaveMicroCube)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_LoadMicroCubeFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
