@@ -1,58 +1,64 @@
 #include "components/cube/sibling_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "platform/classes/filer_const.h"
 #include "platform/rtl/exception.h"
+#include "support/pvarn/system_error.h"
 
 namespace {
 
-mode_t creation_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+pvarn::replacement_file open_sibling(const std::string& target) {
+  try {
+    return pvarn::replacement_file(target);
+  } catch (const pvarn::posix_error& e) {
+    throw EFCreateError(SFCreateError, {AnsiString(target), AnsiString(std::strerror(e.code()))});
+  }
 }
 
 }  // namespace
 
-sibling_file::sibling_file(const std::string& target) : target_(target) {
-  const size_t slash = target.rfind('/');
-  std::string pattern =
-      (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".zcube~XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0)
-    throw EFCreateError(SFCreateError, {AnsiString(target), AnsiString(std::strerror(errno))});
-  ::close(fd);
-  name_.assign(name.data());
-  out_.open(name_, std::ios::binary | std::ios::trunc);
-  if (!out_) {
-    std::remove(name_.c_str());
-    throw EFCreateError(SFCreateError, {AnsiString(target), AnsiString(std::strerror(errno))});
-  }
+sibling_file::file_buffer::file_buffer(int fd) : fd_(fd), buffer_(1 << 16) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
-sibling_file::~sibling_file() {
-  if (committed_) return;
-  out_.close();
-  std::remove(name_.c_str());
+bool sibling_file::file_buffer::drain() {
+  const char* p = pbase();
+  std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+  while (left > 0) {
+    const ssize_t n = ::write(fd_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return true;
 }
+
+sibling_file::file_buffer::int_type sibling_file::file_buffer::overflow(int_type c) {
+  if (!drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+int sibling_file::file_buffer::sync() { return drain() ? 0 : -1; }
+
+sibling_file::sibling_file(const std::string& target)
+    : target_(target), file_(open_sibling(target)), buffer_(file_.descriptor()), out_(&buffer_) {}
 
 void sibling_file::commit() {
   out_.flush();
-  out_.close();
-  struct stat st;
-  const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : creation_mode();
-  if (out_.fail() || ::chmod(name_.c_str(), mode) != 0 ||
-      std::rename(name_.c_str(), target_.c_str()) != 0)
-    throw EWriteError(AnsiString("Error writing \"" + target_ + "\". ") + std::strerror(errno));
-  committed_ = true;
+  const int error = out_.fail() ? (errno ? errno : EIO) : 0;
+  try {
+    if (error) throw pvarn::posix_error(error);
+    file_.commit();
+  } catch (const pvarn::posix_error& e) {
+    throw EWriteError(AnsiString("Error writing \"" + target_ + "\". ") + std::strerror(e.code()));
+  }
 }

@@ -1,29 +1,46 @@
 // sibling_file: a text file written beside its target and put in its place
-// only when complete, so that a failed write never damages the file it was
-// to replace. The new file is created exclusively (mode 0600 until the
-// commit gives it the target's or the default permissions); without a
-// commit it is removed.
+// only when complete, so that a failed or killed write never damages the
+// file it was to replace and leaves no file of its own
+// (pvarn::replacement_file). Without a commit, nothing of it remains.
 #pragma once
 
-#include <fstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <vector>
+
+#include "support/pvarn/replacement_file.h"
 
 class sibling_file {
  public:
   // EFCreateError naming target when its folder does not take a new file.
   explicit sibling_file(const std::string& target);
-  ~sibling_file();
   sibling_file(const sibling_file&) = delete;
   sibling_file& operator=(const sibling_file&) = delete;
 
   std::ostream& stream() { return out_; }
-  // Flushes and renames the file over the target; EWriteError naming the
-  // target when that fails.
+  // Flushes and puts the file in place of the target; EWriteError naming
+  // the target when that fails.
   void commit();
 
  private:
+  // Buffered writes to the new file; a failed write fails the stream.
+  class file_buffer : public std::streambuf {
+   public:
+    explicit file_buffer(int fd);
+
+   protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+   private:
+    bool drain();
+    int fd_;
+    std::vector<char> buffer_;
+  };
+
   std::string target_;
-  std::string name_;
-  std::ofstream out_;
-  bool committed_ = false;
+  pvarn::replacement_file file_;
+  file_buffer buffer_;
+  std::ostream out_;
 };

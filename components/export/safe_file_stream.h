@@ -1,21 +1,27 @@
 // A file stream that never damages the file it replaces.
 //
-// The data go to a new file created exclusively beside the target (same
-// folder, so the final rename is atomic); Commit renames it over the target.
-// Destroyed without a commit, the stream deletes its own file and leaves the
-// target as it was. After a commit the stream may still be read and written;
-// it then works on the target. Used by every export and dump that writes a
-// file.
+// The data go to a new file of the target's folder (pvarn::replacement_file:
+// unnamed until Commit puts it in place of the target, so even a killed
+// process leaves no file of its own). Destroyed without a commit, the stream
+// leaves the target as it was. After a commit the stream may still be read
+// and written; it then works on the target. Used by every export and dump
+// that writes a file.
 #pragma once
+
+#include <memory>
 
 #include "platform/classes/stream.h"
 #include "platform/rtl/ansi_string.h"
+
+namespace pvarn {
+class replacement_file;
+}
 
 class TSafeFileStream : public TStream {
  public:
   // EFCreateError naming target when the folder does not take a new file.
   explicit TSafeFileStream(const AnsiString& target);
-  // Deletes the temporary file unless committed.
+  // Drops the new file unless committed.
   ~TSafeFileStream() override;
 
   int32_t Read(void* buffer, int32_t count) override;
@@ -26,14 +32,13 @@ class TSafeFileStream : public TStream {
 
   // Flushes the data to disk and puts the file in place of the target, with
   // the target's permissions when it existed. EWriteError with the reason
-  // when that fails; the temporary file is then deleted at destruction.
+  // when that fails; the new file is then dropped at destruction.
   void Commit();
-  bool committed() const { return committed_; }
+  bool committed() const;
   const AnsiString& FileName() const { return target_; }
 
  private:
   AnsiString target_;
-  AnsiString temp_;
+  std::unique_ptr<pvarn::replacement_file> file_;
   int handle_ = -1;
-  bool committed_ = false;
 };

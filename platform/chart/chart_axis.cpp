@@ -1,6 +1,7 @@
 #include "platform/chart/chart_axis.h"
 
 #include "platform/chart/chart_error.h"
+#include "platform/graphics/color_ident.h"
 
 namespace {
 void check_angle(const char* what, int angle) {
@@ -12,7 +13,7 @@ void check_angle(const char* what, int angle) {
 ZERVA_PUBLISHED(TChartAxisTitle,
   Property("Angle", &TChartAxisTitle::Angle, &TChartAxisTitle::SetAngle).Stored(&TChartAxisTitle::stores_angle),
   Property("Caption", &TChartAxisTitle::Caption, &TChartAxisTitle::SetCaption),
-  Property("FontColor", &TChartAxisTitle::FontColor, &TChartAxisTitle::SetFontColor).Default(0),
+  Property("FontColor", &TChartAxisTitle::FontColor, &TChartAxisTitle::SetFontColor).Type(TColorNumberTypeInfo()).Default(0),
   Property("Visible", &TChartAxisTitle::Visible, &TChartAxisTitle::SetVisible).Default(true))
 
 ZERVA_PUBLISHED(TChartAxis,

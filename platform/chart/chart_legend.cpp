@@ -1,11 +1,12 @@
 #include "platform/chart/chart_legend.h"
 
 #include "platform/chart/chart_error.h"
+#include "platform/graphics/color_ident.h"
 
 ZERVA_PUBLISHED(TChartLegend,
   Property("Alignment", &TChartLegend::Alignment, &TChartLegend::SetAlignment).Default(laRight),
-  Property("Color", &TChartLegend::Color, &TChartLegend::SetColor).Default(0xFFFFFF),
-  Property("FontColor", &TChartLegend::FontColor, &TChartLegend::SetFontColor).Default(0),
+  Property("Color", &TChartLegend::Color, &TChartLegend::SetColor).Type(TColorNumberTypeInfo()).Default(0xFFFFFF),
+  Property("FontColor", &TChartLegend::FontColor, &TChartLegend::SetFontColor).Type(TColorNumberTypeInfo()).Default(0),
   Property("Frame", &TChartLegend::Frame, &TChartLegend::SetFrame),
   Property("Inverted", &TChartLegend::Inverted, &TChartLegend::SetInverted).Default(false),
   Property("LegendStyle", &TChartLegend::LegendStyle, &TChartLegend::SetLegendStyle).Default(lsAuto),

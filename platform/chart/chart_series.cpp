@@ -8,6 +8,7 @@
 #include "platform/chart/chart_persistent.h"
 #include "platform/chart/custom_axis_panel.h"
 #include "platform/classes/class_registry.h"
+#include "platform/graphics/color_ident.h"
 #include "platform/rtl/float_conversion.h"
 #include "platform/rtl/sys_const.h"
 
@@ -16,7 +17,7 @@ ZERVA_PUBLISHED(TChartSeries,
   Property("ColorEachPoint", &TChartSeries::ColorEachPoint, &TChartSeries::SetColorEachPoint)
       .Stored(&TChartSeries::stores_color_each_point),
   Property("Marks", &TChartSeries::Marks, &TChartSeries::SetMarks),
-  Property("SeriesColor", &TChartSeries::SeriesColor, &TChartSeries::SetSeriesColor).Default(clTeeColor),
+  Property("SeriesColor", &TChartSeries::SeriesColor, &TChartSeries::SetSeriesColor).Type(TColorNumberTypeInfo()).Default(clTeeColor),
   Property("ShowInLegend", &TChartSeries::ShowInLegend, &TChartSeries::SetShowInLegend).Default(true),
   Property("Title", &TChartSeries::Title, &TChartSeries::SetTitle),
   Property("ValueFormat", &TChartSeries::ValueFormat, &TChartSeries::SetValueFormat)

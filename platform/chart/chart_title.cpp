@@ -2,11 +2,12 @@
 
 #include "platform/chart/chart_color.h"
 #include "platform/classes/string_list.h"
+#include "platform/graphics/color_ident.h"
 
 ZERVA_PUBLISHED(TChartTitle,
   Property("Alignment", &TChartTitle::Alignment, &TChartTitle::SetAlignment).Default(ctaCenter),
-  Property("Color", &TChartTitle::Color, &TChartTitle::SetColor).Default(clChartNone),
-  Property("FontColor", &TChartTitle::FontColor, &TChartTitle::SetFontColor).Stored(&TChartTitle::stores_font_color),
+  Property("Color", &TChartTitle::Color, &TChartTitle::SetColor).Type(TColorNumberTypeInfo()).Default(clChartNone),
+  Property("FontColor", &TChartTitle::FontColor, &TChartTitle::SetFontColor).Type(TColorNumberTypeInfo()).Stored(&TChartTitle::stores_font_color),
   Property("Frame", &TChartTitle::Frame, &TChartTitle::SetFrame),
   Property("Text", &TChartTitle::Text, &TChartTitle::SetText),
   Property("Visible", &TChartTitle::Visible, &TChartTitle::SetVisible).Default(true))

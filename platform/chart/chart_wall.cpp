@@ -1,9 +1,10 @@
 #include "platform/chart/chart_wall.h"
 
 #include "platform/chart/chart_error.h"
+#include "platform/graphics/color_ident.h"
 
 ZERVA_PUBLISHED(TChartWall,
-  Property("Color", &TChartWall::Color, &TChartWall::SetColor).Default(0xC0C0C0),
+  Property("Color", &TChartWall::Color, &TChartWall::SetColor).Type(TColorNumberTypeInfo()).Default(0xC0C0C0),
   Property("Pen", &TChartWall::Pen, &TChartWall::SetPen),
   Property("Size", &TChartWall::Size, &TChartWall::SetSize).Default(0),
   Property("Transparent", &TChartWall::Transparent, &TChartWall::SetTransparent).Default(false))

@@ -1,6 +1,7 @@
 #include "platform/chart/custom_chart.h"
 
 #include "platform/chart/chart_error.h"
+#include "platform/graphics/color_ident.h"
 
 ZERVA_PUBLISHED(TCustomChart)
 
@@ -24,7 +25,7 @@ ZERVA_PUBLISHED(TChart,
   Property("PrintProportional", &TChart::PrintProportional, &TChart::SetPrintProportional).Default(true),
   Property("Title", &TChart::Title, &TChart::SetTitle),
   Property("AxisVisible", &TChart::AxisVisible, &TChart::SetAxisVisible).Default(true),
-  Property("BackColor", &TChart::BackColor, &TChart::SetBackColor).Default(clTeeColor),
+  Property("BackColor", &TChart::BackColor, &TChart::SetBackColor).Type(TColorNumberTypeInfo()).Default(clTeeColor),
   Property("BottomAxis", &TChart::BottomAxis, &TChart::SetBottomAxis),
   Property("Chart3DPercent", &TChart::Chart3DPercent, &TChart::SetChart3DPercent).Default(15),
   Property("ClipPoints", &TChart::ClipPoints, &TChart::SetClipPoints).Default(true),

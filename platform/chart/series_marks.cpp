@@ -1,10 +1,11 @@
 #include "platform/chart/series_marks.h"
 
 #include "platform/chart/chart_error.h"
+#include "platform/graphics/color_ident.h"
 
 ZERVA_PUBLISHED(TSeriesMarks,
   Property("ArrowLength", &TSeriesMarks::ArrowLength, &TSeriesMarks::SetArrowLength).Default(8),
-  Property("BackColor", &TSeriesMarks::BackColor, &TSeriesMarks::SetBackColor).Default(0xC0FFFF),
+  Property("BackColor", &TSeriesMarks::BackColor, &TSeriesMarks::SetBackColor).Type(TColorNumberTypeInfo()).Default(0xC0FFFF),
   Property("Frame", &TSeriesMarks::Frame, &TSeriesMarks::SetFrame),
   Property("Style", &TSeriesMarks::Style, &TSeriesMarks::SetStyle).Default(smsLabel),
   Property("Visible", &TSeriesMarks::Visible, &TSeriesMarks::SetVisible).Default(false))

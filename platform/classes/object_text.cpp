@@ -18,6 +18,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
 #include "platform/rtl/utf8.h"
+#include "platform/rtl/windows_1252.h"
 
 namespace {
 
@@ -44,14 +45,16 @@ bool valid_ident(const AnsiString& s, bool dotted) {
   return !start;
 }
 
-// Quoted runs of printable ASCII and well-formed UTF-8, #n for other bytes.
+// Quoted runs of printable ASCII and upper-half bytes, #n for control
+// characters. An upper-half byte stays as it is (UTF-8 text, or a stray byte
+// that no #n could give back, since #128-#255 read as Windows-1252).
 AnsiString quote_bytes(const AnsiString& bytes) {
   AnsiString out;
   bool open = false;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   for (size_t i = 0; i < bytes.size();) {
     const unsigned char c = s[i];
-    size_t run = c >= 32 && c < 127 ? 1 : 0;
+    size_t run = c >= 32 && c != 127 ? 1 : 0;
     size_t next = i;
     char32_t code = 0;
     if (c >= 128 && utf8::next(bytes, next, code)) run = next - i;
@@ -352,7 +355,9 @@ class TextToBinary {
   }
 
   // Quoted runs and #n joined into one literal: bytes, or UTF-16 units when
-  // the literal is wide (quoted runs then hold UTF-8 text).
+  // the literal is wide (quoted runs then hold UTF-8 text). In bytes, #128 to
+  // #255 are Windows-1252 characters, written as UTF-8; in a wide literal
+  // every #n is a code point.
   void scan_string(Token& t) {
     AnsiString bytes;
     std::u16string units;
@@ -384,7 +389,10 @@ class TextToBinary {
           n = n * 10 + static_cast<uint32_t>(text_[pos_++] - '0');
         if (pos_ == start || n > 0xFFFF) error(SInvalidString);
         any_wide = any_wide || n > 255;
-        bytes += static_cast<char>(n & 0xFF);
+        if (n >= 128 && n <= 255)
+          utf8::append(Windows1252ToUnicode(static_cast<unsigned char>(n)), bytes);
+        else
+          bytes += static_cast<char>(n & 0xFF);
         flush();
         units += static_cast<char16_t>(n);
       }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/controls/cursor_ident.h"
 #include "platform/controls/drag_manager.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/win_control.h"
 #include "platform/controls/window_system.h"
+#include "platform/graphics/color_ident.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
 
@@ -18,7 +20,7 @@ ZERVA_PUBLISHED(
     Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
     Property("Anchors", &TControl::Anchors, &TControl::SetAnchors)
         .Stored(&TControl::anchors_stored),
-    Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::color_stored),
+    Property("Color", &TControl::Color, &TControl::SetColor).Type(TColorNumberTypeInfo()).Stored(&TControl::color_stored),
     Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
     Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::font_stored),
     Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
@@ -27,8 +29,8 @@ ZERVA_PUBLISHED(
     Property("Hint", &TControl::Hint, &TControl::SetHint),
     Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false),
     Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
-    Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault),
-    Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Default(crDrag),
+    Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TCursorTypeInfo()).Default(crDefault),
+    Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Type(TCursorTypeInfo()).Default(crDrag),
     Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual),
     Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
     Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true),

@@ -4,12 +4,13 @@
 
 #include "platform/controls/application.h"
 #include "platform/controls/dialog_hooks.h"
+#include "platform/graphics/color_ident.h"
 
 ZERVA_PUBLISHED(TCommonDialog,
                 Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0),
                 Property("OnShow", &TCommonDialog::OnShow),
                 Property("OnClose", &TCommonDialog::OnClose))
-ZERVA_PUBLISHED(TColorDialog, Property("Color", &TColorDialog::Color, &TColorDialog::SetColor).Default(clBlack))
+ZERVA_PUBLISHED(TColorDialog, Property("Color", &TColorDialog::Color, &TColorDialog::SetColor).Type(TColorNumberTypeInfo()).Default(clBlack))
 ZERVA_PUBLISHED(TFontDialog,
                 Property("Font", &TFontDialog::Font, &TFontDialog::SetFont),
                 Property("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0),

@@ -81,6 +81,16 @@ const TTypeInfo* TColorTypeInfo() {
   return info;
 }
 
+const TTypeInfo* TColorNumberTypeInfo() {
+  static const TTypeInfo* info = [] {
+    static TTypeInfo t = *TypeInfo<int>();
+    t.Name = "TColor";
+    RegisterIntegerConsts(&t, IdentToColor, nullptr);
+    return &t;
+  }();
+  return info;
+}
+
 AnsiString ColorToString(TColor color) {
   AnsiString ident;
   if (ColorToIdent(color, ident)) return ident;

@@ -9,6 +9,10 @@
 // The type of Color properties: an integer named "TColor" whose values
 // stream as identifiers where they have one (registered on first use).
 const TTypeInfo* TColorTypeInfo();
+// The same for colour properties whose stored forms here have always held
+// numbers: identifiers read back, values are still written as numbers, so
+// files written here stay readable by builds without the names.
+const TTypeInfo* TColorNumberTypeInfo();
 
 bool ColorToIdent(int color, AnsiString& ident);
 bool IdentToColor(const AnsiString& ident, int& color);

@@ -3,9 +3,10 @@
 #include <cstdlib>
 
 #include "platform/graphics/color_ident.h"
+#include "platform/graphics/font_charset.h"
 
 ZERVA_PUBLISHED(TFont,
-  Property("Charset", &TFont::Charset, &TFont::SetCharset),
+  Property("Charset", &TFont::Charset, &TFont::SetCharset).Type(TFontCharsetTypeInfo()),
   Property("Color", &TFont::Color, &TFont::SetColor).Type(TColorTypeInfo()),
   Property("Height", &TFont::Height, &TFont::SetHeight),
   Property("Name", &TFont::Name, &TFont::SetName),

@@ -1,7 +1,11 @@
 #include "storage/file/micro_writer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -26,6 +30,14 @@ constexpr std::size_t kCopyBuffer = 1u << 20;
 
 bool clean(const pvarn::raw_ios& out) {
   return out.state() == pvarn::raw_ios::goodbit;
+}
+
+// The processors this process may run on (its affinity), at least 1, at most 8.
+std::size_t usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  return static_cast<std::size_t>(std::clamp(n, 1, 8));
 }
 
 // The cube's real cardinalities. Refuses a cube whose file could not be read
@@ -81,8 +93,7 @@ pvarn::raw_ostream& MicroWriter::save(pvarn::raw_ostream& out, MicroAttrWriter* 
   write_preamble(out, attrs);
   if (clean(out)) write_headers(out);
   if (clean(out)) write_dimension_values(out);
-  if (clean(out)) write_keys(out);
-  if (clean(out)) write_facts(out);
+  if (clean(out)) write_columns(out);
   return check_output(out);
 }
 
@@ -196,11 +207,10 @@ void MicroWriter::write_dimension_values(pvarn::raw_ostream& out) {
   }
 }
 
-void MicroWriter::write_keys(pvarn::raw_ostream& out) {
+std::vector<MicroWriter::column> MicroWriter::columns() const {
+  std::vector<column> result;
   const unsigned records = cube_.rows();
   const std::vector<int>& order = barber_.order();
-  PTempFile staged;
-  std::vector<std::uint32_t> words(std::min(records, kChunk));
   int first = 0;
   for (int b = 0; b < barber_.word_count(); ++b) {
     const int k = barber_.word_size(b);
@@ -211,46 +221,61 @@ void MicroWriter::write_keys(pvarn::raw_ostream& out) {
       weights.push_back(barber_.divisors(order[j]).first);
     }
     first += k;
-    staged.truncate();
-    GzipWriter gzip(staged, kColumnLevel);
-    for (unsigned start = 0; start < records; start += kChunk) {
-      const unsigned n = std::min(kChunk, records - start);
-      // Mixed-radix packing in 32-bit arithmetic: the braid's product fits.
-      for (unsigned r = 0; r < n; ++r) words[r] = static_cast<std::uint32_t>(codes[0][start + r]);
-      for (std::size_t j = 1; j < codes.size(); ++j) {
-        const int* c = codes[j] + start;
-        const std::uint32_t w = weights[j];
-        for (unsigned r = 0; r < n; ++r) words[r] += static_cast<std::uint32_t>(c[r]) * w;
-      }
-      gzip.add(words.data(), std::size_t{n} * 4);
-    }
-    gzip.finish();
-    write_staged(out, staged, static_cast<std::uint32_t>(k));
-    if (!clean(out)) return;
+    result.push_back({[records, codes, weights](GzipWriter& gzip) {
+                        std::vector<std::uint32_t> words(std::min(records, kChunk));
+                        for (unsigned start = 0; start < records; start += kChunk) {
+                          const unsigned n = std::min(kChunk, records - start);
+                          // Mixed-radix packing in 32-bit arithmetic: the braid's product fits.
+                          for (unsigned r = 0; r < n; ++r) words[r] = static_cast<std::uint32_t>(codes[0][start + r]);
+                          for (std::size_t j = 1; j < codes.size(); ++j) {
+                            const int* c = codes[j] + start;
+                            const std::uint32_t w = weights[j];
+                            for (unsigned r = 0; r < n; ++r) words[r] += static_cast<std::uint32_t>(c[r]) * w;
+                          }
+                          gzip.add(words.data(), std::size_t{n} * 4);
+                        }
+                      },
+                      static_cast<std::uint32_t>(k)});
   }
-}
-
-void MicroWriter::write_facts(pvarn::raw_ostream& out) {
-  const unsigned records = cube_.rows();
-  PTempFile staged;
-  std::vector<unsigned char> plane(std::min(records, kChunk));
   for (unsigned f = 0; f < cube_.fact_count(); ++f) {
     const double* values = cube_.facts(f);
-    for (int k = 0; k < 8; ++k) {
-      staged.truncate();
-      GzipWriter gzip(staged, kColumnLevel);
-      for (unsigned start = 0; start < records; start += kChunk) {
-        const unsigned n = std::min(kChunk, records - start);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(values + start);
-        // Byte k of each little-endian double.
-        for (unsigned r = 0; r < n; ++r)
-          plane[r] = bytes[std::size_t{r} * 8 + static_cast<unsigned>(k)];
-        gzip.add(plane.data(), n);
-      }
-      gzip.finish();
-      write_staged(out, staged, 0);
-      if (!clean(out)) return;
-    }
+    for (unsigned k = 0; k < 8; ++k)
+      result.push_back({[records, values, k](GzipWriter& gzip) {
+                          std::vector<unsigned char> plane(std::min(records, kChunk));
+                          for (unsigned start = 0; start < records; start += kChunk) {
+                            const unsigned n = std::min(kChunk, records - start);
+                            const auto* bytes = reinterpret_cast<const unsigned char*>(values + start);
+                            // Byte k of each little-endian double.
+                            for (unsigned r = 0; r < n; ++r) plane[r] = bytes[std::size_t{r} * 8 + k];
+                            gzip.add(plane.data(), n);
+                          }
+                        },
+                        0});
+  }
+  return result;
+}
+
+void MicroWriter::write_columns(pvarn::raw_ostream& out) {
+  const std::vector<column> all = columns();
+  // Columns are deflated on as many threads as the process may run on and
+  // written in their order, so the bytes are those of one thread. A failure
+  // or an early end waits for the columns under way (their futures' ends).
+  const std::size_t workers = usable_cores();
+  std::deque<std::future<std::unique_ptr<PTempFile>>> running;
+  std::size_t next = 0;
+  for (const column& c : all) {
+    for (; next < all.size() && running.size() < workers; ++next)
+      running.push_back(std::async(std::launch::async, [&fill = all[next].fill] {
+        auto staged = std::make_unique<PTempFile>();
+        GzipWriter gzip(*staged, kColumnLevel);
+        fill(gzip);
+        gzip.finish();
+        return staged;
+      }));
+    const std::unique_ptr<PTempFile> staged = running.front().get();
+    running.pop_front();
+    write_staged(out, *staged, c.word);
+    if (!clean(out)) return;
   }
 }
 

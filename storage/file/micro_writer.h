@@ -6,8 +6,10 @@
 // unique values (zlib), the braids that pack every record's dimension codes
 // into 32-bit words (gzip), and eight byte planes per fact (gzip). The storage
 // order and the braids come from the Barber over the cube's real dimensions;
-// virtual dimensions are not stored. Braids and planes are staged in
-// temporary files, so the writer's own memory stays small.
+// virtual dimensions are not stored. Braids and planes are deflated on as
+// many threads as the process may run on (at most 8), each into a temporary
+// file of its own, and written in order: the bytes do not depend on the
+// threads, and the writer's own memory stays small.
 //
 // A writer lives for one save. It borrows the cube, which must outlive it and
 // stay unchanged meanwhile, and the stream and metadata writer for the
@@ -15,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/barber.h"
 #include "engine/hyper_cube.h"
@@ -24,6 +28,7 @@
 
 namespace KVOLAP {
 
+class GzipWriter;
 class PTempFile;
 
 class MicroWriter {
@@ -54,8 +59,16 @@ class MicroWriter {
   void write_preamble(pvarn::raw_ostream& out, MicroAttrWriter* attrs);
   void write_headers(pvarn::raw_ostream& out);
   void write_dimension_values(pvarn::raw_ostream& out);
-  void write_keys(pvarn::raw_ostream& out);
-  void write_facts(pvarn::raw_ostream& out);
+  // A braid or a fact plane: fill feeds its bytes to the compressor; word
+  // is the braid's dimension count (0 for a plane).
+  struct column {
+    std::function<void(GzipWriter&)> fill;
+    std::uint32_t word;
+  };
+  // The braids, then the eight byte planes of each fact, in file order.
+  std::vector<column> columns() const;
+  // Each column, deflated (several at once), with its prefix.
+  void write_columns(pvarn::raw_ostream& out);
   // The prefix {size of the staged file, word}, then the staged bytes.
   void write_staged(pvarn::raw_ostream& out, const PTempFile& staged, std::uint32_t word);
 

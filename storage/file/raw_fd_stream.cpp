@@ -1,10 +1,16 @@
 #include "storage/file/raw_fd_stream.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace KVOLAP {
+namespace {
+
+constexpr std::uint64_t kWritebackStep = 8u << 20;
+
+}  // namespace
 
 std::size_t raw_fd_istream::read_data(void* buffer, std::size_t n) {
   char* p = static_cast<char*>(buffer);
@@ -33,6 +39,13 @@ std::size_t raw_fd_ostream::write_data(const void* buffer, std::size_t n) {
       break;
     }
     done += static_cast<std::size_t>(put);
+  }
+  written_ += done;
+  if (written_ - flushed_ >= kWritebackStep) {
+    // Only a hint: a file system that cannot start the writes now fsyncs them later.
+    ::sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                      SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
   }
   return done;
 }

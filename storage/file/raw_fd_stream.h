@@ -1,6 +1,8 @@
 // Raw streams over a file descriptor that the caller owns and closes.
 #pragma once
 
+#include <cstdint>
+
 #include "support/pvarn/raw_stream.h"
 
 namespace KVOLAP {
@@ -17,6 +19,8 @@ class raw_fd_istream final : public pvarn::raw_istream {
   int fd_;
 };
 
+// Starts the disk writes of every few megabytes written, so that a final
+// fsync of a large file finds little left to wait for.
 class raw_fd_ostream final : public pvarn::raw_ostream {
  public:
   explicit raw_fd_ostream(int fd) : fd_(fd) {}
@@ -27,6 +31,8 @@ class raw_fd_ostream final : public pvarn::raw_ostream {
 
  private:
   int fd_;
+  std::uint64_t written_ = 0;
+  std::uint64_t flushed_ = 0;  // bytes whose disk writes were started
 };
 
 }  // namespace KVOLAP

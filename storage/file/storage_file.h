@@ -1,9 +1,9 @@
 // Saving a cube storage to a path and loading one from a path.
 //
-// A save writes a new file next to the target ("~olap" plus a unique suffix,
-// created exclusively) and renames it over the target only when the whole
-// storage was written and flushed; a failed save deletes that file and leaves
-// the previous target untouched. A load reads the path through MicroStorage.
+// A save writes a new file in the target's folder (pvarn::replacement_file)
+// and puts it in place of the target only when the whole storage was written
+// and flushed; a failed or killed save leaves the previous target untouched
+// and no file of its own. A load reads the path through MicroStorage.
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
+#include "support/pvarn/replacement_file.h"
 #include "support/pvarn/system_error.h"
 
 namespace KVOLAP {
@@ -17,20 +17,9 @@ std::string PTempFile::directory() {
   return dir && *dir ? dir : "/tmp";
 }
 
-PTempFile::PTempFile() {
-  std::string pattern = directory() + "/~olapXXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  // mkostemp opens with O_CREAT | O_EXCL and mode 0600.
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) throw pvarn::posix_error(errno);
-  name_ = name.data();
-}
+PTempFile::PTempFile() : fd_(pvarn::open_unnamed_file(directory())) {}
 
-PTempFile::~PTempFile() {
-  ::close(fd_);
-  ::unlink(name_.c_str());
-}
+PTempFile::~PTempFile() { ::close(fd_); }
 
 std::uint64_t PTempFile::size() const {
   struct stat st;

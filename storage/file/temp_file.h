@@ -1,9 +1,11 @@
 // PTempFile: a temporary file owned by one object or one operation.
 //
-// The file is created exclusively (never over an existing name or link) with
-// read and write permission for the owner only, named "~olap" plus a unique
-// suffix, in $TMPDIR or /tmp. Destroying the object closes the descriptor and
-// deletes the file. Not copyable; used by one thread at a time.
+// The file is made in $TMPDIR or /tmp without a name (O_TMPFILE; where the
+// file system has no unnamed files, it is created exclusively as "~olap"
+// plus a unique suffix and unlinked at once), with read and write permission
+// for the owner only. No other process can reach it, and it vanishes when the
+// object closes its descriptor or the process ends, however it ends. Not
+// copyable; used by one thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +23,6 @@ class PTempFile {
   PTempFile& operator=(const PTempFile&) = delete;
 
   int descriptor() const { return fd_; }
-  const std::string& name() const { return name_; }
   // The file's size in bytes.
   std::uint64_t size() const;
 
@@ -36,7 +37,6 @@ class PTempFile {
   static std::string directory();
 
  private:
-  std::string name_;
   int fd_ = -1;
 };
 

@@ -15,9 +15,14 @@ namespace KVOLAP {
 
 class PTempFile;
 
-// Braids and planes are deflated at this level. The higher levels buy a few
-// per cent of size for several times the time; on some byte planes level 9
-// searches its match chains for seconds.
+// Braids and planes are deflated at level 1, not at the level 9 of the
+// original writer: any reader inflates both, and the higher levels buy a few
+// per cent of size for many times the time (on some byte planes level 9
+// searches its match chains for seconds). Measured on one core for 3M
+// records of three dimensions (230, 231 and 6 values, one braid) and six
+// facts of whole numbers: 34.7 MB in 1.4 s at level 1, 32.9 MB in 33 s at
+// level 9 (5% smaller, 24 times the time); the peer case of a real table
+// was 2% smaller. A conscious difference from the original; keep level 1.
 inline constexpr int kColumnLevel = 1;
 
 // zlib stream of n bytes at level 9. Throws storage_zlib_error.

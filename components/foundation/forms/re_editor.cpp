@@ -1,8 +1,8 @@
 #include "components/foundation/forms/re_editor.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,6 +19,8 @@
 #include "platform/controls/label.h"
 #include "platform/controls/panels.h"
 #include "platform/controls/rich_edit.h"
+#include "support/pvarn/replacement_file.h"
+#include "support/pvarn/system_error.h"
 
 namespace Zervautils {
 
@@ -58,24 +60,23 @@ void register_methods() {
   (void)registered;
 }
 
-// Writes data to path through a temporary file in the same folder, so a
-// failed save leaves an existing file as it was. EFCreateError on failure.
+// Writes data to path through a new file of the same folder, so a failed or
+// killed save leaves an existing file as it was and nothing of its own.
+// EFCreateError on failure.
 void save_replacing(const AnsiString& path, TMemoryStream& data) {
-  std::string temp = std::string(path.c_str()) + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\"");
-  const std::string bytes(static_cast<const char*>(data.Memory()),
-                          static_cast<size_t>(data.Size()));
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  bool ok = written == bytes.size() && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  try {
+    pvarn::replacement_file file(path);
+    const char* bytes = static_cast<const char*>(data.Memory());
+    size_t left = static_cast<size_t>(data.Size());
+    while (left > 0) {
+      const ssize_t n = write(file.descriptor(), bytes, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw pvarn::posix_error(n < 0 ? errno : ENOSPC);
+      bytes += n;
+      left -= static_cast<size_t>(n);
+    }
+    file.commit();
+  } catch (const pvarn::posix_error&) {
     throw EFCreateError("Cannot create file \"" + path + "\"");
   }
 }

@@ -242,6 +242,34 @@ TEST_F(ChartStreamingTest, ValuesOutOfRangeInAFormAreRefused) {
   }
 }
 
+// Stored charts of the original name their colours; they read back, and
+// this chart writes numbers.
+TEST_F(ChartStreamingTest, ColourNamesOfStoredChartsReadBack) {
+  const AnsiString text =
+      "object C: TTestChart\n"
+      "  BackColor = clWhite\n"
+      "  BackWall.Color = clBlue\n"
+      "  Gradient.StartColor = clYellow\n"
+      "  Legend.Color = clAqua\n"
+      "  Title.FontColor = clNavy\n"
+      "  Frame.Color = clGray\n"
+      "  object S: TBarSeries\n"
+      "    SeriesColor = clRed\n"
+      "    Marks.BackColor = clCream\n"
+      "  end\n"
+      "end\n";
+  TOwnedPtr<TComponent> read(ReadForm(TextToBinary(text)));
+  const std::pair<const char*, const char*> expected[] = {
+      {"BackColor", "16777215"},          {"BackWall.Color", "16711680"}, {"Gradient.StartColor", "65535"},
+      {"Legend.Color", "16776960"},      {"Title.FontColor", "8388608"},  {"Frame.Color", "8421504"}};
+  for (const auto& [path, value] : expected) EXPECT_EQ(GetPath(read.get(), path), value) << path;
+  auto* series = dynamic_cast<TPersistent*>(read->FindComponent("S"));
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(GetPath(series, "SeriesColor"), "255");
+  EXPECT_EQ(GetPath(series, "Marks.BackColor"), "15793151");
+  EXPECT_EQ(BinaryToText(WriteForm(read.get())).find("= cl"), AnsiString::npos);
+}
+
 TEST_F(ChartStreamingTest, AcceptedPicturesKeepTheirSize) {
   TChartPicture picture;
   // BMP: file header, 40-byte info header of a 3x2 24-bit image, pixels.

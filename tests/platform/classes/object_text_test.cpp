@@ -41,7 +41,7 @@ const char* const kSamples[] = {
     "  Sng = 0.1s\r\n",
     "  Cur = -922337203685477.5808c\r\n",
     "  Dat = 45000.75d\r\n",
-    "  Str = 'It''s'#13#10'caf\xC3\xA9'#255\r\n",
+    "  Str = 'It''s'#13#10'caf\xC3\xA9\xFF'\r\n",
     "  Empty = ''\r\n",
     "  LStr = '" "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
     "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
@@ -137,6 +137,33 @@ TEST(ObjectTextTest, ValueBytesFollowTheTags) {
     const std::string head = std::string("TPF0\x06TThing\x04Root\x01P", 18);
     ASSERT_EQ(binary.substr(0, head.size()), head) << c.value;
     EXPECT_EQ(binary.substr(head.size(), binary.size() - head.size() - 2), c.bytes) << c.value;
+  }
+}
+
+// Byte strings of the original hold the upper half as Windows-1252 #n; they
+// read as UTF-8. In a wide literal every #n is a code point.
+TEST(ObjectTextTest, UpperHalfNumbersAreWindows1252InByteStrings) {
+  struct Case {
+    const char* value;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"'Gro'#223'e'", std::string("\x06\x06" "Gro\xC3\x9F" "e", 8)},
+      {"#128", std::string("\x06\x03\xE2\x82\xAC", 5)},
+      {"#150#159#160#255", std::string("\x06\x09\xE2\x80\x93\xC5\xB8\xC2\xA0\xC3\xBF", 11)},
+      {"#129", std::string("\x06\x02\xC2\x81", 4)},
+      {"#127", std::string("\x06\x01\x7F", 3)},
+      {"u'x'#233", std::string("\x14\x03\0\0\0x\xC3\xA9", 8)},
+      {"#8364", std::string("\x12\x01\0\0\0\xAC\x20", 7)},
+      {"#8364#128", std::string("\x12\x02\0\0\0\xAC\x20\x80\x00", 9)},
+      {"w'a'#223", std::string("\x12\x02\0\0\0a\0\xDF\0", 9)},
+  };
+  for (const Case& c : cases) {
+    const std::string binary = TextToBinary(Object(std::string("  P = ") + c.value + "\r\n"));
+    const std::string head = std::string("TPF0\x06TThing\x04Root\x01P", 18);
+    ASSERT_EQ(binary.substr(0, head.size()), head) << c.value;
+    EXPECT_EQ(binary.substr(head.size(), binary.size() - head.size() - 2), c.bytes) << c.value;
+    EXPECT_EQ(TextToBinary(BinaryToText(binary)), binary) << c.value;
   }
 }
 

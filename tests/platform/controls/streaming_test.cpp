@@ -8,6 +8,7 @@
 #include "platform/classes/object_text.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
+#include "platform/controls/label.h"
 
 namespace {
 
@@ -81,6 +82,54 @@ TEST(ControlStreamingTest, AControlTreeIsReadIntoItsParentsAndWrittenBackAsRead)
   writer.WriteRootComponent(root.get());
   writer.FlushBuffer();
   EXPECT_EQ(to_text(written), kForm);
+}
+
+// The original platform writes colours, cursors and font charsets by name and
+// the upper half of byte strings as Windows-1252 #n.
+const char* const kOriginalForm =
+    "object Root: TWinControl\r\n"
+    "  Color = clBtnFace\r\n"
+    "  object Title: TLabel\r\n"
+    "    Cursor = crHandPoint\r\n"
+    "    DragCursor = crNoDrop\r\n"
+    "    Caption = 'Gro'#223'e '#128'5'\r\n"
+    "    Font.Charset = RUSSIAN_CHARSET\r\n"
+    "    Font.Color = clWindowText\r\n"
+    "    Font.Height = -11\r\n"
+    "    Font.Name = 'MS Sans Serif'\r\n"
+    "    Font.Style = []\r\n"
+    "    ParentFont = False\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+TEST(ControlStreamingTest, AFormOfTheOriginalReadsWithItsIdentifiersAndWritesNumbers) {
+  RegisterClasses({TWinControl::StaticClass(), TLabel::StaticClass()});
+  TMemoryStream text, binary;
+  text.Write(kOriginalForm, static_cast<int64_t>(std::strlen(kOriginalForm)));
+  text.SetPosition(0);
+  ObjectTextToBinary(&text, &binary);
+  binary.SetPosition(0);
+  TOwnedPtr<TWinControl> root(new TWinControl(nullptr));
+  TReader reader(&binary, 4096);
+  reader.ReadRootComponent(root.get());
+
+  auto* title = dynamic_cast<TLabel*>(root->FindComponent("Title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(root->Color(), clBtnFace);
+  EXPECT_EQ(title->Cursor(), crHandPoint);
+  EXPECT_EQ(title->DragCursor(), crNoDrop);
+  EXPECT_EQ(title->Caption(), "Gro\xC3\x9F" "e \xE2\x82\xAC" "5");
+  EXPECT_EQ(title->Font()->Charset(), 204);
+  EXPECT_EQ(title->Font()->Color(), clWindowText);
+
+  TMemoryStream written;
+  TWriter writer(&written, 4096);
+  writer.WriteRootComponent(root.get());
+  writer.FlushBuffer();
+  const std::string back = to_text(written);
+  EXPECT_NE(back.find("Font.Charset = 204\r\n"), std::string::npos) << back;
+  EXPECT_NE(back.find("Cursor = -21\r\n"), std::string::npos) << back;
+  EXPECT_NE(back.find("Caption = 'Gro\xC3\x9F" "e \xE2\x82\xAC" "5'\r\n"), std::string::npos) << back;
 }
 
 }  // namespace

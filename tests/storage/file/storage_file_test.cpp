@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -52,22 +54,20 @@ class StorageFiles : public testing::Test {
   bool had = false;
 };
 
-TEST_F(StorageFiles, TemporaryFilesAreExclusiveForTheOwnerAndRemoved) {
-  std::string first_name;
+TEST_F(StorageFiles, TemporaryFilesAreForTheOwnerOnlyAndNeverSeen) {
   {
     PTempFile a, b;
-    EXPECT_NE(a.name(), b.name());
-    EXPECT_EQ(a.name().rfind((dir / "tmp" / "~olap").string(), 0), 0u) << a.name();
+    EXPECT_NE(a.descriptor(), b.descriptor());
     struct stat st;
-    ASSERT_EQ(stat(a.name().c_str(), &st), 0);
+    ASSERT_EQ(fstat(a.descriptor(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     a.append("abc", 3);
     char back[3];
     EXPECT_EQ(a.read_at(back, 3, 0), 3u);
     EXPECT_EQ(a.size(), 3u);
-    first_name = a.name();
+    EXPECT_EQ(b.size(), 0u);
+    EXPECT_EQ(files_in(dir / "tmp"), 0u) << "no name while they live";
   }
-  EXPECT_FALSE(fs::exists(first_name));
   EXPECT_EQ(files_in(dir / "tmp"), 0u);
   setenv("TMPDIR", (dir / "missing").c_str(), 1);
   EXPECT_THROW(PTempFile(), pvarn::posix_error);
@@ -79,7 +79,7 @@ TEST_F(StorageFiles, NoTemporaryFileOutlivesASaveALoadOrAFailedLoad) {
   const std::string bytes = save(*cube);
   EXPECT_EQ(files_in(dir / "tmp"), 0u) << "after the save";
   PTDirectSmartPtr<MicroStorage> storage = read_storage(bytes);
-  EXPECT_EQ(files_in(dir / "tmp"), 3u) << "braids and one file per fact while the storage lives";
+  EXPECT_EQ(files_in(dir / "tmp"), 0u) << "the braids and fact files have no names";
   PTDirectSmartPtr<HyperCube> loaded(new MicroCube(*storage));
   storage = nullptr;
   EXPECT_EQ(files_in(dir / "tmp"), 0u);
@@ -137,6 +137,47 @@ TEST_F(StorageFiles, AFailedSaveLeavesThePreviousFileIntact) {
   EXPECT_EQ(files_in(dir), 2u) << "no file of a failed save remains";
   EXPECT_THROW(save_storage_file((dir / "missing" / "cube.zcs").string(), *cube, 0, nullptr),
                pvarn::posix_error);
+}
+
+// A save killed by SIGKILL at any point keeps the previous file and leaves no
+// file of its own, beside the target or among the temporaries. The child
+// stops inside the save, where the metadata is written: the braids and facts
+// are staged then.
+TEST_F(StorageFiles, ASaveKilledMidwayLeavesThePreviousFileAndNothingElse) {
+  PTDirectSmartPtr<HyperCube> cube = make_cube({{ovt::id_int32, 0, 50}, {ovt::id_int32, 0, 20}}, 20000, 2, 7);
+  const fs::path path = dir / "cube.zcs";
+  save_storage_file(path.string(), *cube, 0, nullptr);
+  const std::string before = contents(path);
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct Stalling : MicroAttrWriter {
+      int signal_fd;
+      void write(pvarn::raw_ostream& out) override {
+        out.write("metadata", 8);
+        if (::write(signal_fd, "!", 1) != 1) ::_exit(2);
+        for (;;) ::pause();
+      }
+    } stalling;
+    stalling.signal_fd = ready[1];
+    save_storage_file(path.string(), *cube, 0x10000000, &stalling);
+    ::_exit(3);
+  }
+  ::close(ready[1]);
+  char signal_byte = 0;
+  ASSERT_EQ(::read(ready[0], &signal_byte, 1), 1);
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  EXPECT_EQ(contents(path), before);
+  EXPECT_EQ(files_in(dir), 2u) << "the file and the temporary folder";
+  EXPECT_EQ(files_in(dir / "tmp"), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "storage/meta/zerva_micro_cube.h"
 
 #include <random>
+#include <regex>
 
 #include "components/cube/calc_formula.h"
 #include "components/cube/cube_fact.h"
@@ -13,6 +14,7 @@
 #include "micro_cube_fixture.h"
 #include "platform/classes/class_registry.h"
 #include "platform/classes/object_text.h"
+#include "platform/graphics/font_charset.h"
 
 namespace {
 
@@ -386,6 +388,52 @@ TEST_F(MicroCubeModelTest, TheWholeModelRoundTripsInTextAndBinaryForm) {
     EXPECT_EQ(grid->get_view()->get_stylesheet(), sheet);
     EXPECT_EQ(grid->get_view()->parent_node(), find<TZervaSlice>(&container, "Slice2"));
     EXPECT_EQ(container.active_nodes(), ";ViewA;;");
+  }
+}
+
+// The original writes font charsets by name and the upper half of texts as
+// Windows-1252 #n; its metadata loads in text and in binary form.
+TEST_F(MicroCubeModelTest, MetadataOfTheOriginalReadsCharsetNamesAndCodePageTexts) {
+  TComponent form(nullptr);
+  TZervaCube* cube = build(&form);
+  find<TZervaStyleHolder>(&form, "Styles1")->find("Red")->get_font().SetCharset(204);
+  TMemoryStream ours;
+  save(cube, ours);
+  std::string original = text_of(ours);
+  const std::regex charset("Charset = (\\d+)");
+  int charsets = 0;
+  std::string named;
+  std::sregex_iterator it(original.begin(), original.end(), charset), end;
+  size_t at = 0;
+  for (; it != end; ++it, ++charsets) {
+    AnsiString ident;
+    ASSERT_TRUE(CharsetToIdent(std::stoi((*it)[1].str()), ident)) << (*it)[0].str();
+    named += original.substr(at, static_cast<size_t>(it->position()) - at) + "Charset = " + ident;
+    at = static_cast<size_t>(it->position() + it->length());
+  }
+  named += original.substr(at);
+  ASSERT_GT(charsets, 0) << original;
+  const std::string red_title = "Title = 'Red'";
+  ASSERT_NE(named.find(red_title), std::string::npos) << named;
+  named.replace(named.find(red_title), red_title.size(), "Title = 'Gro'#223'e '#128");
+  ASSERT_NE(named.find("Charset = RUSSIAN_CHARSET"), std::string::npos) << named;
+
+  TMemoryStream text;
+  text.WriteBuffer(named.data(), static_cast<int64_t>(named.size()));
+  text.SetPosition(0);
+  TMemoryStream binary;
+  ObjectTextToBinary(&text, &binary);
+  for (TMemoryStream* stream : {&text, &binary}) {
+    stream->SetPosition(0);
+    TZervaMicroCube container(nullptr);
+    container.LoadMetaData(stream);
+    auto* holder = find<TZervaStyleHolder>(&container, "Styles1");
+    ASSERT_NE(holder, nullptr);
+    TZervaStyle* renamed = holder->find("Gro\xC3\x9F" "e \xE2\x82\xAC");
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->get_font().Charset(), 204);
+    EXPECT_EQ(renamed->get_bkcolor().get_value(), clRed);
+    ASSERT_NE(find<TZervaGrid>(&container, "Grid1"), nullptr);
   }
 }
 
