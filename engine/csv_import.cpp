@@ -142,6 +142,12 @@ bool is_text(const ovt::SFieldRep& field) {
   return id == ovt::id_char || id == ovt::id_string_ptr;
 }
 
+// The field of a line that does not convert: its number and text.
+struct csv_bad_field {
+  int index = -1;
+  std::string text;
+};
+
 // Stores the field's text into the record. A text must fit its field whole; a
 // number, date or time must be the whole field, blanks around it aside.
 bool read_csv_field(const ovt::SFieldRep& f, const ovt::StructRef& record, std::string& field) {
@@ -157,7 +163,8 @@ bool read_csv_field(const ovt::SFieldRep& f, const ovt::StructRef& record, std::
 
 // Fills the record from the line: exactly one field per record field,
 // optionally followed by one trailing separator.
-bool parse_csv_record(const std::string& line, const ovt::StructRef& record, char separator) {
+bool parse_csv_record(const std::string& line, const ovt::StructRef& record, char separator,
+                      csv_bad_field& bad) {
   record.init(ovt::init_zero);
   const ovt::STypeRep& type = record.type();
   const int n = type.field_count();
@@ -166,7 +173,10 @@ bool parse_csv_record(const std::string& line, const ovt::StructRef& record, cha
   std::size_t pos = 0;
   for (int i = 0;; ++i) {
     pos = split_csv_field(line, pos, field, separator);
-    if (!field.empty() && !read_csv_field(type.field(i), record, field)) return false;
+    if (!field.empty() && !read_csv_field(type.field(i), record, field)) {
+      bad = {i, field};
+      return false;
+    }
     if (pos == line.size()) return i == n - 1;
     ++pos;
     if (i == n - 1) return pos == line.size();
@@ -200,7 +210,7 @@ bool read_plain_field(const ovt::SFieldRep& f, const ovt::StructRef& record, cha
 // line and the character after it may be overwritten. `blank` is a record
 // of the type as init(ovt::init_zero) leaves it.
 bool parse_plain_record(char* line, std::size_t size, const ovt::StructRef& record,
-                        const unsigned char* blank, char separator) {
+                        const unsigned char* blank, char separator, csv_bad_field& bad) {
   const ovt::STypeRep& type = record.type();
   std::memcpy(record.data(), blank, static_cast<std::size_t>(type.size()));
   const int n = type.field_count();
@@ -210,8 +220,11 @@ bool parse_plain_record(char* line, std::size_t size, const ovt::StructRef& reco
     const void* found = std::memchr(line + pos, separator, size - pos);
     const std::size_t stop =
         found ? static_cast<std::size_t>(static_cast<const char*>(found) - line) : size;
-    if (stop > pos && !read_plain_field(type.field(i), record, line + pos, stop - pos))
+    if (stop > pos && !read_plain_field(type.field(i), record, line + pos, stop - pos)) {
+      // The field's text up to the end its reading may have marked.
+      bad = {i, std::string(line + pos, strnlen(line + pos, stop - pos))};
       return false;
+    }
     if (stop == size) return i == n - 1;
     pos = stop + 1;
     if (i == n - 1) return pos == size;
@@ -232,20 +245,24 @@ class csv_record_loader {
   }
 
   bool load_line(const std::string& line, char separator) {
-    if (!parse_csv_record(line, record_, separator)) return false;
+    if (!parse_csv_record(line, record_, separator, bad_)) return false;
     return target_.safe_insert(record_) == 0;
   }
   // A line without quotes, read in place (see parse_plain_record).
   bool load_plain_line(char* line, std::size_t size, char separator) {
-    if (!parse_plain_record(line, size, record_, blank_.get(), separator)) return false;
+    if (!parse_plain_record(line, size, record_, blank_.get(), separator, bad_)) return false;
     return target_.safe_insert(record_) == 0;
   }
+  // Refuses the line that did not load, naming the field that did not
+  // convert, when one did not.
+  [[noreturn]] void throw_bad_line(unsigned line_number);
 
  private:
   QXVDataSet& target_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::unique_ptr<unsigned char[]> blank_;
   ovt::StructPtr record_;
+  csv_bad_field bad_;
 };
 
 // A Dataset takes records of its source record type; any other data set
@@ -262,17 +279,39 @@ bool is_blank(const char* text, std::size_t size) {
   return true;
 }
 
-[[noreturn]] void throw_bad_line(unsigned line_number) {
-  throw olap_error<std::runtime_error>(
-      0x800009,
+// The text form a time field expects, or null.
+const char* time_form(int type_id) {
+  switch (type_id) {
+    case ovt::id_timestamp:
+      return "YYYY-MM-DD-HH.MM.SS";
+    case ovt::id_date:
+      return "YYYY-MM-DD";
+    case ovt::id_time:
+      return "HH.MM.SS";
+    default:
+      return nullptr;
+  }
+}
+
+void csv_record_loader::throw_bad_line(unsigned line_number) {
+  std::string text =
       pvarn::strprintf("Bad CSV format or CSV fields don't match the record structure at line %u",
-                       line_number));
+                       line_number);
+  const ovt::STypeRep& type = record_.type();
+  if (bad_.index >= 0 && bad_.index < type.field_count()) {
+    const ovt::SFieldRep& field = type.field(bad_.index);
+    text += ": the value '" + bad_.text + "' of field '" + field.name + "' does not convert";
+    if (const char* form = time_form(field.desc().type_id()))
+      text += std::string(" (expected ") + form + ")";
+  }
+  bad_ = {};
+  throw olap_error<std::runtime_error>(0x800009, text);
 }
 
 void load_csv_line(csv_record_loader& loader, unsigned line_number, const std::string& line,
                    char separator) {
   if (is_blank(line.data(), line.size())) return;
-  if (!loader.load_line(line, separator)) throw_bad_line(line_number);
+  if (!loader.load_line(line, separator)) loader.throw_bad_line(line_number);
 }
 
 }  // namespace
@@ -288,7 +327,7 @@ void import_csv(QXVDataSet& target, std::istream& in, char separator) {
     // Most lines hold no quote (nor NUL): they are read in place.
     if (!std::memchr(text, '"', size) && !std::memchr(text, 0, size)) {
       if (is_blank(text, size)) continue;
-      if (!loader.load_plain_line(text, size, separator)) throw_bad_line(first);
+      if (!loader.load_plain_line(text, size, separator)) loader.throw_bad_line(first);
       continue;
     }
     line.assign(text, size);

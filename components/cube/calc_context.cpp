@@ -18,10 +18,16 @@ ZERVA_PUBLISHED(TCalcContext,
 
 namespace {
 constexpr unsigned kConstantValue = 19;
+
+// The text form could not hold an infinity and read it back: refused.
+void check_constant_value(double value) {
+  if (std::isinf(value)) RaiseInvalidArgument("set_value", "Value", value < 0 ? "-INF" : "+INF");
 }
+}  // namespace
 
 void TCalcConstant::set_value(double value) {
   if (value == value_ || std::isnan(value) || std::isnan(value_)) return;
+  check_constant_value(value);
   TOLAPFields* owner = fields();
   if (owner) owner->changing(kConstantValue);
   value_ = value;
@@ -41,6 +47,7 @@ TCalcConstants::TCalcConstants(TZervaCube* cube, const TFieldsChangeEvent& callb
     : TCalcConstantsBase(cube, "CONST%d", callback) {}
 
 TCalcConstant* TCalcConstants::Add(const AnsiString& name, double value) {
+  check_constant_value(value);
   Updating bracket(this);
   TCalcConstant* item = add(&name);
   item->set_value(value);

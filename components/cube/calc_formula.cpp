@@ -11,6 +11,8 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "engine/dpoint.h"
+#include "engine/fact_set.h"
+#include "engine/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/formula_calculator.h"
 #include "platform/classes/integer_consts.h"
@@ -236,10 +238,20 @@ bool TCalcFormula::use_facts(bool use) {
   TCalcContext* context = context_.peek();
   if (!data_ || !data_->calculator || !context) return false;
   if (!use && context->generation() != compiled_generation_) return false;
-  bool changed = false;
+  std::vector<int> changed;
   for (size_t i = data_->arguments.size(); i-- > 0;) {
     const int n = data_->arguments[i];
-    if (n >= 0 && context->internal().count_fact_use(n, use)) changed = true;
+    if (n >= 0 && context->internal().count_fact_use(n, use)) changed.push_back(n);
   }
-  return changed;
+  // The active slices' fact sets (the registry's) serve a fact a formula
+  // names from now on; releasing is left to the slices, which recount.
+  TZervaCube* cube = context->cube();
+  KVOLAP::FactsRegistry* registry = cube ? cube->engine_holder().registry.get() : nullptr;
+  if (use && registry && !changed.empty()) {
+    const std::vector<KVOLAP::FactSet*> sets = registry->factsets();
+    for (size_t s = sets.size(); s-- > 0;)
+      for (const int n : changed)
+        engine_call([&] { sets[s]->use_fact(static_cast<unsigned>(n), true); });
+  }
+  return !changed.empty();
 }

@@ -132,7 +132,9 @@ AnsiString TCubeDim::GetMapped(const Variant& value) const {
   TCubeSite* cube = GetSafeSite<TCubeDims>();
   if (cube->OnDimMapping) {
     cube->OnDimMapping(cube, const_cast<TCubeDim*>(this), value, result);
-    if (result != UNKNOWN_VALUE) mapping->insert(key, result);
+    // The handler may have changed the mapping type, which frees the mapping:
+    // the answer is kept only in a mapping still in effect.
+    if (result != UNKNOWN_VALUE && mapping_in_effect()) get_mapping()->insert(key, result);
   }
   return result;
 }
@@ -241,7 +243,14 @@ TCubeDim* TCubeDims::Add(const AnsiString& name, TOLAPFieldType type, const Ansi
     TCubeSite* cube = dynamic_cast<TCubeSite*>(GetOwner());
     if (cube && cube->get_active()) {
       set_pending_bits(fcc_Bracket);
-      cube->update_virtual_dims();
+      try {
+        cube->update_virtual_dims();
+      } catch (...) {
+        // A dimension the cube cannot build does not stay behind, unbuilt,
+        // to fail the slices and every later virtual dimension.
+        dim->Free();
+        throw;
+      }
     }
   }
   return dim;

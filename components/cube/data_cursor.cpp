@@ -17,7 +17,7 @@
 #include "platform/classes/filer_const.h"
 #include "platform/classes/strings.h"
 #include "platform/db/data_set.h"
-#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
 #include "support/olap_exception.h"
 #include "support/ovt/layout.h"
 #include "support/ovt/type_rep.h"
@@ -59,6 +59,13 @@ template <class E>
 [[noreturn]] void raise_named(int id, const AnsiString& name) {
   const TVarRec args[] = {name};
   throw E(id, args, 0);
+}
+
+// 79, the fields definition's error, followed by what does not match.
+[[noreturn]] void raise_bad_header(const AnsiString& detail) {
+  EOLAPComponentError error(ERR_C_INVALID_IMPEXDEF);
+  error.Message += " " + detail;
+  throw error;
 }
 
 }  // namespace
@@ -200,18 +207,25 @@ void TZervaDataCursor::read_records(QXVDataSet& source) {
 void TZervaDataCursor::open_textfile(const AnsiString& path, int header) {
   try {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw EFOpenError(SFOpenError, {path, AnsiString(std::strerror(errno))});
+    if (!in) {
+      EOLAPRuntimeError error(ERR_C_CSVFORMAT);
+      error.Message = ::Format(SFOpenError, {path, AnsiString(std::strerror(errno))});
+      throw error;
+    }
     std::vector<AnsiString> columns;
     if (header == 1) {
       std::string line;
       cube_text::read_line(in, line);
       columns = cube_text::split_header(line);
       for (size_t i = columns.size(); i-- > 0;)
-        if (!find_field(columns[i])) throw EOLAPComponentError(ERR_C_INVALID_IMPEXDEF);
+        if (!find_field(columns[i]))
+          raise_bad_header(::Format("Column '%s' of the header names no field of the cube.", {columns[i]}));
       for (size_t i = fields_.size(); i-- > 0;) {
         bool found = false;
         for (const AnsiString& c : columns) found = found || c == fields_[i]->get_sourcename();
-        if (!found) throw EOLAPComponentError(ERR_C_INVALID_IMPEXDEF);
+        if (!found)
+          raise_bad_header(
+              ::Format("The header has no column for field '%s'.", {fields_[i]->get_sourcename()}));
       }
     } else {
       for (TCubeField* f : fields_) columns.push_back(f->get_sourcename());
@@ -237,9 +251,6 @@ void TZervaDataCursor::open_textfile(const AnsiString& path, int header) {
       KVOLAP::import_csv(*records_, in, cube_text::kSeparator);
     }
   } catch (const OLAPException&) {
-    throw;
-  } catch (const EFOpenError&) {
-    // A file that cannot be opened is the caller's to report, not an engine fault.
     throw;
   } catch (const std::exception& e) {
     // A bad line keeps the engine's text, which names the line.

@@ -1,9 +1,13 @@
 #include "components/cube/field_names.h"
 
+#include "components/foundation/message_catalogue.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_format.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "platform/classes/collection.h"
+#include "platform/controls/application.h"
+#include "platform/controls/dialog_hooks.h"
+#include "platform/controls/win_const.h"
 
 namespace {
 
@@ -73,8 +77,10 @@ void CheckNameTemplate(const AnsiString& name_template) {
   throw EOLAPFieldError(ERR_FLD_BADNAMEFMT, args, 0);
 }
 
-int AskRecreateFields(TCollection*, unsigned flags, int) {
-  // Without flag 1, for an empty collection and in a process without a
-  // screen to ask on, the answer is the same: recreate.
-  return (flags & 2) ? idKeepAndAdd : idRecreate;
+int AskRecreateFields(TCollection* collection, unsigned flags, int message_id) {
+  if (flags & 2) return idKeepAndAdd;
+  if (!(flags & 1) || !collection || collection->Count() == 0 || IsConsole) return idRecreate;
+  const AnsiString text = Zervacube::LocalizeTextMessage(message_id);
+  const AnsiString caption = Application ? Application->Name() : AnsiString();
+  return MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
 }

@@ -41,6 +41,6 @@ inline constexpr int idCancelRecreate = 2;
 // Whether an operation that creates fields from a source clears the
 // collection first: flag 2 keeps the items and adds the missing ones (7);
 // without flag 1, or for an empty collection, the items are recreated (6).
-// Otherwise the user would be asked; this library runs without a screen to
-// ask on, so the answer is that of a console application: recreate (6).
+// So is the answer of a console application (IsConsole); otherwise a message
+// box with the text of message_id asks Yes (6), No (7) or Cancel (2).
 int AskRecreateFields(TCollection* collection, unsigned flags, int message_id);

@@ -36,7 +36,10 @@ ZERVA_PUBLISHED(TZervaCube, Property("Dims", &TZervaCube::get_dims, &TZervaCube:
                 Property("BeforeClose", &TZervaCube::BeforeClose),
                 Property("AfterClose", &TZervaCube::AfterClose),
                 Property("AfterBind", &TZervaCube::AfterBind),
-                Property("OnCubeLoaded", &TZervaCube::OnCubeLoaded))
+                Property("OnCubeLoaded", &TZervaCube::OnCubeLoaded),
+                Property("OnActionWait", &TZervaCube::OnActionWait),
+                Property("OnErrorLoadingCube", &TZervaCube::OnErrorLoadingCube),
+                Property("OnDimMapping", &TZervaCube::OnDimMapping))
 
 struct TZervaCube::CubeActionWorking {
   CubeActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type,

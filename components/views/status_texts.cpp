@@ -38,7 +38,7 @@ ZERVA_PUBLISHED(
         .Stored(&TZervaStatusTexts::store_status_text),
     IndexedProperty("GeneralErr", cscGeneralErr, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
         .Stored(&TZervaStatusTexts::store_status_text),
-    IndexedProperty("UserAbort", 1, &TZervaStatusTexts::get_status_text, &TZervaStatusTexts::set_status_text)
+    IndexedProperty("UserAbort", 1, &TZervaStatusTexts::get_raw_status_text, &TZervaStatusTexts::set_status_text)
         .Stored(&TZervaStatusTexts::store_status_text),
     Property("UseParentStatusText", &TZervaStatusTexts::get_use_parent, &TZervaStatusTexts::set_use_parent)
         .Default(true))
@@ -94,6 +94,13 @@ AnsiString TZervaStatusTexts::get_status_text(int code) const {
     }
   }
   return text;
+}
+
+AnsiString TZervaStatusTexts::get_raw_status_text(int code) const {
+  const int slot = code2index(code);
+  if (get_use_parent()) return get_parent_texts()->get_raw_status_text(code);
+  ensure_texts();
+  return (*texts_)[slot];
 }
 
 void TZervaStatusTexts::set_status_text(int code, const AnsiString& text) {

@@ -32,6 +32,8 @@ class TZervaStatusTexts : public TWRefPersistent {
   // The parent's text while the parent's are in use; an abort text with
   // '%' is formatted with the code (unformatted when it does not fit).
   AnsiString get_status_text(int code) const;
+  // The text as set, an abort text unformatted: what the stream stores.
+  AnsiString get_raw_status_text(int code) const;
   // Stored in the own texts; reported only while those are in use.
   void set_status_text(int code, const AnsiString& text);
   // Own texts in use and the code's text differs from the built-in one.

@@ -8,6 +8,8 @@
 #include "components/foundation/zerva_raise.h"
 #include "components/views/fact_styler.h"
 #include "components/views/zerva_view.h"
+#include "engine/fact_set.h"
+#include "engine/formula/calc_error_value.h"
 #include "engine/view.h"
 #include "platform/rtl/float_conversion.h"
 #include "platform/rtl/format.h"
@@ -48,7 +50,16 @@ TCalcResult TViewCell::get_value(TViewFact* fact) const {
     throw EOLAPStateError(ERR_V_FACT_INACTIVE, args, 0);
   }
   KVOLAP::View& engine = get_view()->engine();
-  double value = engine_call([&] { return KVOLAP::View::Cell(engine, column_, row_).value(number); });
+  double value = engine_call([&] {
+    // An active fact the view hides is served on demand (before the cell is
+    // made: a new fact may rebuild the slice's levels).
+    KVOLAP::FactSet& set = *engine.slice()->factset();
+    if (!set.contains(static_cast<unsigned>(number))) set.use_fact(static_cast<unsigned>(number), true);
+    const KVOLAP::View::Cell cell(engine, column_, row_);
+    const double v = cell.value(number);
+    // A place without records has no value: its status is cscNoDataPoint.
+    return cell.point.group < 0 ? KVOLAP::not_computed_value() : v;
+  });
   if (std::isfinite(value)) value *= fact->get_scalefactor();
   return TCalcResult{value};
 }

@@ -1,6 +1,7 @@
 #include "components/views/zerva_slice.h"
 
 #include "components/cube/cube_dim.h"
+#include "components/cube/field_names.h"
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/stopwatch.h"
@@ -467,8 +468,9 @@ bool CreateDimsFromCube(TZervaSlice* slice, unsigned long flags, TDimAxis axis) 
   TZervaCube* cube = slice->EnsureCube();
   TSliceDims* dims = slice->get_dims();
   if (cube->get_dims()->Count() == 0 && dims->Count() == 0) return false;
-  // Without a user to ask, an existing collection is recreated unless kept.
-  const bool recreate = (flags & 2) == 0;
+  const int answer = AskRecreateFields(dims, static_cast<unsigned>(flags), TXT_S_RECREATE_DIMS);
+  if (answer == idCancelRecreate) return false;
+  const bool recreate = answer == idRecreate;
   unsigned changes = 0;
   {
     TOLAPFields::Updating bracket(dims);

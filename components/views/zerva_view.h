@@ -102,7 +102,16 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   // Every view fact drops its cached style (inside one bracket), then 0x100.
   void invalidate_stylecaches();
 
-  // EOLAPValueError 21 for a null fact, 26 for a non-geometric axis.
+  // Orders the members of `axis` (da_vertical: the rows, da_horizontal: the
+  // columns) by the fact's values in one section of the other axis:
+  // `section` is a position along that axis (a column when rows are sorted,
+  // a row when columns are). Members are sorted level by level among their
+  // siblings, ascending, values that are not finite last; a rank fact sorts
+  // by its ranks in its own direction. Sorting again by the same fact and
+  // section does nothing; CancelFactSorting restores the members' order.
+  // EOLAPValueError 21 for a null fact, 26 for a non-geometric axis;
+  // EOLAPStateError 245 for an inactive view; a section with no records, or
+  // a fact the slice does not serve, raises the engine's translated error.
   void SortByFact(TViewFact* fact, TDimAxis axis, unsigned section);
   void CancelFactSorting(TDimAxis axis);
 

@@ -141,17 +141,21 @@ TEST(CsvImport, ReadsQuotedAndPlainFields) {
 
 TEST(CsvImport, RefusesLinesThatDoNotFitNamingTheLine) {
   const std::string prefix = "a;b;1\n  \t\n\n";
-  for (const char* bad : {"a;b", "a;b;1;x", "a;b;abc", "a;b;1;;", "a;b;12abc", "a;b;2,5",
-                          "a;b;3.E+5", "a;b;1 2", "a;b;4294967297"}) {
-    EXPECT_EQ(import_error(prefix + bad + "\n"),
-              "Bad CSV format or CSV fields don't match the record structure at line 4")
-        << bad;
-  }
+  const std::string at_4 = "Bad CSV format or CSV fields don't match the record structure at line 4";
+  // Too few or too many fields name the line; a field that does not convert
+  // is named with its value.
+  for (const char* bad : {"a;b", "a;b;1;x", "a;b;1;;"})
+    EXPECT_EQ(import_error(prefix + bad + "\n"), at_4) << bad;
+  for (const char* value : {"abc", "12abc", "2,5", "3.E+5", "1 2", "4294967297"})
+    EXPECT_EQ(import_error(prefix + "a;b;" + value + "\n"),
+              at_4 + ": the value '" + value + "' of field 'n' does not convert")
+        << value;
   EXPECT_EQ(import_error(prefix + std::string(20, 'x') + ";b;1\n"),
-            "Bad CSV format or CSV fields don't match the record structure at line 4")
+            at_4 + ": the value '" + std::string(20, 'x') + "' of field 'a' does not convert")
       << "a text longer than its field is refused, not cut";
   EXPECT_EQ(import_error("\"two\nlines\";b;1\na;b;zz\n"),
-            "Bad CSV format or CSV fields don't match the record structure at line 3");
+            "Bad CSV format or CSV fields don't match the record structure at line 3: the value "
+            "'zz' of field 'n' does not convert");
   EXPECT_EQ(import_error("a;b;1\n\"x\ny\";\"open;1\nc;d;2\ne;f;3\n"),
             "Bad CSV format: a quote opened at line 3 is never closed")
       << "an unclosed quote does not swallow the rest of the file";
@@ -161,6 +165,17 @@ TEST(CsvImport, RefusesLinesThatDoNotFitNamingTheLine) {
        {"2004-05-06garbage;2004-05-06-01.02.03", "2004-05-06;2004-05-06-01.02.03x"}) {
     std::istringstream in(bad);
     EXPECT_THROW(import_csv(dates, in, ';'), olap_exception) << bad;
+  }
+  // A time field names the form it expects.
+  std::istringstream iso("2001-01-01;2001-01-01 00:01:00");
+  try {
+    import_csv(dates, iso, ';');
+    ADD_FAILURE() << "an ISO timestamp is not the text form";
+  } catch (const olap_exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "Bad CSV format or CSV fields don't match the record structure at line 1: the "
+                 "value '2001-01-01 00:01:00' of field 't' does not convert (expected "
+                 "YYYY-MM-DD-HH.MM.SS)");
   }
   std::istringstream good(" 2004-05-06 ;2004-05-06-01.02.03.000004");
   import_csv(dates, good, ';');

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,13 @@ TEST_F(CalcContextTest, WritesTheExactTextAndReadsItBack) {
   TZervaCube read(nullptr);
   cube_test::read_form_text(cube_test::form_text(&cube), &read);
   EXPECT_EQ(lines_of(*read.get_calc_context()), expected);
+
+  // An infinity has no text that reads back: refused, nothing changed.
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(error_of([&] { context()->get_constants()->Add("Huge", -inf); }), ERR_ARG_INVALID);
+  EXPECT_EQ(error_of([&] { context()->get_constants()->Find("Rate")->set_value(inf); }),
+            ERR_ARG_INVALID);
+  EXPECT_EQ(lines_of(*context()), expected);
 }
 
 TEST_F(CalcContextTest, ReaderRules) {

@@ -105,10 +105,12 @@ TEST_F(FactsCube, FormulaFollowsConstantsAndFacts) {
   TCalcFormula both(context, "Sales + Qty");
   EXPECT_EQ(both.Eval(root).get_status(), cscNotAvailable);
   qty->activate();
-  probe.set->use_fact(static_cast<unsigned>(qty->no()), true);
   EXPECT_EQ(both.Eval(root).get_status(), cscNotAvailable);
   facts()->AddFormula("Other", "1");
+  // Binding puts Qty into the fact sets over the cube: no one else uses it.
+  EXPECT_FALSE(probe.set->contains(static_cast<unsigned>(qty->no())));
   EXPECT_EQ(both.Eval(root).get_status(), cscOK);
+  EXPECT_TRUE(probe.set->contains(static_cast<unsigned>(qty->no())));
   EXPECT_DOUBLE_EQ(both.Eval(root).value, 118.25 + 17);
 
   TCalcFormula unknown(context, "Nothing + 1");

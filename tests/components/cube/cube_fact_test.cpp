@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "components/cube/cube_fact.h"
 #include "components/foundation/notify_chain.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "cube_fixture.h"
 #include "facts_fixture.h"
+#include "platform/controls/application.h"
+#include "platform/controls/dialog_hooks.h"
 
 namespace {
 
@@ -119,6 +123,34 @@ TEST(CubeFact, AddCopiesAndCreatesFromBaseFacts) {
   ASSERT_EQ(other.get_facts()->Count(), 2);
   EXPECT_EQ(other.get_facts()->Items(1)->get_formula(), "SUM($self)");
   EXPECT_EQ(error_of([] { CreateFactsFromBaseFacts(nullptr, 0); }), ERR_ARG_NULL);
+}
+
+// In an application with windows, flag 1 asks first: Cancel changes
+// nothing, No keeps the facts and adds the missing ones, Yes recreates.
+TEST(CubeFact, CreatingFactsAsksTheUserOfAWindowedApplication) {
+  TZervaCube cube(nullptr);
+  cube.get_basefacts()->Add("Quantity", dsa_SUM);
+  cube.get_basefacts()->Add("Amount", dsa_SUM);
+  cube.get_facts()->AddFormula("Mine", "SUM($self, Amount)");
+  const bool console = std::exchange(IsConsole, false);
+  headless::reset_dialogs();
+  headless::answer_message_boxes({IDCANCEL, IDNO, IDYES});
+  auto names = [&] {
+    std::string out;
+    for (int i = 0; i < cube.get_facts()->Count(); ++i) out += " " + cube.get_facts()->Items(i)->FieldName();
+    return out;
+  };
+  EXPECT_FALSE(CreateFactsFromBaseFacts(&cube, 1));
+  EXPECT_EQ(names(), " Mine");
+  EXPECT_TRUE(CreateFactsFromBaseFacts(&cube, 1));
+  EXPECT_EQ(names(), " Mine Quantity Amount");
+  EXPECT_TRUE(CreateFactsFromBaseFacts(&cube, 1));
+  EXPECT_EQ(names(), " Quantity Amount");
+  ASSERT_EQ(headless::message_boxes().size(), 3u);
+  EXPECT_EQ(headless::message_boxes()[0].Text, "Recreate facts in the cube?");
+  EXPECT_EQ(headless::message_boxes()[0].Type, MB_YESNOCANCEL | MB_ICONQUESTION);
+  headless::reset_dialogs();
+  IsConsole = console;
 }
 
 TEST(CubeFact, DimAggregatorsReachTheCubeTheFactIsIn) {

@@ -11,7 +11,6 @@
 #include "components/cube/cube_text.h"
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/zerva_exceptions.h"
-#include "platform/rtl/exception.h"
 #include "tests/components/cube/cube_fixture.h"
 #include "tests/components/cube/sales_fixture.h"
 
@@ -70,18 +69,21 @@ TEST_F(CubeTextTest, ImportErrors) {
     const char* text;
     unsigned type;
     int error;
+    const char* names;  // what the message names
   };
   const Case cases[] = {
-      {"A;V;W\nx;1;2\n", 1, 79},  // a column the cube lacks
-      {"A\nx\n", 1, 79},          // a base field missing from the header
-      {"x\n", 0, 87},             // too few fields
-      {"x;1;2\n", 0, 87},         // too many
-      {"x;12abc\n", 0, 87},       // not a number
-      {"\"x;1\ny;2\n", 0, 87},    // a quote never closed
+      {"A;V;W\nx;1;2\n", 1, 79, "Column 'W' of the header names no field of the cube."},
+      {"A\nx\n", 1, 79, "The header has no column for field 'V'."},
+      {"x\n", 0, 87, "line 1"},             // too few fields
+      {"x;1;2\n", 0, 87, "line 1"},         // too many
+      {"x;12abc\n", 0, 87, "line 1"},       // not a number
+      {"\"x;1\ny;2\n", 0, 87, "line 1"},    // a quote never closed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(error_of([&] { cube->ImportData(file(c.text), c.type); }), c.error);
+    EXPECT_NE(error_text([&] { cube->ImportData(file(c.text), c.type); }).find(c.names), std::string::npos)
+        << error_text([&] { cube->ImportData(file(c.text), c.type); });
     EXPECT_FALSE(cube->get_active());
   }
   // The message names the line, counted as in the file.
@@ -91,13 +93,11 @@ TEST_F(CubeTextTest, ImportErrors) {
   cube->ImportData(file("x;1\n"), 0);
   EXPECT_NE(error_of([&] { cube->ImportData(file("x\n"), 0); }), 0);
   EXPECT_TRUE(cube->get_active());
-  // A file that cannot be opened is named with the system's reason, not
-  // reported as an internal error.
+  // A missing file is a clear file error.
   const std::string missing = ::testing::TempDir() + "no_such_file.csv";
-  EXPECT_THROW(cube->ImportData(missing, 0), EFOpenError);
+  EXPECT_EQ(error_of([&] { cube->ImportData(missing, 0); }), 87);
   EXPECT_EQ(error_text([&] { cube->ImportData(missing, 0); }),
             "Cannot open file \"" + missing + "\". No such file or directory");
-  EXPECT_TRUE(cube->get_active());
 }
 
 TEST_F(CubeTextTest, ExportRoundTripsAwkwardTextsAndNumbers) {

@@ -119,6 +119,15 @@ TEST_F(ValueMappingTest, OnDimMappingIsAskedOncePerValue) {
   EXPECT_EQ(dim->GetMapped("z"), UNKNOWN_VALUE);
   EXPECT_EQ(asked, 3);
 
+  // A handler that changes the mapping type frees the table it was asked
+  // for: the answer is shown, and kept only in a table still in effect.
+  cube.OnDimMapping = [&](TObject*, TCubeDim* which, const Variant&, AnsiString& val) {
+    which->set_mapping_type(dmt_none);
+    val = "Gamma";
+  };
+  EXPECT_EQ(dim->GetMapped("g"), "Gamma");
+  EXPECT_EQ(dim->get_mapping(), nullptr);
+
   // A user dimension in no cube cannot ask.
   TOwnedPtr<TCubeDim> loose(new TCubeDim(nullptr));
   loose->set_mapping_type(dmt_user);

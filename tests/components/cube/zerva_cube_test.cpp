@@ -14,6 +14,7 @@
 #include "components/cube/data_cursor.h"
 #include "components/foundation/cube_data_capacity.h"
 #include "components/foundation/zerva_exceptions.h"
+#include "platform/classes/method_table.h"
 #include "platform/classes/string_list.h"
 #include "platform/db/sqlite_query.h"
 #include "tests/components/cube/cube_fixture.h"
@@ -271,6 +272,14 @@ TEST_F(ZervaCubeTest, ChangesOfAnActiveCube) {
   EXPECT_GE(year->no(), 3);
   EXPECT_EQ(values(year), (std::vector<std::string>{"2024", "2025"}));
 
+  // One the cube cannot build is not added, and does not fail the next one.
+  const int count = cube->get_dims()->Count();
+  EXPECT_NE(error_of([&] { cube->get_dims()->Add("Bad", oft_None, "Region", mt_y_split); }), 0);
+  EXPECT_EQ(cube->get_dims()->Count(), count);
+  EXPECT_EQ(cube->get_dims()->Find("Bad"), nullptr);
+  TCubeDim* month = cube->get_dims()->Add("Month", oft_None, "Date", mt_m_split);
+  EXPECT_GE(month->no(), 4);
+
   // Removing a dimension deactivates the cube.
   cube->get_dims()->Items(1)->Free();
   EXPECT_FALSE(cube->get_active());
@@ -353,6 +362,51 @@ TEST_F(ZervaCubeTest, CursorRefusesDefinitionChangesWhileItLives) {
   EXPECT_EQ(cursor->get_field_count(), 5);
   EXPECT_EQ(cursor->get_field_index("Amount"), 4);
   EXPECT_EQ(error_of([&] { dynamic_cast<TInternalCursor&>(*cursor).get_dataset(); }), 72);
+}
+
+// A form whose handlers a stored cube names.
+class TCubeEventForm : public TComponent {
+  ZERVA_CLASS(TCubeEventForm, TComponent)
+ public:
+  explicit TCubeEventForm(TComponent* owner) : TComponent(owner) {}
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override {
+    for (int i = 0; i < ComponentCount(); ++i)
+      if (Components(i)->Owner() == root) proc(Components(i));
+  }
+  void CubeWait(TObject*, TWaitActionType, bool) {}
+  void CubeError(TObject*, Exception&, bool&) {}
+  void CubeMapping(TObject*, TCubeDim*, const Variant&, AnsiString& val) { val = "mapped"; }
+};
+ZERVA_PUBLISHED(TCubeEventForm)
+
+TEST(CubeEvents, WaitErrorAndMappingHandlersAreStored) {
+  RegisterClasses({TCubeEventForm::StaticClass(), TZervaCube::StaticClass()});
+  RegisterMethods(TCubeEventForm::StaticClass(),
+                  {PublishedMethod("CubeWait", &TCubeEventForm::CubeWait),
+                   PublishedMethod("CubeError", &TCubeEventForm::CubeError),
+                   PublishedMethod("CubeMapping", &TCubeEventForm::CubeMapping)});
+  TOwnedPtr<TCubeEventForm> form(new TCubeEventForm(nullptr));
+  form->SetName("Form1");
+  auto* cube = new TZervaCube(form.get());
+  cube->SetName("Cube1");
+  cube->OnActionWait = TActionWaitEvent(form.get(), &TCubeEventForm::CubeWait);
+  cube->OnErrorLoadingCube = TErrorLoadingCubeEvent(form.get(), &TCubeEventForm::CubeError);
+  cube->OnDimMapping = TDimMappingEvent(form.get(), &TCubeEventForm::CubeMapping);
+  const std::string text = form_text(form.get());
+  for (const char* line :
+       {"OnActionWait = CubeWait", "OnErrorLoadingCube = CubeError", "OnDimMapping = CubeMapping"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+
+  TOwnedPtr<TCubeEventForm> read(new TCubeEventForm(nullptr));
+  read_form_text(text, read.get());
+  auto* copy = dynamic_cast<TZervaCube*>(read->FindComponent("Cube1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->OnActionWait);
+  EXPECT_TRUE(copy->OnErrorLoadingCube);
+  ASSERT_TRUE(copy->OnDimMapping);
+  AnsiString val;
+  copy->OnDimMapping(copy, nullptr, Variant(1), val);
+  EXPECT_EQ(val, "mapped");
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ class StylingStreamTest : public ::testing::Test {
     sheet->get_rules().Add(holder->find("Red"), std::move(formula));
     sheet->get_status_texts().set_use_parent(false);
     sheet->get_status_texts().set_status_text(cscNullValue, "(null)");
+    sheet->get_status_texts().set_status_text(1, "Stop %d");
 
     auto* derived = new TZervaStylesheet(&form);
     derived->SetName("Sheet2");
@@ -131,6 +132,8 @@ TEST_F(StylingStreamTest, StylesheetsRoundTripAndResolveTheirStylesAfterLoading)
   EXPECT_EQ(holder->find("Blue")->get_enabled_properties(), (TStyledProperties{spropFontFamily, spropFormat}));
   EXPECT_EQ(sheet->get_status_texts().get_status_text(cscNullValue), "(null)");
   EXPECT_EQ(derived->get_status_texts().get_status_text(cscNullValue), "(null)");
+  // An abort text keeps its placeholder: the code fills it when shown.
+  EXPECT_EQ(sheet->get_status_texts().get_status_text(7), "Stop 7");
   // Every condition belongs to its rule and to the stylesheet.
   for (int i = 0; i < 3; ++i) {
     TZervaCondition* c = sheet->get_rules().get_item(i)->get_condition();

@@ -50,11 +50,14 @@ TEST_F(ViewStylingTest, CellTextFollowsTheFactsStyle) {
   s->set_scalefactor(1234.5);
   auto text = [&] { return std::make_pair(s->GetDisplayText(0, 0), s->GetDisplayText(1, 2)); };
   using Texts = std::pair<AnsiString, AnsiString>;
-  EXPECT_EQ(text(), Texts("1,234.50", "#N/A"));  // built-in format and texts
+  // Built-in format and texts: a place without records shows the empty
+  // NoDataPoint text, not the not-available one.
+  EXPECT_EQ(text(), Texts("1,234.50", ""));
 
   auto shared = std::make_unique<TZervaStylesheet>();
   shared->get_status_texts().set_use_parent(false);
-  shared->get_status_texts().set_status_text(cscNotAvailable, "n/a");
+  shared->get_status_texts().set_status_text(cscNoDataPoint, "n/a");
+  shared->get_status_texts().set_status_text(cscNotAvailable, "#NA");
   TZervaStyle plain;
   plain.get_format().set_value("0.0");
   shared->get_rules().Add(&plain, std::unique_ptr<TZervaCondition>(new TComparatorCondition(5, co_GT)));
@@ -63,7 +66,7 @@ TEST_F(ViewStylingTest, CellTextFollowsTheFactsStyle) {
 
   TZervaStylesheet own;
   s->set_stylesheet(&own);
-  EXPECT_EQ(text(), Texts("1,234.50", "#N/A"));
+  EXPECT_EQ(text(), Texts("1,234.50", ""));
   s->set_stylesheet(nullptr);
   TZervaStyle exact;
   exact.get_format().set_value("0.000");
@@ -75,7 +78,7 @@ TEST_F(ViewStylingTest, CellTextFollowsTheFactsStyle) {
   EXPECT_EQ(view->get_stylesheet(), nullptr);
   const TZervaStyle none;
   s->set_appearance(&none);
-  EXPECT_EQ(text(), Texts("1,234.50", "#N/A"));
+  EXPECT_EQ(text(), Texts("1,234.50", ""));
 }
 
 // A cell's style is kept for its datapoint until the point, Appearance or

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "components/foundation/zerva_message_ids.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/object_text.h"
+#include "platform/controls/application.h"
+#include "platform/controls/dialog_hooks.h"
 #include "tests/components/views/slice_fixture.h"
 
 namespace slice_test {
@@ -228,6 +232,19 @@ TEST_F(SliceTest, CreateDimsFromCubeKeepsOrRecreates) {
   EXPECT_TRUE(CreateDimsFromCube(slice.get(), 1, da_outside));
   EXPECT_EQ(layout(), "A:2 B:2 C:2");
   EXPECT_EQ(error_of([] { CreateDimsFromCube(nullptr, 0, da_outside); }), 21);
+
+  // An application with windows asks first; Cancel changes nothing.
+  const bool console = std::exchange(IsConsole, false);
+  headless::reset_dialogs();
+  headless::answer_message_boxes({IDCANCEL, IDYES});
+  EXPECT_FALSE(CreateDimsFromCube(slice.get(), 1, da_vertical));
+  EXPECT_EQ(layout(), "A:2 B:2 C:2");
+  EXPECT_TRUE(CreateDimsFromCube(slice.get(), 1, da_vertical));
+  EXPECT_EQ(layout(), "A:0 B:0 C:0");
+  ASSERT_EQ(headless::message_boxes().size(), 2u);
+  EXPECT_EQ(headless::message_boxes()[0].Text, "Recreate all dimensions in the slice?");
+  headless::reset_dialogs();
+  IsConsole = console;
 }
 
 }  // namespace

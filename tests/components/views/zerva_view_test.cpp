@@ -5,6 +5,8 @@
 #include <cmath>
 #include <algorithm>
 
+#include "components/cube/calc_context.h"
+#include "components/cube/calc_formula.h"
 #include "components/cube/cube_fact.h"
 #include "components/views/view_cell.h"
 #include "engine/fact_set.h"
@@ -293,6 +295,28 @@ TEST_F(ViewTest, UsedFactsAcrossTwoViews) {
   EXPECT_EQ(error_of([&] { fact("U")->set_visible(true); }), 255);
 }
 
+// An active fact the view hides, and one a formula names, are served when a
+// cell or a formula reads them, with no internal error.
+TEST_F(ViewTest, HiddenAndFormulaFactsAreServedOnDemand) {
+  load_small();
+  add_t();
+  cube->get_facts()->AddFormula("U", "SUM($self, V)");
+  make_slice();
+  make_view();
+  view->set_active(true);
+  KVOLAP::FactSet& set = *slice->slice(true)->slice->factset();
+  ASSERT_FALSE(set.contains(static_cast<unsigned>(fact("T")->no())));
+  EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(fact("T")).value, 1.0);
+  EXPECT_EQ(TViewCell(view.get(), 2, 3).get_display_text(fact("T")), "31.00");
+
+  TCubeFact* u = cube->get_facts()->Find("U", true);
+  ASSERT_FALSE(set.contains(static_cast<unsigned>(u->no())));
+  TCalcFormula formula(cube->get_calc_context(), "U * 2");
+  const KVOLAP::DPoint root(KVOLAP::Group{&main(), -1, 0});
+  EXPECT_EQ(formula.Eval(root).value, 62.0);
+  EXPECT_EQ(formula.Eval(root).value, 62.0);
+}
+
 TEST_F(ViewTest, CellsGiveValuesAndStatusTexts) {
   load_small();
   make_slice();
@@ -301,7 +325,8 @@ TEST_F(ViewTest, CellsGiveValuesAndStatusTexts) {
   view->set_active(true);
   // Row a0, column b0: 1; a2 x b1 has no record.
   EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(fact("S")).value, 10.0);
-  EXPECT_EQ(TViewCell(view.get(), 1, 2).get_display_text(fact("S")), "#N/A");
+  EXPECT_EQ(TViewCell(view.get(), 1, 2).get_value(fact("S")).get_status(), cscNoDataPoint);
+  EXPECT_EQ(TViewCell(view.get(), 1, 2).get_display_text(fact("S")), "");
   EXPECT_EQ(TViewCell(view.get(), 2, 3).get_display_text(fact("S")), "310.00");
   EXPECT_EQ(error_of([&] { TViewCell(view.get(), 0, 0).get_value(nullptr); }), 21);
   EXPECT_FALSE(TViewCell(view.get(), 3, 0).IsValidCoordinates());
@@ -311,6 +336,44 @@ TEST_F(ViewTest, CellsGiveValuesAndStatusTexts) {
   EXPECT_EQ(error_of([&] { TViewCell(view.get(), 0, 0).get_value(foreign); }), 25);
   EXPECT_FALSE(TViewCell(view.get(), 0, 0) == TViewCell(&other, 0, 0));
   EXPECT_TRUE(TViewCell(view.get(), 0, 0) == TViewCell(view.get(), 0, 0));
+}
+
+// Minimum and maximum facts over records whose A x B keys repeat along C,
+// which the slice leaves out: the cells show the extremes of the records,
+// never of sums over each key, whether the cube pre-groups or not.
+TEST_F(ViewTest, ExtremeFactsFoldTheRecordsOfAKey) {
+  const std::vector<Row> data = {{0, 0, 0, -5}, {0, 0, 1, -7}, {0, 0, 2, 3}, {0, 1, 0, 4},
+                                 {0, 1, 1, 6},  {1, 0, 0, -1}, {1, 0, 2, -2}, {1, 1, 1, 9}};
+  for (const bool pregrouping : {true, false}) {
+    SCOPED_TRACE(pregrouping ? "pre-grouped" : "not pre-grouped");
+    view.reset();
+    slice.reset();
+    cube = std::make_unique<TZervaCube>(nullptr);
+    cube->set_pregrouping(pregrouping);
+    load(data);
+    cube->get_facts()->AddFormula("Lo", "MIN($self, V)");
+    cube->get_facts()->AddFormula("Hi", "MAX($self, V)");
+    slice = std::make_unique<TZervaSlice>(nullptr, cube.get());
+    slice->get_dims()->Add("A", da_vertical, -1);
+    slice->get_dims()->Add("B", da_horizontal, -1);
+    view = std::make_unique<TZervaView>(nullptr);
+    view->set_slice(slice.get());
+    TViewFact* lo = view->get_facts()->Add("Lo", "");
+    TViewFact* hi = view->get_facts()->Add("Hi", "");
+    lo->set_visible(true);
+    hi->set_visible(true);
+    view->set_active(true);
+    // Rows a0 a1 total, columns b0 b1 total.
+    const double minima[3][3] = {{-7, 4, -7}, {-2, 9, -2}, {-7, 4, -7}};
+    const double maxima[3][3] = {{3, 6, 6}, {-1, 9, 9}, {3, 9, 9}};
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(TViewCell(view.get(), column, row).get_value(lo).value, minima[row][column])
+            << "row " << row << " column " << column;
+        EXPECT_EQ(TViewCell(view.get(), column, row).get_value(hi).value, maxima[row][column])
+            << "row " << row << " column " << column;
+      }
+  }
 }
 
 // Every cell of a random view, read through TViewCell, against the engine
