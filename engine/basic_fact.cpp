@@ -25,7 +25,9 @@ BasicFact::BasicFact(FactsRegistry* registry, int number, int column, std::uint8
   for (const aggregator_type*& slot : aggregators_) slot = fallback;
   for (const dim_aggregator_t* e = per_dimension; e && e->dimension >= 0; ++e)
     set_dimension_aggregator(e->dimension, e->aggregator);
-  aggregators_[-2 - kFirstDim] = &find_aggregator(kAggSum);
+  // The per-dimension list names cube dimensions only, so the record level
+  // (tag -2) folds a key group's records with the default aggregator: the
+  // minimum of a minimum fact is the smallest record, not the smallest sum.
 }
 
 void BasicFact::set_dimension_aggregator(int dimension, std::uint8_t id) {
@@ -52,6 +54,13 @@ PCacheLineKey BasicFact::cache_key() const {
   for (int d = 0; d < dims; ++d) {
     text += static_cast<char>(d + 1);
     text += static_cast<char>('A' + aggregator_entry(d).id);
+  }
+  // The levels that add no chain dimension fold with the default aggregator:
+  // where it does not sum, the key says so, so that such a fact never shares
+  // the line of one that sums its records.
+  if (const std::uint8_t id = aggregator_entry(-2).id; id != kAggSum) {
+    text += '\x80';
+    text += static_cast<char>('A' + id);
   }
   return new CacheLineKey(source_, kFactCached, 0, nullptr, std::move(text));
 }

@@ -1,8 +1,8 @@
 // A basic fact: a fact column of the cube, aggregated along every dimension
 // with the aggregator chosen for that dimension (the default one unless the
 // per-dimension list says otherwise). Levels that add no chain dimension
-// (numbers -3 to -1) use the default too, except the record level's tag -2,
-// which always sums.
+// (numbers -3 to -1) use the default too, the record level's tag -2
+// included: a key group's records are folded as the fact aggregates.
 #pragma once
 
 #include <cstdint>

@@ -34,6 +34,13 @@ bool is_extreme(const FactDescriptor& fact) {
          (fact.flags() & kStatisticFlags) == kCachedOverRecords;
 }
 
+// Whether the basic fact sums the records of a key group (one that folds
+// them with a minimum, maximum or last value has no key sums).
+bool sums_records(const FactDescriptor& fact) {
+  const auto* basic = dynamic_cast<const BasicFact*>(&fact);
+  return basic && basic->aggregator_entry(-2).id == kAggSum;
+}
+
 // The basic fact whose values at the records the statistic reads, or null
 // when it is no cached basic fact.
 const BasicFact* basic_source(const FactDescriptor& statistic) {
@@ -129,7 +136,7 @@ class RecordPass {
           if (b && b->source() == source.source())
             add_column(f->kind_code() == kModMin ? fill.minima : fill.maxima, data.values(line));
         } else if (j == key_index_ && !data.single_records && cached(*f) &&
-                   f->source() == source.source() && dynamic_cast<const BasicFact*>(f)) {
+                   f->source() == source.source() && sums_records(*f)) {
           add_column(fill.sums, data.values(line));
         }
       }
@@ -260,7 +267,8 @@ bool in_level(const DPoint& point) {
 bool fill_key_sums(BasicFact& fact, const DPoint& point) {
   Permutation& p = *point.permutation;
   const int point_index = point.level + 1;
-  if (!cached(fact) || point_index != static_cast<int>(p.levels().size()) - 2 || !in_level(point))
+  if (!cached(fact) || !sums_records(fact) ||
+      point_index != static_cast<int>(p.levels().size()) - 2 || !in_level(point))
     return false;
   RecordPass pass(fact, fact, p, 0);
   if (!pass.valid()) return false;

@@ -29,8 +29,8 @@ class BasicFact;
 class DPoint;
 class ModifiedFact;
 
-// For a cached basic fact at a point of the key level, whose groups own
-// record runs: runs the pass. Answers whether the point's cell is computed
+// For a cached basic fact that sums its records, at a point of the key
+// level, whose groups own record runs: runs the pass. Answers whether the point's cell is computed
 // now; false, with nothing filled, when the fact or level does not qualify.
 bool fill_key_sums(BasicFact& fact, const DPoint& point);
 // For a cached minimum or maximum over records of a basic fact read straight

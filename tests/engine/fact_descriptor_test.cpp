@@ -31,7 +31,8 @@ TEST_F(FactKinds, BasicFactAggregators) {
   EXPECT_EQ(f->aggregator(126), kAggMax);
   EXPECT_EQ(f->aggregator(-3), kAggMax);
   EXPECT_EQ(f->aggregator(-1), kAggMax);
-  EXPECT_EQ(f->aggregator(-2), kAggSum);  // the record level always sums
+  EXPECT_EQ(f->aggregator(-2), kAggMax);  // the record level folds as the fact does
+  EXPECT_EQ(r.add_basic_fact(0, kAggSum, list)->aggregator(-2), kAggSum);
   EXPECT_EQ(f->aggregator_id(), kAggMax);
 
   std::string message;
@@ -143,7 +144,7 @@ TEST_F(FactKinds, SumDimensionsOfAModifiedFact) {
   const auto* m = dynamic_cast<ModifiedFact*>(r.add_modified_fact(b, kModSum, 0));
   ASSERT_NE(m, nullptr);
   EXPECT_TRUE(m->sums_along(1));
-  EXPECT_TRUE(m->sums_along(-2));
+  EXPECT_FALSE(m->sums_along(-2));  // the source takes the maximum of its records
   EXPECT_FALSE(m->sums_along(0));
   EXPECT_FALSE(m->sums_along(-1));
   const auto* over_modified =

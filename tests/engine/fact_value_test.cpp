@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/algorithm.h"
@@ -218,6 +219,58 @@ TEST_P(FactValue, ModifiedAndReferenceFactsMatchADirectComputation) {
 INSTANTIATE_TEST_SUITE_P(Chains, FactValue,
                          testing::Values(std::vector<int>{0}, std::vector<int>{2, 0},
                                          std::vector<int>{1, 2, 0}));
+
+// Keys over dimensions 0 and 1 of a cube of three: the records of a key group
+// differ in dimension 2. A minimum, maximum or last-value fact folds them
+// with its own aggregator, a sum fact sums them, and a sum fact that takes
+// minima along every cube dimension (the same per-dimension aggregators as
+// the minimum fact) keeps a line of its own: its key groups show sums.
+struct RecordFold : testing::TestWithParam<std::vector<int>> {};
+
+std::string chain_case_name(const testing::TestParamInfo<std::vector<int>>& chain) {
+  std::string name = chain.param.empty() ? "NoChain" : "Chain";
+  for (int d : chain.param) name += std::to_string(d);
+  return name;
+}
+
+TEST_P(RecordFold, KeyGroupsFoldTheirRecordsWithTheFactsAggregator) {
+  auto cube = random_cube(300, {3, 5, 4}, 5);
+  double* column = cube->facts(0);
+  for (unsigned r = 0; r < cube->rows(); ++r) column[r] = double(int(r * 37 % 201) - 100);
+  PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
+  PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
+  const dim_aggregator_t minima[] = {{0, kAggMin}, {1, kAggMin}, {2, kAggMin}, {-1, 0}};
+  FactDescriptor* facts[] = {registry->add_basic_fact(0, kAggMin),
+                             registry->add_basic_fact(0, kAggMax),
+                             registry->add_basic_fact(0, kAggLast),
+                             registry->add_basic_fact(0, kAggSum),
+                             registry->add_basic_fact(0, kAggSum, minima)};
+  for (FactDescriptor* f : facts) set->use_fact(static_cast<unsigned>(f->number()), true);
+  EXPECT_NE(facts[0]->cache_line(), facts[4]->cache_line());
+  PTDirectSmartPtr<Permutation> p(
+      new Permutation(set, to_simple(GetParam()), to_simple({0, 1}), 127));
+  const BruteForce bf{*p};
+  const int key_level = bf.record_level - 1;
+  for (int pass = 0; pass < 2; ++pass)
+    bf.each_point([&](int l, int g) {
+      if (l > key_level) return;
+      const Records rs = bf.records(l, g);
+      std::vector<double> v;
+      for (int r : rs) v.push_back(column[r]);
+      double sum = 0;
+      for (double x : v) sum += x;
+      const double expected[] = {*std::min_element(v.begin(), v.end()),
+                                 *std::max_element(v.begin(), v.end()), v.back(), sum, sum};
+      for (int f = 0; f < (l == key_level ? 5 : 4); ++f)
+        ASSERT_EQ(facts[f]->value(at(p.get(), l, g)), expected[f])
+            << "fact " << f << " level " << l << " group " << g;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, RecordFold,
+                         testing::Values(std::vector<int>{}, std::vector<int>{0},
+                                         std::vector<int>{1, 0}),
+                         chain_case_name);
 
 TEST(FactValueCache, ComputesOnceAndRecomputesTheSentinel) {
   auto cube = random_cube(40, {4}, 3);

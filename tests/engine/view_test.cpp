@@ -223,10 +223,9 @@ struct Reference {
     if (!all.empty()) emit({});
     return out;
   }
-  // {sum, max, keys, records} over the visible records under both members. Records
-  // of one key add up before the maximum is taken.
+  // {sum, max, keys, records} over the visible records under both members.
   std::vector<double> cell(const Tuple& row, const Tuple& column) const {
-    double sum = 0, records = 0;
+    double sum = 0, records = 0, max = -INFINITY;
     std::map<Tuple, double> by_key;
     for (int r = 0; r < static_cast<int>(cube.rows()); ++r) {
       if (!visible(r) || prefix(rows, row.size(), r) != row ||
@@ -234,11 +233,10 @@ struct Reference {
         continue;
       const double v = cube.facts(0)[r];
       sum += v;
+      max = std::max(max, v);
       ++records;
       by_key[prefix(keys, keys.size(), r)] += v;
     }
-    double max = -INFINITY;
-    for (const auto& [key, v] : by_key) max = std::max(max, v);
     return {sum, max, static_cast<double>(by_key.size()), records};
   }
 };
