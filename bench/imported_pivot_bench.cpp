@@ -25,6 +25,7 @@
 //                    of Delay and Distance;
 //   ExportCsv/view1  a grid showing view 1 exported to a CSV file.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,11 +68,14 @@ double cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The file, written on first use; removed at exit, from a copy of its path
+// that outlives the path's own destruction.
 const std::string& flights_path() {
-  static const std::string path = [] {
-    std::string written = bench::write_flights_file();
-    std::atexit([] { std::remove(flights_path().c_str()); });
-    return written;
+  static const std::string path = bench::write_flights_file();
+  static char* const removed_at_exit = [] {
+    char* copy = strdup(path.c_str());
+    std::atexit([] { std::remove(removed_at_exit); });
+    return copy;
   }();
   return path;
 }
@@ -272,21 +276,26 @@ void BM_ExportCsv(benchmark::State& state, const ViewShape* shape) {
 }
 
 // The child's side of the first-time case: imports the file, then times
-// view 1; prints the seconds.
+// view 1; prints the seconds and the page faults the view took.
 int run_child(const std::string& path) {
   auto cube = std::make_unique<TZervaCube>(nullptr);
   bench::import_flights(cube.get(), path);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
   const double start = cpu_seconds();
   benchmark::DoNotOptimize(show_view(cube.get(), kView1));
-  std::printf("%.9f\n", cpu_seconds() - start);
+  const double seconds = cpu_seconds() - start;
+  getrusage(RUSAGE_SELF, &after);
+  std::printf("%.9f %ld\n", seconds, after.ru_minflt - before.ru_minflt);
   return 0;
 }
 
 const char* self_path = nullptr;
 constexpr char kChildFlag[] = "--flights_child=";
 
-// Runs view 1 in a new process of this program; the seconds, negative on failure.
-double time_in_child() {
+// Runs view 1 in a new process of this program; the seconds, negative on
+// failure, and the view's page faults.
+double time_in_child(long& faults) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const pid_t pid = fork();
@@ -305,18 +314,23 @@ double time_in_child() {
   int status = 0;
   if (pid > 0) waitpid(pid, &status, 0);
   if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::strtod(text, nullptr);
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  faults = std::strtol(end, nullptr, 10);
+  return seconds;
 }
 
 void BM_FirstView(benchmark::State& state) {
+  long faults = 0;
   for (auto _ : state) {
-    const double seconds = time_in_child();
+    const double seconds = time_in_child(faults);
     if (seconds < 0) {
       state.SkipWithError("the child process failed");
       break;
     }
     state.SetIterationTime(seconds);
   }
+  state.counters["page_faults"] = static_cast<double>(faults);
 }
 
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
