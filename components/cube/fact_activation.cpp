@@ -75,14 +75,19 @@ std::uint8_t engine_modifier(TFactAggrModifier modifier) {
   }
 }
 
+// The engine keeps a statistic's values in its level caches, computed once
+// per cell, and fills the statistics over records level by level: the values
+// are those of a cell-by-cell computation, so every statistic asks for them.
+constexpr std::uint8_t kCachedStatistic = KVOLAP::kFactCached;
+
 std::uint8_t count_flags(TFactCountLevel level) {
   switch (level) {
     case fcnt_CHILDCOUNT:
-      return 4;
+      return 4 | kCachedStatistic;
     case fcnt_LEAFCOUNT:
-      return 0;
+      return 0 | kCachedStatistic;
     case fcnt_CUBECOUNT:
-      return 12;
+      return 12 | kCachedStatistic;
     default:
       throw EOLAPEngineInternal(-1, "Invalid fact count level", -1);
   }
@@ -294,9 +299,10 @@ void TCubeFacts::activate_reccounted(TCubeFact* fact) {
     const int s = Find(fact->get_sourcename(), true)->no();
     created = engine_call([&] {
       if (r < 0)
-        return registry()->add_modified_fact(static_cast<unsigned>(s), KVOLAP::kModAvg, 12);
+        return registry()->add_modified_fact(static_cast<unsigned>(s), KVOLAP::kModAvg,
+                                             12 | kCachedStatistic);
       KVOLAP::PAlgorithm algorithm(new AvgByRecCntAlgorithm(registry()->fact(r)));
-      return registry()->add_calculated_fact(algorithm, {s}, 0);
+      return registry()->add_calculated_fact(algorithm, {s}, kCachedStatistic);
     });
   } else {
     throw EOLAPFieldError(ERR_C_FACT_RECCOUNT);

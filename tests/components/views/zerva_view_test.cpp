@@ -4,12 +4,17 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "components/cube/calc_context.h"
 #include "components/cube/calc_formula.h"
 #include "components/cube/cube_fact.h"
 #include "components/views/view_cell.h"
+#include "engine/fact_descriptor.h"
+#include "engine/fact_modifier.h"
 #include "engine/fact_set.h"
+#include "engine/view.h"
 #include "slice_fixture.h"
 #include "tests/platform/classes/text_form.h"
 
@@ -420,6 +425,66 @@ TEST_F(ViewTest, RandomViewCellsMatchEngineAndGroupBy) {
     }
   }
   EXPECT_EQ(checked, rows()->get_length() * cols()->get_length());
+}
+
+// The statistics of a random view, read twice through TViewCell, against the
+// engine computing each cell on its own (the same statistic registered
+// without a cache). The view's statistics are kept once computed: the level
+// caches and the level-at-once statistics serve them.
+TEST_F(ViewTest, RandomViewStatisticsMatchTheirCellByCellValues) {
+  struct Statistic {
+    const char* formula;
+    std::uint8_t code;
+    std::uint32_t level;
+  };
+  const Statistic statistics[] = {
+      {"AVG(S, $cubeleaf)", KVOLAP::kModAvg, KVOLAP::kCountRecords},
+      {"MIN(S, $cubeleaf)", KVOLAP::kModMin, KVOLAP::kCountRecords},
+      {"MAX(S, $cubeleaf)", KVOLAP::kModMax, KVOLAP::kCountRecords},
+      {"STDDEV(S, $cubeleaf)", KVOLAP::kModStdDev, KVOLAP::kCountRecords},
+      {"MIN(S, $leaf)", KVOLAP::kModMin, KVOLAP::kCountLeaves},
+      {"AVG(S, $child)", KVOLAP::kModAvg, KVOLAP::kCountChildren},
+      {"SUM(S, $leaf)", KVOLAP::kModSum, KVOLAP::kCountLeaves},
+  };
+  for (const unsigned seed : {3u, 11u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::vector<Row> data;
+    for (int i = 0; i < 400; ++i)
+      data.push_back({static_cast<int>(random() % 6), static_cast<int>(random() % 5),
+                      static_cast<int>(random() % 4), static_cast<int>(random() % 201) - 100});
+    view.reset();
+    slice.reset();
+    cube = std::make_unique<TZervaCube>(nullptr);
+    load(data);
+    for (std::size_t i = 0; i < std::size(statistics); ++i)
+      cube->get_facts()->AddFormula(AnsiString("F" + std::to_string(i)), statistics[i].formula);
+    slice = std::make_unique<TZervaSlice>(nullptr, cube.get());
+    slice->get_dims()->Add("A", da_vertical, -1);
+    slice->get_dims()->Add("C", da_vertical, -1);
+    slice->get_dims()->Add("B", da_horizontal, -1);
+    make_view();
+    for (std::size_t i = 0; i < std::size(statistics); ++i)
+      view->get_facts()->Add(AnsiString("F" + std::to_string(i)), "")->set_visible(true);
+    view->set_active(true);
+    KVOLAP::FactsRegistry& registry = *cube->engine_holder().registry;
+    const auto source = static_cast<unsigned>(cube->get_facts()->Find("S", true)->no());
+    for (std::size_t i = 0; i < std::size(statistics); ++i) {
+      SCOPED_TRACE(statistics[i].formula);
+      TViewFact* shown = fact(AnsiString("F" + std::to_string(i)).c_str());
+      EXPECT_TRUE(registry.fact(shown->no())->flags() & KVOLAP::kFactCached);
+      const int alone = registry.add_modified_fact(source, statistics[i].code, statistics[i].level)->number();
+      slice->slice(true)->slice->factset()->use_fact(static_cast<unsigned>(alone), true);
+      for (int pass = 0; pass < 2; ++pass)
+        for (int r = 0; r < rows()->get_length(); ++r)
+          for (int c = 0; c < cols()->get_length(); ++c) {
+            const double got = TViewCell(view.get(), c, r).get_value(shown).value;
+            const double expected = KVOLAP::View::Cell(engine(), c, r).value(alone);
+            EXPECT_TRUE(std::memcmp(&got, &expected, sizeof got) == 0)
+                << "pass " << pass << " cell " << r << "," << c << ": " << got << " against " << expected;
+          }
+    }
+  }
 }
 
 TEST_F(ViewTest, OlderStreamsGiveWidthsAndDrillLevels) {
