@@ -215,9 +215,15 @@ TEST_P(FactValue, ModifiedAndReferenceFactsMatchADirectComputation) {
   });
 }
 
+// Each chain is named by its dimensions, outermost first: "Dims_1_2_0".
 INSTANTIATE_TEST_SUITE_P(Chains, FactValue,
                          testing::Values(std::vector<int>{0}, std::vector<int>{2, 0},
-                                         std::vector<int>{1, 2, 0}));
+                                         std::vector<int>{1, 2, 0}),
+                         [](const testing::TestParamInfo<std::vector<int>>& chain) {
+                           std::string name = "Dims";
+                           for (int dim : chain.param) name += "_" + std::to_string(dim);
+                           return name;
+                         });
 
 TEST(FactValueCache, ComputesOnceAndRecomputesTheSentinel) {
   auto cube = random_cube(40, {4}, 3);
