@@ -35,6 +35,13 @@ if(ZERVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# lld links the large (sanitizer) programs several times faster than the
+# default linker; scripts/deps.sh installs it.
+find_program(ZERVA_LLD ld.lld)
+if(ZERVA_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # libFuzzer needs clang; every layer gets its coverage instrumentation.
 if(ZERVA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -42,6 +49,51 @@ if(ZERVA_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Unity (jumbo) builds: the sources of one folder compile in batches, each
+# batch as one unit, which cuts a full build's time by re-reading the shared
+# headers once per batch. Incremental work may prefer -DZERVA_UNITY=OFF, which
+# rebuilds a single changed file.
+option(ZERVA_UNITY "Compile the sources of each folder in batches, one unit per batch" ON)
+set(ZERVA_UNITY_BATCH_SIZE 8 CACHE STRING "Most sources of one folder in one unity batch")
+# g++ takes the sources a batch includes for headers, and warns about the
+# file-local fixture classes that tests derive from.
+if(ZERVA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ZERVA_WARNINGS -Wno-subobject-linkage)
+  list(APPEND ZERVA_TEST_WARNINGS -Wno-subobject-linkage)
+endif()
+
+# zerva_unity(<target> <sources...>)
+# Splits the given sources of the target into unity batches of at most
+# ZERVA_UNITY_BATCH_SIZE files of one folder, of even sizes. Sources not
+# given (generated ones) compile on their own.
+function(zerva_unity target)
+  if(NOT ZERVA_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(folders "")
+  foreach(src IN LISTS ARGN)
+    get_filename_component(folder ${src} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    list(APPEND folders ${key})
+    list(APPEND files_${key} ${src})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(key IN LISTS folders)
+    list(LENGTH files_${key} count)
+    math(EXPR batches "(${count} + ${ZERVA_UNITY_BATCH_SIZE} - 1) / ${ZERVA_UNITY_BATCH_SIZE}")
+    set(index 0)
+    foreach(src IN LISTS files_${key})
+      math(EXPR batch "${index} * ${batches} / ${count}")
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      get_filename_component(rel ${rel} DIRECTORY)
+      string(MAKE_C_IDENTIFIER "${rel}" group)
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${group}_${batch}")
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endforeach()
+endfunction()
 
 # Layers whose sources lie in a sub-folder of this one and so are not part of it.
 set(ZERVA_NESTED_LAYERS engine/formula storage/file storage/meta)
@@ -64,6 +116,7 @@ function(zerva_layer target)
   target_compile_options(${target} PRIVATE ${ZERVA_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY ZERVA_LAYER_MAP "${here}=${target}")
+  zerva_unity(${target} ${sources})
 endfunction()
 
 # The layer target that owns a source path (longest matching layer folder).
@@ -85,13 +138,13 @@ function(zerva_layer_of path out)
   set(${out} ${best} PARENT_SCOPE)
 endfunction()
 
-# zerva_stored_forms(<target> [NAMED])
+# zerva_stored_forms(<target> [DIR <folder>])
 # Converts each text form file under the calling folder's stored/ (or the
 # folder given by DIR) into stored form data, "stored_forms/<name>_dfm.inc",
-# that the target's units include. The array is called k_stored_form, or
-# k_<name> with NAMED (for units that include several forms).
+# that the target's units include. The array is called k_<name>, so that
+# units of one unity batch never define the same one.
 function(zerva_stored_forms target)
-  cmake_parse_arguments(ARG "NAMED" "DIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/stored)
   endif()
@@ -99,10 +152,7 @@ function(zerva_stored_forms target)
   set(outputs)
   foreach(dfm IN LISTS forms)
     get_filename_component(stem ${dfm} NAME_WE)
-    set(symbol k_stored_form)
-    if(ARG_NAMED)
-      set(symbol k_${stem})
-    endif()
+    set(symbol k_${stem})
     set(inc ${CMAKE_CURRENT_BINARY_DIR}/stored_forms/${stem}_dfm.inc)
     add_custom_command(
       OUTPUT ${inc}

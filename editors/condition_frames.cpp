@@ -51,7 +51,7 @@ bool read_status(const AnsiString& text, int& code) {
   return trimmed == "0" || SameText(trimmed, StatusCodeToString(0));
 }
 
-void register_methods() {
+void register_condition_frames_methods() {
   static const bool registered = [] {
     RegisterMethods(TCellTypeConditionFrame::StaticClass(),
                     {PublishedMethod("clbCellTypeClickCheck", &TCellTypeConditionFrame::clbCellTypeClickCheck)});
@@ -76,7 +76,7 @@ void register_methods() {
 // ---- cell types
 
 TCellTypeConditionFrame::TCellTypeConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {
-  register_methods();
+  register_condition_frames_methods();
 }
 
 void TCellTypeConditionFrame::Loaded() {
@@ -109,7 +109,7 @@ void TCellTypeConditionFrame::clbCellTypeClickCheck(TObject*) {
 // ---- comparator
 
 TComparatorConditionFrame::TComparatorConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {
-  register_methods();
+  register_condition_frames_methods();
 }
 
 void TComparatorConditionFrame::Loaded() {
@@ -155,7 +155,7 @@ void TComparatorConditionFrame::OperatorChanged(TObject*) {
 // ---- range
 
 TRangeConditionFrame::TRangeConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {
-  register_methods();
+  register_condition_frames_methods();
 }
 
 void TRangeConditionFrame::Loaded() {
@@ -209,7 +209,7 @@ void TRangeConditionFrame::UpperBoundChanged(TObject* sender) {
 // ---- rank
 
 TRankConditionFrame::TRankConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {
-  register_methods();
+  register_condition_frames_methods();
 }
 
 void TRankConditionFrame::Loaded() {
@@ -237,7 +237,7 @@ void TRankConditionFrame::RankClick(TObject*) {
 // ---- formula
 
 TFormulaConditionFrame::TFormulaConditionFrame(TComponent* owner) : TSpecificConditionEditorFrame(owner) {
-  register_methods();
+  register_condition_frames_methods();
 }
 
 void TFormulaConditionFrame::Loaded() {

@@ -33,7 +33,7 @@ constexpr unsigned kSettingsChanged = 0x100;
 // Wants characters, all keys and arrows, and has a selection.
 constexpr LRESULT kRichEditDialogCode = 0x8D;
 
-void register_methods() {
+void register_header_footer_frame_methods() {
   static const bool registered = [] {
     using F = TframeFooter;
     RegisterMethods(F::StaticClass(), {PublishedMethod("SettingsChanged", &F::SettingsChanged),
@@ -48,7 +48,7 @@ void register_methods() {
 }  // namespace
 
 TframeFooter::TframeFooter(TComponent* owner) : TframeCLPropBase(owner) {
-  register_methods();
+  register_header_footer_frame_methods();
   set_title_id(TXT_EDIT_TITLE_FS);
 }
 

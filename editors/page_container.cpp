@@ -22,7 +22,7 @@ ZERVA_PUBLISHED(TfrmPageContainer)
 
 namespace {
 
-void register_methods() {
+void register_page_container_methods() {
   static const bool registered = [] {
     using F = TfrmPageContainer;
     RegisterMethods(F::StaticClass(), {PublishedMethod("PropertyPagesChanging", &F::PropertyPagesChanging),
@@ -50,7 +50,7 @@ class TCountGuard {
 
 TfrmPageContainer::TfrmPageContainer(TComponent* owner, bool auto_save, void* parent_wnd)
     : inherited(owner, parent_wnd), auto_save_(auto_save) {
-  register_methods();
+  register_page_container_methods();
 }
 
 void TfrmPageContainer::Loaded() {

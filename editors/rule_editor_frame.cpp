@@ -64,7 +64,7 @@ TMetaClass* frame_class_for(TMetaClass* cls) {
   return nullptr;
 }
 
-void register_methods() {
+void register_rule_editor_frame_methods() {
   static const bool registered = [] {
     using F = TRuleEditorFrame;
     RegisterMethods(F::StaticClass(), {PublishedMethod("ConditionTypeChange", &F::ConditionTypeChange),
@@ -100,7 +100,7 @@ TRuleEditorFrame::TRuleEditorFrame(TComponent* owner)
     : inherited(owner),
       entry_(notify_listener_t::TChangeEvent(this, &TRuleEditorFrame::style_notified),
              notify_client_t::TDestroyEvent(this, &TRuleEditorFrame::style_destroying)) {
-  register_methods();
+  register_rule_editor_frame_methods();
   internal_ = new TZervaStylesheet(this);
   backup_ = static_cast<TStyleRule*>(internal_->get_rules().TCollection::Add());
   working_ = static_cast<TStyleRule*>(internal_->get_rules().TCollection::Add());

@@ -48,7 +48,7 @@ constexpr int kTestTag = 1;
 constexpr int kRevertTag = 2;
 constexpr int kSaveTag = 3;
 
-void register_methods() {
+void register_style_frame_methods() {
   static const bool registered = [] {
     using F = TframeStyle;
     RegisterMethods(F::StaticClass(), {PublishedMethod("EnablePropClick", &F::EnablePropClick),
@@ -82,7 +82,7 @@ bool opens_dialog(uint16_t key, TShiftState shift) {
 
 // ---- TframeStyle
 
-TframeStyle::TframeStyle(TComponent* owner) : inherited(owner) { register_methods(); }
+TframeStyle::TframeStyle(TComponent* owner) : inherited(owner) { register_style_frame_methods(); }
 
 void TframeStyle::Loaded() {
   inherited::Loaded();

@@ -25,7 +25,7 @@ ZERVA_PUBLISHED(TStyleHolderEditorFrame,
 
 namespace {
 
-void register_methods() {
+void register_style_holder_editor_frame_methods() {
   static const bool registered = [] {
     using F = TStyleHolderEditorFrame;
     RegisterMethods(F::StaticClass(),
@@ -48,7 +48,7 @@ TZervaStyleHolder* holder_of(TZervaStyle* style) {
 }  // namespace
 
 TStyleHolderEditorFrame::TStyleHolderEditorFrame(TComponent* owner) : TframeCLPropBase(owner) {
-  register_methods();
+  register_style_holder_editor_frame_methods();
   set_title_id(TXT_EDIT_TITLE_SH);
 }
 

@@ -21,7 +21,7 @@ ZERVA_PUBLISHED(TStylesheetEditorFrame)
 
 namespace {
 
-void register_methods() {
+void register_stylesheet_editor_frame_methods() {
   static const bool registered = [] {
     using F = TStylesheetEditorFrame;
     RegisterMethods(F::StaticClass(),
@@ -45,7 +45,7 @@ TZervaStylesheet* StylesheetOfObject(TObject* object) {
 }
 
 TStylesheetEditorFrame::TStylesheetEditorFrame(TComponent* owner) : TframeCLPropBase(owner) {
-  register_methods();
+  register_stylesheet_editor_frame_methods();
   set_title_id(TXT_EDIT_TITLE_SS);
 }
 

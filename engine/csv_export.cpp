@@ -22,7 +22,7 @@ constexpr std::size_t kMaxLine = 8191;
                                        "Cube record is too big to be exported into CSV format");
 }
 
-bool is_text(const ovt::SFieldRep& field) {
+bool is_text_column(const ovt::SFieldRep& field) {
   const int id = field.type.desc()->scalar_id();
   return id == ovt::id_char || id == ovt::id_string_ptr;
 }
@@ -76,7 +76,7 @@ void format_csv_field(std::string& line, const ovt::SFieldRep& field, const void
                       char separator) {
   if (format_float_field(line, field, value)) return;
   const std::string text = field.desc().to_string(value, field.type.values());
-  if (is_text(field) && needs_quotes(text, separator)) {
+  if (is_text_column(field) && needs_quotes(text, separator)) {
     line += '"';
     for (char c : text) {
       if (c == '"') line += '"';

@@ -137,7 +137,7 @@ bool is_blank_char(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool is_text(const ovt::SFieldRep& field) {
+bool is_text_field(const ovt::SFieldRep& field) {
   const int id = field.desc().type_id();
   return id == ovt::id_char || id == ovt::id_string_ptr;
 }
@@ -152,7 +152,7 @@ struct csv_bad_field {
 // number, date or time must be the whole field, blanks around it aside.
 bool read_csv_field(const ovt::SFieldRep& f, const ovt::StructRef& record, std::string& field) {
   char* address = static_cast<char*>(record.data()) + f.offset;
-  if (!is_text(f)) {
+  if (!is_text_field(f)) {
     const std::size_t first = field.find_first_not_of(kBlanks);
     if (first == std::string::npos) return false;
     field.erase(field.find_last_not_of(kBlanks) + 1).erase(0, first);
@@ -196,7 +196,7 @@ bool read_plain_field(const ovt::SFieldRep& f, const ovt::StructRef& record, cha
     std::memcpy(address, text, size);
     return true;
   }
-  if (!is_text(f)) {
+  if (!is_text_field(f)) {
     while (size > 0 && is_blank_char(*text)) ++text, --size;
     while (size > 0 && is_blank_char(text[size - 1])) --size;
     if (size == 0) return false;

@@ -12,7 +12,7 @@
 
 namespace {
 #include "stored_forms/statistic_form_dfm.inc"
-Zervautils::data_mem_storage_t stored_form(k_stored_form, "TStatisticForm");
+Zervautils::data_mem_storage_t statistic_form_stored_form(k_statistic_form, "TStatisticForm");
 
 const char* const kViewDumpFile = "_view_out.lst";
 const char* const kCubeDataFile = "_cube_save.csv";

@@ -11,7 +11,7 @@
 
 namespace {
 #include "stored_forms/dim_value_search_dfm.inc"
-Zervautils::data_mem_storage_t stored_form(k_stored_form, "TfrmSearchDimValue");
+Zervautils::data_mem_storage_t dim_value_search_stored_form(k_dim_value_search, "TfrmSearchDimValue");
 
 void register_search_form() {
   static const bool registered = [] {

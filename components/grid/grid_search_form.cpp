@@ -6,7 +6,7 @@
 
 namespace {
 #include "stored_forms/grid_search_form_dfm.inc"
-Zervautils::data_mem_storage_t stored_form(k_stored_form, "TfrmGridSearchDimValue");
+Zervautils::data_mem_storage_t grid_search_form_stored_form(k_grid_search_form, "TfrmGridSearchDimValue");
 }  // namespace
 
 TfrmGridSearchDimValue::TfrmGridSearchDimValue(TZervaGrid* grid)

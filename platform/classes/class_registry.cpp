@@ -7,25 +7,25 @@
 
 namespace {
 
-struct Registry {
+struct ClassRegistry {
   std::mutex mutex;
   std::vector<TMetaClass*> classes;
   std::map<TMetaClass*, AnsiString> pages;
   std::vector<TMetaClass*> palette;  // classes with a page, in the order they were put there
 };
 
-Registry& registry() {
-  static Registry* r = new Registry;  // never destroyed: see tobject.h
+ClassRegistry& class_registry() {
+  static ClassRegistry* r = new ClassRegistry;  // never destroyed: see tobject.h
   return *r;
 }
 
-TMetaClass* find_locked(Registry& r, const AnsiString& name) {
+TMetaClass* find_locked(ClassRegistry& r, const AnsiString& name) {
   for (TMetaClass* c : r.classes)
     if (SameText(c->ClassName(), name)) return c;
   return nullptr;
 }
 
-void register_locked(Registry& r, TMetaClass* cls) {
+void register_locked(ClassRegistry& r, TMetaClass* cls) {
   TMetaClass* known = find_locked(r, cls->ClassName());
   if (known == cls) return;
   if (known) throw EFilerError(SDuplicateClass, {cls->ClassName()});
@@ -35,7 +35,7 @@ void register_locked(Registry& r, TMetaClass* cls) {
 }  // namespace
 
 void RegisterClass(TMetaClass* cls) {
-  Registry& r = registry();
+  ClassRegistry& r = class_registry();
   std::lock_guard lock(r.mutex);
   register_locked(r, cls);
 }
@@ -45,7 +45,7 @@ void RegisterClasses(std::initializer_list<TMetaClass*> classes) {
 }
 
 void UnRegisterClass(TMetaClass* cls) {
-  Registry& r = registry();
+  ClassRegistry& r = class_registry();
   std::lock_guard lock(r.mutex);
   std::erase(r.classes, cls);
   r.pages.erase(cls);
@@ -53,7 +53,7 @@ void UnRegisterClass(TMetaClass* cls) {
 }
 
 TMetaClass* GetClass(const AnsiString& name) {
-  Registry& r = registry();
+  ClassRegistry& r = class_registry();
   std::lock_guard lock(r.mutex);
   return find_locked(r, name);
 }
@@ -65,7 +65,7 @@ TMetaClass* FindClass(const AnsiString& name) {
 }
 
 void RegisterComponents(const AnsiString& page, std::initializer_list<TMetaClass*> classes) {
-  Registry& r = registry();
+  ClassRegistry& r = class_registry();
   std::lock_guard lock(r.mutex);
   for (TMetaClass* c : classes) {
     register_locked(r, c);
@@ -78,14 +78,14 @@ void RegisterComponents(const AnsiString& page, std::initializer_list<TMetaClass
 void RegisterNoIcon(std::initializer_list<TMetaClass*> classes) { RegisterClasses(classes); }
 
 AnsiString GetComponentPage(TMetaClass* cls) {
-  Registry& r = registry();
+  ClassRegistry& r = class_registry();
   std::lock_guard lock(r.mutex);
   auto it = r.pages.find(cls);
   return it == r.pages.end() ? AnsiString() : it->second;
 }
 
 std::vector<TMetaClass*> GetPageComponents(const AnsiString& page) {
-  Registry& r = registry();
+  ClassRegistry& r = class_registry();
   std::lock_guard lock(r.mutex);
   std::vector<TMetaClass*> out;
   for (TMetaClass* c : r.palette)

@@ -11,13 +11,13 @@ struct IntConsts {
   TIntToIdent int_to_ident;
 };
 
-struct Registry {
+struct IntegerConstRegistry {
   std::mutex mutex;
   std::vector<IntConsts> entries;
 };
 
-Registry& registry() {
-  static Registry* instance = new Registry;  // lives until exit; streaming may run late
+IntegerConstRegistry& integer_const_registry() {
+  static IntegerConstRegistry* instance = new IntegerConstRegistry;  // lives until exit; streaming may run late
   return *instance;
 }
 
@@ -42,13 +42,13 @@ bool IntToIdent(int value, AnsiString& ident, const TIdentMapEntry* map, int cou
 }
 
 void RegisterIntegerConsts(const TTypeInfo* type, TIdentToInt ident_to_int, TIntToIdent int_to_ident) {
-  Registry& r = registry();
+  IntegerConstRegistry& r = integer_const_registry();
   std::lock_guard lock(r.mutex);
   r.entries.push_back({type, std::move(ident_to_int), std::move(int_to_ident)});
 }
 
 TIdentToInt FindIdentToInt(const TTypeInfo* type) {
-  Registry& r = registry();
+  IntegerConstRegistry& r = integer_const_registry();
   std::lock_guard lock(r.mutex);
   for (auto it = r.entries.rbegin(); it != r.entries.rend(); ++it)
     if (it->type == type) return it->ident_to_int;
@@ -56,7 +56,7 @@ TIdentToInt FindIdentToInt(const TTypeInfo* type) {
 }
 
 TIntToIdent FindIntToIdent(const TTypeInfo* type) {
-  Registry& r = registry();
+  IntegerConstRegistry& r = integer_const_registry();
   std::lock_guard lock(r.mutex);
   for (auto it = r.entries.rbegin(); it != r.entries.rend(); ++it)
     if (it->type == type) return it->int_to_ident;

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kMaxDepth = 200;
+constexpr int kMaxObjectTextDepth = 200;
 constexpr const char* kEol = "\r\n";
 
 bool ident_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -147,7 +147,7 @@ class BinaryToText {
   class Nest {
    public:
     explicit Nest(int& depth) : depth_(depth) {
-      if (++depth_ > kMaxDepth) throw EReadError(SNestingTooDeep);
+      if (++depth_ > kMaxObjectTextDepth) throw EReadError(SNestingTooDeep);
     }
     ~Nest() { --depth_; }
     Nest(const Nest&) = delete;
@@ -514,7 +514,7 @@ class TextToBinary {
   class Nest {
    public:
     Nest(int& depth, const TextToBinary& owner) : depth_(depth) {
-      if (++depth_ > kMaxDepth) owner.error(SNestingTooDeep);
+      if (++depth_ > kMaxObjectTextDepth) owner.error(SNestingTooDeep);
     }
     ~Nest() { --depth_; }
     Nest(const Nest&) = delete;

@@ -17,7 +17,7 @@
 namespace {
 
 // Deeper nesting than any real form; bounds the recursion on hostile input.
-constexpr int kMaxDepth = 200;
+constexpr int kMaxReaderDepth = 200;
 
 // Whether instance is owner itself or belongs to it through its owner chain.
 bool owned_by(TPersistent* instance, TPersistent* owner) {
@@ -321,7 +321,7 @@ Variant TReader::ReadVariant() {
 }
 
 void TReader::SkipValue() {
-  TReadDepthGuard guard(depth_, kMaxDepth);
+  TReadDepthGuard guard(depth_, kMaxReaderDepth);
   auto skip_bytes = [this](int64_t count) {
     check_available(count);
     while (count > 0) {
@@ -404,7 +404,7 @@ void TReader::copy_bytes(TWriter* writer, int64_t count) {
 }
 
 void TReader::CopyValue(TWriter* writer) {
-  TReadDepthGuard guard(depth_, kMaxDepth);
+  TReadDepthGuard guard(depth_, kMaxReaderDepth);
   const TValueType tag = ReadValue();
   writer->WriteValue(tag);
   auto copy_length = [&](int64_t unit) {
@@ -484,7 +484,7 @@ void TReader::CopyValue(TWriter* writer) {
 }
 
 void TReader::ReadCollection(TCollection* collection) {
-  TReadDepthGuard guard(depth_, kMaxDepth);
+  TReadDepthGuard guard(depth_, kMaxReaderDepth);
   collection->BeginUpdate();
   try {
     collection->Clear();
@@ -751,7 +751,7 @@ void TReader::ReadData(TComponent* instance) {
 TComponent* TReader::ReadComponent(TComponent* component) { return ReadComponent(component, nullptr); }
 
 TComponent* TReader::ReadComponent(TComponent* component, const TClassCheck& check) {
-  TReadDepthGuard guard(depth_, kMaxDepth);
+  TReadDepthGuard guard(depth_, kMaxReaderDepth);
   TFilerFlags flags;
   int child_pos = -1;
   ReadPrefix(flags, child_pos);

@@ -32,7 +32,7 @@ struct TPosted {
   LPARAM lparam;
 };
 
-struct TTimer {
+struct TWindowTimer {
   HWND hwnd;
   UINT_PTR id;
   UINT elapse;
@@ -48,7 +48,7 @@ struct TWindowSystem {
   std::vector<HWND> top_levels;  // topmost first
   std::vector<HWND> dirty;
   std::deque<TPosted> posted;
-  std::vector<TTimer> timers;
+  std::vector<TWindowTimer> timers;
   UINT_PTR next_thread_timer = 1;
   DWORD now = kClockStart;
   DWORD message_time = kClockStart;
@@ -500,7 +500,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   if (hwnd && !IsWindow(hwnd)) return 0;
   if (!hwnd) id = s.next_thread_timer++;
   UINT step = std::max(elapse, kMinTimerElapse);
-  for (TTimer& t : s.timers)
+  for (TWindowTimer& t : s.timers)
     if (t.hwnd == hwnd && t.id == id) {
       t.elapse = step;
       t.due = s.now + step;
@@ -514,7 +514,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   auto& timers = ws().timers;
   auto it = std::find_if(timers.begin(), timers.end(),
-                         [&](const TTimer& t) { return t.hwnd == hwnd && t.id == id; });
+                         [&](const TWindowTimer& t) { return t.hwnd == hwnd && t.id == id; });
   if (it == timers.end()) return false;
   timers.erase(it);
   return true;
@@ -534,10 +534,10 @@ void advance_clock(DWORD ms) {
     }
     int i = next_due(target);
     if (i < 0) break;
-    TTimer& t = s.timers[static_cast<size_t>(i)];
+    TWindowTimer& t = s.timers[static_cast<size_t>(i)];
     s.now = t.due;
     t.due = s.now + t.elapse;
-    const TTimer fired = t;  // the handler may kill or reset timers
+    const TWindowTimer fired = t;  // the handler may kill or reset timers
     s.message_time = s.now;
     if (fired.proc)
       fired.proc(fired.hwnd, WM_TIMER, fired.id, s.now);
@@ -590,7 +590,7 @@ void unregister_window(HWND hwnd) {
   // Its posted messages and paint entry stay queued and are dropped when
   // they come up (the handle names no window any more): destroying a tree
   // of windows stays linear.
-  std::erase_if(s.timers, [&](const TTimer& t) { return t.hwnd == hwnd; });
+  std::erase_if(s.timers, [&](const TWindowTimer& t) { return t.hwnd == hwnd; });
   if (s.focus == hwnd) s.focus = nullptr;
   if (s.capture == hwnd) {
     s.capture = nullptr;

@@ -25,7 +25,7 @@ AnsiString float_text(double value) {
   return AnsiString(buffer, result.ptr);
 }
 
-const TFormatSettings& invariant_settings() {
+const TFormatSettings& sqlite_invariant_settings() {
   static const TFormatSettings settings;
   return settings;
 }
@@ -291,7 +291,7 @@ bool TSQLiteQuery::GetFieldData(const TField* field, TFieldData& data) {
         TDateTime value;
         if (!SQLiteTextToDateTime(v.bytes.data(), v.bytes.size(), value)) refuse(v.bytes);
         data.Float = value.Val;
-      } else if (!TextToFloat(v.bytes, data.Float, invariant_settings())) {
+      } else if (!TextToFloat(v.bytes, data.Float, sqlite_invariant_settings())) {
         refuse(v.bytes);
       }
       break;

@@ -12,7 +12,7 @@ ZERVA_PUBLISHED(TWideStringField)
 
 namespace {
 // Numbers in stored text always use ".", whatever the user's settings.
-const TFormatSettings& invariant_settings() {
+const TFormatSettings& field_invariant_settings() {
   static const TFormatSettings settings;
   return settings;
 }
@@ -44,7 +44,7 @@ int TStringField::GetAsInteger(const TFieldData& value) const {
 
 double TStringField::GetAsFloat(const TFieldData& value) const {
   double result;
-  if (!TextToFloat(value.Text, result, invariant_settings())) ValueError(value.Text);
+  if (!TextToFloat(value.Text, result, field_invariant_settings())) ValueError(value.Text);
   return result;
 }
 

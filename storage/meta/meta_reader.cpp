@@ -19,7 +19,7 @@ namespace Zervautils {
 
 namespace {
 
-constexpr const char* kRootClass = "TMetaDataObject";
+constexpr const char* kMetaRootClass = "TMetaDataObject";
 constexpr const char* kUnknownProperty = "Property '%s' does not exist in '%s'.";
 
 // Deeper than any real component tree; bounds the recursion on hostile
@@ -117,7 +117,7 @@ void TZervaMetaReader::read_head() {
   reader_->ReadPrefix(flags, child_pos);
   const AnsiString class_name = reader_->ReadStr();
   reader_->ReadStr();
-  if (class_name != kRootClass) read_error(ERR_METAOBJ_BADOBJECT, class_name, kRootClass);
+  if (class_name != kMetaRootClass) read_error(ERR_METAOBJ_BADOBJECT, class_name, kMetaRootClass);
   while (!reader_->EndOfList()) {
     if (SameText(reader_->ReadStr(), "Version"))
       res_version_ = static_cast<int>(TStorageHelper::convert(TStorageHelper::ReadStringValue(reader_.get())));

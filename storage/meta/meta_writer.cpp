@@ -15,7 +15,7 @@ namespace Zervautils {
 
 namespace {
 
-constexpr const char* kRootClass = "TMetaDataObject";
+constexpr const char* kWrittenRootClass = "TMetaDataObject";
 
 bool is_writing(TComponent* component) {
   if (component->ComponentState().Contains(csWriting)) return true;
@@ -155,7 +155,7 @@ TZervaMetaWriter::TZervaMetaWriter()
     : memory_(std::make_unique<TMemoryStream>()),
       writer_(std::make_unique<TInternalWriter>(this, memory_.get())) {
   writer_->WriteSignature();
-  writer_->WriteStr(kRootClass);
+  writer_->WriteStr(kWrittenRootClass);
   writer_->WriteStr("");
   writer_->WriteStr("Version");
   writer_->WriteString(TStorageHelper::convert(TStorageHelper::GetCurrentResourceVersion()));

@@ -22,6 +22,9 @@ struct RoleCase {
   TChartAxisSource x, y, z;
 };
 
+// A failing case prints as its name.
+void PrintTo(const RoleCase& c, std::ostream* os) { *os << c.name; }
+
 class ChartRoles : public ::testing::TestWithParam<RoleCase> {};
 
 TEST_P(ChartRoles, SettingOneRoleKeepsTheOthersConsistent) {

@@ -15,9 +15,9 @@
 namespace KVOLAP {
 namespace {
 
-using testing::VectorCursor;
+using fact_test::VectorCursor;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kAggregatorNaN = std::numeric_limits<double>::quiet_NaN();
 
 double run(std::uint8_t id, std::vector<double> values) {
   VectorCursor c(std::move(values));
@@ -78,10 +78,10 @@ TEST(Aggregator, Values) {
   } cases[] = {
       {{}, 0, 0, 0, 0},
       {{3, 1, 2}, 6, 1, 3, 2},
-      {{kNaN, 5}, kNaN, 5, kNaN, 5},
-      {{5, kNaN}, kNaN, kNaN, 5, kNaN},
-      {{5, kNaN, 3}, kNaN, 3, 5, 3},
-      {{1, kNaN, 5}, kNaN, 5, 5, 5},
+      {{kAggregatorNaN, 5}, kAggregatorNaN, 5, kAggregatorNaN, 5},
+      {{5, kAggregatorNaN}, kAggregatorNaN, kAggregatorNaN, 5, kAggregatorNaN},
+      {{5, kAggregatorNaN, 3}, kAggregatorNaN, 3, 5, 3},
+      {{1, kAggregatorNaN, 5}, kAggregatorNaN, 5, 5, 5},
   };
   for (const auto& c : cases) {
     const std::pair<std::uint8_t, double> expected[] = {

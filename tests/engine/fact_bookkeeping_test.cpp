@@ -84,7 +84,7 @@ void check(FactsRegistry& r, const FactSet& set, const std::set<int>& direct) {
 TEST(FactBookkeeping, RandomOperationsKeepTheInvariants) {
   std::mt19937 random(2024);
   for (int round = 0; round < 4; ++round) {
-    PTDirectSmartPtr<FactsRegistry> registry = testing::make_registry();
+    PTDirectSmartPtr<FactsRegistry> registry = fact_test::make_registry();
     FactsRegistry& r = *registry;
     PTDirectSmartPtr<FactSet> set = new FactSet(registry);
     std::set<int> direct;
@@ -106,8 +106,8 @@ TEST(FactBookkeeping, RandomOperationsKeepTheInvariants) {
         } else if (op < 5) {
           std::vector<int> sources{f, any_fact()};
           if (random() % 2) sources.push_back(any_fact());
-          PAlgorithm algorithm = random() % 2 ? static_cast<Algorithm*>(new testing::AlgorithmA)
-                                              : new testing::AlgorithmB;
+          PAlgorithm algorithm = random() % 2 ? static_cast<Algorithm*>(new fact_test::AlgorithmA)
+                                              : new fact_test::AlgorithmB;
           r.add_calculated_fact(algorithm, sources, random() % 2);
         } else if (op < 6) {
           if (r.remove_fact(f)) direct.erase(f);

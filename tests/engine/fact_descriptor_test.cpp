@@ -12,13 +12,13 @@
 namespace KVOLAP {
 namespace {
 
-using testing::AlgorithmA;
-using testing::AlgorithmB;
-using testing::error_code;
+using fact_test::AlgorithmA;
+using fact_test::AlgorithmB;
+using fact_test::error_code;
 
 class FactKinds : public ::testing::Test {
  protected:
-  PTDirectSmartPtr<FactsRegistry> registry = testing::make_registry();
+  PTDirectSmartPtr<FactsRegistry> registry = fact_test::make_registry();
   FactsRegistry& r = *registry;
 };
 

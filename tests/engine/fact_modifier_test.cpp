@@ -14,10 +14,10 @@
 namespace KVOLAP {
 namespace {
 
-using testing::VectorCursor;
+using fact_test::VectorCursor;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kModifierNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The statistic over the values, with the sum the caller would pass.
 double statistic(std::uint8_t code, const std::vector<double>& values) {
@@ -43,7 +43,7 @@ TEST(FactModifier, TableNamesAndSums) {
     EXPECT_EQ(m.needs_sum, r.needs_sum) << r.name;
   }
   std::string message;
-  EXPECT_EQ(testing::error_code([] { find_fact_modifier(13); }, &message), 0x10002);
+  EXPECT_EQ(fact_test::error_code([] { find_fact_modifier(13); }, &message), 0x10002);
   EXPECT_EQ(message, "Illegal fact modifier '13'");
 }
 
@@ -66,10 +66,10 @@ TEST(FactModifier, KnownValues) {
       {kModMax, {1, 2, 3, 4}, 4},
       {kModNone, {7, 8}, 7},
       // NaNs: passed over by a minimum after the first value; a variance is 0.
-      {kModMin, {2, kNaN}, 2},
-      {kModMax, {2, kNaN}, 2},
-      {kModVar, {2, kNaN}, 0},
-      {kModVarP, {2, kNaN}, 0},
+      {kModMin, {2, kModifierNaN}, 2},
+      {kModMax, {2, kModifierNaN}, 2},
+      {kModVar, {2, kModifierNaN}, 0},
+      {kModVarP, {2, kModifierNaN}, 0},
       // One value.
       {kModSum, {v}, v},
       {kModAvg, {v}, v},
@@ -92,9 +92,9 @@ TEST(FactModifier, KnownValues) {
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(statistic(c.code, c.values), c.expected) << find_fact_modifier(c.code).name;
-  EXPECT_TRUE(std::isnan(statistic(kModMin, {kNaN, 2})));  // a NaN first value stays
-  EXPECT_TRUE(std::isnan(statistic(kModAvg, {1, kNaN})));
-  EXPECT_TRUE(std::isnan(statistic(kModAveDev, {1, kNaN})));
+  EXPECT_TRUE(std::isnan(statistic(kModMin, {kModifierNaN, 2})));  // a NaN first value stays
+  EXPECT_TRUE(std::isnan(statistic(kModAvg, {1, kModifierNaN})));
+  EXPECT_TRUE(std::isnan(statistic(kModAveDev, {1, kModifierNaN})));
 }
 
 // Direct two-pass computations over the same values.

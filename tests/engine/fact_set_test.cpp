@@ -11,12 +11,12 @@
 namespace KVOLAP {
 namespace {
 
-using testing::Change;
-using testing::RecordingClient;
+using fact_test::Change;
+using fact_test::RecordingClient;
 
 class Facts : public ::testing::Test {
  protected:
-  PTDirectSmartPtr<FactsRegistry> registry = testing::make_registry();
+  PTDirectSmartPtr<FactsRegistry> registry = fact_test::make_registry();
   FactsRegistry& r = *registry;
   PTDirectSmartPtr<FactSet> set = new FactSet(registry);
   RecordingClient client;
@@ -119,9 +119,9 @@ TEST_F(Facts, MembershipAndErrors) {
   EXPECT_FALSE(set->contains(7));
   EXPECT_FALSE(set->contains(300));
   std::string message;
-  EXPECT_EQ(testing::error_code([] { throw_fact_not_in_factset(7); }, &message), 0x40004);
+  EXPECT_EQ(fact_test::error_code([] { throw_fact_not_in_factset(7); }, &message), 0x40004);
   EXPECT_EQ(message, "There is no fact number '7' in the factset");
-  EXPECT_EQ(testing::error_code([&] { set->use_fact(9, true); }), 0x40004);
+  EXPECT_EQ(fact_test::error_code([&] { set->use_fact(9, true); }), 0x40004);
   try {
     FactSet none(nullptr);
     ADD_FAILURE();
@@ -144,7 +144,7 @@ TEST_F(Facts, RemovingAFactInUseTellsTheClients) {
 }
 
 TEST_F(Facts, SubstitutionKeepsTheSetConsistent) {
-  const int c = r.add_calculated_fact(new testing::AlgorithmA, {a}, 1)->number();
+  const int c = r.add_calculated_fact(new fact_test::AlgorithmA, {a}, 1)->number();
   set->use_fact(c, true);
   EXPECT_FALSE(r.remove_fact(a));
   const int fresh = r.add_basic_fact(1, kAggSum)->number();

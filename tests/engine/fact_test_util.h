@@ -16,7 +16,7 @@
 #include "engine/hyper_cube.h"
 #include "support/olap_exception.h"
 
-namespace KVOLAP::testing {
+namespace KVOLAP::fact_test {
 
 struct AlgorithmA : Algorithm {
   double calculate(AlgorithmContext&) override { return 1.0; }
@@ -75,4 +75,4 @@ int error_code(F&& f, std::string* message = nullptr) {
   return 0;
 }
 
-}  // namespace KVOLAP::testing
+}  // namespace KVOLAP::fact_test

@@ -216,9 +216,15 @@ TEST_P(FactValue, ModifiedAndReferenceFactsMatchADirectComputation) {
   });
 }
 
+// Each chain is named by its dimensions, outermost first: "Dims_1_2_0".
 INSTANTIATE_TEST_SUITE_P(Chains, FactValue,
                          testing::Values(std::vector<int>{0}, std::vector<int>{2, 0},
-                                         std::vector<int>{1, 2, 0}));
+                                         std::vector<int>{1, 2, 0}),
+                         [](const testing::TestParamInfo<std::vector<int>>& chain) {
+                           std::string name = "Dims";
+                           for (int dim : chain.param) name += "_" + std::to_string(dim);
+                           return name;
+                         });
 
 // Keys over dimensions 0 and 1 of a cube of three: the records of a key group
 // differ in dimension 2. A minimum, maximum or last-value fact folds them

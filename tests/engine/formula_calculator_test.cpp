@@ -12,7 +12,7 @@
 namespace {
 
 using namespace formula_cube_test;
-using KVOLAP::testing::error_code;
+using KVOLAP::fact_test::error_code;
 
 // Scopes move along the path (up to ancestors, down to first children) and
 // subscripts pick a member among all groups of the scope's level.

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace formula_cube_test;
-using KVOLAP::testing::error_code;
+using KVOLAP::fact_test::error_code;
 
 struct FormulaFactTest : CubeFormula {
   // A formula fact over the text, its locals bound by name, used by the fact set.

@@ -18,7 +18,7 @@ namespace {
 using namespace KVOLAP;
 using permutation_test::random_cube;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSorterNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Values whose folds depend on the order they come in: NaNs first in some
 // runs, signed zeros that compare equal, and scales so different that
@@ -27,7 +27,7 @@ void fill_values(HyperCube& cube) {
   double* values = cube.facts(0);
   for (unsigned r = 0; r < cube.rows(); ++r) {
     const unsigned h = (r * 2654435761u) >> 28;
-    values[r] = h == 0   ? kNaN
+    values[r] = h == 0   ? kSorterNaN
                 : h == 1 ? -0.0
                 : h == 2 ? 0.0
                          : std::ldexp(r % 2 ? -1.0 - r % 7 : 1.0 + r % 5,

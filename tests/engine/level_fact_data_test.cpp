@@ -10,10 +10,10 @@
 namespace {
 
 using KVOLAP::LevelFactData;
-using Data = PTDirectSmartPtr<LevelFactData>;
+using LevelData = PTDirectSmartPtr<LevelFactData>;
 
 TEST(LevelFactData, ColumnsAreMadeOnFirstUse) {
-  Data four(new LevelFactData(4));
+  LevelData four(new LevelFactData(4));
   four->setup_cache(2, nullptr, false, true);
   EXPECT_EQ(four->index.size(), 3u);
   const double* values = four->values(2);
@@ -23,14 +23,14 @@ TEST(LevelFactData, ColumnsAreMadeOnFirstUse) {
   const int* ranks = four->ranks(2);
   EXPECT_EQ(ranks[0], -1);
   EXPECT_EQ(ranks[3], -1);
-  Data one(new LevelFactData(1));
+  LevelData one(new LevelFactData(1));
   one->setup_cache(0, nullptr, true, true);
   EXPECT_EQ(one->ranks(0)[0], 0);
 }
 
 TEST(LevelFactData, SetupKeepsComputedCellsUnlessTheModeChanges) {
   double column[3] = {1, 2, 3};
-  Data data(new LevelFactData(2));
+  LevelData data(new LevelFactData(2));
   data->setup_cache(0, nullptr, false, true);
   data->values(0)[1] = 42;
   data->setup_cache(0, nullptr, false, true);
@@ -50,12 +50,12 @@ TEST(LevelFactData, SetupKeepsComputedCellsUnlessTheModeChanges) {
 }
 
 TEST(LevelFactData, CopiesShareTheSharedEntries) {
-  Data original(new LevelFactData(3));
+  LevelData original(new LevelFactData(3));
   original->setup_cache(0, nullptr, true, true);
   original->setup_cache(1, nullptr, false, true);
   original->values(0)[2] = 7;
   original->values(1)[2] = 8;
-  Data copy(new LevelFactData(*original));
+  LevelData copy(new LevelFactData(*original));
   EXPECT_TRUE(copy->index.empty());
   copy->setup_cache(0, nullptr, true, true);
   copy->setup_cache(1, nullptr, false, true);

@@ -16,7 +16,7 @@ namespace {
 using namespace KVOLAP;
 using permutation_test::random_cube;
 using permutation_test::to_simple;
-using Data = Dimension::FactData;
+using DimFactData = Dimension::FactData;
 
 struct PermutationFacts : testing::Test {
   // 24 records with distinct keys (4 x 6), so the key level is single records.
@@ -35,7 +35,7 @@ struct PermutationFacts : testing::Test {
   PTDirectSmartPtr<Permutation> build(const std::vector<int>& chain) {
     return new Permutation(set, to_simple(chain), to_simple({0, 1}), 127);
   }
-  static const Data::factcache_t& entry(const Dimension& level, const FactDescriptor* fact) {
+  static const DimFactData::factcache_t& entry(const Dimension& level, const FactDescriptor* fact) {
     return level.facts->index[static_cast<std::size_t>(fact->cache_line())];
   }
 };
@@ -50,9 +50,9 @@ TEST_F(PermutationFacts, LinesAreSetUpOnEveryLevelByMode) {
     const bool mapped = level.facts->single_records;
     EXPECT_EQ(entry(level, sum).values, mapped ? cube->facts(0) : nullptr)
         << "cube column at single records";
-    EXPECT_EQ(entry(level, sum).flags & Data::kShared, Data::kShared)
+    EXPECT_EQ(entry(level, sum).flags & DimFactData::kShared, DimFactData::kShared)
         << "one aggregator everywhere";
-    EXPECT_EQ(entry(level, mixed).flags & Data::kShared, mapped ? Data::kShared : 0u);
+    EXPECT_EQ(entry(level, mixed).flags & DimFactData::kShared, mapped ? DimFactData::kShared : 0u);
     EXPECT_EQ(entry(level, count).values, nullptr) << "a group-bound fact gets its own column";
   }
   EXPECT_TRUE(p->key_level().facts->single_records);

@@ -21,7 +21,7 @@ using namespace KVOLAP;
 using permutation_test::random_cube;
 using permutation_test::to_simple;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kStatisticsNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct LevelFillCase {
@@ -30,7 +30,10 @@ struct LevelFillCase {
   int hidden;  // values of dimension 0 hidden, from 1 on
 };
 
-std::string case_name(const testing::TestParamInfo<LevelFillCase>& info) {
+// A failing case prints as its name.
+void PrintTo(const LevelFillCase& c, std::ostream* os) { *os << c.name; }
+
+std::string level_fill_case_name(const testing::TestParamInfo<LevelFillCase>& info) {
   return info.param.name;
 }
 
@@ -48,7 +51,7 @@ struct RecordStatistics : testing::TestWithParam<LevelFillCase> {
   // values that compare equal but differ in bits; a few numbers and
   // infinities make other groups' extremes.
   RecordStatistics() {
-    const double ties[] = {-0.0, 0.0, kNaN, -kNaN};
+    const double ties[] = {-0.0, 0.0, kStatisticsNaN, -kStatisticsNaN};
     double* values = cube->facts(0);
     for (unsigned r = 0; r < cube->rows(); ++r) {
       const double other = r % 97 == 0 ? 1.0 : r % 101 == 0 ? -1.0 : r % 103 == 0 ? kInf : -kInf;
@@ -185,7 +188,7 @@ TEST_P(RecordStatistics, DerivedPermutationsShareTheStatisticsOfTheirKeyGroups) 
 TEST(RecordStatisticsInViews, CellsAfterEachRearrangementEqualThePlainComputation) {
   PTDirectSmartPtr<HyperCube> cube = random_cube(500, {4, 3, 5}, 5);
   double* values = cube->facts(0);
-  const double mixed[] = {-0.0, 0.0, kNaN, 2.5, -1.0, 0.0, kInf, 7.0};
+  const double mixed[] = {-0.0, 0.0, kStatisticsNaN, 2.5, -1.0, 0.0, kInf, 7.0};
   for (unsigned r = 0; r < cube->rows(); ++r) values[r] = mixed[(r * 2654435761u) >> 29];
   PTDirectSmartPtr<FactsRegistry> registry{new FactsRegistry(cube.get())};
   PTDirectSmartPtr<FactSet> set{new FactSet(registry)};
@@ -234,6 +237,6 @@ INSTANTIATE_TEST_SUITE_P(Chains, RecordStatistics,
                                          LevelFillCase{"filtered", {0, 2}, 1},
                                          LevelFillCase{"filtered_three_dimensions", {1, 0, 2}, 1},
                                          LevelFillCase{"all_hidden", {2, 0}, 3}),
-                         case_name);
+                         level_fill_case_name);
 
 }  // namespace

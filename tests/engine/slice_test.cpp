@@ -146,7 +146,7 @@ TEST_F(SliceTest, EveryCellReadsTheSumsOfItsRecords) {
     SCOPED_TRACE(::testing::Message() << "horizontal " << c.h << ", root " << c.root);
     FactDescriptor* calc = nullptr;
     if (c.dependent)
-      calc = use(registry->add_calculated_fact(new KVOLAP::testing::AlgorithmA, {}, 0));
+      calc = use(registry->add_calculated_fact(new KVOLAP::fact_test::AlgorithmA, {}, 0));
     auto slice = make(c.order, c.h, c.root);
     check_cells(*slice);
     const int v = slice->vertical_count(), h = slice->horizontal_count();
@@ -190,7 +190,7 @@ TEST_F(SliceTest, RootAxisChangeResetsLevelsOnlyWithDependentFacts) {
   RecordingView view(*slice, log, 1);
   EXPECT_FALSE(slice->set_permutation(to_simple({0, 1, 2, 3}), 2, Slice::VER))
       << "without dependent facts the root axis chooses nothing";
-  use(registry->add_calculated_fact(new KVOLAP::testing::AlgorithmA, {}, 0));
+  use(registry->add_calculated_fact(new KVOLAP::fact_test::AlgorithmA, {}, 0));
   EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{1, Slice::kLevelsReset}}))
       << "the main axis is not yet the root axis's";
   log.clear();

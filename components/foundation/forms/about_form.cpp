@@ -15,7 +15,7 @@ namespace Zervacube {
 
 namespace {
 #include "stored_forms/about_form_dfm.inc"
-Zervautils::data_mem_storage_t stored_form(k_stored_form, "TfrmZervaAbout");
+Zervautils::data_mem_storage_t about_form_stored_form(k_about_form, "TfrmZervaAbout");
 
 // The cube component's version text, which this layer cannot ask for.
 const char* const kVersionText = "ZervaCube VCL 2.0.2.11";

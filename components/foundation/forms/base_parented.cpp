@@ -7,7 +7,7 @@ namespace Zervautils {
 
 namespace {
 #include "stored_forms/base_parented_dfm.inc"
-data_mem_storage_t stored_form(k_stored_form, "TfrmBaseParented");
+data_mem_storage_t base_parented_stored_form(k_base_parented, "TfrmBaseParented");
 }  // namespace
 
 TfrmBaseParented::TfrmBaseParented(TComponent* owner, void* parent_wnd)

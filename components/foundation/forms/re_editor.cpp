@@ -26,7 +26,7 @@ namespace Zervautils {
 
 namespace {
 #include "stored_forms/re_editor_frame_dfm.inc"
-data_mem_storage_t stored_form(k_stored_form, "TREEditorFrame");
+data_mem_storage_t re_editor_frame_stored_form(k_re_editor_frame, "TREEditorFrame");
 
 const int kFontSizes[] = {5, 6, 7, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 // The faces the drawing stand-in renders (the common names map onto them).

@@ -8,7 +8,7 @@ namespace Zervacube {
 
 namespace {
 #include "stored_forms/zerva_base_frame_dfm.inc"
-Zervautils::data_mem_storage_t stored_form(k_stored_form, "TZervaBaseFrame");
+Zervautils::data_mem_storage_t zerva_base_frame_stored_form(k_zerva_base_frame, "TZervaBaseFrame");
 }  // namespace
 
 TZervaBaseFrame::TZervaBaseFrame(TComponent* owner) : TFrame(owner) {}

@@ -27,6 +27,9 @@ struct MacroCase {
   const char* source;
 };
 
+// A failing case prints as its name.
+void PrintTo(const MacroCase& c, std::ostream* os) { *os << c.name; }
+
 class CubeFactMacro : public ::testing::TestWithParam<MacroCase> {};
 
 TEST_P(CubeFactMacro, RecognisesAndWritesCanonically) {

@@ -16,6 +16,9 @@ struct KindCase {
   int kind;
 };
 
+// A failing case prints as its name.
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.label; }
+
 class FieldNameKindTest : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(FieldNameKindTest, ClassifiesByTheFirstMatchingRule) {

@@ -12,9 +12,9 @@ namespace {
 
 using namespace export_test;
 
-struct TextGrid : FakeGrid {
+struct CsvTextGrid : FakeGrid {
   std::vector<std::string> texts;
-  TextGrid() {
+  CsvTextGrid() {
     member_of = [this](TDimAxis, int s, int) {
       return AnsiString(texts.at(static_cast<size_t>(s)));
     };
@@ -38,7 +38,7 @@ std::string csv_of(const data_table_t& t, const FakeGrid& grid, bool oem = false
 }
 
 TEST(CsvReport, FieldsSpansAndCoveredColumns) {
-  TextGrid grid;
+  CsvTextGrid grid;
   grid.texts = {"a", "b", "c", "", "text", "x", "R", "y", "z"};
   EXPECT_EQ(csv_of(table({{member(0), member(1), member(2)}}), grid), "a;b;c\r\n");
   EXPECT_EQ(csv_of(table({{member(0), member(1), member(3)}}), grid), "a;b\r\n");
@@ -51,7 +51,7 @@ TEST(CsvReport, FieldsSpansAndCoveredColumns) {
 }
 
 TEST(CsvReport, AContainerWritesItsNestedCellsAsFields) {
-  TextGrid grid;
+  CsvTextGrid grid;
   grid.texts = {"", "H1", "H2", "H3", "v"};
   EXPECT_EQ(csv_of(table({{member(4), cell(ck_container, 0, 0, 2, 1, 1), member(1, 1, 1, 1),
                            member(2, 1, 1, 1), member(3, 1, 1, 1)},
@@ -61,7 +61,7 @@ TEST(CsvReport, AContainerWritesItsNestedCellsAsFields) {
 }
 
 TEST(CsvReport, FieldsThatWouldBreakTheLineAreQuoted) {
-  TextGrid grid;
+  CsvTextGrid grid;
   grid.texts = {"a;b", "say \"hi\"", "two\r\nlines", "ends;", "plain"};
   EXPECT_EQ(csv_of(table({{member(0), member(1), member(2), member(4), member(3)}}), grid),
             "\"a;b\";\"say \"\"hi\"\"\";\"two\r\nlines\";plain;\"ends;\"\r\n");
@@ -69,7 +69,7 @@ TEST(CsvReport, FieldsThatWouldBreakTheLineAreQuoted) {
 }
 
 TEST(CsvReport, CodePageOutputConvertsTheWholeLine) {
-  TextGrid grid;
+  CsvTextGrid grid;
   grid.texts = {"\u00E9", "\u00FC"};
   EXPECT_EQ(csv_of(table({{member(0), member(1)}}), grid, true), "\x82;\x81\r\n");
 }

@@ -26,13 +26,16 @@ TEST(RtfToHtml, WorkedExampleKeepsFontSpaceAndRepeatsOpenTagsOnColourChange) {
       "Arial\" COLOR=\"#FF0000\" SIZE=\"2\"><B>red");
 }
 
-struct Case {
+struct RtfCase {
   const char* name;
   std::string rtf;
   std::string html;
 };
 
-class RtfCases : public testing::TestWithParam<Case> {};
+// A failing case prints as its name.
+void PrintTo(const RtfCase& c, std::ostream* os) { *os << c.name; }
+
+class RtfCases : public testing::TestWithParam<RtfCase> {};
 
 TEST_P(RtfCases, Converts) {
   EXPECT_EQ(RtfToHtml(GetParam().rtf), GetParam().html);
@@ -40,35 +43,35 @@ TEST_P(RtfCases, Converts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, RtfCases,
-    testing::Values(Case{"Empty", "", ""},
-                    Case{"LineTabAndEscapes", "{a\\line b\\tab c & <d>}",
+    testing::Values(RtfCase{"Empty", "", ""},
+                    RtfCase{"LineTabAndEscapes", "{a\\line b\\tab c & <d>}",
                          "a<BR>\r\n\u00A0 \u00A0 \u00A0b&#9;c &amp; &lt;d&gt;"},
-                    Case{"HexEscapes", "{\\'41\\'3c\\'00x}", "A&lt;x"},
-                    Case{"HexEscapeOfUpperHalfIsUtf8", "{\\'e9\\'80}", "\u00E9\u20AC"},
-                    Case{"HexEscapeCutShort", "{x}\\'4", "x@"},
-                    Case{"ParWithoutPardWritesNoTags", "{a\\par\r\nb}", "ab"},
-                    Case{"AlignmentOfFirstParagraphWaitsForPard", "{\\qc a\\pard b}",
+                    RtfCase{"HexEscapes", "{\\'41\\'3c\\'00x}", "A&lt;x"},
+                    RtfCase{"HexEscapeOfUpperHalfIsUtf8", "{\\'e9\\'80}", "\u00E9\u20AC"},
+                    RtfCase{"HexEscapeCutShort", "{x}\\'4", "x@"},
+                    RtfCase{"ParWithoutPardWritesNoTags", "{a\\par\r\nb}", "ab"},
+                    RtfCase{"AlignmentOfFirstParagraphWaitsForPard", "{\\qc a\\pard b}",
                          "a\r\n<P ALIGN=CENTER style=\"margin: 0\">b"},
-                    Case{"HyphenBelongsToTheWord", "{\\fi-720 x}", "x"},
-                    Case{"BulletList", "{\\pard{\\pntext *}a\\par{\\pntext *}b\\par\\pard c}",
+                    RtfCase{"HyphenBelongsToTheWord", "{\\fi-720 x}", "x"},
+                    RtfCase{"BulletList", "{\\pard{\\pntext *}a\\par{\\pntext *}b\\par\\pard c}",
                          "\r\n<LI>a\r\n<LI>b\r\n</UL><BR>\r\n<P style=\"margin: 0\">c"},
-                    Case{"SizeWithoutNumberIsSix", "{\\fs x}", "<FONT SIZE=\"6\">x"},
-                    Case{"SizeFourPointsIsSix", "{\\fs8 x}", "<FONT SIZE=\"6\">x"},
-                    Case{"SizeTwelveHalfPointsIsOne", "{\\fs12 x}", "<FONT SIZE=\"1\">x"},
-                    Case{"SizeSixteenPointsIsFive", "{\\fs33 x}", "<FONT SIZE=\"5\">x"},
-                    Case{"ColourPastTheTableHasNoAttribute",
+                    RtfCase{"SizeWithoutNumberIsSix", "{\\fs x}", "<FONT SIZE=\"6\">x"},
+                    RtfCase{"SizeFourPointsIsSix", "{\\fs8 x}", "<FONT SIZE=\"6\">x"},
+                    RtfCase{"SizeTwelveHalfPointsIsOne", "{\\fs12 x}", "<FONT SIZE=\"1\">x"},
+                    RtfCase{"SizeSixteenPointsIsFive", "{\\fs33 x}", "<FONT SIZE=\"5\">x"},
+                    RtfCase{"ColourPastTheTableHasNoAttribute",
                          "{{\\colortbl ;\\red1\\green2\\blue3;\\red4\\green5\\blue6;}\\cf5 x}",
                          "<FONT SIZE=\"3\">x"},
-                    Case{"PlainClosesStylesAtNextCharacter", "{\\b a\\plain b}", "<B>a</B>b"},
-                    Case{"SkippedDestinations",
+                    RtfCase{"PlainClosesStylesAtNextCharacter", "{\\b a\\plain b}", "<B>a</B>b"},
+                    RtfCase{"SkippedDestinations",
                          "{{\\*\\generator W;}{\\info{\\title t}}{\\stylesheet{s;}}x}", "x"},
-                    Case{"EscapedBraces", "{\\{\\}\\\\}", "{}\\"},
-                    Case{"FontNameIsEscapedInAttribute", "{{\\fonttbl{\\f1 A\"<b>;}}\\f1 x}",
+                    RtfCase{"EscapedBraces", "{\\{\\}\\\\}", "{}\\"},
+                    RtfCase{"FontNameIsEscapedInAttribute", "{{\\fonttbl{\\f1 A\"<b>;}}\\f1 x}",
                          "<FONT FACE=\" A&quot;&lt;b&gt;\" SIZE=\"3\">x"},
-                    Case{"AlternativeFontNameGroupIsSkipped",
+                    RtfCase{"AlternativeFontNameGroupIsSkipped",
                          "{{\\fonttbl{\\f1{\\*\\falt Y} Times;}}\\f1 x}",
                          "<FONT FACE=\" Times\" SIZE=\"3\">x"}),
-    [](const testing::TestParamInfo<Case>& p) { return p.param.name; });
+    [](const testing::TestParamInfo<RtfCase>& p) { return p.param.name; });
 
 TEST(RtfToHtml, MalformedBracesNameTheirError) {
   EXPECT_EQ(error_of("}{"), "Error processing rtf: StackUnderflow");

@@ -61,9 +61,9 @@ PTDirectSmartPtr<View> region_year_view() {
 }
 
 // The grid as the window sees it: a host form stands for the grid's window.
-class FakeGrid : public statistic_grid_t {
+class FakeStatisticGrid : public statistic_grid_t {
  public:
-  explicit FakeGrid(TForm* host) : host_(host) {}
+  explicit FakeStatisticGrid(TForm* host) : host_(host) {}
   TComponent* statistic_owner() override { return host_; }
   HWND statistic_parent_wnd() override { return host_->Handle(); }
   KVOLAP::View* statistic_view() override { return view; }
@@ -128,7 +128,7 @@ class StatisticFormTest : public testing::Test {
   TempFolder folder_;
   char saved_dir_[4096] = {};
   TOwnedPtr<TForm> host_{new TForm(nullptr)};
-  FakeGrid grid_{host_.get()};
+  FakeStatisticGrid grid_{host_.get()};
   TOwnedPtr<TZervaCube> cube_;
   PTDirectSmartPtr<View> view_ = region_year_view();
 };

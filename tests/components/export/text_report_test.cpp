@@ -14,9 +14,9 @@ namespace {
 using namespace export_test;
 
 // Member cells whose texts a test sets by section: member(n) shows texts[n].
-struct TextGrid : FakeGrid {
+struct TextReportGrid : FakeGrid {
   std::vector<std::string> texts;
-  TextGrid() {
+  TextReportGrid() {
     member_of = [this](TDimAxis, int s, int) {
       return AnsiString(texts.at(static_cast<size_t>(s)));
     };
@@ -40,7 +40,7 @@ std::string text_of(const data_table_t& t, const FakeGrid& grid, bool borders, b
 }
 
 TEST(TextReport, WithoutBordersOnlyContentLinesPaddedWithSpaces) {
-  TextGrid grid;
+  TextReportGrid grid;
   grid.texts = {"a", "bb", "ccc", "d"};
   EXPECT_EQ(text_of(table({{member(0), member(1)}, {member(2), member(3)}}), grid, false),
             " a   bb \r\n"
@@ -48,7 +48,7 @@ TEST(TextReport, WithoutBordersOnlyContentLinesPaddedWithSpaces) {
 }
 
 TEST(TextReport, BordersDrawPlainOrCodePageBoxes) {
-  TextGrid grid;
+  TextReportGrid grid;
   grid.texts = {"a", "b", "c", "d"};
   const data_table_t t = table({{member(0), member(1)}, {member(2), member(3)}});
   EXPECT_EQ(text_of(t, grid, true),
@@ -70,7 +70,7 @@ TEST(TextReport, BordersDrawPlainOrCodePageBoxes) {
 }
 
 TEST(TextReport, CodePageOutputConvertsTextsAndCountsCharacters) {
-  TextGrid grid;
+  TextReportGrid grid;
   grid.texts = {"\u00E9t\u00E9", "x", "\u20AC", "y"};
   const data_table_t t = table({{member(0), member(1)}, {member(2), member(3)}});
   EXPECT_EQ(text_of(t, grid, false), " \u00E9t\u00E9 x \r\n \u20AC   y \r\n");
@@ -78,7 +78,7 @@ TEST(TextReport, CodePageOutputConvertsTextsAndCountsCharacters) {
 }
 
 TEST(TextReport, ASpanTooNarrowWidensItsColumnsTheFirstTakingTheOddCharacter) {
-  TextGrid grid;
+  TextReportGrid grid;
   grid.texts = {"abcdefgh", "a", "b"};
   EXPECT_EQ(text_of(table({{member(0, 2)}, {member(1), member(2)}}), grid, false),
             " abcdefgh \r\n"
@@ -86,7 +86,7 @@ TEST(TextReport, ASpanTooNarrowWidensItsColumnsTheFirstTakingTheOddCharacter) {
 }
 
 TEST(TextReport, ARowSpanLeavesNoRuleUnderItsCellAndKeepsItsSides) {
-  TextGrid grid;
+  TextReportGrid grid;
   grid.texts = {"A", "b", "c"};
   EXPECT_EQ(text_of(table({{member(0, 1, 2), member(1)}, {member(2)}}), grid, true),
             "+-+-+\r\n"
@@ -97,7 +97,7 @@ TEST(TextReport, ARowSpanLeavesNoRuleUnderItsCellAndKeepsItsSides) {
 }
 
 TEST(TextReport, AlignmentComesFromTheCellStyleWithCentringLeaningRight) {
-  TextGrid grid;
+  TextReportGrid grid;
   grid.texts = {"abcde", "ab"};
   style_list_t list = styles(2);
   list.items[2].alignment = exp_taCenter;  // an element style is not 0: it counts
@@ -114,7 +114,7 @@ TEST(TextReport, AlignmentComesFromTheCellStyleWithCentringLeaningRight) {
 }
 
 TEST(TextReport, AContainerShowsItsNestedTextsBetweenBars) {
-  TextGrid grid;
+  TextReportGrid grid;
   grid.texts = {"", "x", "y", "a", "b"};
   const data_table_t t =
       table({{cell(ck_container, 0, 0, 2, 1, 1), member(1, 1, 1, 1, 1), member(2, 1, 1, 1, 1)},
@@ -128,7 +128,7 @@ TEST(TextReport, AContainerShowsItsNestedTextsBetweenBars) {
 }
 
 TEST(TextReport, BadModelsFailWithTheirMessages) {
-  TextGrid grid;
+  TextReportGrid grid;
   grid.texts = {"a", "b"};
   try {
     text_of(table({{member(0, 1, 2)}}), grid, true);

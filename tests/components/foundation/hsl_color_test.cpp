@@ -12,6 +12,9 @@ struct HslCase {
   int hue, saturation, lightness;
 };
 
+// A failing case prints as its name.
+void PrintTo(const HslCase& c, std::ostream* os) { *os << c.name; }
+
 class HslTest : public ::testing::TestWithParam<HslCase> {};
 
 TEST_P(HslTest, ConvertsBothWays) {

@@ -8,7 +8,7 @@
 namespace {
 
 template <class F>
-std::string error_of(F&& f) {
+std::string grid_operation_error_of(F&& f) {
   try {
     f();
   } catch (const EInvalidZGridOperation& e) {
@@ -42,7 +42,7 @@ TEST_F(GridTest, CountsBelowOneBecomeOneAndBadFixedCountsRaise) {
        },
        SIndexOutOfRange},
   };
-  for (const Case& c : cases) EXPECT_EQ(error_of(c.action), c.message) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(grid_operation_error_of(c.action), c.message) << c.name;
   EXPECT_EQ(grid->FixedCols(), 1);
   EXPECT_EQ(grid->FixedRows(), 1);
   EXPECT_EQ(grid->Col(), 1);
@@ -50,14 +50,14 @@ TEST_F(GridTest, CountsBelowOneBecomeOneAndBadFixedCountsRaise) {
 
 TEST_F(GridTest, AFailingSizeChangeRestoresTheOldCounts) {
   grid->fail_size_change = true;
-  EXPECT_EQ(error_of([&] { grid->SetRowCount(20); }), "refused");
+  EXPECT_EQ(grid_operation_error_of([&] { grid->SetRowCount(20); }), "refused");
   EXPECT_EQ(grid->RowCount(), 5);
   EXPECT_EQ(grid->ColCount(), 5);
   grid->fail_size_change = false;
 
   grid->SetColWidths(1, 10);  // stored widths exist from now on and must grow with the count
   grid->SetFixedCols(3);
-  EXPECT_EQ(error_of([&] { grid->SetColCount(MaxGridExtents + 1); }), SGridTooLarge);
+  EXPECT_EQ(grid_operation_error_of([&] { grid->SetColCount(MaxGridExtents + 1); }), SGridTooLarge);
   EXPECT_EQ(grid->ColCount(), 5);
   EXPECT_EQ(grid->FixedCols(), 3);
   EXPECT_EQ(grid->ColWidths(1), 10);
@@ -87,8 +87,8 @@ TEST_F(GridTest, InsertingAndDeletingRowsKeepsTheCurrentCellOnItsContent) {
   EXPECT_EQ(grid->RowCount(), 10);
   EXPECT_EQ(grid->Row(), 6);
   EXPECT_EQ(grid->RowHeights(6), 24);
-  EXPECT_EQ(error_of([&] { grid->AdjustSize(0, -1, true); }), STooManyDeleted);
-  EXPECT_EQ(error_of([&] { grid->AdjustSize(8, -5, true); }), STooManyDeleted);
+  EXPECT_EQ(grid_operation_error_of([&] { grid->AdjustSize(0, -1, true); }), STooManyDeleted);
+  EXPECT_EQ(grid_operation_error_of([&] { grid->AdjustSize(8, -5, true); }), STooManyDeleted);
   EXPECT_EQ(grid->RowCount(), 10);
 }
 

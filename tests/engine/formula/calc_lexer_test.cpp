@@ -11,7 +11,7 @@
 namespace KVOLAP {
 namespace {
 
-std::string text_of(DOH* object) {
+std::string lexer_text_of(DOH* object) {
   return object == doh_none() ? "<None>" : static_cast<const char*>(doh_data(object));
 }
 
@@ -31,7 +31,7 @@ std::vector<Token> scan(CalcLexer& lexer, const std::string& text) {
   lexer.set_input(text.data(), static_cast<int>(text.size()));
   std::vector<Token> tokens;
   for (int code; (code = lexer.yylex()) != 0;) {
-    tokens.push_back({code, text_of(lexer.value())});
+    tokens.push_back({code, lexer_text_of(lexer.value())});
     if (code == TK_INVALID) break;
   }
   return tokens;
@@ -157,8 +157,8 @@ TEST(CalcLexerTest, LexicalErrors) {
     EXPECT_EQ(tokens.back().code, TK_INVALID) << c.text;
     const auto& e = lexer.last_error();
     EXPECT_EQ(e.code(), c.code) << c.text;
-    EXPECT_EQ(text_of(e.message()), c.message) << c.text;
-    EXPECT_EQ(text_of(e.token_text()), c.token_text) << c.text;
+    EXPECT_EQ(lexer_text_of(e.message()), c.message) << c.text;
+    EXPECT_EQ(lexer_text_of(e.token_text()), c.token_text) << c.text;
   }
 }
 

@@ -10,16 +10,16 @@
 namespace KVOLAP {
 namespace {
 
-std::string text_of(DOH* object) {
+std::string parser_text_of(DOH* object) {
   if (!object) return "<null>";
   return object == doh_none() ? "<None>" : static_cast<const char*>(doh_data(object));
 }
 
 std::string attr(DOH* node, const char* name) {
-  return text_of(doh_getattr(node, name));
+  return parser_text_of(doh_getattr(node, name));
 }
 std::string meta(DOH* object, const char* name) {
-  return text_of(doh_getmeta(object, name));
+  return parser_text_of(doh_getmeta(object, name));
 }
 
 // The tree as a compact prefix text: (kind operands...), names and literals bare.
@@ -28,7 +28,7 @@ std::string render(DOH* node) {
   if (type == "local" || type == "global" || type == "param") return attr(node, "name");
   if (type == "const") {
     DOH* value = doh_getattr(node, "value");
-    return value ? text_of(value) : "#" + attr(node, "name");
+    return value ? parser_text_of(value) : "#" + attr(node, "name");
   }
   std::string out = "(" + (type == "call" ? attr(node, "name") : type);
   if (type == "abort") out += " " + render(doh_getattr(node, "code"));
@@ -47,7 +47,7 @@ class CalcParserTest : public ::testing::Test {
   }
   std::string tree(const std::string& text) {
     auto ast = parse(text);
-    if (!ast) return "error: " + text_of(parser_.message());
+    if (!ast) return "error: " + parser_text_of(parser_.message());
     return render(doh_getattr(ast->root(), "expression"));
   }
   // Keys of a name table in order of registration, with their "order" meta.
@@ -56,7 +56,7 @@ class CalcParserTest : public ::testing::Test {
     DOH* keys = doh_keys(ast.locals());
     for (int i = 0; i < doh_len(keys); ++i) {
       DOH* key = doh_list_get(keys, i);
-      out += (out.empty() ? "" : " ") + text_of(key) + "=" + meta(key, "order");
+      out += (out.empty() ? "" : " ") + parser_text_of(key) + "=" + meta(key, "order");
     }
     doh_delete(keys);
     return out;
@@ -119,7 +119,7 @@ TEST_F(CalcParserTest, SyntaxErrorMessages) {
   for (const auto& [text, expected] : cases) {
     EXPECT_FALSE(parse(text)) << text;
     EXPECT_EQ(parser_.code(), 16) << text;
-    EXPECT_EQ(text_of(parser_.message()), expected) << text;
+    EXPECT_EQ(parser_text_of(parser_.message()), expected) << text;
     EXPECT_EQ(parser_.token_text(), doh_none()) << text;
   }
 }
@@ -134,21 +134,21 @@ TEST_F(CalcParserTest, ErrorLocationIsTheOffendingToken) {
 TEST_F(CalcParserTest, LexicalErrorWinsOverSyntaxError) {
   EXPECT_FALSE(parse("a + {b.c}"));
   EXPECT_EQ(parser_.code(), 5);
-  EXPECT_EQ(text_of(parser_.message()), "Illegal character in a quoted identifier");
-  EXPECT_EQ(text_of(parser_.token_text()), ".");
+  EXPECT_EQ(parser_text_of(parser_.message()), "Illegal character in a quoted identifier");
+  EXPECT_EQ(parser_text_of(parser_.token_text()), ".");
 
   // The next parse starts from a clean record.
   EXPECT_TRUE(parse("a"));
   EXPECT_EQ(parser_.code(), 0);
-  EXPECT_EQ(text_of(parser_.message()), "");
+  EXPECT_EQ(parser_text_of(parser_.message()), "");
 }
 
 TEST_F(CalcParserTest, DeepNestingOverflowsTheStackCleanly) {
   EXPECT_FALSE(parse(std::string(20000, '(') + "1"));
   EXPECT_EQ(parser_.code(), 16);
-  EXPECT_EQ(text_of(parser_.message()), "parser stack overflow");
+  EXPECT_EQ(parser_text_of(parser_.message()), "parser stack overflow");
   EXPECT_FALSE(parse(std::string(20000, '-') + "1"));
-  EXPECT_EQ(text_of(parser_.message()), "parser stack overflow");
+  EXPECT_EQ(parser_text_of(parser_.message()), "parser stack overflow");
   // Deep but within the limit.
   EXPECT_TRUE(parse(std::string(1500, '-') + "1"));
 }
@@ -179,13 +179,13 @@ TEST_F(CalcParserTest, PlainFormulaNamesItsInputs) {
 TEST_F(CalcParserTest, FunctionDefinitions) {
   auto ast = parse("f(x, y) = x * y");
   ASSERT_TRUE(ast);
-  EXPECT_EQ(text_of(ast->name()), "f");
+  EXPECT_EQ(parser_text_of(ast->name()), "f");
   EXPECT_EQ(locals(*ast), "x=0 y=1");
   EXPECT_EQ(render(doh_getattr(ast->root(), "expression")), "(mul x y)");
 
   ast = parse("f() = 1");
   ASSERT_TRUE(ast);
-  EXPECT_EQ(text_of(ast->name()), "f");
+  EXPECT_EQ(parser_text_of(ast->name()), "f");
 
   // y becomes a local through the parameter reading of the call.
   ast = parse("f(x) = g(x, y)");
@@ -205,13 +205,13 @@ TEST_F(CalcParserTest, FunctionDefinitions) {
 TEST_F(CalcParserTest, FunctionDefinitionErrors) {
   EXPECT_FALSE(parse("f(x, x) = x"));
   EXPECT_EQ(parser_.code(), 14);
-  EXPECT_EQ(text_of(parser_.message()), "Duplicate parameter name in function definition");
+  EXPECT_EQ(parser_text_of(parser_.message()), "Duplicate parameter name in function definition");
   EXPECT_EQ(parser_.location().first_column, 5);
   EXPECT_EQ(parser_.token_text(), doh_none());
 
   EXPECT_FALSE(parse("f(x) = x + y"));
   EXPECT_EQ(parser_.code(), 16);
-  EXPECT_EQ(text_of(parser_.message()), "identifier is not a member of the parameter list");
+  EXPECT_EQ(parser_text_of(parser_.message()), "identifier is not a member of the parameter list");
   EXPECT_EQ(parser_.location().first_column, 11);
 }
 

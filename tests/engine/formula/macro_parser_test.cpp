@@ -8,7 +8,7 @@
 namespace KVOLAP {
 namespace {
 
-std::string text_of(DOH* object) {
+std::string macro_text_of(DOH* object) {
   if (!object) return "<null>";
   return object == doh_none() ? "<None>" : static_cast<const char*>(doh_data(object));
 }
@@ -20,12 +20,12 @@ class MacroParserTest : public ::testing::Test {
     parser_.lexer().reset();
     parser_.lexer().set_input(text.c_str(), -1);
     auto ast = parser_.parse();
-    if (!ast) return "error " + std::to_string(parser_.code()) + ": " + text_of(parser_.message());
+    if (!ast) return "error " + std::to_string(parser_.code()) + ": " + macro_text_of(parser_.message());
     DOH* root = ast->root();
-    std::string out = text_of(doh_getattr(root, "type")) + " " + text_of(ast->name()) + "(";
+    std::string out = macro_text_of(doh_getattr(root, "type")) + " " + macro_text_of(ast->name()) + "(";
     DOH* subnodes = doh_getattr(root, "subnodes");
     for (int i = 0; i < doh_len(subnodes); ++i)
-      out += (i ? ", " : "") + text_of(doh_list_get(subnodes, i));
+      out += (i ? ", " : "") + macro_text_of(doh_list_get(subnodes, i));
     return out + ")";
   }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Contents(TMemoryStream& s) {
+std::string object_text_contents(TMemoryStream& s) {
   return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
 }
 
@@ -16,7 +16,7 @@ std::string TextToBinary(const std::string& text) {
   in.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
   in.SetPosition(0);
   ObjectTextToBinary(&in, &out);
-  return Contents(out);
+  return object_text_contents(out);
 }
 
 std::string BinaryToText(const std::string& binary) {
@@ -24,7 +24,7 @@ std::string BinaryToText(const std::string& binary) {
   in.WriteBuffer(binary.data(), static_cast<int64_t>(binary.size()));
   in.SetPosition(0);
   ObjectBinaryToText(&in, &out);
-  return Contents(out);
+  return object_text_contents(out);
 }
 
 std::string Object(const std::string& properties) { return "object Root: TThing\r\n" + properties + "end\r\n"; }

@@ -12,7 +12,7 @@
 
 namespace {
 
-AnsiString Contents(TMemoryStream& s) { return AnsiString(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size())); }
+AnsiString stream_contents(TMemoryStream& s) { return AnsiString(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size())); }
 
 TEST(StreamTest, MemoryStreamSeeksReadsAndWrites) {
   TMemoryStream s;
@@ -24,13 +24,13 @@ TEST(StreamTest, MemoryStreamSeeksReadsAndWrites) {
   // Writing past the end fills the gap with zeros.
   s.Seek(int64_t{7}, soBeginning);
   s.WriteBuffer("!", 1);
-  EXPECT_EQ(Contents(s), AnsiString("hello\0\0!", 8));
+  EXPECT_EQ(stream_contents(s), AnsiString("hello\0\0!", 8));
   char buf[4];
   s.SetPosition(6);
   EXPECT_EQ(s.Read(buf, 4), 2);
   s.SetSize(2);
   EXPECT_EQ(s.Position(), 2);
-  EXPECT_EQ(Contents(s), "he");
+  EXPECT_EQ(stream_contents(s), "he");
   EXPECT_THROW(s.Seek(int32_t{0}, uint16_t{3}), EStreamError);
 }
 
@@ -51,9 +51,9 @@ TEST(StreamTest, CopyFromTakesACountOrTheWholeSource) {
   source.SetPosition(4);
   TMemoryStream a, b;
   EXPECT_EQ(a.CopyFrom(&source, 3), 3);
-  EXPECT_EQ(Contents(a), "456");
+  EXPECT_EQ(stream_contents(a), "456");
   EXPECT_EQ(b.CopyFrom(&source, 0), 10);
-  EXPECT_EQ(Contents(b), "0123456789");
+  EXPECT_EQ(stream_contents(b), "0123456789");
   source.SetPosition(8);
   EXPECT_THROW(a.CopyFrom(&source, 5), EReadError);
 }
@@ -83,7 +83,7 @@ TEST(StreamTest, FileStreamCreatesOpensAndReportsFailures) {
     TFileStream in(path, fmOpenRead | fmShareDenyWrite);
     copy.LoadFromStream(&in);
   }
-  EXPECT_EQ(Contents(copy), "01234567");
+  EXPECT_EQ(stream_contents(copy), "01234567");
   try {
     TFileStream missing(AnsiString(dir) + "/none", fmOpenRead);
     FAIL();

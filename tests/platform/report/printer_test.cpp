@@ -76,6 +76,9 @@ struct TJobCase {
   std::vector<int> sheets;
 };
 
+// A failing case prints as its name.
+void PrintTo(const TJobCase& c, std::ostream* os) { *os << c.name; }
+
 class PrintJobTest : public PrinterTest, public ::testing::WithParamInterface<TJobCase> {};
 
 TEST_P(PrintJobTest, RecordsPagesCopiesAndCollation) {

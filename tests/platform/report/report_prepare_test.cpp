@@ -17,6 +17,9 @@ struct TColumnCase {
   std::vector<int> first_on_page;  // cross index that starts each page
 };
 
+// A failing case prints as its name.
+void PrintTo(const TColumnCase& c, std::ostream* os) { *os << c.name; }
+
 class ColumnBreakTest : public ReportTest, public ::testing::WithParamInterface<TColumnCase> {};
 
 // L = 36, R = 720 on A4 portrait.

@@ -9,9 +9,9 @@
 
 namespace {
 
-struct SettingsGuard {
+struct FloatSettingsGuard {
   TFormatSettings saved = FormatSettings();
-  ~SettingsGuard() { FormatSettings() = saved; }
+  ~FloatSettingsGuard() { FormatSettings() = saved; }
 };
 
 TEST(FloatToStr, GeneralForm) {
@@ -74,7 +74,7 @@ TEST(FormatFloat, Pictures) {
 }
 
 TEST(FormatFloat, SeparatorsComeFromSettings) {
-  SettingsGuard guard;
+  FloatSettingsGuard guard;
   FormatSettings().DecimalSeparator = ',';
   FormatSettings().ThousandSeparator = ' ';
   EXPECT_EQ(FormatFloat("#,##0.00", 1234.5), "1 234,50");
@@ -88,7 +88,7 @@ TEST(StrToFloat, ParsesWithTheSettingsSeparator) {
   EXPECT_EQ(StrToFloat("1e-20"), 1e-20);
   for (const char* bad : {"", " ", "1,5", "1.5x", "e5", "1e", "--1", "1e999", "INF", "nan", "0x10"})
     EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
-  SettingsGuard guard;
+  FloatSettingsGuard guard;
   FormatSettings().DecimalSeparator = ',';
   EXPECT_DOUBLE_EQ(StrToFloat("1,25"), 1.25);
   EXPECT_THROW(StrToFloat("1.25"), EConvertError);

@@ -9,9 +9,9 @@
 
 namespace {
 
-struct SettingsGuard {
+struct FormatSettingsGuard {
   TFormatSettings saved = FormatSettings();
-  ~SettingsGuard() { FormatSettings() = saved; }
+  ~FormatSettingsGuard() { FormatSettings() = saved; }
 };
 
 TEST(Format, Directives) {
@@ -40,7 +40,7 @@ TEST(Format, Directives) {
 }
 
 TEST(Format, DecimalSeparatorComesFromSettings) {
-  SettingsGuard guard;
+  FormatSettingsGuard guard;
   FormatSettings().DecimalSeparator = ',';
   FormatSettings().ThousandSeparator = '.';
   EXPECT_EQ(Format("%.2f %n", {1.5, 1234.5}), "1,50 1.234,50");

@@ -24,6 +24,9 @@ struct RoundTripCase {
   unsigned facts;
 };
 
+// A failing case prints as its name.
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
 class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTrip, LoadsTheSameCodesValuesNamesAndFacts) {

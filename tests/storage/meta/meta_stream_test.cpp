@@ -255,6 +255,9 @@ struct ReaderCase {
   const char* error;  // null: reads
 };
 
+// A failing case prints as its name.
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
 class MetaReaderErrorTest : public MetaStreamTest, public ::testing::WithParamInterface<ReaderCase> {};
 
 TEST_P(MetaReaderErrorTest, RejectsOrReadsAsTheStreamDeserves) {

@@ -521,6 +521,9 @@ struct WrongBaseCase {
   const char* error;
 };
 
+// A failing case prints as its name.
+void PrintTo(const WrongBaseCase& c, std::ostream* os) { *os << c.name; }
+
 class WrongBaseTest : public MicroCubeTest, public ::testing::WithParamInterface<WrongBaseCase> {};
 
 TEST_P(WrongBaseTest, NothingOfAWrongClassIsMade) {

@@ -13,7 +13,7 @@ namespace {
 
 using namespace ovt;
 
-const SScalarDesc& desc(int id) {
+const SScalarDesc& date_time_desc(int id) {
   return *scalar_desc(id);
 }
 
@@ -25,7 +25,7 @@ constexpr int64_t kSampleDay = kSample / kDay * kDay;
 constexpr int64_t kSampleTime = kSample - kSampleDay;
 
 std::string text(int id, int64_t v) {
-  return desc(id).to_string(&v, 1);
+  return date_time_desc(id).to_string(&v, 1);
 }
 
 TEST(DateTimeType, TextForms) {
@@ -50,7 +50,7 @@ TEST(DateTimeType, TextForms) {
     EXPECT_EQ(text(c.id, c.value), c.text);
   }
   std::ostringstream out;
-  desc(id_date).print(out, &kSample, 1);
+  date_time_desc(id_date).print(out, &kSample, 1);
   EXPECT_EQ(out.str(), "2004-05-06");
 }
 
@@ -93,13 +93,13 @@ TEST(DateTimeType, ParsesText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     int64_t v = kUnchanged;
-    EXPECT_EQ(desc(c.id).from_string(&v, 1, c.text, static_cast<int>(std::string(c.text).size())),
+    EXPECT_EQ(date_time_desc(c.id).from_string(&v, 1, c.text, static_cast<int>(std::string(c.text).size())),
               c.used);
     EXPECT_EQ(v, c.value);
   }
   int64_t v = 0;
-  EXPECT_EQ(desc(id_date).from_string(&v, 1, "2004-05-06", 7), 0);  // the length bounds the text
-  EXPECT_EQ(desc(id_date).from_string(nullptr, 1, "2004-05-06", 10), 0);
+  EXPECT_EQ(date_time_desc(id_date).from_string(&v, 1, "2004-05-06", 7), 0);  // the length bounds the text
+  EXPECT_EQ(date_time_desc(id_date).from_string(nullptr, 1, "2004-05-06", 10), 0);
 }
 
 TEST(DateTimeType, TextRoundTripsBeforeAndAfterTheEpoch) {
@@ -107,7 +107,7 @@ TEST(DateTimeType, TextRoundTripsBeforeAndAfterTheEpoch) {
     SCOPED_TRACE(v);
     const std::string s = text(id_timestamp, v);
     int64_t back = 0;
-    EXPECT_EQ(desc(id_timestamp).from_string(&back, 1, s.c_str(), static_cast<int>(s.size())), 26);
+    EXPECT_EQ(date_time_desc(id_timestamp).from_string(&back, 1, s.c_str(), static_cast<int>(s.size())), 26);
     EXPECT_EQ(back, v / 256 * 256 - (v % 256 < 0 ? 256 : 0));  // microsecond precision
   }
 }
@@ -117,7 +117,7 @@ TEST(DateTimeType, ComparesAtTheCoarserGranularity) {
   const int64_t date = kSampleDay;
   const int64_t at17 = 17 * 3600 * kSecond;
   auto cmp = [](int a_id, int64_t a, int b_id, int64_t b) {
-    return desc(a_id).compare(desc(b_id), &a, 1, &b, 1, 0);
+    return date_time_desc(a_id).compare(date_time_desc(b_id), &a, 1, &b, 1, 0);
   };
   EXPECT_EQ(cmp(id_timestamp, at18, id_date, date), 0);
   EXPECT_EQ(cmp(id_timestamp, at18, id_time, at17), 1);
@@ -127,36 +127,36 @@ TEST(DateTimeType, ComparesAtTheCoarserGranularity) {
   EXPECT_EQ(cmp(id_date, -1, id_timestamp, -kDay), 0);  // both on 1600-12-30
   EXPECT_THROW(cmp(id_date, date, id_int64, date), incompatible_error);
   const int64_t two[2] = {0, 0};
-  EXPECT_THROW(desc(id_date).compare(desc(id_date), two, 2, two, 1, 0), incompatible_error);
+  EXPECT_THROW(date_time_desc(id_date).compare(date_time_desc(id_date), two, 2, two, 1, 0), incompatible_error);
 }
 
 TEST(DateTimeType, ConvertsFillsAndReads) {
   int64_t out = 99;
   const int64_t six = 6 * 3600 * kSecond;
-  desc(id_time).convert(desc(id_date), &out, 1, &kSampleDay, 1);
+  date_time_desc(id_time).convert(date_time_desc(id_date), &out, 1, &kSampleDay, 1);
   EXPECT_EQ(out, 0);
-  desc(id_date).convert(desc(id_time), &out, 1, &six, 1);
+  date_time_desc(id_date).convert(date_time_desc(id_time), &out, 1, &six, 1);
   EXPECT_EQ(out, 0);
-  desc(id_time).convert(desc(id_timestamp), &out, 1, &kSample, 1);
+  date_time_desc(id_time).convert(date_time_desc(id_timestamp), &out, 1, &kSample, 1);
   EXPECT_EQ(out, kSampleTime);
-  desc(id_date).convert(desc(id_timestamp), &out, 1, &kSample, 1);
+  date_time_desc(id_date).convert(date_time_desc(id_timestamp), &out, 1, &kSample, 1);
   EXPECT_EQ(out, kSampleDay);
   const int64_t before = -1;
-  desc(id_date).convert(desc(id_timestamp), &out, 1, &before, 1);
+  date_time_desc(id_date).convert(date_time_desc(id_timestamp), &out, 1, &before, 1);
   EXPECT_EQ(out, -kDay);
-  EXPECT_THROW(desc(id_date).convert(desc(id_double), &out, 1, &kSample, 1), incompatible_error);
+  EXPECT_THROW(date_time_desc(id_date).convert(date_time_desc(id_double), &out, 1, &kSample, 1), incompatible_error);
 
   int64_t v[2] = {5, 5};
-  desc(id_timestamp).fill(v, 2, fill_max);
+  date_time_desc(id_timestamp).fill(v, 2, fill_max);
   EXPECT_EQ(v[1], std::numeric_limits<int64_t>::max());
-  desc(id_timestamp).fill(v, 2, fill_min);
+  date_time_desc(id_timestamp).fill(v, 2, fill_min);
   EXPECT_EQ(v[0], 0);
-  EXPECT_EQ(desc(id_timestamp).fill(v, 2, 0), nullptr);
-  EXPECT_TRUE(desc(id_timestamp).is_blank(v, 2));
+  EXPECT_EQ(date_time_desc(id_timestamp).fill(v, 2, 0), nullptr);
+  EXPECT_TRUE(date_time_desc(id_timestamp).is_blank(v, 2));
 
   std::istringstream in("2004-05-06");
   v[0] = 7;
-  desc(id_date).read(in, v, 1);
+  date_time_desc(id_date).read(in, v, 1);
   EXPECT_EQ(v[0], 0);
   EXPECT_EQ(in.tellg(), 0);
 }

@@ -36,7 +36,7 @@ struct Cell {
   }
 };
 
-const SScalarDesc& desc(int id) {
+const SScalarDesc& numeric_desc(int id) {
   return *scalar_desc(id);
 }
 
@@ -55,8 +55,8 @@ TEST(ScalarTypes, NamesSizesAndIds) {
   EXPECT_THROW(scalar_desc(18), std::domain_error);
   EXPECT_THROW(SValueType(18, 0), std::domain_error);
   for (int id = 0; id < 18; ++id) {
-    EXPECT_EQ(desc(id).scalar_id(), id);
-    EXPECT_EQ(desc(id).size(), scalar_size(id));
+    EXPECT_EQ(numeric_desc(id).scalar_id(), id);
+    EXPECT_EQ(numeric_desc(id).size(), scalar_size(id));
   }
 }
 
@@ -81,9 +81,9 @@ TEST(NumericType, TextForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(desc(c.id).to_string(c.value.bytes, 1), c.text);
+    EXPECT_EQ(numeric_desc(c.id).to_string(c.value.bytes, 1), c.text);
     std::ostringstream out;
-    desc(c.id).print(out, c.value.bytes, 1);
+    numeric_desc(c.id).print(out, c.value.bytes, 1);
     EXPECT_EQ(out.str(), c.text);
   }
 }
@@ -121,18 +121,18 @@ TEST(NumericType, ParsesText) {
       {id_money, "99", 2, 2, Cell::of<int64_t>(99)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(desc(c.id).to_string(Cell{}.bytes, 1)) + " <- " + c.text);
+    SCOPED_TRACE(std::string(numeric_desc(c.id).to_string(Cell{}.bytes, 1)) + " <- " + c.text);
     Cell cell = Cell::of<int64_t>(0x5A5A5A5A5A5A5A5A);
     const Cell before = cell;
-    EXPECT_EQ(desc(c.id).from_string(cell.bytes, 1, c.text, c.length), c.used);
+    EXPECT_EQ(numeric_desc(c.id).from_string(cell.bytes, 1, c.text, c.length), c.used);
     const int width = scalar_size(c.id);
     if (c.used)
       EXPECT_EQ(std::memcmp(cell.bytes, c.expected.bytes, width), 0);
     else
       EXPECT_EQ(std::memcmp(cell.bytes, before.bytes, width), 0);
   }
-  EXPECT_EQ(desc(id_int32).from_string(nullptr, 1, "1", 1), 0);
-  EXPECT_EQ(desc(id_int32).from_string(Cell{}.bytes, 1, nullptr, 1), 0);
+  EXPECT_EQ(numeric_desc(id_int32).from_string(nullptr, 1, "1", 1), 0);
+  EXPECT_EQ(numeric_desc(id_int32).from_string(Cell{}.bytes, 1, nullptr, 1), 0);
 }
 
 TEST(NumericType, TextIgnoresTheLocale) {
@@ -145,8 +145,8 @@ TEST(NumericType, TextIgnoresTheLocale) {
     }
   if (!found) GTEST_SKIP() << "no locale with a decimal comma";
   Cell c = Cell::of(2.5);
-  EXPECT_EQ(desc(id_double).to_string(c.bytes, 1), "2.5");
-  EXPECT_EQ(desc(id_double).from_string(c.bytes, 1, "1.25", 4), 4);
+  EXPECT_EQ(numeric_desc(id_double).to_string(c.bytes, 1), "2.5");
+  EXPECT_EQ(numeric_desc(id_double).from_string(c.bytes, 1, "1.25", 4), 4);
   EXPECT_EQ(c.as<double>(), 1.25);
   std::setlocale(LC_ALL, "C");
 }
@@ -175,29 +175,29 @@ TEST(NumericType, ComparesUnderCConversions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(SScalarDescSet::type_name(static_cast<unsigned char>(c.a_id)) + " vs " +
                  SScalarDescSet::type_name(static_cast<unsigned char>(c.b_id)));
-    EXPECT_EQ(desc(c.a_id).compare(desc(c.b_id), c.a.bytes, 1, c.b.bytes, 1, 0), c.result);
-    EXPECT_EQ(desc(c.b_id).compare(desc(c.a_id), c.b.bytes, 1, c.a.bytes, 1, 0), -c.result);
+    EXPECT_EQ(numeric_desc(c.a_id).compare(numeric_desc(c.b_id), c.a.bytes, 1, c.b.bytes, 1, 0), c.result);
+    EXPECT_EQ(numeric_desc(c.b_id).compare(numeric_desc(c.a_id), c.b.bytes, 1, c.a.bytes, 1, 0), -c.result);
   }
   // The first unequal pair decides.
   const int16_t a[3] = {1, 2, 3}, b[3] = {1, 4, 0};
-  EXPECT_EQ(desc(id_int16).compare(desc(id_int16), a, 3, b, 3, 0), -1);
+  EXPECT_EQ(numeric_desc(id_int16).compare(numeric_desc(id_int16), a, 3, b, 3, 0), -1);
 }
 
 TEST(NumericType, RefusesIncompatibleTypesAndCounts) {
   const Cell v = Cell::of<int32_t>(1);
   for (int other : {id_null, id_money, id_timestamp, id_string_ptr}) {
     SCOPED_TRACE(other);
-    EXPECT_THROW(desc(id_int32).compare(desc(other), v.bytes, 1, v.bytes, 1, 0),
+    EXPECT_THROW(numeric_desc(id_int32).compare(numeric_desc(other), v.bytes, 1, v.bytes, 1, 0),
                  incompatible_error);
-    EXPECT_THROW(desc(id_int32).convert(desc(other), Cell{}.bytes, 1, v.bytes, 1),
+    EXPECT_THROW(numeric_desc(id_int32).convert(numeric_desc(other), Cell{}.bytes, 1, v.bytes, 1),
                  incompatible_error);
   }
-  EXPECT_THROW(desc(id_money).compare(desc(id_int64), v.bytes, 1, v.bytes, 1, 0),
+  EXPECT_THROW(numeric_desc(id_money).compare(numeric_desc(id_int64), v.bytes, 1, v.bytes, 1, 0),
                incompatible_error);
   const int32_t two[2] = {1, 2};
-  EXPECT_THROW(desc(id_int32).compare(desc(id_int32), two, 2, two, 1, 0), incompatible_error);
+  EXPECT_THROW(numeric_desc(id_int32).compare(numeric_desc(id_int32), two, 2, two, 1, 0), incompatible_error);
   try {
-    desc(id_string_ptr).compare(desc(id_int32), v.bytes, 1, v.bytes, 1, 0);
+    numeric_desc(id_string_ptr).compare(numeric_desc(id_int32), v.bytes, 1, v.bytes, 1, 0);
     FAIL();
   } catch (const incompatible_error& e) {
     EXPECT_EQ(e.code(), 0x404);
@@ -231,46 +231,46 @@ TEST(NumericType, ConvertsAsCCasts) {
     SCOPED_TRACE(SScalarDescSet::type_name(static_cast<unsigned char>(c.to)) + " <- " +
                  SScalarDescSet::type_name(static_cast<unsigned char>(c.from)));
     Cell out;
-    EXPECT_EQ(desc(c.to).convert(desc(c.from), out.bytes, 1, c.value.bytes, 1), out.bytes);
+    EXPECT_EQ(numeric_desc(c.to).convert(numeric_desc(c.from), out.bytes, 1, c.value.bytes, 1), out.bytes);
     EXPECT_EQ(std::memcmp(out.bytes, c.expected.bytes, scalar_size(c.to)), 0);
   }
 }
 
 TEST(NumericType, FillsAndBlanks) {
   int16_t v[3] = {};
-  EXPECT_EQ(desc(id_int16).fill(v, 3, fill_max), v);
+  EXPECT_EQ(numeric_desc(id_int16).fill(v, 3, fill_max), v);
   EXPECT_EQ(v[0], 32767);
   EXPECT_EQ(v[2], 32767);
-  desc(id_int16).fill(v, 3, fill_min);
+  numeric_desc(id_int16).fill(v, 3, fill_min);
   EXPECT_EQ(v[1], -32768);
   uint32_t u = 9;
-  desc(id_uint32).fill(&u, 1, fill_min);
+  numeric_desc(id_uint32).fill(&u, 1, fill_min);
   EXPECT_EQ(u, 0u);
   double d = 1.5;
-  EXPECT_EQ(desc(id_double).fill(&d, 1, 7), nullptr);
+  EXPECT_EQ(numeric_desc(id_double).fill(&d, 1, 7), nullptr);
   EXPECT_EQ(d, 1.5);
-  desc(id_float).fill(&d, 1, fill_min);
+  numeric_desc(id_float).fill(&d, 1, fill_min);
   float f;
   std::memcpy(&f, &d, sizeof f);
   EXPECT_EQ(f, -std::numeric_limits<float>::max());
 
   const int32_t i256 = 256, i0 = 0;
-  EXPECT_FALSE(desc(id_int32).is_blank(&i256, 1));
-  EXPECT_TRUE(desc(id_int32).is_blank(&i0, 1));
+  EXPECT_FALSE(numeric_desc(id_int32).is_blank(&i256, 1));
+  EXPECT_TRUE(numeric_desc(id_int32).is_blank(&i0, 1));
 }
 
 TEST(NumericType, ReadsFromStreams) {
   std::istringstream in("300 -7 12345678901");
   unsigned char b = 1;
-  desc(id_byte).read(in, &b, 1);
+  numeric_desc(id_byte).read(in, &b, 1);
   EXPECT_TRUE(in.fail());
   EXPECT_EQ(b, 1);
   in.clear();
   int32_t i = 0;
-  desc(id_int32).read(in, &i, 1);
+  numeric_desc(id_int32).read(in, &i, 1);
   EXPECT_EQ(i, -7);
   uint64_t u = 0;
-  desc(id_uint64).read(in, &u, 1);
+  numeric_desc(id_uint64).read(in, &u, 1);
   EXPECT_EQ(u, 12345678901u);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using namespace ovt;
 
-const SScalarDesc& desc(int id) {
+const SScalarDesc& string_desc(int id) {
   return *scalar_desc(id);
 }
 
@@ -24,7 +24,7 @@ std::string chars(const char* text, size_t capacity) {
 }
 
 int compare_chars(const std::string& a, const std::string& b, int modifiers = 0) {
-  return desc(id_char).compare(desc(id_char), a.data(), static_cast<int>(a.size()), b.data(),
+  return string_desc(id_char).compare(string_desc(id_char), a.data(), static_cast<int>(a.size()), b.data(),
                                static_cast<int>(b.size()), modifiers);
 }
 
@@ -38,55 +38,55 @@ TEST(CharType, Compares) {
   // byte[3] "abc" against char[5] "abc": the counts differ, so the char side
   // compares as text (capacity difference 2) and the result is negated.
   const std::string bytes = "abc", text = chars("abc", 5);
-  EXPECT_EQ(desc(id_byte).compare(desc(id_char), bytes.data(), 3, text.data(), 5, 0), -2);
-  EXPECT_THROW(desc(id_byte).compare(desc(id_char), text.data(), 5, text.data(), 5, 0),
+  EXPECT_EQ(string_desc(id_byte).compare(string_desc(id_char), bytes.data(), 3, text.data(), 5, 0), -2);
+  EXPECT_THROW(string_desc(id_byte).compare(string_desc(id_char), text.data(), 5, text.data(), 5, 0),
                incompatible_error);
-  EXPECT_THROW(desc(id_char).compare(desc(id_int32), text.data(), 5, text.data(), 5, 0),
+  EXPECT_THROW(string_desc(id_char).compare(string_desc(id_int32), text.data(), 5, text.data(), 5, 0),
                incompatible_error);
 }
 
 TEST(CharType, ConvertsAndParses) {
   std::string dest(4, 'x');
   const char* source = "abcdef";
-  desc(id_char).convert(desc(id_string_ptr), dest.data(), 4, &source, 1);
+  string_desc(id_char).convert(string_desc(id_string_ptr), dest.data(), 4, &source, 1);
   EXPECT_EQ(dest, "abcd");  // full: no terminator
   std::ostringstream out;
-  desc(id_char).print(out, dest.data(), 4);
+  string_desc(id_char).print(out, dest.data(), 4);
   EXPECT_EQ(out.str(), "abcd");
-  EXPECT_EQ(desc(id_char).to_string(dest.data(), 4), "abcd");
+  EXPECT_EQ(string_desc(id_char).to_string(dest.data(), 4), "abcd");
 
   const char* null_text = nullptr;
-  desc(id_char).convert(desc(id_string_ptr), dest.data(), 4, &null_text, 1);
+  string_desc(id_char).convert(string_desc(id_string_ptr), dest.data(), 4, &null_text, 1);
   EXPECT_EQ(dest, std::string(4, '\0'));
 
   const std::string from = chars("hello", 8);
   std::string small(4, 'x');
-  desc(id_char).convert(desc(id_char), small.data(), 4, from.data(), 8);
+  string_desc(id_char).convert(string_desc(id_char), small.data(), 4, from.data(), 8);
   EXPECT_EQ(small, std::string("hel\0", 4));
 
   std::string field(8, 'x');
-  EXPECT_EQ(desc(id_char).from_string(field.data(), 8, "abcdefghij", 10), 7);
+  EXPECT_EQ(string_desc(id_char).from_string(field.data(), 8, "abcdefghij", 10), 7);
   EXPECT_EQ(field, std::string("abcdefg\0", 8));
-  EXPECT_EQ(desc(id_char).from_string(field.data(), 8, "ab", 2), 2);
-  EXPECT_EQ(desc(id_char).to_string(field.data(), 8), "ab");
-  EXPECT_EQ(desc(id_char).from_string(field.data(), 8, nullptr, 2), 0);
+  EXPECT_EQ(string_desc(id_char).from_string(field.data(), 8, "ab", 2), 2);
+  EXPECT_EQ(string_desc(id_char).to_string(field.data(), 8), "ab");
+  EXPECT_EQ(string_desc(id_char).from_string(field.data(), 8, nullptr, 2), 0);
 }
 
 TEST(CharType, FillsAssignsReadsAndBlanks) {
   std::string v(5, 'x');
-  desc(id_char).fill(v.data(), 5, fill_max);
+  string_desc(id_char).fill(v.data(), 5, fill_max);
   EXPECT_EQ(v, std::string("\xFF\xFF\xFF\xFF\0", 5));
-  EXPECT_TRUE(desc(id_char).fill(v.data(), 5, fill_zero));
-  EXPECT_TRUE(desc(id_char).is_blank(v.data(), 5));
-  EXPECT_EQ(desc(id_char).fill(v.data(), 5, 9), nullptr);
+  EXPECT_TRUE(string_desc(id_char).fill(v.data(), 5, fill_zero));
+  EXPECT_TRUE(string_desc(id_char).is_blank(v.data(), 5));
+  EXPECT_EQ(string_desc(id_char).fill(v.data(), 5, 9), nullptr);
 
-  desc(id_char).assign(v.data(), 5, "abcdefg");
+  string_desc(id_char).assign(v.data(), 5, "abcdefg");
   EXPECT_EQ(v, std::string("abcd\0", 5));
-  EXPECT_FALSE(desc(id_char).is_blank(v.data(), 5));
+  EXPECT_FALSE(string_desc(id_char).is_blank(v.data(), 5));
 
   std::istringstream in("word rest");
   std::string r(8, 'x');
-  desc(id_char).read(in, r.data(), 8);
+  string_desc(id_char).read(in, r.data(), 8);
   EXPECT_STREQ(r.c_str(), "word");
 }
 
@@ -96,7 +96,7 @@ TEST(StringPtrType, ComparesTextsAndCharFields) {
   const char* none = nullptr;
   const char* empty = "";
   auto cmp = [](const char* x, const char* y) {
-    return desc(id_string_ptr).compare(desc(id_string_ptr), &x, 1, &y, 1, 0);
+    return string_desc(id_string_ptr).compare(string_desc(id_string_ptr), &x, 1, &y, 1, 0);
   };
   EXPECT_EQ(cmp(a, b), -1);
   EXPECT_EQ(cmp(b, a), 1);
@@ -105,32 +105,32 @@ TEST(StringPtrType, ComparesTextsAndCharFields) {
   EXPECT_EQ(cmp(none, a), -1);
 
   const std::string field = chars("apple", 5);  // full, no terminator
-  EXPECT_EQ(desc(id_string_ptr).compare(desc(id_char), &a, 1, field.data(), 5, 0), 0);
-  EXPECT_EQ(desc(id_string_ptr).compare(desc(id_char), &b, 1, field.data(), 5, 0), 1);
+  EXPECT_EQ(string_desc(id_string_ptr).compare(string_desc(id_char), &a, 1, field.data(), 5, 0), 0);
+  EXPECT_EQ(string_desc(id_string_ptr).compare(string_desc(id_char), &b, 1, field.data(), 5, 0), 1);
   const char* pair[2] = {a, b};
-  EXPECT_THROW(desc(id_string_ptr).compare(desc(id_char), pair, 2, field.data(), 5, 0),
+  EXPECT_THROW(string_desc(id_string_ptr).compare(string_desc(id_char), pair, 2, field.data(), 5, 0),
                incompatible_error);
-  EXPECT_THROW(desc(id_string_ptr).compare(desc(id_string_ptr), pair, 2, pair, 1, 0),
+  EXPECT_THROW(string_desc(id_string_ptr).compare(string_desc(id_string_ptr), pair, 2, pair, 1, 0),
                incompatible_error);
 }
 
 TEST(StringPtrType, CopiesPointersAndRefusesText) {
   const char* src[2] = {"x", nullptr};
   const char* dest[2] = {};
-  desc(id_string_ptr).convert(desc(id_string_ptr), dest, 2, src, 2);
+  string_desc(id_string_ptr).convert(string_desc(id_string_ptr), dest, 2, src, 2);
   EXPECT_EQ(dest[0], src[0]);
-  EXPECT_EQ(desc(id_string_ptr).to_string(&dest[0], 1), "x");
-  EXPECT_EQ(desc(id_string_ptr).to_string(&dest[1], 1), "<NULL>");
-  EXPECT_THROW(desc(id_string_ptr).convert(desc(id_char), dest, 1, "abc", 1), incompatible_error);
+  EXPECT_EQ(string_desc(id_string_ptr).to_string(&dest[0], 1), "x");
+  EXPECT_EQ(string_desc(id_string_ptr).to_string(&dest[1], 1), "<NULL>");
+  EXPECT_THROW(string_desc(id_string_ptr).convert(string_desc(id_char), dest, 1, "abc", 1), incompatible_error);
 
   const char* blank[2] = {nullptr, ""};
-  EXPECT_TRUE(desc(id_string_ptr).is_blank(blank, 2));
-  EXPECT_FALSE(desc(id_string_ptr).is_blank(src, 2));
-  desc(id_string_ptr).fill(dest, 2, fill_max);
+  EXPECT_TRUE(string_desc(id_string_ptr).is_blank(blank, 2));
+  EXPECT_FALSE(string_desc(id_string_ptr).is_blank(src, 2));
+  string_desc(id_string_ptr).fill(dest, 2, fill_max);
   EXPECT_EQ(dest[0], nullptr);
 
   try {
-    desc(id_string_ptr).from_string(dest, 1, "abc", 3);
+    string_desc(id_string_ptr).from_string(dest, 1, "abc", 3);
     FAIL();
   } catch (const ovt_error& e) {
     EXPECT_EQ(e.code(), 0x406);
@@ -138,7 +138,7 @@ TEST(StringPtrType, CopiesPointersAndRefusesText) {
                  "Conversion from string is not supported for fields of type <string_ptr>");
   }
   std::istringstream in("abc");
-  EXPECT_THROW(desc(id_string_ptr).read(in, dest, 1), ovt_error);
+  EXPECT_THROW(string_desc(id_string_ptr).read(in, dest, 1), ovt_error);
 }
 
 }  // namespace

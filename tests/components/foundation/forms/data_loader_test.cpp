@@ -47,6 +47,9 @@ struct EncodingCase {
   uint8_t encoding;
 };
 
+// A failing case prints as its name.
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<EncodingCase> encoding_cases() {
   std::string binary = to_binary(kProbeText);
   std::string headed = with_res_header("TLOADPROBE", binary);
