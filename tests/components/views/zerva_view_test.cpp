@@ -14,6 +14,7 @@
 #include "engine/fact_descriptor.h"
 #include "engine/fact_modifier.h"
 #include "engine/fact_set.h"
+#include "engine/formula/calc_error_value.h"
 #include "engine/view.h"
 #include "slice_fixture.h"
 #include "tests/platform/classes/text_form.h"
@@ -479,7 +480,9 @@ TEST_F(ViewTest, RandomViewStatisticsMatchTheirCellByCellValues) {
         for (int r = 0; r < rows()->get_length(); ++r)
           for (int c = 0; c < cols()->get_length(); ++c) {
             const double got = TViewCell(view.get(), c, r).get_value(shown).value;
-            const double expected = KVOLAP::View::Cell(engine(), c, r).value(alone);
+            // A place without records shows the no-data value through a view cell.
+            const KVOLAP::View::Cell cell(engine(), c, r);
+            const double expected = cell.point.group < 0 ? KVOLAP::not_computed_value() : cell.value(alone);
             EXPECT_TRUE(std::memcmp(&got, &expected, sizeof got) == 0)
                 << "pass " << pass << " cell " << r << "," << c << ": " << got << " against " << expected;
           }
