@@ -186,8 +186,10 @@ void TCalcContext::Load(const AnsiString& file_name) {
 void TCalcContext::load_contemporary(TStrings* lines) {
   const int count = lines->Count();
   for (int i = 0; i < count; ++i) {
-    const AnsiString line = lines->Strings(i);
-    if (is_comment(line) || Trim(line).empty()) continue;
+    // A function's text is kept trimmed: its first line is told from a
+    // comment or a constant as it will read back once saved.
+    const AnsiString line = TrimLeft(lines->Strings(i));
+    if (is_comment(line) || line.empty()) continue;
     AnsiString name;
     AnsiString value;
     if (match_constant(line, name, value)) {
@@ -199,6 +201,10 @@ void TCalcContext::load_contemporary(TStrings* lines) {
       text.back() = '\n';
       text += lines->Strings(++i);
     }
+    // A text ending in a backslash (a continuation without a next line)
+    // would be saved as one that continues.
+    text = TrimRight(text);
+    if (!text.empty() && text.back() == '\\') throw EOLAPCubeRead(ERR_MICRO_CALCCONTEXT);
     functions_->Add(text);
   }
 }
