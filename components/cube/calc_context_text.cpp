@@ -188,7 +188,7 @@ void TCalcContext::load_contemporary(TStrings* lines) {
   for (int i = 0; i < count; ++i) {
     // A function's text is kept trimmed: its first line is told from a
     // comment or a constant as it will read back once saved.
-    const AnsiString line = TrimLeft(lines->Strings(i));
+    const AnsiString line = Trim(lines->Strings(i));
     if (is_comment(line) || line.empty()) continue;
     AnsiString name;
     AnsiString value;

@@ -125,17 +125,19 @@ TEST_F(CalcContextTest, ReaderRules) {
   EXPECT_THROW(load_text(other.get_calc_context(), "#\npi2 = pi*2\n"), EConvertError);
   EXPECT_EQ(error_of([&] { load_text(other.get_calc_context(), "[GENERAL]\nversion=1.0\n"); }),
             ERR_MICRO_CALCCONTEXT);
-  // A function ending in a backslash (a continuation on the last line, or
-  // one followed by blanks) would read back continued once saved.
-  for (const char* text : {"#\nh(z) = z\\", "#\nh(z) = z\\\r\n", "#\nf(x) = \\\n  x\\", "#\nf(x) = x\\ \ng(x) = x\n"})
+  // A function ending in a backslash (a continuation on the last line)
+  // would read back continued once saved.
+  for (const char* text : {"#\nh(z) = z\\", "#\nh(z) = z\\\r\n", "#\nf(x) = \\\n  x\\", "#\nf(x) = \\\n  x\\ \n"})
     EXPECT_EQ(error_of([&] { load_text(other.get_calc_context(), text); }), ERR_MICRO_CALCCONTEXT) << text;
-  // Functions are kept trimmed, so a line is a comment or a constant
-  // whatever blanks or control characters lead it.
+  // Functions are kept trimmed, so a line is a comment, a constant or the
+  // start of a function whatever blanks or control characters surround it.
   TZervaCube blanks(nullptr);
-  load_text(blanks.get_calc_context(), "#\n\x0f{Top Margin} = 5\n\t# note\n");
-  ASSERT_EQ(blanks.get_calc_context()->get_constants()->Count(), 1);
+  load_text(blanks.get_calc_context(), "#\n\x0f{Top Margin} = 5\n\t# note\nTiny = 1e-20\t\nh(x) = \\ \n  x\n");
+  ASSERT_EQ(blanks.get_calc_context()->get_constants()->Count(), 2);
   EXPECT_EQ(blanks.get_calc_context()->get_constants()->Items(0)->get_name(), "Top Margin");
-  EXPECT_EQ(blanks.get_calc_context()->get_functions()->Count(), 0);
+  EXPECT_EQ(blanks.get_calc_context()->get_constants()->Items(1)->get_value(), 1e-20);
+  ASSERT_EQ(blanks.get_calc_context()->get_functions()->Count(), 1);
+  EXPECT_EQ(blanks.get_calc_context()->get_functions()->Items(0)->get_text(), "h(x) = \n  x");
   EXPECT_EQ(error_of([&] { other.get_calc_context()->Load(static_cast<TStream*>(nullptr)); }),
             ERR_ARG_NULL);
 }
