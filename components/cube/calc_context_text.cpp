@@ -196,6 +196,8 @@ void TCalcContext::load_contemporary(TStrings* lines) {
       constants_->Add(name, text_number(value));
       continue;
     }
+    // A lone continuation would leave the text's start to the next line.
+    if (line == "\\") throw EOLAPCubeRead(ERR_MICRO_CALCCONTEXT);
     AnsiString text = line;
     while (!text.empty() && text.back() == '\\' && i + 1 < count) {
       text.back() = '\n';

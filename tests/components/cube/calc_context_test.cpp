@@ -125,9 +125,10 @@ TEST_F(CalcContextTest, ReaderRules) {
   EXPECT_THROW(load_text(other.get_calc_context(), "#\npi2 = pi*2\n"), EConvertError);
   EXPECT_EQ(error_of([&] { load_text(other.get_calc_context(), "[GENERAL]\nversion=1.0\n"); }),
             ERR_MICRO_CALCCONTEXT);
-  // A function ending in a backslash (a continuation on the last line)
-  // would read back continued once saved.
-  for (const char* text : {"#\nh(z) = z\\", "#\nh(z) = z\\\r\n", "#\nf(x) = \\\n  x\\", "#\nf(x) = \\\n  x\\ \n"})
+  // A function ending in a backslash (a continuation on the last line) would
+  // read back continued once saved, one starting with a lone continuation
+  // would read back as what follows it.
+  for (const char* text : {"#\nh(z) = z\\", "#\nh(z) = z\\\r\n", "#\nf(x) = \\\n  x\\", "#\nf(x) = \\\n  x\\ \n", "#\n \\ \n  {A} = 1\n"})
     EXPECT_EQ(error_of([&] { load_text(other.get_calc_context(), text); }), ERR_MICRO_CALCCONTEXT) << text;
   // Functions are kept trimmed, so a line is a comment, a constant or the
   // start of a function whatever blanks or control characters surround it.
