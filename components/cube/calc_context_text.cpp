@@ -207,6 +207,11 @@ void TCalcContext::load_contemporary(TStrings* lines) {
     // would be saved as one that continues.
     text = TrimRight(text);
     if (!text.empty() && text.back() == '\\') throw EOLAPCubeRead(ERR_MICRO_CALCCONTEXT);
+    // Continued only onto blank lines, it is one line and reads back as such.
+    if (text.find('\n') == AnsiString::npos && match_constant(text, name, value)) {
+      constants_->Add(name, text_number(value));
+      continue;
+    }
     functions_->Add(text);
   }
 }

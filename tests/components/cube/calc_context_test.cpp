@@ -131,10 +131,13 @@ TEST_F(CalcContextTest, ReaderRules) {
   for (const char* text : {"#\nh(z) = z\\", "#\nh(z) = z\\\r\n", "#\nf(x) = \\\n  x\\", "#\nf(x) = \\\n  x\\ \n", "#\n \\ \n  {A} = 1\n"})
     EXPECT_EQ(error_of([&] { load_text(other.get_calc_context(), text); }), ERR_MICRO_CALCCONTEXT) << text;
   // Functions are kept trimmed, so a line is a comment, a constant or the
-  // start of a function whatever blanks or control characters surround it.
+  // start of a function whatever blanks or control characters surround it,
+  // and one continued only onto blank lines is what it reads as alone.
   TZervaCube blanks(nullptr);
-  load_text(blanks.get_calc_context(), "#\n\x0f{Top Margin} = 5\n\t# note\nTiny = 1e-20\t\nh(x) = \\ \n  x\n");
-  ASSERT_EQ(blanks.get_calc_context()->get_constants()->Count(), 2);
+  load_text(blanks.get_calc_context(), "#\n\x0f{Top Margin} = 5\n\t# note\nTiny = 1e-20\t\nh(x) = \\ \n  x\n"
+            "Last = 3 \\\n \n");
+  ASSERT_EQ(blanks.get_calc_context()->get_constants()->Count(), 3);
+  EXPECT_EQ(blanks.get_calc_context()->get_constants()->Items(2)->get_value(), 3);
   EXPECT_EQ(blanks.get_calc_context()->get_constants()->Items(0)->get_name(), "Top Margin");
   EXPECT_EQ(blanks.get_calc_context()->get_constants()->Items(1)->get_value(), 1e-20);
   ASSERT_EQ(blanks.get_calc_context()->get_functions()->Count(), 1);
