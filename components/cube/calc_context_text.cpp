@@ -186,18 +186,31 @@ void TCalcContext::Load(const AnsiString& file_name) {
 void TCalcContext::load_contemporary(TStrings* lines) {
   const int count = lines->Count();
   for (int i = 0; i < count; ++i) {
-    const AnsiString line = lines->Strings(i);
-    if (is_comment(line) || Trim(line).empty()) continue;
+    // A function's text is kept trimmed: its first line is told from a
+    // comment or a constant as it will read back once saved.
+    const AnsiString line = Trim(lines->Strings(i));
+    if (is_comment(line) || line.empty()) continue;
     AnsiString name;
     AnsiString value;
     if (match_constant(line, name, value)) {
       constants_->Add(name, text_number(value));
       continue;
     }
+    // A lone continuation would leave the text's start to the next line.
+    if (line == "\\") throw EOLAPCubeRead(ERR_MICRO_CALCCONTEXT);
     AnsiString text = line;
     while (!text.empty() && text.back() == '\\' && i + 1 < count) {
       text.back() = '\n';
       text += lines->Strings(++i);
+    }
+    // A text ending in a backslash (a continuation without a next line)
+    // would be saved as one that continues.
+    text = TrimRight(text);
+    if (!text.empty() && text.back() == '\\') throw EOLAPCubeRead(ERR_MICRO_CALCCONTEXT);
+    // Continued only onto blank lines, it is one line and reads back as such.
+    if (text.find('\n') == AnsiString::npos && match_constant(text, name, value)) {
+      constants_->Add(name, text_number(value));
+      continue;
     }
     functions_->Add(text);
   }

@@ -415,6 +415,11 @@ void TViewFacts::on_changing(unsigned code) {
   Base::on_changing(code);
 }
 
+void TViewFacts::Notify(TCollectionItem* item, TCollectionNotification action) {
+  reset_visibility();
+  Base::Notify(item, action);
+}
+
 bool CreateFactsFromCube(TZervaView* view, unsigned long flags, bool visible) {
   if (!view) RaiseNullArgument();
   TZervaCube* cube = view->EnsureSlice()->EnsureCube();

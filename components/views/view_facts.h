@@ -146,6 +146,11 @@ class TViewFacts : public TOLAPCubeFieldsBase<TViewFact, TZervaView> {
   void MoveVisible(int from, int to);
   void on_changing(unsigned code) override;
 
+ protected:
+  // Drops the visible order on every membership change, announced or not
+  // (a form that reads the facts twice replaces them while loading).
+  void Notify(TCollectionItem* item, TCollectionNotification action) override;
+
  private:
   friend class TViewFact;
   int seen_stamp_ = 0;

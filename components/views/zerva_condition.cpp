@@ -103,7 +103,9 @@ TComponent* TZervaCondition::GetParentComponent() const {
 }
 
 void TZervaCondition::Discard() {
-  if (ComponentState().Contains(csLoading)) discarded_ = true;
+  // A form reader marks the component loading, the metadata reader its
+  // object state.
+  if (ComponentState().Contains(csLoading) || object_state().Contains(csLoading)) discarded_ = true;
   else Free();
 }
 

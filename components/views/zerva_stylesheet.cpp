@@ -59,12 +59,7 @@ TStyleRule::TStyleRule(TCollection* collection) : TWRefCollectionItem(collection
 
 TStyleRule::~TStyleRule() {
   // Its collection (which releases the style's listener) was left before.
-  if (condition_) {
-    TZervaCondition* c = condition_;
-    condition_ = nullptr;
-    c->set_rule(nullptr);
-    c->Free();
-  }
+  drop_condition();
 }
 
 TStyleRulesCollection* TStyleRule::collection() const {
@@ -104,12 +99,14 @@ void TStyleRule::set_cond(TZervaCondition* c) {
   c->set_rule(this);
 }
 
+// A condition still being read (a stream naming one rule for two conditions)
+// is freed when the reader is done with it.
 void TStyleRule::drop_condition() {
   if (!condition_) return;
   TZervaCondition* c = condition_;
   condition_ = nullptr;
   c->set_rule(nullptr);
-  c->Free();
+  c->Discard();
 }
 
 void TStyleRule::set_condition(TZervaCondition* c) {

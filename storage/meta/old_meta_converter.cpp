@@ -118,6 +118,7 @@ void TMetaDataConverter::convert(TStream* source, int version) {
     throw EOLAPCubeRead(ERR_METADATA_OLD_DATA);
   } catch (...) {
     out_.reset();
+    output_.reset();
     throw;
   }
   output_->SetPosition(0);

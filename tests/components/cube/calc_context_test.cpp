@@ -121,20 +121,35 @@ TEST_F(CalcContextTest, ReaderRules) {
             "f(x) = x + \\\n"
             "   1\n"
             "g(y) = y\\\n"
-            "\n"
-            "h(z) = z\\");
+            "\n");
   ASSERT_EQ(context()->get_constants()->Count(), 1);
   EXPECT_EQ(context()->get_constants()->Items(0)->get_name(), "A b");
   EXPECT_EQ(context()->get_constants()->Items(0)->get_value(), 2500);
-  ASSERT_EQ(context()->get_functions()->Count(), 3);
+  ASSERT_EQ(context()->get_functions()->Count(), 2);
   EXPECT_EQ(context()->get_functions()->Items(0)->get_text(), "f(x) = x + \n   1");
   EXPECT_EQ(context()->get_functions()->Items(1)->get_text(), "g(y) = y");
-  EXPECT_EQ(context()->get_functions()->Items(2)->get_text(), "h(z) = z\\");
 
   TZervaCube other(nullptr);
   EXPECT_THROW(load_text(other.get_calc_context(), "#\npi2 = pi*2\n"), EConvertError);
   EXPECT_EQ(error_of([&] { load_text(other.get_calc_context(), "[GENERAL]\nversion=1.0\n"); }),
             ERR_MICRO_CALCCONTEXT);
+  // A function ending in a backslash (a continuation on the last line) would
+  // read back continued once saved, one starting with a lone continuation
+  // would read back as what follows it.
+  for (const char* text : {"#\nh(z) = z\\", "#\nh(z) = z\\\r\n", "#\nf(x) = \\\n  x\\", "#\nf(x) = \\\n  x\\ \n", "#\n \\ \n  {A} = 1\n"})
+    EXPECT_EQ(error_of([&] { load_text(other.get_calc_context(), text); }), ERR_MICRO_CALCCONTEXT) << text;
+  // Functions are kept trimmed, so a line is a comment, a constant or the
+  // start of a function whatever blanks or control characters surround it,
+  // and one continued only onto blank lines is what it reads as alone.
+  TZervaCube blanks(nullptr);
+  load_text(blanks.get_calc_context(), "#\n\x0f{Top Margin} = 5\n\t# note\nTiny = 1e-20\t\nh(x) = \\ \n  x\n"
+            "Last = 3 \\\n \n");
+  ASSERT_EQ(blanks.get_calc_context()->get_constants()->Count(), 3);
+  EXPECT_EQ(blanks.get_calc_context()->get_constants()->Items(2)->get_value(), 3);
+  EXPECT_EQ(blanks.get_calc_context()->get_constants()->Items(0)->get_name(), "Top Margin");
+  EXPECT_EQ(blanks.get_calc_context()->get_constants()->Items(1)->get_value(), 1e-20);
+  ASSERT_EQ(blanks.get_calc_context()->get_functions()->Count(), 1);
+  EXPECT_EQ(blanks.get_calc_context()->get_functions()->Items(0)->get_text(), "h(x) = \n  x");
   EXPECT_EQ(error_of([&] { other.get_calc_context()->Load(static_cast<TStream*>(nullptr)); }),
             ERR_ARG_NULL);
 }

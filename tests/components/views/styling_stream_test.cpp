@@ -178,6 +178,28 @@ TEST_F(StylingStreamTest, UnresolvableNamesAndStrayConditionsLeaveRulesAsTheyCan
   EXPECT_EQ(sheet->get_rules().get_item(2)->GetDisplayName(), "Red: False");
 }
 
+TEST_F(StylingStreamTest, TwoConditionsNamingOneRuleLeaveItTheFirst) {
+  build();
+  TMemoryStream binary;
+  binary.WriteComponent(&form);
+  std::string text = text_of(binary);
+  const size_t at = text.find("Rule = 2");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, std::string("Rule = 2").size(), "Rule = 0");
+  TMemoryStream edited;
+  binary_of(text, edited);
+  TStyleForm copy(nullptr);
+  edited.ReadComponent(&copy);
+  auto* sheet = dynamic_cast<TZervaStylesheet*>(copy.FindComponent("Sheet1"));
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->get_rules().get_item(0)->GetDisplayName(), "Red: Value > 10");
+  EXPECT_EQ(sheet->get_rules().get_item(2)->GetDisplayName(), "Red: False");
+  int conditions = 0;
+  for (int i = 0; i < sheet->ComponentCount(); ++i)
+    conditions += dynamic_cast<TZervaCondition*>(sheet->Components(i)) != nullptr;
+  EXPECT_EQ(conditions, 3);
+}
+
 TEST_F(StylingStreamTest, AConditionOfAnotherClassIsRefused) {
   build();
   TMemoryStream binary;
@@ -321,6 +343,20 @@ TEST_F(StylingStreamTest, OlderViewFactsStoredTheirScaleAndFormatUnderOtherNames
   EXPECT_EQ(fact->get_scalefactor(), 1000.0);
   EXPECT_EQ(fact->get_appearance()->get_format().get_value(), "0.0");
   EXPECT_TRUE(fact->store_appearance());
+}
+
+TEST_F(StylingStreamTest, FactsReadIntoAViewReplaceItsVisibleOrder) {
+  TZervaView view(nullptr);
+  view.get_facts()->Add("S", "")->set_visible(true);
+  ASSERT_EQ(view.get_facts()->visible_count(), 1);
+  TMemoryStream binary;
+  binary_of("object V1: TZervaView\n  Facts = <\n    item\n      FieldName = 'T'\n    end\n    item\n"
+            "      FieldName = 'U'\n      Visible = True\n    end>\nend\n",
+            binary);
+  binary.ReadComponent(&view);
+  ASSERT_EQ(view.get_facts()->visible_count(), 1);
+  EXPECT_EQ(view.get_facts()->get_visible_item(0)->FieldName(), "U");
+  EXPECT_EQ(view.get_facts()->get_invisible_item(0)->FieldName(), "T");
 }
 
 }  // namespace

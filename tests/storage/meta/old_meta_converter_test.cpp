@@ -334,3 +334,33 @@ TEST(OldMetaConverter, DamagedTreesFailCleanly) {
   }
   EXPECT_GT(converted, 0);
 }
+
+TEST(OldMetaConverter, AConversionStoppedByAnUnknownClassOrABadContextKeepsNoOutput) {
+  const std::string bad_context = blob(2001, [](TWriter& w) {
+    plain_list(w);
+    w.WriteString("CalcContext");
+    w.WriteListBegin();
+    w.WriteString("no section");
+    w.WriteListEnd();
+  });
+  const struct {
+    record_t top;
+    int code;
+  } cases[] = {{{"TZervaCube", "C", blob(1, plain_list), {{"TMystery", "M", "\x08", {}}}}, 161},
+               {{"TZervaCube", "C", bad_context, {}}, 148}};
+  for (const auto& c : cases) {
+    const std::string old = bytes_of([&](TWriter& w) { put(w, c.top, 1001); });
+    TMemoryStream source;
+    source.WriteBuffer(old.data(), static_cast<int64_t>(old.size()));
+    source.SetPosition(0);
+    TMetaDataConverter converter;
+    try {
+      converter.convert(&source, 1001);
+      ADD_FAILURE() << "no error for " << c.code;
+    } catch (const EOLAPCubeRead& e) {
+      EXPECT_EQ(e.ErrorCode, c.code);
+    }
+    EXPECT_EQ(converter.output(), nullptr) << c.code;
+    EXPECT_EQ(converter.take(), nullptr) << c.code;
+  }
+}
