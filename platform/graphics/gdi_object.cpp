@@ -46,7 +46,10 @@ class Table {
   // An object that lives for the process like the stock ones.
   uintptr_t AddPermanent(Object o) {
     uintptr_t id = next_++;
-    entries_.emplace(id, Entry{std::move(o), true});
+    // Assigned in place: g++ 12 warns falsely about a font moved through a temporary entry.
+    Entry& entry = entries_[id];
+    entry.object = std::move(o);
+    entry.stock = true;
     return id;
   }
   static HGDIOBJ StockHandle(int index) {
