@@ -169,8 +169,8 @@ void TControl::request_align() {
 
 void TControl::UpdateAnchorRules() {
   if (!parent_) return;
-  anchor_margin_ = {parent_->ClientWidth() - (left_ + width_),
-                    parent_->ClientHeight() - (top_ + height_)};
+  anchor_margin_ = {EdgeDistance(parent_->ClientWidth(), int64_t{left_} + width_),
+                    EdgeDistance(parent_->ClientHeight(), int64_t{top_} + height_)};
 }
 
 TPoint TControl::ClientOrigin() const {

@@ -17,6 +17,10 @@
 // the paint pass (win_control.h).
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "platform/classes/component.h"
 #include "platform/controls/cursor.h"
 #include "platform/controls/messages.h"
@@ -68,6 +72,12 @@ using TCanResizeEvent =
     TClosure<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 using TConstrainedResizeEvent =
     TClosure<void(TObject* Sender, int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight)>;
+
+// The distance from one edge to another. Stored geometry can lie anywhere in
+// the int range, so it is taken in 64 bits and clamped back.
+inline int EdgeDistance(int64_t from, int64_t to) {
+  return static_cast<int>(std::clamp<int64_t>(from - to, INT_MIN, INT_MAX));
+}
 
 // The shift state a mouse message's MK_ flags give, with Alt from the key
 // state table.

@@ -247,15 +247,15 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
     int left = c->Left(), top = c->Top(), width = c->Width(), height = c->Height();
     if (a.Contains(akRight)) {
       if (a.Contains(akLeft))
-        width = cw - left - c->anchor_margin_.x;
+        width = EdgeDistance(cw, int64_t{left} + c->anchor_margin_.x);
       else
-        left = cw - width - c->anchor_margin_.x;
+        left = EdgeDistance(cw, int64_t{width} + c->anchor_margin_.x);
     }
     if (a.Contains(akBottom)) {
       if (a.Contains(akTop))
-        height = ch - top - c->anchor_margin_.y;
+        height = EdgeDistance(ch, int64_t{top} + c->anchor_margin_.y);
       else
-        top = ch - height - c->anchor_margin_.y;
+        top = EdgeDistance(ch, int64_t{height} + c->anchor_margin_.y);
     }
     c->SetBoundsFromLayout(left, top, width, height);
   }
