@@ -32,6 +32,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/child_process.h"
 #include "engine/fact_modifier.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
@@ -172,29 +173,8 @@ constexpr char kChildFlag[] = "--pivot_child=";
 // Runs the case in a new process of this program; the seconds, negative on
 // failure, and the view's page faults.
 double time_in_child(const char* name, long& faults) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
   sleep(1);  // let the previous child's pages go back to the system
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    const std::string flag = std::string(kChildFlag) + name;
-    execl("/proc/self/exe", self_path, flag.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  char text[64] = {};
-  const ssize_t n = pid < 0 ? -1 : read(fds[0], text, sizeof text - 1);
-  close(fds[0]);
-  int status = 0;
-  if (pid > 0) waitpid(pid, &status, 0);
-  if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  char* end = nullptr;
-  const double seconds = std::strtod(text, &end);
-  faults = std::strtol(end, nullptr, 10);
-  return seconds;
+  return time_in_child_process(self_path, std::string(kChildFlag) + name, faults);
 }
 
 void BM_FirstView(benchmark::State& state, const char* name) {

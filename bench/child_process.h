@@ -1,0 +1,35 @@
+// Timing in a fresh process: runs this program again with one argument and
+// reads back what the child printed, its seconds and then its page faults.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+// The child's seconds (negative when it could not run or failed) and, through
+// faults, its page faults.
+inline double time_in_child_process(const char* self_path, const std::string& argument, long& faults) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execl("/proc/self/exe", self_path, argument.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char text[64] = {};
+  const ssize_t n = pid < 0 ? -1 : read(fds[0], text, sizeof text - 1);
+  close(fds[0]);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  faults = std::strtol(end, nullptr, 10);
+  return seconds;
+}
