@@ -131,10 +131,12 @@ KVOLAP::Slice::axis_t TZervaSlice::root_code() const {
 
 void TZervaSlice::activate() {
   TZervaCube* cube = EnsureCube();
+  // The bracket closes last: a listener told of the activation may free this
+  // slice, so the wait ends before the news goes out.
+  ChainBracket bracket(chain());
   ActionWorking working(this, OnActionWait, wat_Open);
   CheckFields();
   cube->set_active(true);
-  ChainBracket bracket(chain());
   try {
     link_dims();
     simple_vector<int> arrangement;

@@ -133,7 +133,10 @@ void TZervaView::activate() {
   TZervaSlice* slice = EnsureSlice();
   // The slice's own activation joins the view's one notification.
   ChainBracket outer(chain());
+  // A listener told of the slice's activation may free the slice.
+  const WRefPassive::TWeakRefBase<TWRefComponent> alive(slice);
   slice->set_active(true);
+  if (!alive.peek()) throw EOLAPStateError(ERR_V_NO_SLICE);
   try {
     // Settings are kept per slice axis: 0 vertical, 1 horizontal.
     holder_ = std::make_unique<ViewPtr>(new KVOLAP::View(

@@ -83,6 +83,28 @@ TEST_F(ViewTest, ActivationErrorsLeaveTheViewInactive) {
   view->set_slice(nullptr);
 }
 
+// A listener may free the slice when it hears that the slice is active: the
+// slice's wait ends while it still lives, and the view finds it has no slice.
+TEST_F(ViewTest, SliceFreedByAListenerOfItsActivation) {
+  load_small();
+  make_slice();
+  make_view();
+  std::vector<bool> wait_ends_alive;
+  slice->OnActionWait = [&](TObject*, TWaitActionType, bool starting) {
+    if (!starting) wait_ends_alive.push_back(slice != nullptr);
+  };
+  notify_listener_t freer{notify_listener_t::TChangeEvent([&](TObject*, unsigned bits) {
+    if (bits & 0x10000) slice.reset();
+  })};
+  slice->chain().add(freer);
+
+  EXPECT_EQ(error_of([&] { view->set_active(true); }), 241);
+  EXPECT_EQ(slice, nullptr);
+  EXPECT_FALSE(view->get_active());
+  EXPECT_EQ(view->get_slice(), nullptr);
+  EXPECT_EQ(wait_ends_alive, std::vector<bool>{true});
+}
+
 TEST_F(ViewTest, DesignFlagsReachTheEngine) {
   load_small();
   make_slice();
