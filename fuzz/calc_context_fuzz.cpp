@@ -5,7 +5,6 @@
 // exception, a sanitizer report, a hang, a text that does not read back) is
 // a fault. Built with -DZERVA_FUZZ=ON under clang; see "Fuzzing" in
 // README.md.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,15 +16,6 @@
 #include "platform/rtl/exception.h"
 
 namespace {
-
-// Infinite constants are written in a form of their own, checked by the
-// cube's tests; the round trip is checked for the other texts.
-bool has_infinite_constant(const TZervaCube& cube) {
-  const TCalcConstants* constants = cube.get_calc_context()->get_constants();
-  for (int i = 0; i < constants->Count(); ++i)
-    if (!std::isfinite(constants->Items(i)->get_value())) return true;
-  return false;
-}
 
 std::string saved_calc_context(const TZervaCube& cube) {
   TMemoryStream out;
@@ -46,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   (void)cube.get_calc_context()->compile_check(false);
-  if (has_infinite_constant(cube)) return 0;
   const std::string saved = saved_calc_context(cube);
   TMemoryStream again;
   again.Write(saved.data(), static_cast<std::int32_t>(saved.size()));
