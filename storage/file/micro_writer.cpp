@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "storage/file/raw_fd_stream.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_headers.h"
 #include "storage/file/storage_types.h"
@@ -288,7 +289,6 @@ std::vector<MicroWriter::column> MicroWriter::columns() const {
 
 void MicroWriter::write_columns(pvarn::raw_ostream& out) {
   const std::vector<column> all = columns();
-  const unsigned records = cube_.rows();
   // One deflate job per column, but one for all constant planes of a byte
   // value. Jobs are numbered in the order the columns first need them.
   std::vector<std::size_t> job_of(all.size());
@@ -307,39 +307,85 @@ void MicroWriter::write_columns(pvarn::raw_ostream& out) {
     job_of[i] = shared ? *shared : job_column.size() - 1;
     last_use[job_of[i]] = i;
   }
-  // Jobs run on as many threads as the process may run on, and the columns
-  // are written in their order, so the bytes are those of one thread. A
-  // failure or an early end waits for the jobs under way (their futures' ends).
+  // One processor deflates the columns one after the other: those of a file
+  // that can be rewritten go straight into it, their sizes filled in after.
+  // Otherwise jobs run on as many threads as the process may run on, and the
+  // columns are written in their order, so the bytes are those of one
+  // thread. A failure or an early end waits for the jobs under way (their
+  // futures' ends).
   const std::size_t workers = usable_cores();
+  auto* file = dynamic_cast<raw_fd_ostream*>(&out);
+  const bool in_place = workers == 1 && file && file->rewritable_position() >= 0;
   std::vector<std::unique_ptr<PTempFile>> done(job_column.size());
   std::deque<std::future<std::unique_ptr<PTempFile>>> running;
   std::size_t next = 0;
+  const auto staged_job = [this, &all, &job_column](std::size_t job) {
+    auto staged = std::make_unique<PTempFile>();
+    PTempFile& into = *staged;
+    GzipWriter gzip([&into](const unsigned char* bytes, std::size_t n) { into.append(bytes, n); },
+                    kColumnLevel);
+    fill_column(all[job_column[job]], gzip);
+    gzip.finish();
+    return staged;
+  };
   for (std::size_t i = 0; i < all.size(); ++i) {
-    for (; next < job_column.size() && running.size() < workers; ++next)
-      running.push_back(std::async(std::launch::async, [&c = all[job_column[next]], records] {
-        auto staged = std::make_unique<PTempFile>();
-        GzipWriter gzip(*staged, kColumnLevel);
-        if (c.fill) {
-          c.fill(gzip);
-        } else {
-          const std::vector<unsigned char> run(std::min(records, kChunk),
-                                               static_cast<unsigned char>(c.constant));
-          for (unsigned start = 0; start < records; start += kChunk)
-            gzip.add(run.data(), std::min(kChunk, records - start));
-        }
-        gzip.finish();
-        return staged;
-      }));
-    // Every earlier job has been taken, so a job not yet taken is the first running.
     const std::size_t job = job_of[i];
-    if (!done[job]) {
-      done[job] = running.front().get();
-      running.pop_front();
+    if (in_place && all[i].fill) {
+      write_in_place(*file, all[i]);
+      if (!clean(out)) return;
+      continue;
+    }
+    if (in_place) {
+      if (!done[job]) done[job] = staged_job(job);
+    } else {
+      for (; next < job_column.size() && running.size() < workers; ++next)
+        running.push_back(std::async(std::launch::async, staged_job, next));
+      // Every earlier job has been taken, so a job not yet taken is the first running.
+      if (!done[job]) {
+        done[job] = running.front().get();
+        running.pop_front();
+      }
     }
     write_staged(out, *done[job], all[i].word);
     if (last_use[job] == i) done[job].reset();
     if (!clean(out)) return;
   }
+}
+
+void MicroWriter::fill_column(const column& c, GzipWriter& gzip) const {
+  if (c.fill) {
+    c.fill(gzip);
+    return;
+  }
+  const unsigned records = cube_.rows();
+  const std::vector<unsigned char> run(std::min(records, kChunk),
+                                       static_cast<unsigned char>(c.constant));
+  for (unsigned start = 0; start < records; start += kChunk)
+    gzip.add(run.data(), std::min(kChunk, records - start));
+}
+
+void MicroWriter::write_in_place(raw_fd_ostream& out, const column& c) {
+  const std::int64_t at = out.rewritable_position();
+  unsigned char prefix[8];
+  store_u32(prefix, 0);
+  store_u32(prefix + 4, c.word);
+  out.write(prefix, 8);
+  check_output(out);
+  std::uint64_t size = 0;
+  GzipWriter gzip(
+      [&out, &size](const unsigned char* bytes, std::size_t n) {
+        out.write(bytes, n);
+        check_output(out);
+        size += n;
+      },
+      kColumnLevel);
+  fill_column(c, gzip);
+  gzip.finish();
+  if (size > 0xFFFFFFFFu)
+    throw storage_error(kWriteError, "A compressed column of the cube takes more than 4 GB");
+  store_u32(prefix, static_cast<std::uint32_t>(size));
+  out.rewrite(at, prefix, 4);
+  check_output(out);
 }
 
 void MicroWriter::write_staged(pvarn::raw_ostream& out, const PTempFile& staged,

@@ -8,7 +8,6 @@
 #include "storage/file/gzip_crc.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_headers.h"
-#include "storage/file/temp_file.h"
 
 namespace KVOLAP {
 namespace {
@@ -85,13 +84,13 @@ struct GzipWriter::state {
 // The gzip wrapper is written here around a raw deflate stream, byte for
 // byte as zlib writes it (no name, no time, the Unix system code, the extra
 // flags of the level), so that the checksum takes the faster routine.
-GzipWriter::GzipWriter(PTempFile& out, int level) : s_(new state), out_(out) {
+GzipWriter::GzipWriter(Sink sink, int level) : s_(new state), sink_(std::move(sink)) {
   const int rc = deflateInit2(&s_->zs, level, Z_DEFLATED, kRawWindow, 8, Z_DEFAULT_STRATEGY);
   if (rc != Z_OK) throw make_zlib_error(rc);
   s_->open = true;
   const unsigned char extra_flags = level == 9 ? 2 : level < 2 ? 4 : 0;
   const unsigned char header[10] = {0x1f, 0x8b, Z_DEFLATED, 0, 0, 0, 0, 0, extra_flags, 3};
-  out_.append(header, sizeof header);
+  sink_(header, sizeof header);
 }
 
 GzipWriter::~GzipWriter() {
@@ -121,7 +120,7 @@ void GzipWriter::finish() {
   unsigned char trailer[8];
   store_u32(trailer, s_->crc);
   store_u32(trailer + 4, s_->size);
-  out_.append(trailer, sizeof trailer);
+  sink_(trailer, sizeof trailer);
 }
 
 void GzipWriter::run(int flush) {
@@ -132,7 +131,7 @@ void GzipWriter::run(int flush) {
     const int rc = deflate(&zs, flush);
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw make_zlib_error(rc);
     const std::size_t produced = s_->buffer.size() - zs.avail_out;
-    if (produced) out_.append(s_->buffer.data(), produced);
+    if (produced) sink_(s_->buffer.data(), produced);
     if (flush == Z_FINISH ? rc == Z_STREAM_END : (zs.avail_in == 0 && zs.avail_out != 0)) return;
   }
 }
