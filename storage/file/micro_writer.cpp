@@ -273,8 +273,7 @@ std::vector<MicroWriter::column> MicroWriter::columns() const {
                           std::vector<unsigned char> plane(std::min(records, kChunk));
                           for (unsigned start = 0; start < records; start += kChunk) {
                             const unsigned n = std::min(kChunk, records - start);
-                            // Byte k of each double stored little-endian: a shift of
-                            // whole words, which compilers vectorise.
+                            // Byte k of each double as stored little-endian.
                             for (unsigned r = 0; r < n; ++r)
                               plane[r] =
                                   static_cast<unsigned char>(bits_of(values[start + r]) >> shift);
