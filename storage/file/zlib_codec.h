@@ -2,8 +2,9 @@
 //
 // Dimension value blocks are zlib streams made in memory (level 9). Braids
 // and fact planes are gzip streams: GzipWriter deflates a column piece by
-// piece into a sink (a temporary file or the output), GzipReader inflates a mapped or in-memory
-// gzip stream piece by piece. zlib failures raise storage_zlib_error with zlib's code.
+// piece into a sink (a temporary file or the output), GzipReader inflates a
+// mapped or in-memory gzip stream piece by piece. zlib failures raise
+// storage_zlib_error with zlib's code.
 #pragma once
 
 #include <cstddef>
