@@ -189,9 +189,13 @@ struct MicroCubeCase {
   }
 };
 
+// Built once and left to the process's end (tearing down a 3M-record cube
+// at exit costs time for nothing); main removes its saved file.
+MicroCubeCase* micro_cube_instance = nullptr;
+
 MicroCubeCase& micro_cube_case() {
-  static MicroCubeCase* instance = new MicroCubeCase;
-  return *instance;
+  if (!micro_cube_instance) micro_cube_instance = new MicroCubeCase;
+  return *micro_cube_instance;
 }
 
 // The process's processor time, all threads (user and system): the work a
@@ -293,5 +297,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (micro_cube_instance) std::remove(micro_cube_instance->path.c_str());
   return 0;
 }

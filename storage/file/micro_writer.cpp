@@ -3,6 +3,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "storage/file/raw_fd_stream.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_headers.h"
 #include "storage/file/storage_types.h"
@@ -27,6 +30,21 @@ namespace {
 // Records packed or split per piece handed to the compressor.
 constexpr unsigned kChunk = 1u << 16;
 constexpr std::size_t kCopyBuffer = 1u << 20;
+
+std::uint64_t bits_of(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The bits in which some value differs from the first.
+std::uint64_t varying_bits(const double* values, unsigned n) {
+  if (n == 0) return 0;
+  const std::uint64_t first = bits_of(values[0]);
+  std::uint64_t varying = 0;
+  for (unsigned r = 1; r < n; ++r) varying |= bits_of(values[r]) ^ first;
+  return varying;
+}
 
 bool clean(const pvarn::raw_ios& out) {
   return out.state() == pvarn::raw_ios::goodbit;
@@ -226,57 +244,147 @@ std::vector<MicroWriter::column> MicroWriter::columns() const {
                         for (unsigned start = 0; start < records; start += kChunk) {
                           const unsigned n = std::min(kChunk, records - start);
                           // Mixed-radix packing in 32-bit arithmetic: the braid's product fits.
-                          for (unsigned r = 0; r < n; ++r) words[r] = static_cast<std::uint32_t>(codes[0][start + r]);
+                          for (unsigned r = 0; r < n; ++r)
+                            words[r] = static_cast<std::uint32_t>(codes[0][start + r]);
                           for (std::size_t j = 1; j < codes.size(); ++j) {
                             const int* c = codes[j] + start;
                             const std::uint32_t w = weights[j];
-                            for (unsigned r = 0; r < n; ++r) words[r] += static_cast<std::uint32_t>(c[r]) * w;
+                            for (unsigned r = 0; r < n; ++r)
+                              words[r] += static_cast<std::uint32_t>(c[r]) * w;
                           }
                           gzip.add(words.data(), std::size_t{n} * 4);
                         }
                       },
-                      static_cast<std::uint32_t>(k)});
+                      static_cast<std::uint32_t>(k), -1});
   }
   for (unsigned f = 0; f < cube_.fact_count(); ++f) {
     const double* values = cube_.facts(f);
-    for (unsigned k = 0; k < 8; ++k)
-      result.push_back({[records, values, k](GzipWriter& gzip) {
+    const std::uint64_t varying = varying_bits(values, records);
+    for (unsigned k = 0; k < 8; ++k) {
+      const unsigned shift = 8 * k;
+      if ((varying >> shift & 0xFF) == 0) {
+        // Whole numbers leave most of their low bytes zero: a plane of one
+        // byte value throughout is deflated once and shared.
+        result.push_back(
+            {nullptr, 0, records ? static_cast<int>(bits_of(values[0]) >> shift & 0xFF) : 0});
+        continue;
+      }
+      result.push_back({[records, values, shift](GzipWriter& gzip) {
                           std::vector<unsigned char> plane(std::min(records, kChunk));
                           for (unsigned start = 0; start < records; start += kChunk) {
                             const unsigned n = std::min(kChunk, records - start);
-                            const auto* bytes = reinterpret_cast<const unsigned char*>(values + start);
-                            // Byte k of each little-endian double.
-                            for (unsigned r = 0; r < n; ++r) plane[r] = bytes[std::size_t{r} * 8 + k];
+                            // Byte k of each double as stored little-endian.
+                            for (unsigned r = 0; r < n; ++r)
+                              plane[r] =
+                                  static_cast<unsigned char>(bits_of(values[start + r]) >> shift);
                             gzip.add(plane.data(), n);
                           }
                         },
-                        0});
+                        0, -1});
+    }
   }
   return result;
 }
 
 void MicroWriter::write_columns(pvarn::raw_ostream& out) {
   const std::vector<column> all = columns();
-  // Columns are deflated on as many threads as the process may run on and
-  // written in their order, so the bytes are those of one thread. A failure
-  // or an early end waits for the columns under way (their futures' ends).
+  // One deflate job per column, but one for all constant planes of a byte
+  // value. Jobs are numbered in the order the columns first need them.
+  std::vector<std::size_t> job_of(all.size());
+  std::vector<std::size_t> job_column;
+  std::vector<std::size_t> last_use;
+  std::array<std::size_t, 256> constant_job;
+  constant_job.fill(SIZE_MAX);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::size_t* shared =
+        all[i].constant >= 0 ? &constant_job[static_cast<std::size_t>(all[i].constant)] : nullptr;
+    if (!shared || *shared == SIZE_MAX) {
+      job_column.push_back(i);
+      last_use.push_back(i);
+      if (shared) *shared = job_column.size() - 1;
+    }
+    job_of[i] = shared ? *shared : job_column.size() - 1;
+    last_use[job_of[i]] = i;
+  }
+  // One processor deflates the columns one after the other: those of a file
+  // that can be rewritten go straight into it, their sizes filled in after.
+  // Otherwise jobs run on as many threads as the process may run on, and the
+  // columns are written in their order, so the bytes are those of one
+  // thread. A failure or an early end waits for the jobs under way (their
+  // futures' ends).
   const std::size_t workers = usable_cores();
+  auto* file = dynamic_cast<raw_fd_ostream*>(&out);
+  const bool in_place = workers == 1 && file && file->rewritable_position() >= 0;
+  std::vector<std::unique_ptr<PTempFile>> done(job_column.size());
   std::deque<std::future<std::unique_ptr<PTempFile>>> running;
   std::size_t next = 0;
-  for (const column& c : all) {
-    for (; next < all.size() && running.size() < workers; ++next)
-      running.push_back(std::async(std::launch::async, [&fill = all[next].fill] {
-        auto staged = std::make_unique<PTempFile>();
-        GzipWriter gzip(*staged, kColumnLevel);
-        fill(gzip);
-        gzip.finish();
-        return staged;
-      }));
-    const std::unique_ptr<PTempFile> staged = running.front().get();
-    running.pop_front();
-    write_staged(out, *staged, c.word);
+  const auto staged_job = [this, &all, &job_column](std::size_t job) {
+    auto staged = std::make_unique<PTempFile>();
+    PTempFile& into = *staged;
+    GzipWriter gzip([&into](const unsigned char* bytes, std::size_t n) { into.append(bytes, n); },
+                    kColumnLevel);
+    fill_column(all[job_column[job]], gzip);
+    gzip.finish();
+    return staged;
+  };
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const std::size_t job = job_of[i];
+    if (in_place && all[i].fill) {
+      write_in_place(*file, all[i]);
+      if (!clean(out)) return;
+      continue;
+    }
+    if (in_place) {
+      if (!done[job]) done[job] = staged_job(job);
+    } else {
+      for (; next < job_column.size() && running.size() < workers; ++next)
+        running.push_back(std::async(std::launch::async, staged_job, next));
+      // Every earlier job has been taken, so a job not yet taken is the first running.
+      if (!done[job]) {
+        done[job] = running.front().get();
+        running.pop_front();
+      }
+    }
+    write_staged(out, *done[job], all[i].word);
+    if (last_use[job] == i) done[job].reset();
     if (!clean(out)) return;
   }
+}
+
+void MicroWriter::fill_column(const column& c, GzipWriter& gzip) const {
+  if (c.fill) {
+    c.fill(gzip);
+    return;
+  }
+  const unsigned records = cube_.rows();
+  const std::vector<unsigned char> run(std::min(records, kChunk),
+                                       static_cast<unsigned char>(c.constant));
+  for (unsigned start = 0; start < records; start += kChunk)
+    gzip.add(run.data(), std::min(kChunk, records - start));
+}
+
+void MicroWriter::write_in_place(raw_fd_ostream& out, const column& c) {
+  const std::int64_t at = out.rewritable_position();
+  unsigned char prefix[8];
+  store_u32(prefix, 0);
+  store_u32(prefix + 4, c.word);
+  out.write(prefix, 8);
+  check_output(out);
+  std::uint64_t size = 0;
+  GzipWriter gzip(
+      [&out, &size](const unsigned char* bytes, std::size_t n) {
+        out.write(bytes, n);
+        check_output(out);
+        size += n;
+      },
+      kColumnLevel);
+  fill_column(c, gzip);
+  gzip.finish();
+  if (size > 0xFFFFFFFFu)
+    throw storage_error(kWriteError, "A compressed column of the cube takes more than 4 GB");
+  store_u32(prefix, static_cast<std::uint32_t>(size));
+  out.rewrite(at, prefix, 4);
+  check_output(out);
 }
 
 void MicroWriter::write_staged(pvarn::raw_ostream& out, const PTempFile& staged,

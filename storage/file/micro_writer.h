@@ -9,7 +9,9 @@
 // virtual dimensions are not stored. Braids and planes are deflated on as
 // many threads as the process may run on (at most 8), each into a temporary
 // file of its own, and written in order: the bytes do not depend on the
-// threads, and the writer's own memory stays small.
+// threads, and the writer's own memory stays small. On one processor, a
+// file's columns are deflated straight into it instead. Planes whose bytes all
+// have one value (the low bytes of whole numbers) are deflated once per value.
 //
 // A writer lives for one save. It borrows the cube, which must outlive it and
 // stay unchanged meanwhile, and the stream and metadata writer for the
@@ -30,6 +32,7 @@ namespace KVOLAP {
 
 class GzipWriter;
 class PTempFile;
+class raw_fd_ostream;
 
 class MicroWriter {
  public:
@@ -60,15 +63,22 @@ class MicroWriter {
   void write_headers(pvarn::raw_ostream& out);
   void write_dimension_values(pvarn::raw_ostream& out);
   // A braid or a fact plane: fill feeds its bytes to the compressor; word
-  // is the braid's dimension count (0 for a plane).
+  // is the braid's dimension count (0 for a plane). A plane whose bytes all
+  // have one value has no fill but that value as `constant` (-1 otherwise).
   struct column {
     std::function<void(GzipWriter&)> fill;
     std::uint32_t word;
+    int constant;
   };
   // The braids, then the eight byte planes of each fact, in file order.
   std::vector<column> columns() const;
   // Each column, deflated (several at once), with its prefix.
   void write_columns(pvarn::raw_ostream& out);
+  // Feeds a column's bytes to the compressor.
+  void fill_column(const column& c, GzipWriter& gzip) const;
+  // A column deflated straight into `out` after its prefix, whose size is
+  // filled in after. REQUIRES out's position is rewritable.
+  void write_in_place(raw_fd_ostream& out, const column& c);
   // The prefix {size of the staged file, word}, then the staged bytes.
   void write_staged(pvarn::raw_ostream& out, const PTempFile& staged, std::uint32_t word);
 

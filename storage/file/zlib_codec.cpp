@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "storage/file/gzip_crc.h"
 #include "storage/file/storage_error.h"
-#include "storage/file/temp_file.h"
+#include "storage/file/storage_headers.h"
 
 namespace KVOLAP {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr std::uint64_t kPiece = 1u << 30;
 constexpr std::size_t kOutBuffer = 1u << 18;
 constexpr int kGzipWindow = 15 + 16;
+constexpr int kRawWindow = -15;
 
 }  // namespace
 
@@ -74,13 +76,21 @@ std::vector<unsigned char> inflate_values(const std::vector<unsigned char>& comp
 struct GzipWriter::state {
   z_stream zs{};
   std::vector<unsigned char> buffer = std::vector<unsigned char>(kOutBuffer);
+  std::uint32_t crc = 0;
+  std::uint32_t size = 0;  // modulo 2^32, as gzip stores it
   bool open = false;
 };
 
-GzipWriter::GzipWriter(PTempFile& out, int level) : s_(new state), out_(out) {
-  const int rc = deflateInit2(&s_->zs, level, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY);
+// The gzip wrapper is written here around a raw deflate stream, byte for
+// byte as zlib writes it (no name, no time, the Unix system code, the extra
+// flags of the level), so that the checksum takes the faster routine.
+GzipWriter::GzipWriter(Sink sink, int level) : s_(new state), sink_(std::move(sink)) {
+  const int rc = deflateInit2(&s_->zs, level, Z_DEFLATED, kRawWindow, 8, Z_DEFAULT_STRATEGY);
   if (rc != Z_OK) throw make_zlib_error(rc);
   s_->open = true;
+  const unsigned char extra_flags = level == 9 ? 2 : level < 2 ? 4 : 0;
+  const unsigned char header[10] = {0x1f, 0x8b, Z_DEFLATED, 0, 0, 0, 0, 0, extra_flags, 3};
+  sink_(header, sizeof header);
 }
 
 GzipWriter::~GzipWriter() {
@@ -88,6 +98,8 @@ GzipWriter::~GzipWriter() {
 }
 
 void GzipWriter::add(const void* bytes, std::size_t n) {
+  s_->crc = gzip_crc32(s_->crc, bytes, n);
+  s_->size += static_cast<std::uint32_t>(n);
   const auto* p = static_cast<const unsigned char*>(bytes);
   while (n > 0) {
     const std::size_t piece = std::min<std::size_t>(n, kPiece);
@@ -105,6 +117,10 @@ void GzipWriter::finish() {
   run(Z_FINISH);
   deflateEnd(&s_->zs);
   s_->open = false;
+  unsigned char trailer[8];
+  store_u32(trailer, s_->crc);
+  store_u32(trailer + 4, s_->size);
+  sink_(trailer, sizeof trailer);
 }
 
 void GzipWriter::run(int flush) {
@@ -115,7 +131,7 @@ void GzipWriter::run(int flush) {
     const int rc = deflate(&zs, flush);
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw make_zlib_error(rc);
     const std::size_t produced = s_->buffer.size() - zs.avail_out;
-    if (produced) out_.append(s_->buffer.data(), produced);
+    if (produced) sink_(s_->buffer.data(), produced);
     if (flush == Z_FINISH ? rc == Z_STREAM_END : (zs.avail_in == 0 && zs.avail_out != 0)) return;
   }
 }

@@ -2,18 +2,18 @@
 //
 // Dimension value blocks are zlib streams made in memory (level 9). Braids
 // and fact planes are gzip streams: GzipWriter deflates a column piece by
-// piece into a temporary file, GzipReader inflates a mapped or in-memory gzip
-// stream piece by piece. zlib failures raise storage_zlib_error with zlib's code.
+// piece into a sink (a temporary file or the output), GzipReader inflates a
+// mapped or in-memory gzip stream piece by piece. zlib failures raise
+// storage_zlib_error with zlib's code.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace KVOLAP {
-
-class PTempFile;
 
 // Braids and planes are deflated at level 1, not at the level 9 of the
 // original writer: any reader inflates both, and the higher levels buy a few
@@ -37,8 +37,10 @@ std::vector<unsigned char> inflate_values(const std::vector<unsigned char>& comp
 
 class GzipWriter {
  public:
-  // Deflates into `out`, appending; REQUIRES out outlives the writer.
-  GzipWriter(PTempFile& out, int level);
+  // Takes the stream's bytes in order, piece by piece.
+  using Sink = std::function<void(const unsigned char* bytes, std::size_t n)>;
+  // Deflates into `sink`; errors it raises pass unchanged.
+  GzipWriter(Sink sink, int level);
   ~GzipWriter();
   GzipWriter(const GzipWriter&) = delete;
   GzipWriter& operator=(const GzipWriter&) = delete;
@@ -52,7 +54,7 @@ class GzipWriter {
 
   struct state;
   std::unique_ptr<state> s_;
-  PTempFile& out_;
+  Sink sink_;
 };
 
 class GzipReader {

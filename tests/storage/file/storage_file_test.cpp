@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "storage/file/raw_fd_stream.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_file.h"
 #include "storage/file/temp_file.h"
@@ -143,6 +146,54 @@ TEST_F(StorageFiles, AFailedSaveLeavesThePreviousFileIntact) {
 // file of its own, beside the target or among the temporaries. The child
 // stops inside the save, where the metadata is written: the braids and facts
 // are staged then.
+// Keeps the process on the first processor it may use while it lives.
+class OneProcessor {
+ public:
+  OneProcessor() {
+    EXPECT_EQ(sched_getaffinity(0, sizeof saved_, &saved_), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  }
+  ~OneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+
+ private:
+  cpu_set_t saved_;
+};
+
+// On one processor a file's columns are deflated straight into it, their
+// sizes filled in after; a file opened for appending cannot be rewritten and
+// takes the staged columns. Either way the bytes are those of a save to
+// memory, which stages every column. Fact 0 holds whole numbers, whose
+// constant planes are shared.
+TEST_F(StorageFiles, OneProcessorWritesTheBytesOfAStagedSave) {
+  PTDirectSmartPtr<HyperCube> cube = make_cube(
+      {{ovt::id_int32, 0, 900}, {ovt::id_int32, 0, 800}, {ovt::id_char, 3, 9}}, 3000, 2, 7);
+  for (unsigned r = 0; r < 3000; ++r) cube->facts(0)[r] = static_cast<double>(r % 50);
+  const std::string staged = save(*cube);
+  const fs::path path = dir / "cube.zcs";
+  const fs::path appended = dir / "appended.zcs";
+  {
+    OneProcessor one;
+    save_storage_file(path.string(), *cube, 0x10000000, nullptr);
+    const int fd = ::open(appended.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    raw_fd_ostream out(fd);
+    MicroWriter(*cube, 0x10000000).save(out, nullptr);
+    ::close(fd);
+  }
+  EXPECT_EQ(contents(path), staged);
+  EXPECT_EQ(contents(appended), staged);
+  expect_same_cube(*cube, *load(contents(path)));
+}
+
 TEST_F(StorageFiles, ASaveKilledMidwayLeavesThePreviousFileAndNothingElse) {
   PTDirectSmartPtr<HyperCube> cube = make_cube({{ovt::id_int32, 0, 50}, {ovt::id_int32, 0, 20}}, 20000, 2, 7);
   const fs::path path = dir / "cube.zcs";

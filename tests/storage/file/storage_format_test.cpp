@@ -32,12 +32,17 @@ Bytes text(const std::string& s) {
 Bytes inflate_all(const unsigned char* p, std::size_t n, int window) {
   z_stream zs{};
   EXPECT_EQ(inflateInit2(&zs, window), Z_OK);
-  Bytes out(1 << 16);
+  Bytes out;
   zs.next_in = const_cast<unsigned char*>(p);
   zs.avail_in = static_cast<uInt>(n);
-  zs.next_out = out.data();
-  zs.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END);
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    out.resize(out.size() + (1 << 16));
+    zs.next_out = out.data() + zs.total_out;
+    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
+    rc = inflate(&zs, Z_NO_FLUSH);
+  }
+  EXPECT_EQ(rc, Z_STREAM_END);
   EXPECT_EQ(zs.avail_in, 0u) << "the stream fills its section";
   out.resize(zs.total_out);
   inflateEnd(&zs);
@@ -119,6 +124,55 @@ TEST(StorageFormat, WorkedExampleByteForByte) {
     EXPECT_EQ(c.compressed(size, 31), plane);
   }
   EXPECT_EQ(c.at, bytes.size()) << "nothing follows the last plane";
+}
+
+// The gzip stream of `content` at level 1, made by zlib in one call.
+Bytes gzip_level_one(const Bytes& content) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes out(deflateBound(&zs, static_cast<uLong>(content.size())));
+  zs.next_in = const_cast<unsigned char*>(content.data());
+  zs.avail_in = static_cast<uInt>(content.size());
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+// Every braid and plane, however the writer feeds and shares its work, is
+// exactly the stream zlib makes of the column at level 1: files stay
+// byte-identical. Over 65536 records, so columns are fed in several pieces;
+// fact 0 holds whole numbers (zero low planes), fact 1 one value throughout
+// (every plane constant, some of the same byte), fact 2 any doubles.
+TEST(StorageFormat, ColumnsAreLevelOneGzipStreamsOfTheirContent) {
+  const unsigned records = 70'000;
+  PTDirectSmartPtr<HyperCube> cube =
+      make_cube({{ovt::id_int32, 0, 300}, {ovt::id_int16, 0, 7}}, records, 3, 5);
+  for (unsigned r = 0; r < records; ++r) {
+    cube->facts(0)[r] = static_cast<double>(r % 97);
+    cube->facts(1)[r] = -2.5;
+  }
+  const std::string bytes = save(*cube);
+  Cursor c{bytes};
+  c.at = 4 + 16 + 4 + 36;
+  for (unsigned header = 0; header < 2 + 3; ++header) c.at += c.word() - 4;
+  for (unsigned d = 0; d < 2; ++d) {
+    c.at += 8;
+    c.at += 24 + c.word();
+  }
+  unsigned columns = 0;
+  while (c.at < bytes.size()) {
+    const std::uint32_t size = c.word();
+    c.word();
+    ASSERT_LE(c.at + size, bytes.size());
+    const Bytes stored(bytes.begin() + static_cast<long>(c.at),
+                       bytes.begin() + static_cast<long>(c.at + size));
+    EXPECT_EQ(stored, gzip_level_one(c.compressed(size, 31))) << "column " << columns;
+    ++columns;
+  }
+  EXPECT_EQ(columns, 1u + 3 * 8);
 }
 
 class CommentingWriter : public MicroWriter {
