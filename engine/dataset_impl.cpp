@@ -172,9 +172,9 @@ void DatasetImpl::insert(const void* record) {
   const auto* source = static_cast<const unsigned char*>(record);
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const Column& c = *columns_[i];
-    c.converter.conv->convert(static_cast<unsigned char*>(slot(static_cast<int>(i))) +
-                                  c.converter.dest_offset,
-                              source + c.converter.source_offset);
+    c.converter.conv->convert(
+        static_cast<unsigned char*>(slot(static_cast<int>(i))) + c.converter.dest_offset,
+        source + c.converter.source_offset);
   }
   commit();
 }

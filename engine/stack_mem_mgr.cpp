@@ -57,7 +57,8 @@ void StackMemMgr::grow() {
   table_[k] = nullptr;
   const std::size_t chunk_bytes = std::size_t{per_chunk()} * object_size_;
   if (spare_chunks_ == 0) {
-    const std::size_t most = chunk_bytes ? std::max<std::size_t>(kMaxBlockBytes / chunk_bytes, 1) : 1;
+    const std::size_t most =
+        chunk_bytes ? std::max<std::size_t>(kMaxBlockBytes / chunk_bytes, 1) : 1;
     const unsigned n = static_cast<unsigned>(std::clamp<std::size_t>(chunks_, 1, most));
     spare_ = new_block(n * chunk_bytes);
     spare_chunks_ = n;

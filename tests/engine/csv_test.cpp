@@ -304,15 +304,30 @@ struct ColumnsFixture {
 
 // Lines read into a Dataset's columns store what the record path stores:
 // random lines of texts, numbers and dates in the forms a file holds them,
-// across the reader's blocks, with and without a last line end.
+// some quoted, across the reader's blocks, with and without a last line end.
 TEST(CsvImport, DatasetColumnsTakeWhatTheRecordPathStores) {
-  const char* const codes[] = {"", " ", "ABC", "abc ", "Product 042", "12345678901", "x\r"};
+  const char* const codes[] = {
+      "", " ", "ABC", "abc ", "Product 042", "12345678901", "\"Q;\"\"x\"", "x\r"};
   const char* const tags[] = {"", "a", "ab", " b", "\t"};
-  const char* const days[] = {"2024-01-05", "2024-01-05", " 2024-02-29", "2024-12-31\r", "", "1999-07-01 "};
+  const char* const days[] = {"2024-01-05",   "2024-01-05", " 2024-02-29",
+                              "2024-12-31\r", "",           "1999-07-01 "};
   const char* const smalls[] = {"7", "-7", " 2147483647", "-2147483648", "007", "+5", ""};
-  const char* const amounts[] = {"12",     "-0",   "0",     "-15",    "123456789012345", "1234567890123456",
-                                 "0.1",    "1e3",  "+5",    " 42 ",   "-3.25\r",         "",
-                                 "1e-320", "00012", "-0.0", "9007199254740993"};
+  const char* const amounts[] = {"12",
+                                 "-0",
+                                 "0",
+                                 "-15",
+                                 "123456789012345",
+                                 "1234567890123456",
+                                 "0.1",
+                                 "1e3",
+                                 "+5",
+                                 " 42 ",
+                                 "-3.25\r",
+                                 "",
+                                 "1e-320",
+                                 "00012",
+                                 "-0.0",
+                                 "9007199254740993"};
   const char* const quantities[] = {"1", "-32768", " 32767", "", "12\r"};
   std::mt19937 rng(11);
   auto pick = [&rng](const auto& list) {
@@ -336,13 +351,12 @@ TEST(CsvImport, DatasetColumnsTakeWhatTheRecordPathStores) {
   // A refused line names the same field and line, keeps the records before
   // it, and pools none of its texts.
   const std::string good = "A;b;2024-01-01;1;2;3;u\nB;c;2024-01-02;2;3;4;\n";
-  for (const char* bad : {"New;b;2024-01-01;1;2", "New;b;2024-01-01;1;2;3;u;x",
-                          "New;b;2024-01-01;1;2;3;u;;", "New;b;2024-01-01;1;2;3;u;\"q\"",
-                          "New;abc;2024-01-01;1;2;3;u", "New;b;2024-02-30;1;2;3;u",
-                          "New;b;  ;1;2;3;u", "New;b;2024-01-01; 12x ;2;3;u",
-                          "New;b;2024-01-01;1;2 5 ;3;u", "New;b;2024-01-01;1;2;99999;u",
-                          "New;b;2024-01-01;1;2;3;toolong", "New;b;2024-01-01;1;--1;3;u",
-                          "123456789012;b;2024-01-01;1;2;3;u"}) {
+  for (const char* bad :
+       {"New;b;2024-01-01;1;2", "New;b;2024-01-01;1;2;3;u;x", "New;b;2024-01-01;1;2;3;u;;",
+        "New;b;2024-01-01;1;2;3;u;\"q\"", "New;abc;2024-01-01;1;2;3;u", "New;b;2024-02-30;1;2;3;u",
+        "New;b;  ;1;2;3;u", "New;b;2024-01-01; 12x ;2;3;u", "New;b;2024-01-01;1;2 5 ;3;u",
+        "New;b;2024-01-01;1;2;99999;u", "New;b;2024-01-01;1;2;3;toolong",
+        "New;b;2024-01-01;1;--1;3;u", "123456789012;b;2024-01-01;1;2;3;u"}) {
     for (const std::string& with_bad : {good + bad + "\n" + good, bad + ("\n" + good)}) {
       const std::vector<std::string> read = fixture.read(with_bad, true);
       EXPECT_EQ(read, fixture.read(with_bad, false)) << with_bad;
