@@ -1,19 +1,15 @@
 #include "engine/stack_mem_mgr.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
-#include "engine/work_memory.h"
+#include "engine/column_memory.h"
 
 namespace KVOLAP {
 namespace {
 
 constexpr std::size_t kMaxBlockBytes = std::size_t{32} << 20;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace
 
@@ -26,25 +22,8 @@ StackMemMgr::StackMemMgr(unsigned object_size, unsigned chunk_bytes) : object_si
 }
 
 StackMemMgr::~StackMemMgr() {
-  for (void* block : blocks_) release_work_memory(block);
+  for (void* block : blocks_) std::free(block);
   std::free(table_);
-}
-
-unsigned char* StackMemMgr::new_block(std::size_t bytes) {
-  blocks_.reserve(blocks_.size() + 1);
-  if (bytes < kHugePage) {
-    blocks_.push_back(acquire_work_memory(bytes));
-    return static_cast<unsigned char*>(blocks_.back());
-  }
-  // Whole huge pages from a huge page boundary; the work memory they go back
-  // to keeps them for later work arrays.
-  const std::size_t pages = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  blocks_.push_back(acquire_work_memory(pages + kHugePage));
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(blocks_.back());
-  auto* aligned = reinterpret_cast<unsigned char*>((start + kHugePage - 1) & ~(kHugePage - 1));
-  // Only a hint: without transparent huge pages the block keeps small pages.
-  madvise(aligned, pages, MADV_HUGEPAGE);
-  return aligned;
 }
 
 void StackMemMgr::grow() {
@@ -60,7 +39,9 @@ void StackMemMgr::grow() {
     const std::size_t most =
         chunk_bytes ? std::max<std::size_t>(kMaxBlockBytes / chunk_bytes, 1) : 1;
     const unsigned n = static_cast<unsigned>(std::clamp<std::size_t>(chunks_, 1, most));
-    spare_ = new_block(n * chunk_bytes);
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back(allocate_column_memory(n * chunk_bytes));
+    spare_ = static_cast<unsigned char*>(blocks_.back());
     spare_chunks_ = n;
   }
   table_[k] = spare_;
