@@ -104,7 +104,7 @@ CsvColumnWriter::CsvColumnWriter(Dataset& target) : storage_(target.storage()) {
   }
 }
 
-bool CsvColumnWriter::write(CsvField* fields, int count, CsvBadField& bad) {
+bool CsvColumnWriter::write(const CsvField* fields, int count, CsvBadField& bad) {
   const int n = static_cast<int>(plans_.size());
   if (n == 0) return false;
   for (int i = 0; i < std::min(count, n); ++i) {

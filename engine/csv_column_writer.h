@@ -49,7 +49,7 @@ class CsvColumnWriter {
   // whole; a number, date or time must be the whole field, blanks around it
   // aside. False when the count is wrong or a field does not convert (named
   // in `bad`); the data set is then as it was.
-  bool write(CsvField* fields, int count, CsvBadField& bad);
+  bool write(const CsvField* fields, int count, CsvBadField& bad);
 
  private:
   enum class Kind : std::uint8_t {
