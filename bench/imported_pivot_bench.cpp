@@ -12,6 +12,8 @@
 //   ImportCsv        the engine's CSV import of the file into a record set of
 //                    the layout the cube's import gives it;
 //   ImportData       the cube's import (records, then the cube);
+//   FirstImport/csv  ImportCsv once in a fresh process started from this
+//                    program (processor time), as a program meets it;
 //   FirstView/view1  view 1 in a fresh process started from this program
 //                    that imports the file first (processor time);
 //   View/*           a new slice and view, every cell of the five facts read
@@ -149,7 +151,9 @@ Flights& flights() {
   return f;
 }
 
-void BM_ImportCsv(benchmark::State& state) {
+// The engine's CSV import of the file into a record set of the layout the
+// cube's import gives it.
+void import_flights_csv(const std::string& path) {
   ovt::SLayout layout;
   layout.items.emplace_back(ovt::id_date, 0, 0u, "Date");
   layout.items.emplace_back(ovt::id_double, 0, 0u, "Delay");
@@ -158,15 +162,17 @@ void BM_ImportCsv(benchmark::State& state) {
   layout.items.emplace_back(ovt::id_char, 255, 0u, "Dest");
   const ovt::SType type(std::string(), layout);
   const std::string facts[] = {"Delay", "Distance", ""};
+  PTDirectSmartPtr<KVOLAP::Dataset> data(new KVOLAP::Dataset(type, facts, nullptr, nullptr));
+  std::ifstream in(path, std::ios::binary);
+  std::string header;
+  std::getline(in, header);
+  KVOLAP::import_csv(*data, in, ';');
+  benchmark::DoNotOptimize(data.get());
+}
+
+void BM_ImportCsv(benchmark::State& state) {
   const std::string& path = flights_path();
-  for (auto _ : state) {
-    PTDirectSmartPtr<KVOLAP::Dataset> data(new KVOLAP::Dataset(type, facts, nullptr, nullptr));
-    std::ifstream in(path, std::ios::binary);
-    std::string header;
-    std::getline(in, header);
-    KVOLAP::import_csv(*data, in, ';');
-    benchmark::DoNotOptimize(data.get());
-  }
+  for (auto _ : state) import_flights_csv(path);
 }
 
 void BM_ImportData(benchmark::State& state) {
@@ -276,6 +282,19 @@ void BM_ExportCsv(benchmark::State& state, const ViewShape* shape) {
   headless::reset();
 }
 
+// The child's side of the first import: times the engine's CSV import;
+// prints the seconds and the page faults it took.
+int run_import_child(const std::string& path) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  const double start = cpu_seconds();
+  import_flights_csv(path);
+  const double seconds = cpu_seconds() - start;
+  getrusage(RUSAGE_SELF, &after);
+  std::printf("%.9f %ld\n", seconds, after.ru_minflt - before.ru_minflt);
+  return 0;
+}
+
 // The child's side of the first-time case: imports the file, then times
 // view 1; prints the seconds and the page faults the view took.
 int run_child(const std::string& path) {
@@ -293,17 +312,32 @@ int run_child(const std::string& path) {
 
 const char* self_path = nullptr;
 constexpr char kChildFlag[] = "--flights_child=";
+constexpr char kImportChildFlag[] = "--flights_import_child=";
 
-// Runs view 1 in a new process of this program; the seconds, negative on
-// failure, and the view's page faults.
-double time_in_child(long& faults) {
-  return time_in_child_process(self_path, std::string(kChildFlag) + flights_path(), faults);
+// Runs a child's side in a new process of this program; the seconds,
+// negative on failure, and the page faults of the timed part.
+double time_in_child(const char* flag, long& faults) {
+  return time_in_child_process(self_path, std::string(flag) + flights_path(), faults);
+}
+
+// The engine's CSV import as a program meets it: once, in a fresh process.
+void BM_FirstImportCsv(benchmark::State& state) {
+  long faults = 0;
+  for (auto _ : state) {
+    const double seconds = time_in_child(kImportChildFlag, faults);
+    if (seconds < 0) {
+      state.SkipWithError("the child process failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["page_faults"] = static_cast<double>(faults);
 }
 
 void BM_FirstView(benchmark::State& state) {
   long faults = 0;
   for (auto _ : state) {
-    const double seconds = time_in_child(faults);
+    const double seconds = time_in_child(kChildFlag, faults);
     if (seconds < 0) {
       state.SkipWithError("the child process failed");
       break;
@@ -315,6 +349,7 @@ void BM_FirstView(benchmark::State& state) {
 
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportData)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstImportCsv)->Name("BM_FirstImport/csv")->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_FirstView)->Name("BM_FirstView/view1")->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK_CAPTURE(BM_View, view1, &kView1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 BENCHMARK_CAPTURE(BM_View, view2, &kView2)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
@@ -335,6 +370,8 @@ int main(int argc, char** argv) {
   self_path = argv[0];
   if (argc == 2 && std::strncmp(argv[1], kChildFlag, sizeof kChildFlag - 1) == 0)
     return run_child(argv[1] + sizeof kChildFlag - 1);
+  if (argc == 2 && std::strncmp(argv[1], kImportChildFlag, sizeof kImportChildFlag - 1) == 0)
+    return run_import_child(argv[1] + sizeof kImportChildFlag - 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,12 +1,17 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/csv.h"
+#include "engine/csv_column_writer.h"
 #include "engine/dataset.h"
 #include "support/olap_exception.h"
 #include "support/ovt/struct_ref.h"
@@ -82,11 +87,17 @@ std::size_t split_csv_field(const std::string& line, std::size_t pos, std::strin
   return stop;
 }
 
+// Readable bytes behind every line a line_reader hands out, for scans that
+// read whole 16-byte words.
+constexpr std::size_t kLinePadding = 16;
+
 // Reads a stream's lines in large blocks: a line is handed out in place,
-// writable, until the next call. Lines of any length grow the block.
+// writable, until the next call, with kLinePadding readable bytes behind
+// it. Lines of any length grow the block.
 class line_reader {
  public:
-  line_reader(std::istream& in, char newline) : in_(in), newline_(newline), block_(kBlock + 1) {}
+  line_reader(std::istream& in, char newline)
+      : in_(in), newline_(newline), block_(kBlock + kLinePadding) {}
 
   // The next line without its line end; false after the last one. The
   // character after the line (its end, or spare room) may be overwritten.
@@ -112,14 +123,15 @@ class line_reader {
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
   // Moves the unread rest to the front and reads more behind it; the block
-  // keeps one spare byte past the data.
+  // keeps kLinePadding spare bytes past the data.
   void refill() {
     const std::size_t rest = end_ - begin_;
     std::memmove(block_.data(), block_.data() + begin_, rest);
     begin_ = 0;
     end_ = rest;
-    if (block_.size() - 1 - end_ < kBlock / 2) block_.resize(block_.size() * 2);
-    in_.read(block_.data() + end_, static_cast<std::streamsize>(block_.size() - 1 - end_));
+    if (block_.size() - kLinePadding - end_ < kBlock / 2) block_.resize(block_.size() * 2);
+    in_.read(block_.data() + end_,
+             static_cast<std::streamsize>(block_.size() - kLinePadding - end_));
     const std::streamsize got = in_.gcount();
     end_ += static_cast<std::size_t>(got);
     if (got <= 0) eof_ = true;
@@ -132,6 +144,39 @@ class line_reader {
   bool eof_ = false;
 };
 
+// Splits a line at its separators into `fields`, of which it stores the
+// first `max_fields`; answers the number of fields (at most max_fields + 2),
+// or -1 when the line holds a quote or a NUL. Reads the line's kLinePadding
+// bytes behind it.
+int split_plain_line(char* line, std::size_t size, char separator, CsvField* fields,
+                     int max_fields) {
+  const __m128i separators = _mm_set1_epi8(separator);
+  const __m128i quotes = _mm_set1_epi8('"');
+  const __m128i nuls = _mm_setzero_si128();
+  int count = 0;
+  std::size_t start = 0;
+  for (std::size_t base = 0; base < size; base += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + base));
+    unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, nuls))));
+    unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separators)));
+    if (size - base < 16) {
+      const unsigned inside = (1u << (size - base)) - 1;
+      stops &= inside;
+      ends &= inside;
+    }
+    if (stops) return -1;
+    for (; ends; ends &= ends - 1) {
+      const std::size_t stop = base + static_cast<unsigned>(__builtin_ctz(ends));
+      if (count < max_fields) fields[count] = {line + start, stop - start};
+      if (count <= max_fields) ++count;
+      start = stop + 1;
+    }
+  }
+  if (count < max_fields) fields[count] = {line + start, size - start};
+  return count + 1;
+}
+
 // One of kBlanks.
 bool is_blank_char(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -141,12 +186,6 @@ bool is_text_field(const ovt::SFieldRep& field) {
   const int id = field.desc().type_id();
   return id == ovt::id_char || id == ovt::id_string_ptr;
 }
-
-// The field of a line that does not convert: its number and text.
-struct csv_bad_field {
-  int index = -1;
-  std::string text;
-};
 
 // Stores the field's text into the record. A text must fit its field whole; a
 // number, date or time must be the whole field, blanks around it aside.
@@ -164,7 +203,7 @@ bool read_csv_field(const ovt::SFieldRep& f, const ovt::StructRef& record, std::
 // Fills the record from the line: exactly one field per record field,
 // optionally followed by one trailing separator.
 bool parse_csv_record(const std::string& line, const ovt::StructRef& record, char separator,
-                      csv_bad_field& bad) {
+                      CsvBadField& bad) {
   record.init(ovt::init_zero);
   const ovt::STypeRep& type = record.type();
   const int n = type.field_count();
@@ -210,7 +249,7 @@ bool read_plain_field(const ovt::SFieldRep& f, const ovt::StructRef& record, cha
 // line and the character after it may be overwritten. `blank` is a record
 // of the type as init(ovt::init_zero) leaves it.
 bool parse_plain_record(char* line, std::size_t size, const ovt::StructRef& record,
-                        const unsigned char* blank, char separator, csv_bad_field& bad) {
+                        const unsigned char* blank, char separator, CsvBadField& bad) {
   const ovt::STypeRep& type = record.type();
   std::memcpy(record.data(), blank, static_cast<std::size_t>(type.size()));
   const int n = type.field_count();
@@ -256,13 +295,15 @@ class csv_record_loader {
   // Refuses the line that did not load, naming the field that did not
   // convert, when one did not.
   [[noreturn]] void throw_bad_line(unsigned line_number);
+  CsvBadField& bad_field() { return bad_; }
+  int field_count() const { return record_.type().field_count(); }
 
  private:
   QXVDataSet& target_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::unique_ptr<unsigned char[]> blank_;
   ovt::StructPtr record_;
-  csv_bad_field bad_;
+  CsvBadField bad_;
 };
 
 // A Dataset takes records of its source record type; any other data set
@@ -318,6 +359,12 @@ void load_csv_line(csv_record_loader& loader, unsigned line_number, const std::s
 
 void import_csv(QXVDataSet& target, std::istream& in, char separator) {
   csv_record_loader loader = make_csv_loader(target);
+  // A Dataset that takes records has them written into its columns.
+  std::optional<CsvColumnWriter> columns;
+  if (typeid(target) == typeid(Dataset) && static_cast<Dataset&>(target).storage().accepting())
+    columns.emplace(static_cast<Dataset&>(target));
+  const int max_fields = loader.field_count() + 1;
+  std::vector<CsvField> fields(static_cast<std::size_t>(max_fields));
   line_reader lines(in, in.widen('\n'));
   std::string line;
   char* text = nullptr;
@@ -325,7 +372,14 @@ void import_csv(QXVDataSet& target, std::istream& in, char separator) {
   for (unsigned line_number = 1; lines.next(text, size);) {
     const unsigned first = line_number++;
     // Most lines hold no quote (nor NUL): they are read in place.
-    if (!std::memchr(text, '"', size) && !std::memchr(text, 0, size)) {
+    if (columns) {
+      const int count = split_plain_line(text, size, separator, fields.data(), max_fields);
+      if (count >= 0) {
+        if (is_blank(text, size)) continue;
+        if (!columns->write(fields.data(), count, loader.bad_field())) loader.throw_bad_line(first);
+        continue;
+      }
+    } else if (!std::memchr(text, '"', size) && !std::memchr(text, 0, size)) {
       if (is_blank(text, size)) continue;
       if (!loader.load_plain_line(text, size, separator)) loader.throw_bad_line(first);
       continue;

@@ -6,9 +6,10 @@
 // dimension values are all equal. Its record type holds the dimension fields
 // first (in the order of the field list; "char" arrays of 5 or more become
 // pooled "string_ptr" texts), then the fact fields as doubles in ascending
-// byte order of their names. It can only be filled and counted through the
-// record data-set interface; its contents leave it column by column, and the
-// first such read ends the insertion phase until clear(). Counted; used by
+// byte order of their names. It is filled through the record data-set
+// interface (the engine's text import writes into its columns directly) and
+// counted through it; its contents leave it column by column, and the first
+// such read ends the insertion phase until clear(). Counted; used by
 // one thread at a time.
 #pragma once
 
@@ -55,6 +56,8 @@ class Dataset : public QXVDataSet {
   void fact_values(int field, const simple_slice<double>& out, bool release);
 
   const ovt::SType& source_type() const { return source_; }
+  // The columns, for a loader that writes records into them directly.
+  DatasetImpl& storage() { return *storage_; }
   const ovt::STypeRep& record_type() const { return current().type(); }
   int fact_count() const { return fact_count_; }
 

@@ -169,15 +169,17 @@ void DatasetImpl::next_slot() {
 void DatasetImpl::insert(const void* record) {
   if (!aggregator_)
     throw QXVXError(-1000, pvarn::strprintf("Error %d in the dataset <%s>.", -1000, ""));
-  // Slots are taken when the spare slot does not exist yet (also after a
-  // first record whose conversion failed).
-  if (!columns_[0]->current) next_slot();
   const auto* source = static_cast<const unsigned char*>(record);
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const Column& c = *columns_[i];
-    c.converter.conv->convert(static_cast<unsigned char*>(c.current) + c.converter.dest_offset,
-                              source + c.converter.source_offset);
+    c.converter.conv->convert(
+        static_cast<unsigned char*>(slot(static_cast<int>(i))) + c.converter.dest_offset,
+        source + c.converter.source_offset);
   }
+  commit();
+}
+
+void DatasetImpl::commit() {
   const unsigned r = aggregator_->insert(static_cast<unsigned>(stored_));
   ++inserted_;
   if (r > 1) return;

@@ -78,6 +78,16 @@ class DatasetImpl {
   // Converts a source record into the columns; the aggregator keeps it or
   // folds it, at once or when the stored records are next settled.
   void insert(const void* record);
+  // Whether records can be inserted: no read has ended the insertion phase.
+  bool accepting() const { return aggregator_.get() != nullptr; }
+  // Direct insertion, as insert() does it: write the record's value into the
+  // slot of every column, then commit() it. A slot stays the record's until
+  // commit(). REQUIRES: accepting().
+  void* slot(int column) {
+    if (!columns_[0]->current) next_slot();
+    return columns_[static_cast<std::size_t>(column)]->current;
+  }
+  void commit();
   // Lets the aggregator settle (fold) the records stored so far.
   void flush();
   void finish_aggregation();

@@ -1,9 +1,17 @@
 #include "engine/stack_mem_mgr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
+#include "engine/column_memory.h"
+
 namespace KVOLAP {
+namespace {
+
+constexpr std::size_t kMaxBlockBytes = std::size_t{32} << 20;
+
+}  // namespace
 
 StackMemMgr::StackMemMgr(unsigned object_size, unsigned chunk_bytes) : object_size_(object_size) {
   unsigned n = object_size ? chunk_bytes / object_size : 8;
@@ -14,23 +22,33 @@ StackMemMgr::StackMemMgr(unsigned object_size, unsigned chunk_bytes) : object_si
 }
 
 StackMemMgr::~StackMemMgr() {
-  if (!table_) return;
-  for (unsigned char** p = table_; *p; ++p) std::free(*p);
+  for (void* block : blocks_) std::free(block);
   std::free(table_);
 }
 
 void StackMemMgr::grow() {
   const unsigned k = count_ >> shift_;
+  if (k < chunks_) return;  // a chunk kept by release_to
   auto** table =
       static_cast<unsigned char**>(std::realloc(table_, (k + 2) * sizeof(unsigned char*)));
   if (!table) throw std::bad_alloc();
   table_ = table;
   table_[k] = nullptr;
-  auto* chunk = static_cast<unsigned char*>(
-      std::malloc(static_cast<std::size_t>(per_chunk()) * object_size_));
-  if (!chunk) throw std::bad_alloc();
-  table_[k] = chunk;
+  const std::size_t chunk_bytes = std::size_t{per_chunk()} * object_size_;
+  if (spare_chunks_ == 0) {
+    const std::size_t most =
+        chunk_bytes ? std::max<std::size_t>(kMaxBlockBytes / chunk_bytes, 1) : 1;
+    const unsigned n = static_cast<unsigned>(std::clamp<std::size_t>(chunks_, 1, most));
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back(allocate_column_memory(n * chunk_bytes));
+    spare_ = static_cast<unsigned char*>(blocks_.back());
+    spare_chunks_ = n;
+  }
+  table_[k] = spare_;
   table_[k + 1] = nullptr;
+  spare_ += chunk_bytes;
+  --spare_chunks_;
+  chunks_ = k + 1;
 }
 
 }  // namespace KVOLAP

@@ -2,11 +2,15 @@
 //
 // Objects live in chunks of a power-of-two number of objects; object i lies in
 // chunk i >> shift at (i & mask) * object size. Chunk memory is raw and never
-// moves, so addresses stay valid while more objects are handed out. Everything
-// is freed when the allocator dies. Used by one thread at a time.
+// moves, so addresses stay valid while more objects are handed out. Chunks
+// are cut from blocks that grow with the allocator (each as large as all
+// before it, up to 32 MB), so that a large column lies in a few blocks of
+// huge pages and its first writes take few page faults. Everything is freed
+// when the allocator dies. Used by one thread at a time.
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace KVOLAP {
 
@@ -25,7 +29,8 @@ class StackMemMgr {
     ++count_;
     return p;
   }
-  // Gives back the objects from n on; their chunks stay. REQUIRES: n <= count().
+  // Gives back the objects from n on; their chunks stay and serve the next
+  // objects. REQUIRES: n <= count().
   void release_to(unsigned n) { count_ = n; }
   // REQUIRES: i < count().
   void* at(unsigned i) const {
@@ -55,7 +60,11 @@ class StackMemMgr {
   unsigned shift_;
   unsigned mask_;
   unsigned count_ = 0;
+  unsigned chunks_ = 0;
   unsigned char** table_ = nullptr;  // one entry per chunk, then null
+  unsigned char* spare_ = nullptr;   // the unused chunks at the end of the last block
+  unsigned spare_chunks_ = 0;
+  std::vector<void*> blocks_;
 };
 
 }  // namespace KVOLAP

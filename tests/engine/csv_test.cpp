@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data_cube.h"
+#include "engine/dataset.h"
 #include "engine_test_util.h"
 #include "support/olap_exception.h"
 
@@ -224,6 +225,145 @@ TEST(CsvImport, PlainLinesReadAsTheirQuotedForm) {
   ASSERT_EQ(target.records.size(), 3u);
   EXPECT_EQ(target.text(1, 0), text);
   EXPECT_EQ(target.text(2, 0) + target.text(2, 1), "short6");
+}
+
+// Hands each record to a Dataset through its record interface, so that the
+// import reaches the Dataset by the record path instead of its columns.
+class RecordPathDataSet : public QXVDataSet {
+ public:
+  explicit RecordPathDataSet(Dataset& target) : QXVDataSet(target.source_type()), target_(target) {}
+  int insert(const ovt::CStructPtr& record) override { return target_.insert(record); }
+  int navigate(int) override { return 1; }
+  int bound(int) override { return 0; }
+  void* record() override { return nullptr; }
+
+ private:
+  Dataset& target_;
+};
+
+// A Dataset of pooled texts, a short text array, a date, an int32
+// dimension, double and int16 facts, and a source field it does not keep.
+struct ColumnsFixture {
+  const SType source = make_type({{id_char, 12, "Code"},
+                                  {id_char, 3, "Tag"},
+                                  {id_date, 0, "Day"},
+                                  {id_int32, 0, "Small"},
+                                  {id_double, 0, "Amount"},
+                                  {id_int16, 0, "Qty"},
+                                  {id_char, 4, "Unused"}});
+  const std::vector<std::string> facts = names({"Amount", "Qty"});
+  const std::vector<std::string> fields = names({"Code", "Tag", "Day", "Small", "Amount", "Qty"});
+
+  PTDirectSmartPtr<Dataset> make() const {
+    return new Dataset(source, facts.data(), nullptr, fields.data());
+  }
+
+  // The stored records of the text, each field as text (facts bit for bit),
+  // the number of distinct codes, and the import's error ("" for none).
+  std::vector<std::string> read(const std::string& text, bool by_columns) const {
+    PTDirectSmartPtr<Dataset> ds = make();
+    RecordPathDataSet by_records(*ds);
+    std::istringstream in(text);
+    std::string error;
+    try {
+      import_csv(by_columns ? static_cast<QXVDataSet&>(*ds) : by_records, in, ';');
+    } catch (const olap_exception& e) {
+      error = e.what();
+    }
+    const std::size_t n = static_cast<std::size_t>(ds->count());
+    std::vector<std::string> rows(n);
+    const ovt::STypeRep& type = ds->record_type();
+    const int dims = type.field_count() - ds->fact_count();
+    std::uint32_t codes_seen = 0;
+    for (int c = 0; c < type.field_count(); ++c) {
+      if (c < dims) {
+        std::vector<int> codes(n);
+        const DataArray values = ds->generate_dimension(c, {codes.data(), n}, false);
+        if (c == 0) codes_seen = values.element_count;
+        const ovt::SFieldRep& f = type.field(c);
+        for (std::size_t r = 0; r < n; ++r)
+          rows[r] += f.desc().to_string(
+                         values.data() + static_cast<std::size_t>(codes[r]) * values.element_size,
+                         f.type.values()) +
+                     "|";
+      } else {
+        std::vector<double> facts(n);
+        ds->fact_values(c, {facts.data(), n}, false);
+        for (std::size_t r = 0; r < n; ++r) {
+          std::uint64_t bits;
+          std::memcpy(&bits, &facts[r], sizeof bits);
+          rows[r] += std::to_string(bits) + "|";
+        }
+      }
+    }
+    rows.push_back("codes " + std::to_string(codes_seen));
+    rows.push_back(error);
+    return rows;
+  }
+};
+
+// Lines read into a Dataset's columns store what the record path stores:
+// random lines of texts, numbers and dates in the forms a file holds them,
+// some quoted, across the reader's blocks, with and without a last line end.
+TEST(CsvImport, DatasetColumnsTakeWhatTheRecordPathStores) {
+  const char* const codes[] = {
+      "", " ", "ABC", "abc ", "Product 042", "12345678901", "\"Q;\"\"x\"", "x\r"};
+  const char* const tags[] = {"", "a", "ab", " b", "\t"};
+  const char* const days[] = {"2024-01-05",   "2024-01-05", " 2024-02-29",
+                              "2024-12-31\r", "",           "1999-07-01 "};
+  const char* const smalls[] = {"7", "-7", " 2147483647", "-2147483648", "007", "+5", ""};
+  const char* const amounts[] = {"12",
+                                 "-0",
+                                 "0",
+                                 "-15",
+                                 "123456789012345",
+                                 "1234567890123456",
+                                 "0.1",
+                                 "1e3",
+                                 "+5",
+                                 " 42 ",
+                                 "-3.25\r",
+                                 "",
+                                 "1e-320",
+                                 "00012",
+                                 "-0.0",
+                                 "9007199254740993"};
+  const char* const quantities[] = {"1", "-32768", " 32767", "", "12\r"};
+  std::mt19937 rng(11);
+  auto pick = [&rng](const auto& list) {
+    return std::string(list[rng() % (sizeof list / sizeof list[0])]);
+  };
+  std::string text;
+  for (int line = 0; line < 60000; ++line) {
+    text += pick(codes) + ";" + pick(tags) + ";" + pick(days) + ";" + pick(smalls) + ";" +
+            pick(amounts) + ";" + pick(quantities) + ";" + (rng() % 3 ? "u" : "") +
+            (rng() % 7 == 0 ? ";" : "") + "\n";
+    if (line % 5000 == 0) text += " \t\r\n";
+  }
+  const ColumnsFixture fixture;
+  const std::vector<std::string> rows = fixture.read(text, true);
+  ASSERT_EQ(rows.size(), 60002u);
+  EXPECT_EQ(rows.back(), "");
+  EXPECT_EQ(rows, fixture.read(text, false));
+  text.pop_back();
+  EXPECT_EQ(fixture.read(text, true), fixture.read(text, false)) << "without a last line end";
+
+  // A refused line names the same field and line, keeps the records before
+  // it, and pools none of its texts.
+  const std::string good = "A;b;2024-01-01;1;2;3;u\nB;c;2024-01-02;2;3;4;\n";
+  for (const char* bad :
+       {"New;b;2024-01-01;1;2", "New;b;2024-01-01;1;2;3;u;x", "New;b;2024-01-01;1;2;3;u;;",
+        "New;b;2024-01-01;1;2;3;u;\"q\"", "New;abc;2024-01-01;1;2;3;u", "New;b;2024-02-30;1;2;3;u",
+        "New;b;  ;1;2;3;u", "New;b;2024-01-01; 12x ;2;3;u", "New;b;2024-01-01;1;2 5 ;3;u",
+        "New;b;2024-01-01;1;2;99999;u", "New;b;2024-01-01;1;2;3;toolong",
+        "New;b;2024-01-01;1;--1;3;u", "123456789012;b;2024-01-01;1;2;3;u"}) {
+    for (const std::string& with_bad : {good + bad + "\n" + good, bad + ("\n" + good)}) {
+      const std::vector<std::string> read = fixture.read(with_bad, true);
+      EXPECT_EQ(read, fixture.read(with_bad, false)) << with_bad;
+      EXPECT_EQ(read[read.size() - 2], read.size() > 2 ? "codes 2" : "codes 0") << with_bad;
+      EXPECT_NE(read.back(), "") << with_bad;
+    }
+  }
 }
 
 TEST(Csv, ExportedCubesImportIntoEqualCubes) {

@@ -46,4 +46,17 @@ TEST(StackMemMgr, AddressesFollowTheChunksAndNeverMove) {
   EXPECT_EQ(visited, 2049u);
 }
 
+TEST(StackMemMgr, ObjectsGivenBackReuseTheirChunks) {
+  StackMemMgr pages(8, 64);  // 8 objects a chunk
+  for (unsigned i = 0; i < 24; ++i) pages.allocate();
+  const unsigned char* chunks[] = {pages.chunk(0), pages.chunk(1), pages.chunk(2)};
+  pages.release_to(3);
+  for (unsigned i = 3; i < 24; ++i) EXPECT_EQ(pages.allocate(), pages.at(i));
+  for (unsigned k = 0; k < 3; ++k) EXPECT_EQ(pages.chunk(k), chunks[k]) << k;
+  EXPECT_EQ(pages.chunk(3), nullptr);
+  pages.allocate();
+  EXPECT_NE(pages.chunk(3), nullptr);
+  EXPECT_EQ(pages.at(24), pages.chunk(3));
+}
+
 }  // namespace

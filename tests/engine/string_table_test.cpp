@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/data_converter.h"
 
@@ -46,6 +47,24 @@ TEST(StringTable, ConvertersPoolPointersAndBoundedArrays) {
   EXPECT_STREQ(convert(from_array, full), "wxyz") << "an array without NUL ends at its capacity";
   EXPECT_EQ(convert(from_array, short_text), convert(from_array, "ab"));
   EXPECT_EQ(pool.size(), 4u);
+}
+
+TEST(StringTable, TextsDifferingInAnyOneCharacterPoolApart) {
+  StringTable pool;
+  std::size_t texts = 0;
+  for (std::size_t length = 1; length <= 18; ++length) {
+    const std::string base(length, 'k');
+    const char* pooled = pool.intern(base.data(), length);
+    ++texts;
+    for (std::size_t i = 0; i < length; ++i) {
+      std::string other = base;
+      other[i] = 'K';
+      EXPECT_NE(pool.intern(other.data(), length), pooled) << length << " " << i;
+      ++texts;
+    }
+    EXPECT_EQ(pool.intern(std::string(base).data(), length), pooled) << length;
+  }
+  EXPECT_EQ(pool.size(), texts);
 }
 
 }  // namespace
