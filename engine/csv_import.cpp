@@ -1,4 +1,6 @@
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -150,6 +152,7 @@ class line_reader {
 // bytes behind it.
 int split_plain_line(char* line, std::size_t size, char separator, CsvField* fields,
                      int max_fields) {
+#if defined(__SSE2__)
   const __m128i separators = _mm_set1_epi8(separator);
   const __m128i quotes = _mm_set1_epi8('"');
   const __m128i nuls = _mm_setzero_si128();
@@ -173,6 +176,17 @@ int split_plain_line(char* line, std::size_t size, char separator, CsvField* fie
       start = stop + 1;
     }
   }
+#else
+  int count = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (line[i] == '"' || line[i] == '\0') return -1;
+    if (line[i] != separator) continue;
+    if (count < max_fields) fields[count] = {line + start, i - start};
+    if (count <= max_fields) ++count;
+    start = i + 1;
+  }
+#endif
   if (count < max_fields) fields[count] = {line + start, size - start};
   return count + 1;
 }
