@@ -12,7 +12,9 @@
 namespace KVOLAP {
 namespace {
 
-constexpr unsigned kChunkBytes = 0x4000;
+// Chunks of this size are cached work memory of their own, so that the
+// pages a large import filled serve the work arrays of the slices after it.
+constexpr unsigned kChunkBytes = 0x100000;
 constexpr std::int64_t kSettleRecords = 1 << 22;
 
 unsigned values_of(int length) {

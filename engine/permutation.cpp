@@ -219,8 +219,8 @@ std::vector<int> Permutation::split_records(const FactSet& facts) {
   for (int c : columns) values.push_back(cube_->facts(static_cast<unsigned>(c)));
   sorter.fold_columns(std::move(values));
   // The key groups' entries and packed keys.
-  std::vector<GroupHeader> runs;
-  std::vector<std::uint32_t> keys;
+  work_vector<GroupHeader> runs;
+  work_vector<std::uint32_t> keys;
   Dimension::GroupData& placed = *record_level_.groups;
   sorter.group_records(placed.entries, static_cast<std::size_t>(records), runs, keys);
   // The entries may have moved to the sorter's block; the closing one is ours.

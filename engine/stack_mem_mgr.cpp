@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/work_memory.h"
+
 namespace KVOLAP {
 
 StackMemMgr::StackMemMgr(unsigned object_size, unsigned chunk_bytes) : object_size_(object_size) {
@@ -15,7 +17,7 @@ StackMemMgr::StackMemMgr(unsigned object_size, unsigned chunk_bytes) : object_si
 
 StackMemMgr::~StackMemMgr() {
   if (!table_) return;
-  for (unsigned char** p = table_; *p; ++p) std::free(*p);
+  for (unsigned char** p = table_; *p; ++p) release_work_memory(*p);
   std::free(table_);
 }
 
@@ -26,10 +28,8 @@ void StackMemMgr::grow() {
   if (!table) throw std::bad_alloc();
   table_ = table;
   table_[k] = nullptr;
-  auto* chunk = static_cast<unsigned char*>(
-      std::malloc(static_cast<std::size_t>(per_chunk()) * object_size_));
-  if (!chunk) throw std::bad_alloc();
-  table_[k] = chunk;
+  table_[k] = static_cast<unsigned char*>(
+      acquire_work_memory(static_cast<std::size_t>(per_chunk()) * object_size_));
   table_[k + 1] = nullptr;
 }
 

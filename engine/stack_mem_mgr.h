@@ -3,7 +3,9 @@
 // Objects live in chunks of a power-of-two number of objects; object i lies in
 // chunk i >> shift at (i & mask) * object size. Chunk memory is raw and never
 // moves, so addresses stay valid while more objects are handed out. Everything
-// is freed when the allocator dies. Used by one thread at a time.
+// is freed when the allocator dies. Chunks are work memory: the pages of
+// large chunks, once freed, serve later work arrays. Used by one thread at a
+// time.
 #pragma once
 
 #include <cstddef>
