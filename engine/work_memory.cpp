@@ -29,13 +29,13 @@ constexpr std::size_t kHeader = 64;
 // Blocks from this size on come from the arena, in whole pages.
 constexpr std::size_t kCachedMin = std::size_t{128} << 10;
 // The address space set aside for the arena; it holds no memory until used.
-constexpr std::size_t kReserve = std::size_t{64} << 30;
+constexpr std::size_t kArenaReserve = std::size_t{64} << 30;
 // The arena's address space is opened for use in steps of this size.
-constexpr std::size_t kOpenStep = std::size_t{32} << 20;
+constexpr std::size_t kArenaOpenStep = std::size_t{32} << 20;
 
 // A free run of the arena: touched pages hold memory the process has
 // written, untouched ones were never used or were given back.
-struct Run {
+struct FreeRun {
   std::size_t bytes;
   bool touched;
 };
@@ -71,7 +71,7 @@ class WorkArena {
   void give_back(char* at, std::size_t bytes) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (base_ && at >= base_ && at < base_ + kReserve) {
+      if (base_ && at >= base_ && at < base_ + kArenaReserve) {
         ZERVA_POISON(at, bytes);
         if (touched_ + bytes <= kWorkCacheLimit) {
           touched_ += bytes;
@@ -89,7 +89,7 @@ class WorkArena {
   // Every touched free run goes back to the system.
   void clear() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    std::map<char*, Run> runs;
+    std::map<char*, FreeRun> runs;
     runs.swap(free_);
     for (auto& [at, run] : runs) {
       if (run.touched) madvise(at, run.bytes, MADV_DONTNEED);
@@ -106,7 +106,7 @@ class WorkArena {
  private:
   void reserve() {
     void* p =
-        mmap(nullptr, kReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        mmap(nullptr, kArenaReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
       reserve_failed_ = true;
       return;
@@ -126,7 +126,7 @@ class WorkArena {
     }
     if (best == free_.end()) return nullptr;
     char* at = best->first;
-    const Run rest{best->second.bytes - bytes, best->second.touched};
+    const FreeRun rest{best->second.bytes - bytes, best->second.touched};
     if (rest.touched) touched_ -= bytes;
     free_.erase(best);
     if (rest.bytes) free_.emplace(at + bytes, rest);
@@ -142,12 +142,12 @@ class WorkArena {
       if (last->first + last->second.bytes == top_) at = last->first;
     }
     const std::size_t from_top = bytes - static_cast<std::size_t>(top_ - at);
-    if (from_top > static_cast<std::size_t>(base_ + kReserve - top_)) return nullptr;
+    if (from_top > static_cast<std::size_t>(base_ + kArenaReserve - top_)) return nullptr;
     char* end = top_ + from_top;
     if (end > open_) {
-      const std::size_t room = static_cast<std::size_t>(base_ + kReserve - open_);
-      std::size_t step =
-          (static_cast<std::size_t>(end - open_) + kOpenStep - 1) / kOpenStep * kOpenStep;
+      const std::size_t room = static_cast<std::size_t>(base_ + kArenaReserve - open_);
+      std::size_t step = (static_cast<std::size_t>(end - open_) + kArenaOpenStep - 1) /
+                         kArenaOpenStep * kArenaOpenStep;
       if (step > room) step = room;
       if (mprotect(open_, step, PROT_READ | PROT_WRITE) != 0) return nullptr;
       open_ += step;
@@ -180,26 +180,26 @@ class WorkArena {
     if (!touched && at + bytes == top_)
       top_ = at;
     else
-      free_.emplace(at, Run{bytes, touched});
+      free_.emplace(at, FreeRun{bytes, touched});
   }
 
   std::mutex mutex_;
-  std::map<char*, Run> free_;  // by address
-  char* base_ = nullptr;       // the reserved range
-  char* top_ = nullptr;        // the first byte never handed out since
-  char* open_ = nullptr;       // the end of the readable and writable part
-  std::size_t touched_ = 0;    // the bytes of touched free runs
+  std::map<char*, FreeRun> free_;  // by address
+  char* base_ = nullptr;           // the reserved range
+  char* top_ = nullptr;            // the first byte never handed out since
+  char* open_ = nullptr;           // the end of the readable and writable part
+  std::size_t touched_ = 0;        // the bytes of touched free runs
   bool reserve_failed_ = false;
 };
 
 // Made on first use and never destroyed: blocks may come back from objects
 // that static destructors free, in any order.
-WorkArena& arena() {
+WorkArena& work_arena() {
   static WorkArena* const instance = new WorkArena;
   return *instance;
 }
 
-std::size_t page_size() {
+std::size_t work_page_size() {
   static const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   return size;
 }
@@ -211,14 +211,14 @@ std::size_t& size_of(void* raw) {
 }  // namespace
 
 void* acquire_work_memory(std::size_t bytes) {
-  const std::size_t page = page_size();
+  const std::size_t page = work_page_size();
   if (bytes > static_cast<std::size_t>(-1) - kHeader - page) throw std::bad_alloc();
   // aligned_alloc takes whole multiples of the alignment.
   std::size_t size = ((bytes ? bytes : 1) + 2 * kHeader - 1) / kHeader * kHeader;
   void* raw = nullptr;
   if (size >= kCachedMin) {
     size = (size + page - 1) / page * page;
-    raw = arena().take(size);
+    raw = work_arena().take(size);
   } else {
     raw = std::aligned_alloc(kHeader, size);
     if (!raw) throw std::bad_alloc();
@@ -232,17 +232,17 @@ void release_work_memory(void* block) noexcept {
   char* raw = static_cast<char*>(block) - kHeader;
   const std::size_t size = size_of(raw);
   if (size >= kCachedMin)
-    arena().give_back(raw, size);
+    work_arena().give_back(raw, size);
   else
     std::free(raw);
 }
 
 std::size_t cached_work_memory() {
-  return arena().touched();
+  return work_arena().touched();
 }
 
 void return_cached_work_memory() {
-  arena().clear();
+  work_arena().clear();
 }
 
 }  // namespace KVOLAP
