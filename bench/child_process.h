@@ -1,5 +1,6 @@
 // Timing in a fresh process: runs this program again with one argument and
-// reads back what the child printed, its seconds and then its page faults.
+// reads back what the child printed: its seconds, its page faults and, when
+// it gives them, its user and system seconds.
 #pragma once
 
 #include <sys/wait.h>
@@ -9,8 +10,11 @@
 #include <string>
 
 // The child's seconds (negative when it could not run or failed) and, through
-// faults, its page faults.
-inline double time_in_child_process(const char* self_path, const std::string& argument, long& faults) {
+// faults, its page faults; through user and system (when not null) its user
+// and system seconds, 0 when it gave none.
+inline double time_in_child_process(const char* self_path, const std::string& argument,
+                                    long& faults, double* user = nullptr,
+                                    double* system = nullptr) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const pid_t pid = fork();
@@ -22,7 +26,7 @@ inline double time_in_child_process(const char* self_path, const std::string& ar
     _exit(127);
   }
   close(fds[1]);
-  char text[64] = {};
+  char text[128] = {};
   const ssize_t n = pid < 0 ? -1 : read(fds[0], text, sizeof text - 1);
   close(fds[0]);
   int status = 0;
@@ -30,6 +34,10 @@ inline double time_in_child_process(const char* self_path, const std::string& ar
   if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   char* end = nullptr;
   const double seconds = std::strtod(text, &end);
-  faults = std::strtol(end, nullptr, 10);
+  faults = std::strtol(end, &end, 10);
+  const double user_seconds = std::strtod(end, &end);
+  const double system_seconds = std::strtod(end, nullptr);
+  if (user) *user = user_seconds;
+  if (system) *system = system_seconds;
   return seconds;
 }

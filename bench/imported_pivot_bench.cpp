@@ -15,7 +15,8 @@
 //   FirstImport/csv  ImportCsv once in a fresh process started from this
 //                    program (processor time), as a program meets it;
 //   FirstView/view1  view 1 in a fresh process started from this program
-//                    that imports the file first (processor time);
+//                    that imports the file first (processor time; the
+//                    view's page faults and its user and system time);
 //   View/*           a new slice and view, every cell of the five facts read
 //                    through TViewCell (processor time); `best` and `worst`
 //                    give the extremes of the repetitions;
@@ -296,7 +297,8 @@ int run_import_child(const std::string& path) {
 }
 
 // The child's side of the first-time case: imports the file, then times
-// view 1; prints the seconds and the page faults the view took.
+// view 1; prints the seconds, the page faults and the user and system
+// seconds the view took.
 int run_child(const std::string& path) {
   auto cube = std::make_unique<TZervaCube>(nullptr);
   bench::import_flights(cube.get(), path);
@@ -306,7 +308,12 @@ int run_child(const std::string& path) {
   benchmark::DoNotOptimize(show_view(cube.get(), kView1));
   const double seconds = cpu_seconds() - start;
   getrusage(RUSAGE_SELF, &after);
-  std::printf("%.9f %ld\n", seconds, after.ru_minflt - before.ru_minflt);
+  const auto seconds_of = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  std::printf("%.9f %ld %.6f %.6f\n", seconds, after.ru_minflt - before.ru_minflt,
+              seconds_of(after.ru_utime) - seconds_of(before.ru_utime),
+              seconds_of(after.ru_stime) - seconds_of(before.ru_stime));
   return 0;
 }
 
@@ -315,9 +322,11 @@ constexpr char kChildFlag[] = "--flights_child=";
 constexpr char kImportChildFlag[] = "--flights_import_child=";
 
 // Runs a child's side in a new process of this program; the seconds,
-// negative on failure, and the page faults of the timed part.
-double time_in_child(const char* flag, long& faults) {
-  return time_in_child_process(self_path, std::string(flag) + flights_path(), faults);
+// negative on failure, and the page faults, user and system seconds of the
+// timed part (the last two only where the child reports them).
+double time_in_child(const char* flag, long& faults, double* user = nullptr,
+                     double* system = nullptr) {
+  return time_in_child_process(self_path, std::string(flag) + flights_path(), faults, user, system);
 }
 
 // The engine's CSV import as a program meets it: once, in a fresh process.
@@ -336,15 +345,19 @@ void BM_FirstImportCsv(benchmark::State& state) {
 
 void BM_FirstView(benchmark::State& state) {
   long faults = 0;
+  double user = 0, system = 0;
   for (auto _ : state) {
-    const double seconds = time_in_child(kChildFlag, faults);
+    const double seconds = time_in_child(kChildFlag, faults, &user, &system);
     if (seconds < 0) {
       state.SkipWithError("the child process failed");
       break;
     }
     state.SetIterationTime(seconds);
   }
+  // Of the last repetition.
   state.counters["page_faults"] = static_cast<double>(faults);
+  state.counters["user_ms"] = user * 1e3;
+  state.counters["sys_ms"] = system * 1e3;
 }
 
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -103,7 +103,7 @@ class Dimension {
   // Sets origin[k] to the source's index of visible key group k and runs[k]
   // to its record count.
   Dimension(const Permutation& source, const simple_vector<int>& dims, int prefix,
-            std::vector<int>& differences, std::vector<int>& origin, work_array<int>& runs);
+            work_vector<int>& differences, work_vector<int>& origin, work_array<int>& runs);
 
   // Copy-on-write: gives this level its own fact data when it is shared and,
   // with kDetachGroups, its own group table (record-numbers flag kept only

@@ -11,7 +11,7 @@
 namespace KVOLAP {
 
 Dimension::Dimension(const Permutation& source, const simple_vector<int>& dims, int prefix,
-                     std::vector<int>& differences, std::vector<int>& origin, work_array<int>& runs)
+                     work_vector<int>& differences, work_vector<int>& origin, work_array<int>& runs)
     : cube(source.cube()), level(-1) {
   const Dimension& key = source.key_level();
   groups = new GroupData(*key.groups, true);

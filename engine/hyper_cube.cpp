@@ -6,6 +6,7 @@
 
 #include "engine/data_array.h"
 #include "engine/dim_data.h"
+#include "engine/work_memory.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"
 
@@ -66,7 +67,9 @@ HyperCube::HyperCube(unsigned records) : dim_codes(records, 0), fact_values(reco
   check_not_empty();
 }
 
-HyperCube::~HyperCube() = default;
+HyperCube::~HyperCube() {
+  return_cached_work_memory();
+}
 
 void HyperCube::check_not_empty() const {
   if (rows() == 0)

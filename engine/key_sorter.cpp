@@ -122,7 +122,7 @@ void KeySorter::record_keys(std::size_t from, std::size_t to, std::uint32_t* key
 }
 
 void KeySorter::group_records(work_array<GroupHeader>& entries, std::size_t n,
-                              std::vector<GroupHeader>& runs, std::vector<std::uint32_t>& keys) {
+                              work_vector<GroupHeader>& runs, work_vector<std::uint32_t>& keys) {
   runs.clear();
   keys.clear();
   run_folds_.clear();
@@ -154,7 +154,7 @@ void KeySorter::group_records(work_array<GroupHeader>& entries, std::size_t n,
   mark_runs(first, n, runs, 0, n);
 }
 
-std::size_t KeySorter::mark_runs(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
+std::size_t KeySorter::mark_runs(GroupHeader* first, std::size_t n, work_vector<GroupHeader>& runs,
                                  std::size_t run, std::size_t end) {
   auto start = [&runs](std::size_t g) { return static_cast<std::size_t>(-runs[g].link - 1); };
   for (; run < runs.size() && start(run) < end; ++run) {
@@ -167,7 +167,7 @@ std::size_t KeySorter::mark_runs(GroupHeader* first, std::size_t n, std::vector<
 }
 
 void KeySorter::histogram_group(work_array<GroupHeader>& entries, std::size_t n,
-                                std::vector<GroupHeader>& runs, std::vector<std::uint32_t>& keys) {
+                                work_vector<GroupHeader>& runs, work_vector<std::uint32_t>& keys) {
   // A key past the range (a code past its cardinality) counts in one extra
   // slot rather than outside the histogram.
   const std::uint32_t top = max_key_ + 1;
@@ -227,7 +227,7 @@ void KeySorter::histogram_group(work_array<GroupHeader>& entries, std::size_t n,
 
 template <std::size_t M>
 void KeySorter::place_records(work_array<GroupHeader>& entries, std::size_t n,
-                              std::vector<GroupHeader>& runs, std::uint32_t top, int low,
+                              work_vector<GroupHeader>& runs, std::uint32_t top, int low,
                               const std::uint32_t* record_key) {
   static_assert(M <= kMaxFoldColumns);
   std::uint32_t* count = histogram_.get();
@@ -265,7 +265,7 @@ void KeySorter::place_records(work_array<GroupHeader>& entries, std::size_t n,
 
 template <std::size_t M, class Word>
 void KeySorter::spread_and_place(work_array<GroupHeader>& entries, std::size_t n,
-                                 std::vector<GroupHeader>& runs, int low, int index_bits,
+                                 work_vector<GroupHeader>& runs, int low, int index_bits,
                                  const std::uint32_t* record_key) {
   std::uint32_t* count = histogram_.get();
   const std::size_t buckets = (std::size_t{max_key_ + 1} >> low) + 1;

@@ -48,7 +48,7 @@ class KeySorter {
   // empty otherwise). `entries` holds n entries at least; the grouping may
   // give it another block of n + 1 entries, whose last one it leaves unset.
   void group_records(work_array<GroupHeader>& entries, std::size_t n,
-                     std::vector<GroupHeader>& runs, std::vector<std::uint32_t>& keys);
+                     work_vector<GroupHeader>& runs, work_vector<std::uint32_t>& keys);
   // Columns of record values (indexed by record number) that group_records
   // folds over each run of equal keys, in record order, on the paths that
   // read the records in cube order anyway; at most kMaxFoldColumns are kept.
@@ -105,10 +105,10 @@ class KeySorter {
   // of their keys into buckets that stay in the cache, and each bucket then
   // takes its records to their places. REQUIRES: packed, n > 0.
   void histogram_group(work_array<GroupHeader>& entries, std::size_t n,
-                       std::vector<GroupHeader>& runs, std::vector<std::uint32_t>& keys);
+                       work_vector<GroupHeader>& runs, work_vector<std::uint32_t>& keys);
   // Gives the heads of the runs from `run` on that start before position
   // `end` their links and the runs their first records; answers the next run.
-  static std::size_t mark_runs(GroupHeader* first, std::size_t n, std::vector<GroupHeader>& runs,
+  static std::size_t mark_runs(GroupHeader* first, std::size_t n, work_vector<GroupHeader>& runs,
                                std::size_t run, std::size_t end);
   // Folds a record's values, value(c) for fold column c, into slot s of
   // the runs in hand.
@@ -119,14 +119,14 @@ class KeySorter {
   // the key bits below the buckets' (0: no buckets) and record_key the keys.
   template <std::size_t M>
   void place_records(work_array<GroupHeader>& entries, std::size_t n,
-                     std::vector<GroupHeader>& runs, std::uint32_t top, int low,
+                     work_vector<GroupHeader>& runs, std::uint32_t top, int low,
                      const std::uint32_t* record_key);
   // place_records' bucket path: spreads the records as items of their
   // number and key bits below the bucket's (one Word: the index in its low
   // index_bits bits) and M fold values, then places each bucket's records.
   template <std::size_t M, class Word>
   void spread_and_place(work_array<GroupHeader>& entries, std::size_t n,
-                        std::vector<GroupHeader>& runs, int low, int index_bits,
+                        work_vector<GroupHeader>& runs, int low, int index_bits,
                         const std::uint32_t* record_key);
   // Hands the bucket's runs that have records, in key order, to the run
   // folds from run `run` on.

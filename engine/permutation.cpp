@@ -76,7 +76,7 @@ Permutation::Permutation(PTDirectSmartPtr<FactSet> facts, const simple_vector<in
   record_level_.facts->single_records = true;
   levels_.resize(chain_.size() + 3);
   timer_.start();
-  const std::vector<int> diffs = split_records(*facts);
+  const work_vector<int> diffs = split_records(*facts);
   count_groups(0, diffs);
   build_levels(-1, diffs);
   facts->attach_client(*this);
@@ -126,20 +126,20 @@ void Permutation::rebuild_from(const Permutation& parent, const simple_vector<in
   // The safe path: re-sort the key groups inside each group of level p - 1
   // by the whole new chain. When level p - 1 is the key level itself, every
   // key is a group of its own there and the order stays valid.
-  std::vector<int> diffs;
+  work_vector<int> diffs;
   if (p < n && !levels_[p].holds_records()) {
-    std::vector<int> origin;
+    work_vector<int> origin;
     work_array<int> runs;
     key_level_ = Dimension(parent, dimensions, p, diffs, origin, runs);
     lay_out_records(&origin, &runs);
     // The same key groups in a new order: numbered through the parent's
     // numbers in the shared statistics.
-    const std::vector<int>& numbers = *key_origin_;
+    const work_vector<int>& numbers = *key_origin_;
     if (!numbers.empty())
       for (int& o : origin)
         o = static_cast<std::size_t>(o) < numbers.size() ? numbers[static_cast<std::size_t>(o)]
                                                          : -1;
-    key_origin_ = std::make_shared<const std::vector<int>>(std::move(origin));
+    key_origin_ = std::make_shared<const work_vector<int>>(std::move(origin));
   }
   levels_[p].detach(Dimension::kDetachGroups);
   if (diffs.empty()) diffs = differences();
@@ -174,7 +174,7 @@ Permutation::Permutation(const DPoint& point, const simple_vector<int>& dimensio
   sorter.sort(keys, keys + key_count_);
   close_key_level(0);  // the layout sets where the runs end
   lay_out_records(nullptr, nullptr);
-  std::vector<int> diffs;
+  work_vector<int> diffs;
   if (const std::uint32_t* sorted = sorter.sorted_keys()) {
     for (int g = 0; g + 1 < key_count_; ++g)
       diffs.push_back(sorter.first_difference(sorted[g], sorted[g + 1]));
@@ -201,7 +201,7 @@ void Permutation::check_dimensions() const {
         0x10005, "Some specified dimensions are not members of permutation grouping");
 }
 
-std::vector<int> Permutation::split_records(const FactSet& facts) {
+work_vector<int> Permutation::split_records(const FactSet& facts) {
   // The chain first, in chain order, then the other grouping dimensions ascending.
   std::vector<int> rest;
   for (int d : grouping_)
@@ -219,8 +219,8 @@ std::vector<int> Permutation::split_records(const FactSet& facts) {
   for (int c : columns) values.push_back(cube_->facts(static_cast<unsigned>(c)));
   sorter.fold_columns(std::move(values));
   // The key groups' entries and packed keys.
-  std::vector<GroupHeader> runs;
-  std::vector<std::uint32_t> keys;
+  work_vector<GroupHeader> runs;
+  work_vector<std::uint32_t> keys;
   Dimension::GroupData& placed = *record_level_.groups;
   sorter.group_records(placed.entries, static_cast<std::size_t>(records), runs, keys);
   // The entries may have moved to the sorter's block; the closing one is ours.
@@ -239,7 +239,7 @@ std::vector<int> Permutation::split_records(const FactSet& facts) {
   if (!sorter.packed()) return differences();
   // The differences of adjacent key groups, from the packed keys.
   const int n = static_cast<int>(chain_.size());
-  std::vector<int> diffs(static_cast<std::size_t>(std::max(key_count_ - 1, 0)));
+  work_vector<int> diffs(static_cast<std::size_t>(std::max(key_count_ - 1, 0)));
   for (std::size_t g = 0; g < diffs.size(); ++g)
     diffs[g] = std::min(sorter.first_difference(keys[g], keys[g + 1]), n);
   return diffs;
@@ -250,7 +250,7 @@ void Permutation::close_key_level(int end) {
   key_level_.groups->selected[static_cast<std::size_t>(g)] = {-(end + 1), g};
 }
 
-void Permutation::lay_out_records(const std::vector<int>* origin, const work_array<int>* counts) {
+void Permutation::lay_out_records(const work_vector<int>* origin, const work_array<int>* counts) {
   GroupHeader* keys = key_level_.groups->entries.begin();
   const int entries = static_cast<int>(key_level_.groups->entries.size());
   const int closing = key_level_.group_count();
@@ -314,10 +314,10 @@ void Permutation::lay_out_records(const std::vector<int>* origin, const work_arr
   record_level_ = level;
 }
 
-std::vector<int> Permutation::differences() const {
+work_vector<int> Permutation::differences() const {
   const int n = static_cast<int>(chain_.size());
   const int groups = key_level_.group_count();
-  std::vector<int> out(static_cast<std::size_t>(std::max(groups - 1, 0)));
+  work_vector<int> out(static_cast<std::size_t>(std::max(groups - 1, 0)));
   std::vector<const int*> columns;
   for (int d : chain_) columns.push_back(cube_->codes(static_cast<unsigned>(d)));
   for (std::size_t g = 0; g < out.size(); ++g) {
@@ -344,7 +344,7 @@ int Permutation::representative_record(int level, int g) const {
   return l.holds_records() ? first : key_level_.entry(first).first;
 }
 
-void Permutation::count_groups(int f, const std::vector<int>& diffs) {
+void Permutation::count_groups(int f, const work_vector<int>& diffs) {
   const int n = static_cast<int>(chain_.size());
   const int keys = key_level_.group_count();
   const int from = std::max(f, 0);
@@ -363,7 +363,7 @@ void Permutation::count_groups(int f, const std::vector<int>& diffs) {
   levels_[levels_.size() - 2] = key_level_;
 }
 
-void Permutation::build_levels(int f, const std::vector<int>& diffs) {
+void Permutation::build_levels(int f, const work_vector<int>& diffs) {
   sort_time_ = timer_.seconds();
   level_codes_.clear();
   const int n = static_cast<int>(chain_.size());

@@ -131,7 +131,7 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // The number in key_statistics() of the key level's group k: key_origin()[k],
   // or k itself when the list is empty; a k past a non-empty list, or with a
   // negative number, has none.
-  const std::vector<int>& key_origin() const { return *key_origin_; }
+  const work_vector<int>& key_origin() const { return *key_origin_; }
 
   HyperCube* cube() const { return cube_; }
   const std::vector<int>& dimensions() const { return chain_; }
@@ -164,15 +164,15 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // Sorts the records by the grouping dimensions and builds the key level
   // and its statistics store (filled for the columns the facts fold, where
   // the sort can); answers differences() of the new key level.
-  std::vector<int> split_records(const FactSet& facts);
+  work_vector<int> split_records(const FactSet& facts);
   // For each pair of adjacent key groups, the first chain index at which
   // their codes differ (chain size if none).
-  std::vector<int> differences() const;
+  work_vector<int> differences() const;
   // Counts the groups of the chain levels from level f and settles the
   // levels vector's shape.
-  void count_groups(int f, const std::vector<int>& differences);
+  void count_groups(int f, const work_vector<int>& differences);
   // Builds the levels from level f (-1: with a new root).
-  void build_levels(int f, const std::vector<int>& differences);
+  void build_levels(int f, const work_vector<int>& differences);
   // The key level as the caller's level constructor left it: closing entry
   // {-(end + 1), G} for the G selected key groups whose runs end at `end`.
   void close_key_level(int end);
@@ -185,7 +185,7 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   // shares) lets a parent's deferred record level stay deferred; without it
   // that level is laid out first. `counts`, when given, holds the selected key
   // groups' record counts.
-  void lay_out_records(const std::vector<int>* origin, const work_array<int>* counts);
+  void lay_out_records(const work_vector<int>* origin, const work_array<int>* counts);
 
   // Fact cache steps.
   void prepare_fact(int fact);
@@ -218,7 +218,7 @@ class Permutation : public PTRefCountImp<PInterlockedCounter>, public FactSet::C
   mutable std::vector<std::vector<int>> level_codes_;
   PTDirectSmartPtr<KeyStatistics> key_statistics_;
   // Shared with the permutations derived with the same key level; never null.
-  std::shared_ptr<const std::vector<int>> key_origin_ = std::make_shared<std::vector<int>>();
+  std::shared_ptr<const work_vector<int>> key_origin_ = std::make_shared<work_vector<int>>();
   std::vector<pvarn::bitarray> filters_;
   std::vector<int> hidden_order_;
   std::vector<pvarn::bitarray> present_;

@@ -101,7 +101,7 @@ void Permutation::reset_fact_caches() {
   };
   key_level_.facts = fresh(key_level_);
   key_statistics_ = new KeyStatistics(static_cast<int>(key_level_.groups->entries.size()));
-  key_origin_ = std::make_shared<const std::vector<int>>();
+  key_origin_ = std::make_shared<const work_vector<int>>();
   for (Dimension& level : levels_) {
     if (level.groups == record_level_.groups) continue;
     level.facts = level.groups == key_level_.groups ? key_level_.facts : fresh(level);

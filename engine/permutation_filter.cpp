@@ -152,7 +152,7 @@ void Permutation::rebuild_key_level(int removed, int restored) {
 void Permutation::regroup() {
   std::fill(group_counts_.begin(), group_counts_.end(), 0);
   levels_.assign(chain_.size() + 3, Dimension());
-  const std::vector<int> diffs = differences();
+  const work_vector<int> diffs = differences();
   count_groups(-1, diffs);
   build_levels(-1, diffs);
   reset_fact_caches();

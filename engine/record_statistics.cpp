@@ -239,7 +239,7 @@ class RecordPass {
 
   const std::vector<Dimension>& levels_;
   KeyStatistics& statistics_;
-  const std::vector<int>& origin_;
+  const work_vector<int>& origin_;
   int key_index_ = 0;
   int column_number_ = -1;
   int last_ = 0;

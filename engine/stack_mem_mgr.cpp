@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/column_memory.h"
+#include "engine/work_memory.h"
 
 namespace KVOLAP {
 namespace {
@@ -22,7 +22,7 @@ StackMemMgr::StackMemMgr(unsigned object_size, unsigned chunk_bytes) : object_si
 }
 
 StackMemMgr::~StackMemMgr() {
-  for (void* block : blocks_) std::free(block);
+  for (void* block : blocks_) release_work_memory(block);
   std::free(table_);
 }
 
@@ -40,7 +40,7 @@ void StackMemMgr::grow() {
         chunk_bytes ? std::max<std::size_t>(kMaxBlockBytes / chunk_bytes, 1) : 1;
     const unsigned n = static_cast<unsigned>(std::clamp<std::size_t>(chunks_, 1, most));
     blocks_.reserve(blocks_.size() + 1);
-    blocks_.push_back(allocate_column_memory(n * chunk_bytes));
+    blocks_.push_back(acquire_work_memory(n * chunk_bytes));
     spare_ = static_cast<unsigned char*>(blocks_.back());
     spare_chunks_ = n;
   }

@@ -3,10 +3,11 @@
 // Objects live in chunks of a power-of-two number of objects; object i lies in
 // chunk i >> shift at (i & mask) * object size. Chunk memory is raw and never
 // moves, so addresses stay valid while more objects are handed out. Chunks
-// are cut from blocks that grow with the allocator (each as large as all
-// before it, up to 32 MB), so that a large column lies in a few blocks of
-// huge pages and its first writes take few page faults. Everything is freed
-// when the allocator dies. Used by one thread at a time.
+// are cut from blocks of work memory that grow with the allocator (each as
+// large as all before it, up to 32 MB), so that a large column lies in a few
+// large blocks and its first writes take few page faults. Everything is
+// freed when the allocator dies; the pages of large blocks then serve later
+// work arrays. Used by one thread at a time.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,13 @@
 #include "engine/work_memory.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -20,62 +24,184 @@ namespace KVOLAP {
 
 namespace {
 
-// Every block starts with a header that holds its usable size.
+// Every block starts with a header that holds its size, header included.
 constexpr std::size_t kHeader = 64;
-// Blocks from this size on (where the allocator would map fresh pages for
-// each) are cached; their sizes are rounded up to whole units so that arrays
-// of about one size share blocks.
+// Blocks from this size on come from the arena, in whole pages.
 constexpr std::size_t kCachedMin = std::size_t{128} << 10;
-constexpr std::size_t kUnit = std::size_t{64} << 10;
-// A cached block serves a request of at least this share of its size.
-constexpr std::size_t kMaxWaste = 2;
+// The address space set aside for the arena; it holds no memory until used.
+constexpr std::size_t kArenaReserve = std::size_t{64} << 30;
+// The arena's address space is opened for use in steps of this size.
+constexpr std::size_t kArenaOpenStep = std::size_t{32} << 20;
 
-struct Block {
-  std::size_t size;
-  void* raw;
+// A free run of the arena: touched pages hold memory the process has
+// written, untouched ones were never used or were given back.
+struct FreeRun {
+  std::size_t bytes;
+  bool touched;
 };
 
-class WorkCache {
+// Large blocks are laid out in one reserved range of addresses, like a heap
+// that never gives back what it has touched (up to kWorkCacheLimit): freed
+// blocks merge with free neighbours, and a later block is cut from a free
+// run, touched runs first, at the same addresses. Pages that keep their
+// addresses keep their mappings, so writing them again costs no page fault;
+// pages moved elsewhere or fresh ones would fault again, which costs more
+// than the work done in them.
+class WorkArena {
  public:
-  // A cached block of at least `size` bytes and at most kMaxWaste times it, or null.
-  void* take(std::size_t size) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    std::size_t best = blocks_.size();
-    for (std::size_t i = 0; i < blocks_.size(); ++i)
-      if (blocks_[i].size >= size && blocks_[i].size <= size * kMaxWaste &&
-          (best == blocks_.size() || blocks_[i].size < blocks_[best].size))
-        best = i;
-    if (best == blocks_.size()) return nullptr;
-    void* raw = blocks_[best].raw;
-    bytes_ -= blocks_[best].size;
-    blocks_[best] = blocks_.back();
-    blocks_.pop_back();
-    return raw;
+  char* take(std::size_t bytes) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!base_ && !reserve_failed_) reserve();
+      if (base_) {
+        char* at = cut(bytes);
+        if (!at) at = extend(bytes);
+        if (at) {
+          ZERVA_UNPOISON(at, bytes);
+          return at;
+        }
+      }
+    }
+    // Out of arena: a mapping of its own, unmapped when given back.
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<char*>(p);
   }
-  // Keeps the block when it fits under the limit.
-  bool keep(std::size_t size, void* raw) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (bytes_ + size > kWorkCacheLimit) return false;
-    blocks_.push_back({size, raw});
-    bytes_ += size;
-    return true;
+
+  void give_back(char* at, std::size_t bytes) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (base_ && at >= base_ && at < base_ + kArenaReserve) {
+        ZERVA_POISON(at, bytes);
+        if (touched_ + bytes <= kWorkCacheLimit) {
+          touched_ += bytes;
+          add(at, bytes, true);
+        } else {
+          madvise(at, bytes, MADV_DONTNEED);
+          add(at, bytes, false);
+        }
+        return;
+      }
+    }
+    munmap(at, bytes);
   }
-  std::size_t bytes() {
+
+  // Every touched free run goes back to the system.
+  void clear() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return bytes_;
+    std::map<char*, FreeRun> runs;
+    runs.swap(free_);
+    for (auto& [at, run] : runs) {
+      if (run.touched) madvise(at, run.bytes, MADV_DONTNEED);
+      add(at, run.bytes, false);
+    }
+    touched_ = 0;
+  }
+
+  std::size_t touched() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return touched_;
   }
 
  private:
+  void reserve() {
+    void* p =
+        mmap(nullptr, kArenaReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+      reserve_failed_ = true;
+      return;
+    }
+    base_ = top_ = open_ = static_cast<char*>(p);
+  }
+
+  // The smallest free run that holds the block, touched runs first; its
+  // head is the block. Null when none does.
+  char* cut(std::size_t bytes) {
+    auto best = free_.end();
+    for (auto r = free_.begin(); r != free_.end(); ++r) {
+      if (r->second.bytes < bytes) continue;
+      if (best == free_.end() || r->second.touched > best->second.touched ||
+          (r->second.touched == best->second.touched && r->second.bytes < best->second.bytes))
+        best = r;
+    }
+    if (best == free_.end()) return nullptr;
+    char* at = best->first;
+    const FreeRun rest{best->second.bytes - bytes, best->second.touched};
+    if (rest.touched) touched_ -= bytes;
+    free_.erase(best);
+    if (rest.bytes) free_.emplace(at + bytes, rest);
+    return at;
+  }
+
+  // The block at the arena's end, over the free run that ends there if any;
+  // null when the arena is full.
+  char* extend(std::size_t bytes) {
+    char* at = top_;
+    if (!free_.empty()) {
+      auto last = std::prev(free_.end());
+      if (last->first + last->second.bytes == top_) at = last->first;
+    }
+    const std::size_t from_top = bytes - static_cast<std::size_t>(top_ - at);
+    if (from_top > static_cast<std::size_t>(base_ + kArenaReserve - top_)) return nullptr;
+    char* end = top_ + from_top;
+    if (end > open_) {
+      const std::size_t room = static_cast<std::size_t>(base_ + kArenaReserve - open_);
+      std::size_t step = (static_cast<std::size_t>(end - open_) + kArenaOpenStep - 1) /
+                         kArenaOpenStep * kArenaOpenStep;
+      if (step > room) step = room;
+      if (mprotect(open_, step, PROT_READ | PROT_WRITE) != 0) return nullptr;
+      open_ += step;
+    }
+    if (at != top_) {
+      auto last = std::prev(free_.end());
+      if (last->second.touched) touched_ -= last->second.bytes;
+      free_.erase(last);
+    }
+    top_ = end;
+    return at;
+  }
+
+  // Adds a free run, merged with neighbours of its kind; an untouched run at
+  // the end goes back into the unused range.
+  void add(char* at, std::size_t bytes, bool touched) {
+    auto next = free_.lower_bound(at);
+    if (next != free_.begin()) {
+      auto prev = std::prev(next);
+      if (prev->second.touched == touched && prev->first + prev->second.bytes == at) {
+        at = prev->first;
+        bytes += prev->second.bytes;
+        free_.erase(prev);
+      }
+    }
+    if (next != free_.end() && next->second.touched == touched && at + bytes == next->first) {
+      bytes += next->second.bytes;
+      free_.erase(next);
+    }
+    if (!touched && at + bytes == top_)
+      top_ = at;
+    else
+      free_.emplace(at, FreeRun{bytes, touched});
+  }
+
   std::mutex mutex_;
-  std::vector<Block> blocks_;
-  std::size_t bytes_ = 0;
+  std::map<char*, FreeRun> free_;  // by address
+  char* base_ = nullptr;           // the reserved range
+  char* top_ = nullptr;            // the first byte never handed out since
+  char* open_ = nullptr;           // the end of the readable and writable part
+  std::size_t touched_ = 0;        // the bytes of touched free runs
+  bool reserve_failed_ = false;
 };
 
 // Made on first use and never destroyed: blocks may come back from objects
 // that static destructors free, in any order.
-WorkCache& cache() {
-  static WorkCache* const instance = new WorkCache;
+WorkArena& work_arena() {
+  static WorkArena* const instance = new WorkArena;
   return *instance;
+}
+
+std::size_t work_page_size() {
+  static const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return size;
 }
 
 std::size_t& size_of(void* raw) {
@@ -85,41 +211,38 @@ std::size_t& size_of(void* raw) {
 }  // namespace
 
 void* acquire_work_memory(std::size_t bytes) {
-  std::size_t size = bytes ? bytes : 1;
+  const std::size_t page = work_page_size();
+  if (bytes > static_cast<std::size_t>(-1) - kHeader - page) throw std::bad_alloc();
+  // aligned_alloc takes whole multiples of the alignment.
+  std::size_t size = ((bytes ? bytes : 1) + 2 * kHeader - 1) / kHeader * kHeader;
   void* raw = nullptr;
   if (size >= kCachedMin) {
-    size = (size + kUnit - 1) / kUnit * kUnit;
-    raw = cache().take(size);
-    if (raw) {
-      size = size_of(raw);
-      ZERVA_UNPOISON(static_cast<char*>(raw) + kHeader, size);
-    }
-  }
-  if (!raw) {
-    if (size > static_cast<std::size_t>(-1) - 2 * kHeader) throw std::bad_alloc();
-    // aligned_alloc takes whole multiples of the alignment.
-    size = (size + kHeader - 1) / kHeader * kHeader;
-    raw = std::aligned_alloc(kHeader, size + kHeader);
+    size = (size + page - 1) / page * page;
+    raw = work_arena().take(size);
+  } else {
+    raw = std::aligned_alloc(kHeader, size);
     if (!raw) throw std::bad_alloc();
-    size_of(raw) = size;
   }
+  size_of(raw) = size;
   return static_cast<char*>(raw) + kHeader;
 }
 
 void release_work_memory(void* block) noexcept {
   if (!block) return;
-  void* raw = static_cast<char*>(block) - kHeader;
+  char* raw = static_cast<char*>(block) - kHeader;
   const std::size_t size = size_of(raw);
-  if (size >= kCachedMin) {
-    ZERVA_POISON(block, size);
-    if (cache().keep(size, raw)) return;
-    ZERVA_UNPOISON(block, size);
-  }
-  std::free(raw);
+  if (size >= kCachedMin)
+    work_arena().give_back(raw, size);
+  else
+    std::free(raw);
 }
 
 std::size_t cached_work_memory() {
-  return cache().bytes();
+  return work_arena().touched();
+}
+
+void return_cached_work_memory() {
+  work_arena().clear();
 }
 
 }  // namespace KVOLAP

@@ -1,25 +1,32 @@
 // Memory for the engine's large work arrays: the record and key levels of
-// permutations, the sorter's buffers and the fact value caches of levels.
+// permutations, the sorter's buffers, the fact value caches of levels and the
+// pages of a data set's records.
 //
-// Blocks of 128 KB and more go back, when freed, to a cache that the
-// whole process shares (up to kWorkCacheLimit bytes), and later requests of
-// about the same size take them again. A new slice thus reuses the pages of
-// the arrays that the previous slice or a finished sort gave back, instead
-// of having the system fault in and clear fresh pages, which costs more
-// than the work done in them. The cache is never returned to the system
-// before the process ends. Thread-safe. Memory comes uninitialised.
+// Blocks of 128 KB and more come from an arena that the whole process
+// shares and that keeps the pages of freed blocks (up to kWorkCacheLimit
+// bytes): neighbouring free blocks merge, and a later block is cut from
+// them, whatever its size. A new slice thus works in the pages that the
+// import, the previous slice or a finished sort gave back, instead of having
+// the system fault in and clear fresh pages, which costs more than the work
+// done in them. Thread-safe. Memory comes uninitialised.
 // work_array<T> owns such a block of plain values.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "engine/simple_vector.h"
 
 namespace KVOLAP {
 
-// The most bytes the cache keeps.
+// The most bytes the cache keeps idle: room for what an import of a few
+// million records leaves (its records' pages, about 120 MB for 3 million
+// records of five fields) and for a slice's levels and sort buffers over
+// them (about 70 MB), while a process that has viewed a cube holds no more
+// than this unused. Blocks freed past it go back to the system, and all
+// cached blocks do when a cube is freed.
 constexpr std::size_t kWorkCacheLimit = std::size_t{256} << 20;
 
 // A block of at least `bytes` bytes (64-byte aligned). Throws std::bad_alloc.
@@ -28,6 +35,8 @@ void* acquire_work_memory(std::size_t bytes);
 void release_work_memory(void* block) noexcept;
 // The bytes the cache holds now.
 std::size_t cached_work_memory();
+// Gives every cached block back to the system; a freed cube does so.
+void return_cached_work_memory();
 
 // An owned array of n plain values, uninitialised; movable, not copyable.
 template <class T>
@@ -64,5 +73,20 @@ class work_array {
   std::unique_ptr<T, release> data_;
   std::size_t size_ = 0;
 };
+
+// Lets a std::vector keep its values in work memory.
+template <class T>
+struct work_allocator {
+  using value_type = T;
+  work_allocator() = default;
+  template <class U>
+  work_allocator(const work_allocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(acquire_work_memory(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t) noexcept { release_work_memory(p); }
+  friend bool operator==(const work_allocator&, const work_allocator&) { return true; }
+};
+
+template <class T>
+using work_vector = std::vector<T, work_allocator<T>>;
 
 }  // namespace KVOLAP

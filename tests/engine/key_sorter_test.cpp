@@ -109,8 +109,8 @@ TEST(KeySorter, GroupsRecordsByKeyAndFoldsEachRunInRecordOrder) {
     KeySorter sorter(*cube, dims);
     sorter.fold_columns({cube->facts(0)});
     work_array<GroupHeader> entries(c.records);
-    std::vector<GroupHeader> runs;
-    std::vector<std::uint32_t> keys;
+    work_vector<GroupHeader> runs;
+    work_vector<std::uint32_t> keys;
     sorter.group_records(entries, c.records, runs, keys);
 
     const work_array<KeyStatistics::Entry> folds = sorter.take_folds(0);
