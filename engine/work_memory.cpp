@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -30,6 +31,7 @@ constexpr std::size_t kHeader = 64;
 constexpr std::size_t kCachedMin = std::size_t{128} << 10;
 // The address space set aside for the arena; it holds no memory until used.
 constexpr std::size_t kArenaReserve = std::size_t{64} << 30;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // The arena's address space is opened for use in steps of this size.
 constexpr std::size_t kArenaOpenStep = std::size_t{32} << 20;
 
@@ -106,12 +108,14 @@ class WorkArena {
  private:
   void reserve() {
     void* p =
-        mmap(nullptr, kArenaReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        mmap(nullptr, kArenaReserve + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
       reserve_failed_ = true;
       return;
     }
-    base_ = top_ = open_ = static_cast<char*>(p);
+    // Opened steps start on huge page boundaries.
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    base_ = top_ = open_ = static_cast<char*>(p) + ((kHugePage - start % kHugePage) % kHugePage);
   }
 
   // The smallest free run that holds the block, touched runs first; its
@@ -150,6 +154,9 @@ class WorkArena {
                          kArenaOpenStep * kArenaOpenStep;
       if (step > room) step = room;
       if (mprotect(open_, step, PROT_READ | PROT_WRITE) != 0) return nullptr;
+      // Only a hint: without transparent huge pages the arena keeps small
+      // pages. Huge pages cut the first writes' faults by a factor of 512.
+      madvise(open_, step, MADV_HUGEPAGE);
       open_ += step;
     }
     if (at != top_) {
