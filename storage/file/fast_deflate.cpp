@@ -8,7 +8,7 @@
 namespace KVOLAP {
 namespace {
 
-constexpr std::size_t kWindow = 32768;
+constexpr std::size_t kDeflateWindow = 32768;
 constexpr std::size_t kInputBlock = std::size_t{1} << 18;
 constexpr std::size_t kBlockSymbols = 16384;
 constexpr unsigned kHashBits = 15;
@@ -58,7 +58,7 @@ constexpr DeflateTables make_deflate_tables() {
   return t;
 }
 
-constexpr DeflateTables kTables = make_deflate_tables();
+constexpr DeflateTables kDeflateTables = make_deflate_tables();
 
 // The distance code of a distance less one (0..32767).
 inline unsigned distance_code(std::uint32_t d) {
@@ -67,12 +67,12 @@ inline unsigned distance_code(std::uint32_t d) {
   return 2 * (width - 1) + ((d >> (width - 2)) & 1);
 }
 
-inline std::uint32_t load_u32(const unsigned char* p) {
+inline std::uint32_t four_bytes_at(const unsigned char* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
          std::uint32_t{p[3]} << 24;
 }
 
-inline std::uint64_t load_u64(const unsigned char* p) {
+inline std::uint64_t eight_bytes_at(const unsigned char* p) {
   std::uint64_t v;
   std::memcpy(&v, p, 8);
   return v;
@@ -86,10 +86,10 @@ inline std::uint32_t position_hash(std::uint32_t four_bytes) {
 inline std::size_t common_prefix(const unsigned char* a, const unsigned char* b, std::size_t most) {
   std::size_t n = 0;
   for (; n + 8 <= most; n += 8) {
-    const std::uint64_t x = load_u64(a + n) ^ load_u64(b + n);
+    const std::uint64_t x = eight_bytes_at(a + n) ^ eight_bytes_at(b + n);
     if (x != 0) {
-      const int bits = std::endian::native == std::endian::little ? std::countr_zero(x)
-                                                                  : std::countl_zero(x);
+      const int bits =
+          std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x);
       return n + static_cast<std::size_t>(bits) / 8;
     }
   }
@@ -162,7 +162,8 @@ void limited_code_lengths(const std::uint32_t* counts, std::size_t n, unsigned l
   // The least counted symbols take the longest codes.
   std::size_t k = 0;
   for (unsigned l = limit; l >= 1; --l)
-    for (std::size_t c = per_length[l]; c > 0; --c) lengths[leaves[k++].symbol] = static_cast<unsigned char>(l);
+    for (std::size_t c = per_length[l]; c > 0; --c)
+      lengths[leaves[k++].symbol] = static_cast<unsigned char>(l);
 }
 
 namespace {
@@ -229,7 +230,7 @@ constexpr unsigned length_run_extra_bits(unsigned symbol) {
 
 FastDeflate::FastDeflate(Sink sink)
     : sink_(std::move(sink)),
-      input_(kWindow + kInputBlock),
+      input_(kDeflateWindow + kInputBlock),
       heads_(std::size_t{1} << kHashBits, kNoPosition),
       symbols_(kBlockSymbols),
       literal_counts_(kLiteralSymbols),
@@ -288,18 +289,18 @@ void FastDeflate::compress_pending(bool last) {
       block_start = at;
     }
     if (at < hashed_end) {
-      const std::uint32_t four = load_u32(in + at);
+      const std::uint32_t four = four_bytes_at(in + at);
       std::int32_t& head = heads_[position_hash(four)];
       const std::int64_t distance = static_cast<std::int64_t>(at) - head;
       head = static_cast<std::int32_t>(at);
-      if (distance <= static_cast<std::int64_t>(kWindow) && load_u32(in + at - distance) == four) {
+      if (distance <= static_cast<std::int64_t>(kDeflateWindow) &&
+          four_bytes_at(in + at - distance) == four) {
         const std::size_t most = std::min(kMaxMatch, end - at);
-        const std::size_t length =
-            kMinMatch + common_prefix(in + at - distance + kMinMatch, in + at + kMinMatch,
-                                      most - kMinMatch);
+        const std::size_t length = kMinMatch + common_prefix(in + at - distance + kMinMatch,
+                                                             in + at + kMinMatch, most - kMinMatch);
         const auto d = static_cast<std::uint32_t>(distance - 1);
         symbols_[symbol_count_++] = static_cast<std::uint32_t>(length) << 16 | d;
-        ++literal_counts[kEndOfBlock + 1 + kTables.length_code[length]];
+        ++literal_counts[kEndOfBlock + 1 + kDeflateTables.length_code[length]];
         ++distance_counts[distance_code(d)];
         at += length;
         continue;
@@ -356,12 +357,12 @@ void FastDeflate::end_block(std::size_t raw_start, std::size_t raw_end, bool las
   for (std::size_t r = 0; r < run_count; ++r)
     dynamic_bits += run_lengths[runs[r].symbol] + length_run_extra_bits(runs[r].symbol);
   for (std::size_t s = 0; s < kLiteralSymbols; ++s) {
-    const unsigned extra = s > kEndOfBlock ? kTables.length_extra[s - kEndOfBlock - 1] : 0;
+    const unsigned extra = s > kEndOfBlock ? kDeflateTables.length_extra[s - kEndOfBlock - 1] : 0;
     dynamic_bits += std::uint64_t{literal_counts_[s]} * (literal_lengths[s] + extra);
   }
   for (std::size_t s = 0; s < kDistanceSymbols; ++s)
-    dynamic_bits +=
-        std::uint64_t{distance_counts_[s]} * (distance_lengths[s] + kTables.distance_extra[s]);
+    dynamic_bits += std::uint64_t{distance_counts_[s]} *
+                    (distance_lengths[s] + kDeflateTables.distance_extra[s]);
   const std::size_t raw = raw_end - raw_start;
   const std::size_t stored_blocks = std::max<std::size_t>(1, (raw + 65534) / 65535);
   const std::uint64_t stored_bits = stored_blocks * (3 + 7 + 32) + std::uint64_t{raw} * 8;
@@ -394,13 +395,15 @@ void FastDeflate::end_block(std::size_t raw_start, std::size_t raw_end, bool las
       }
       const std::uint32_t length = symbol >> 16;
       const std::uint32_t d = symbol & 0xFFFF;
-      const unsigned lc = kTables.length_code[length];
+      const unsigned lc = kDeflateTables.length_code[length];
       const std::size_t ls = kEndOfBlock + 1 + lc;
-      put(literal_codes[ls] | std::uint64_t{length - kTables.length_base[lc]} << literal_lengths[ls],
-          literal_lengths[ls] + kTables.length_extra[lc]);
+      put(literal_codes[ls] | std::uint64_t{length - kDeflateTables.length_base[lc]}
+                                  << literal_lengths[ls],
+          literal_lengths[ls] + kDeflateTables.length_extra[lc]);
       const unsigned dc = distance_code(d);
-      put(distance_codes[dc] | std::uint64_t{d - kTables.distance_base[dc]} << distance_lengths[dc],
-          distance_lengths[dc] + kTables.distance_extra[dc]);
+      put(distance_codes[dc] | std::uint64_t{d - kDeflateTables.distance_base[dc]}
+                                   << distance_lengths[dc],
+          distance_lengths[dc] + kDeflateTables.distance_extra[dc]);
     }
     put(literal_codes[kEndOfBlock], literal_lengths[kEndOfBlock]);
   }
@@ -431,12 +434,12 @@ void FastDeflate::write_stored_blocks(std::size_t raw_start, std::size_t raw_end
 // Keeps the last window of input as history for the next, its hash entries
 // moved with it (those beyond it become out of reach).
 void FastDeflate::slide() {
-  const std::size_t shift = end_ - kWindow;
-  std::memmove(input_.data(), input_.data() + shift, kWindow);
+  const std::size_t shift = end_ - kDeflateWindow;
+  std::memmove(input_.data(), input_.data() + shift, kDeflateWindow);
   const auto moved = static_cast<std::int64_t>(shift);
   for (std::int32_t& head : heads_)
     head = static_cast<std::int32_t>(std::max<std::int64_t>(head - moved, kNoPosition));
-  pending_ = end_ = kWindow;
+  pending_ = end_ = kDeflateWindow;
 }
 
 void FastDeflate::align_to_byte() {

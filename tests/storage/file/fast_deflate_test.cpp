@@ -19,8 +19,9 @@ using Bytes = std::vector<unsigned char>;
 // The encoder's stream, fed in pieces of `piece` bytes (0: all at once).
 Bytes fast_deflate(const Bytes& input, std::size_t piece) {
   Bytes out;
-  KVOLAP::FastDeflate deflate(
-      [&out](const unsigned char* bytes, std::size_t n) { out.insert(out.end(), bytes, bytes + n); });
+  KVOLAP::FastDeflate deflate([&out](const unsigned char* bytes, std::size_t n) {
+    out.insert(out.end(), bytes, bytes + n);
+  });
   if (piece == 0) piece = std::max<std::size_t>(input.size(), 1);
   for (std::size_t at = 0; at < input.size(); at += piece)
     deflate.add(input.data() + at, std::min(piece, input.size() - at));
@@ -43,15 +44,14 @@ Bytes fast_deflate(const Bytes& input, std::size_t piece) {
   const std::string message = zs.msg ? zs.msg : "";
   inflateEnd(&zs);
   if (rc != Z_STREAM_END)
-    return ::testing::AssertionFailure() << "inflate answers " << rc << " (" << message
-                                         << ") after " << produced << " bytes";
+    return ::testing::AssertionFailure()
+           << "inflate answers " << rc << " (" << message << ") after " << produced << " bytes";
   if (left != 0) return ::testing::AssertionFailure() << left << " bytes follow the stream";
   out.resize(produced);
   if (out != want) {
     const auto diff = std::mismatch(out.begin(), out.end(), want.begin(), want.end());
-    return ::testing::AssertionFailure()
-           << produced << " bytes of " << want.size() << ", first difference at "
-           << (diff.first - out.begin());
+    return ::testing::AssertionFailure() << produced << " bytes of " << want.size()
+                                         << ", first difference at " << (diff.first - out.begin());
   }
   return ::testing::AssertionSuccess();
 }
@@ -70,8 +70,8 @@ Bytes repeated(const Bytes& period, std::size_t n) {
 }
 
 Bytes words_text(std::size_t n) {
-  const char* words[] = {"the ", "cube ", "slice ", "of ", "sales ", "2024, ", "region ",
-                         "north\n", "total ", "average ", "quarter ", "Q3 "};
+  const char* words[] = {"the ",    "cube ",   "slice ", "of ",      "sales ",   "2024, ",
+                         "region ", "north\n", "total ", "average ", "quarter ", "Q3 "};
   std::mt19937 rng(7);
   Bytes b;
   while (b.size() < n) {
@@ -107,15 +107,16 @@ std::vector<DeflateCase> deflate_cases() {
       {"OneValueThroughout", Bytes(1'000'000, 0x5A)},
       {"RandomBytes", random_bytes(300'000, 1)},
       {"Text", words_text(400'000)},
-      {"WholeNumbersLowPlane", double_plane(300'000, 6, [](std::mt19937& r) {
-         return static_cast<double>(r() % 5000);
-       })},
-      {"PricesPlane", double_plane(300'000, 5, [](std::mt19937& r) {
-         return std::round((r() % 100000) * 0.01 * 100) / 100;
-       })},
-      {"RandomDoublesPlane", double_plane(300'000, 3, [](std::mt19937& r) {
-         return std::uniform_real_distribution<double>(-1e6, 1e6)(r);
-       })},
+      {"WholeNumbersLowPlane",
+       double_plane(300'000, 6, [](std::mt19937& r) { return static_cast<double>(r() % 5000); })},
+      {"PricesPlane",
+       double_plane(300'000, 5,
+                    [](std::mt19937& r) { return std::round((r() % 100000) * 0.01 * 100) / 100; })},
+      {"RandomDoublesPlane", double_plane(300'000, 3,
+                                          [](std::mt19937& r) {
+                                            return std::uniform_real_distribution<double>(-1e6,
+                                                                                          1e6)(r);
+                                          })},
       // Matches at exactly the farthest distance, and repeats just beyond it.
       {"PeriodOfTheWindow", repeated(random_bytes(32768, 2), 400'000)},
       {"PeriodBeyondTheWindow", repeated(random_bytes(32769, 3), 400'000)},
@@ -177,7 +178,8 @@ TEST(FastDeflate, RandomStructuredInputsRoundTrip) {
       const unsigned kind = rng() % 4;
       const std::size_t n = std::min<std::size_t>(size - input.size(), 1 + rng() % 300);
       if (kind == 0 || input.empty()) {
-        for (std::size_t i = 0; i < n; ++i) input.push_back(static_cast<unsigned char>(rng() % alphabet));
+        for (std::size_t i = 0; i < n; ++i)
+          input.push_back(static_cast<unsigned char>(rng() % alphabet));
       } else if (kind == 1) {
         input.insert(input.end(), n, static_cast<unsigned char>(rng()));
       } else {
@@ -200,7 +202,8 @@ TEST(FastDeflate, CodeLengthsAreCompleteAndWithinTheLimit) {
   };
   std::vector<std::uint32_t> fibonacci(30);
   fibonacci[0] = fibonacci[1] = 1;
-  for (std::size_t i = 2; i < fibonacci.size(); ++i) fibonacci[i] = fibonacci[i - 1] + fibonacci[i - 2];
+  for (std::size_t i = 2; i < fibonacci.size(); ++i)
+    fibonacci[i] = fibonacci[i - 1] + fibonacci[i - 2];
   std::vector<std::uint32_t> literals(286, 0);
   std::copy(fibonacci.begin(), fibonacci.end(), literals.begin() + 100);
   std::vector<std::uint32_t> lengths_code(fibonacci.begin(), fibonacci.begin() + 19);
@@ -208,10 +211,13 @@ TEST(FastDeflate, CodeLengthsAreCompleteAndWithinTheLimit) {
   one_symbol[0] = 9;
   std::vector<std::uint32_t> powers(19);
   for (std::size_t i = 0; i < powers.size(); ++i) powers[i] = 1u << i;
-  const LimitCase cases[] = {{literals, 15},           {fibonacci, 15},
-                             {lengths_code, 7},        {powers, 7},
+  const LimitCase cases[] = {{literals, 15},
+                             {fibonacci, 15},
+                             {lengths_code, 7},
+                             {powers, 7},
                              {std::vector<std::uint32_t>(30, 0), 15},
-                             {one_symbol, 15},         {std::vector<std::uint32_t>(286, 1), 15}};
+                             {one_symbol, 15},
+                             {std::vector<std::uint32_t>(286, 1), 15}};
   for (const LimitCase& c : cases) {
     std::vector<unsigned char> lengths(c.counts.size(), 99);
     KVOLAP::limited_code_lengths(c.counts.data(), c.counts.size(), c.limit, lengths.data());
