@@ -2,9 +2,8 @@
 // planes), in place of zlib's level 1: greedy matching over a hash table of
 // one recent position per bucket, blocks of dynamic Huffman codes or stored
 // bytes, whichever is smaller. On a cube's braids and byte planes of doubles
-// it is about 2.5 times as fast as level 1 and its output about 1% smaller
-// (fewer candidates per position, but blocks coded whole); it writes valid
-// deflate that any inflater reads. Deterministic: the bytes depend on the input only,
+// it is about 2.5 times as fast as level 1 and its output about 1% smaller;
+// it writes valid deflate that any inflater reads. Deterministic: the bytes depend on the input only,
 // never on how it is split into pieces or on the thread that runs it.
 #pragma once
 
