@@ -321,8 +321,7 @@ void MicroWriter::write_columns(pvarn::raw_ostream& out) {
   const auto staged_job = [this, &all, &job_column](std::size_t job) {
     auto staged = std::make_unique<PTempFile>();
     PTempFile& into = *staged;
-    GzipWriter gzip([&into](const unsigned char* bytes, std::size_t n) { into.append(bytes, n); },
-                    kColumnLevel);
+    GzipWriter gzip([&into](const unsigned char* bytes, std::size_t n) { into.append(bytes, n); });
     fill_column(all[job_column[job]], gzip);
     gzip.finish();
     return staged;
@@ -376,8 +375,7 @@ void MicroWriter::write_in_place(raw_fd_ostream& out, const column& c) {
         out.write(bytes, n);
         check_output(out);
         size += n;
-      },
-      kColumnLevel);
+      });
   fill_column(c, gzip);
   gzip.finish();
   if (size > 0xFFFFFFFFu)

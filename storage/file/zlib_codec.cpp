@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "storage/file/fast_deflate.h"
 #include "storage/file/gzip_crc.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_headers.h"
@@ -14,9 +15,7 @@ namespace {
 
 // zlib counts in uInt: feed and drain it in pieces of at most this size.
 constexpr std::uint64_t kPiece = 1u << 30;
-constexpr std::size_t kOutBuffer = 1u << 18;
 constexpr int kGzipWindow = 15 + 16;
-constexpr int kRawWindow = -15;
 
 }  // namespace
 
@@ -74,66 +73,35 @@ std::vector<unsigned char> inflate_values(const std::vector<unsigned char>& comp
 }
 
 struct GzipWriter::state {
-  z_stream zs{};
-  std::vector<unsigned char> buffer = std::vector<unsigned char>(kOutBuffer);
+  explicit state(FastDeflate::Sink sink) : deflate(std::move(sink)) {}
+  FastDeflate deflate;
   std::uint32_t crc = 0;
   std::uint32_t size = 0;  // modulo 2^32, as gzip stores it
-  bool open = false;
 };
 
-// The gzip wrapper is written here around a raw deflate stream, byte for
-// byte as zlib writes it (no name, no time, the Unix system code, the extra
-// flags of the level), so that the checksum takes the faster routine.
-GzipWriter::GzipWriter(Sink sink, int level) : s_(new state), sink_(std::move(sink)) {
-  const int rc = deflateInit2(&s_->zs, level, Z_DEFLATED, kRawWindow, 8, Z_DEFAULT_STRATEGY);
-  if (rc != Z_OK) throw make_zlib_error(rc);
-  s_->open = true;
-  const unsigned char extra_flags = level == 9 ? 2 : level < 2 ? 4 : 0;
-  const unsigned char header[10] = {0x1f, 0x8b, Z_DEFLATED, 0, 0, 0, 0, 0, extra_flags, 3};
+// The gzip wrapper around the raw deflate stream: no name, no time, the Unix
+// system code and the extra flags of the fastest compression.
+GzipWriter::GzipWriter(Sink sink) : sink_(std::move(sink)) {
+  s_ = std::make_unique<state>(
+      [this](const unsigned char* bytes, std::size_t n) { sink_(bytes, n); });
+  const unsigned char header[10] = {0x1f, 0x8b, Z_DEFLATED, 0, 0, 0, 0, 0, 4, 3};
   sink_(header, sizeof header);
 }
 
-GzipWriter::~GzipWriter() {
-  if (s_->open) deflateEnd(&s_->zs);
-}
+GzipWriter::~GzipWriter() = default;
 
 void GzipWriter::add(const void* bytes, std::size_t n) {
   s_->crc = gzip_crc32(s_->crc, bytes, n);
   s_->size += static_cast<std::uint32_t>(n);
-  const auto* p = static_cast<const unsigned char*>(bytes);
-  while (n > 0) {
-    const std::size_t piece = std::min<std::size_t>(n, kPiece);
-    s_->zs.next_in = const_cast<Bytef*>(p);
-    s_->zs.avail_in = static_cast<uInt>(piece);
-    run(Z_NO_FLUSH);
-    p += piece;
-    n -= piece;
-  }
+  s_->deflate.add(static_cast<const unsigned char*>(bytes), n);
 }
 
 void GzipWriter::finish() {
-  s_->zs.next_in = nullptr;
-  s_->zs.avail_in = 0;
-  run(Z_FINISH);
-  deflateEnd(&s_->zs);
-  s_->open = false;
+  s_->deflate.finish();
   unsigned char trailer[8];
   store_u32(trailer, s_->crc);
   store_u32(trailer + 4, s_->size);
   sink_(trailer, sizeof trailer);
-}
-
-void GzipWriter::run(int flush) {
-  z_stream& zs = s_->zs;
-  for (;;) {
-    zs.next_out = s_->buffer.data();
-    zs.avail_out = static_cast<uInt>(s_->buffer.size());
-    const int rc = deflate(&zs, flush);
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw make_zlib_error(rc);
-    const std::size_t produced = s_->buffer.size() - zs.avail_out;
-    if (produced) sink_(s_->buffer.data(), produced);
-    if (flush == Z_FINISH ? rc == Z_STREAM_END : (zs.avail_in == 0 && zs.avail_out != 0)) return;
-  }
 }
 
 struct GzipReader::state {

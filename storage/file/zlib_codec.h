@@ -2,9 +2,9 @@
 //
 // Dimension value blocks are zlib streams made in memory (level 9). Braids
 // and fact planes are gzip streams: GzipWriter deflates a column piece by
-// piece into a sink (a temporary file or the output), GzipReader inflates a
-// mapped or in-memory gzip stream piece by piece. zlib failures raise
-// storage_zlib_error with zlib's code.
+// piece with FastDeflate into a sink (a temporary file or the output),
+// GzipReader inflates a mapped or in-memory gzip stream piece by piece with
+// zlib. zlib failures raise storage_zlib_error with zlib's code.
 #pragma once
 
 #include <cstddef>
@@ -15,15 +15,17 @@
 
 namespace KVOLAP {
 
-// Braids and planes are deflated at level 1, not at the level 9 of the
-// original writer: any reader inflates both, and the higher levels buy a few
-// per cent of size for many times the time (on some byte planes level 9
-// searches its match chains for seconds). Measured on one core for 3M
-// records of three dimensions (230, 231 and 6 values, one braid) and six
-// facts of whole numbers: 34.7 MB in 1.4 s at level 1, 32.9 MB in 33 s at
-// level 9 (5% smaller, 24 times the time); the peer case of a real table
-// was 2% smaller. A conscious difference from the original; keep level 1.
-inline constexpr int kColumnLevel = 1;
+// Braids and planes are not deflated at the level 9 of the original writer
+// but by FastDeflate, an encoder of zlib level 1's class: any reader inflates
+// all of them, and the higher levels buy a few per cent of size for many
+// times the time (on some byte planes level 9 searches its match chains for
+// seconds). Measured on one core for 3M records of three dimensions (230,
+// 231 and 6 values, one braid) and six facts of whole numbers: 34.7 MB in
+// 1.4 s at level 1, 32.9 MB in 33 s at level 9 (5% smaller, 24 times the
+// time); the peer case of a real table was 2% smaller. FastDeflate in place
+// of zlib's level 1, for 3M records and six facts of prices and whole
+// numbers: 32.3 MB rather than 32.6 MB, and the save's deflating takes 0.4 s
+// rather than 1.0 s. A conscious difference from the original; keep it.
 
 // zlib stream of n bytes at level 9. Throws storage_zlib_error.
 std::vector<unsigned char> compress_values(const void* bytes, std::size_t n);
@@ -40,7 +42,7 @@ class GzipWriter {
   // Takes the stream's bytes in order, piece by piece.
   using Sink = std::function<void(const unsigned char* bytes, std::size_t n)>;
   // Deflates into `sink`; errors it raises pass unchanged.
-  GzipWriter(Sink sink, int level);
+  explicit GzipWriter(Sink sink);
   ~GzipWriter();
   GzipWriter(const GzipWriter&) = delete;
   GzipWriter& operator=(const GzipWriter&) = delete;
@@ -50,11 +52,9 @@ class GzipWriter {
   void finish();
 
  private:
-  void run(int flush);
-
   struct state;
-  std::unique_ptr<state> s_;
   Sink sink_;
+  std::unique_ptr<state> s_;
 };
 
 class GzipReader {

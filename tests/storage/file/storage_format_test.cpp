@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/file/fast_deflate.h"
 #include "storage/file/storage_error.h"
 #include "storage_test_util.h"
 
@@ -126,27 +127,35 @@ TEST(StorageFormat, WorkedExampleByteForByte) {
   EXPECT_EQ(c.at, bytes.size()) << "nothing follows the last plane";
 }
 
-// The gzip stream of `content` at level 1, made by zlib in one call.
-Bytes gzip_level_one(const Bytes& content) {
-  z_stream zs{};
-  EXPECT_EQ(deflateInit2(&zs, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  Bytes out(deflateBound(&zs, static_cast<uLong>(content.size())));
-  zs.next_in = const_cast<unsigned char*>(content.data());
-  zs.avail_in = static_cast<uInt>(content.size());
-  zs.next_out = out.data();
-  zs.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
+// The gzip member the columns' encoder makes of `content` fed in one piece.
+Bytes gzip_in_one_piece(const Bytes& content) {
+  Bytes out = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 4, 3};
+  FastDeflate deflate(
+      [&out](const unsigned char* p, std::size_t n) { out.insert(out.end(), p, p + n); });
+  deflate.add(content.data(), content.size());
+  deflate.finish();
+  const auto crc = static_cast<std::uint32_t>(crc32_z(0, content.data(), content.size()));
+  return out + u32(crc) + u32(static_cast<std::uint32_t>(content.size()));
 }
 
-// Every braid and plane, however the writer feeds and shares its work, is
-// exactly the stream zlib makes of the column at level 1: files stay
-// byte-identical. Over 65536 records, so columns are fed in several pieces;
-// fact 0 holds whole numbers (zero low planes), fact 1 one value throughout
-// (every plane constant, some of the same byte), fact 2 any doubles.
-TEST(StorageFormat, ColumnsAreLevelOneGzipStreamsOfTheirContent) {
+// Byte k of each value, as the plane of a fact holds it.
+Bytes plane_of(const double* values, unsigned records, unsigned k) {
+  Bytes plane(records);
+  for (unsigned r = 0; r < records; ++r) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &values[r], 8);
+    plane[r] = static_cast<unsigned char>(bits >> (8 * k));
+  }
+  return plane;
+}
+
+// Every braid and plane is one gzip member (fixed header, CRC-32 and size
+// trailer) that inflates to exactly its column, and its bytes do not depend
+// on how the writer feeds and shares its work. Over 65536 records, so columns
+// are fed in several pieces; fact 0 holds whole numbers (zero low planes),
+// fact 1 one value throughout (every plane constant, some of the same byte),
+// fact 2 any doubles.
+TEST(StorageFormat, ColumnsAreGzipMembersOfTheirContent) {
   const unsigned records = 70'000;
   PTDirectSmartPtr<HyperCube> cube =
       make_cube({{ovt::id_int32, 0, 300}, {ovt::id_int16, 0, 7}}, records, 3, 5);
@@ -169,7 +178,15 @@ TEST(StorageFormat, ColumnsAreLevelOneGzipStreamsOfTheirContent) {
     ASSERT_LE(c.at + size, bytes.size());
     const Bytes stored(bytes.begin() + static_cast<long>(c.at),
                        bytes.begin() + static_cast<long>(c.at + size));
-    EXPECT_EQ(stored, gzip_level_one(c.compressed(size, 31))) << "column " << columns;
+    const Bytes content = c.compressed(size, 31);
+    if (columns == 0) {
+      EXPECT_EQ(content.size(), std::size_t{records} * 4) << "the braid of both dimensions";
+    } else {
+      const unsigned fact = (columns - 1) / 8;
+      EXPECT_EQ(content, plane_of(cube->facts(fact), records, (columns - 1) % 8))
+          << "fact " << fact << ", plane " << (columns - 1) % 8;
+    }
+    EXPECT_EQ(stored, gzip_in_one_piece(content)) << "column " << columns;
     ++columns;
   }
   EXPECT_EQ(columns, 1u + 3 * 8);
