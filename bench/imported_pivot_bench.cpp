@@ -204,7 +204,8 @@ void BM_View(benchmark::State& state, const ViewShape* shape) {
 
 // The engine's own view of the shape (without extra facts) over the cube's
 // records: sums and count as the cube has them, the statistics over records
-// as cached engine facts.
+// as cached engine facts; the root axis is the horizontal one, as a slice
+// component's is unless set otherwise.
 void BM_EngineView(benchmark::State& state, const ViewShape* shape) {
   Flights& f = flights();
   TZervaCube* cube = f.cube.get();
@@ -228,7 +229,7 @@ void BM_EngineView(benchmark::State& state, const ViewShape* shape) {
   all[2] = cube->get_dims()->Find("Dest")->no();
   for (auto _ : state) {
     const double start = cpu_seconds();
-    PTDirectSmartPtr<KVOLAP::Slice> slice(new KVOLAP::Slice(set, order, 1, all, KVOLAP::Slice::VER));
+    PTDirectSmartPtr<KVOLAP::Slice> slice(new KVOLAP::Slice(set, order, 1, all, KVOLAP::Slice::HOR));
     PTDirectSmartPtr<KVOLAP::View> view(new KVOLAP::View(slice, INT_MAX, INT_MAX));
     double total = 0;
     const int rows = view->axis(0).size(), columns = view->axis(1).size();

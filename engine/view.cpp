@@ -37,6 +37,7 @@ void View::reset_caches() {
     walk_cache_[i].codes.resize(kSlots * n);
     walk_cache_[i].groups.resize(kSlots * n);
   }
+  last_cell_ = LastCell();
 }
 
 const int* View::group_codes(int i, const Group& group) {
@@ -92,25 +93,39 @@ Group View::descend(int i, const Group& start, const int* merged) {
   return at;
 }
 
-View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), row(r) {
-  const ViewAxis& rows = v.axis(0);
-  const ViewAxis& columns = v.axis(1);
+View::Cell::Cell(View& v, int c, int r) : view(&v), point(v.cell_point(c, r)), column(c), row(r) {}
+
+const DPoint& View::cell_point(int c, int r) {
+  const ViewAxis& rows = axis(0);
+  const ViewAxis& columns = axis(1);
   if (c < 0 || r < 0 || c >= columns.size() || r >= rows.size())
     throw olap_error<std::out_of_range>(
         0x4000b, pvarn::strprintf("Cell coordinates (%d, %d) is out of range", c, r));
   const auto [l1, g1] = columns.entry(c);
   const auto [l0, g0] = rows.entry(r);
+  LastCell& last = last_cell_;
+  if (last.row_group != g0 || last.column_group != g1 || last.row_level != l0 ||
+      last.column_level != l1 || last.swapped != swapped_) {
+    DPoint found = find_point(l0, g0, l1, g1);
+    last = LastCell{l0, g0, l1, g1, swapped_, std::move(found)};
+  }
+  return last.point;
+}
+
+DPoint View::find_point(int l0, int g0, int l1, int g1) {
+  const ViewAxis& rows = axis(0);
+  const ViewAxis& columns = axis(1);
   int matrix_row = l1 + 1, matrix_column = l0 + 1;
-  if (v.swapped()) std::swap(matrix_row, matrix_column);
-  Permutation& p = v.slice()->cell_permutation(matrix_row, matrix_column);
+  if (swapped_) std::swap(matrix_row, matrix_column);
+  Permutation& p = slice_->cell_permutation(matrix_row, matrix_column);
 
   // Each dimension takes its code from the axis that fixes it (the other
   // one holds -1 there).
-  const std::size_t n = v.slice()->cube()->dim_count();
+  const std::size_t n = slice_->cube()->dim_count();
   int merged[kMaxDims];
   const Group column_group{columns.permutation(), l1, g1}, row_group{rows.permutation(), l0, g0};
   auto merge = [&](const Group& g) {
-    const int* codes = v.group_codes(&g == &row_group ? 0 : 1, g);
+    const int* codes = group_codes(&g == &row_group ? 0 : 1, g);
     for (std::size_t i = 0; i < n; ++i) merged[i] = std::max(merged[i], codes[i]);
   };
   std::fill_n(merged, n, -1);
@@ -122,12 +137,8 @@ View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), r
   if (start) {
     const bool from_row = start == &row_group;
     merge(from_row ? column_group : row_group);
-    const Group found = v.descend(from_row ? 0 : 1, *start, merged);
-    if (found.group >= 0) {
-      // point is still a group point: setting its group spares a new one.
-      static_cast<Group&>(point) = found;
-      return;
-    }
+    const Group found = descend(from_row ? 0 : 1, *start, merged);
+    if (found.group >= 0) return DPoint(found);
     merge(*start);
   } else {
     merge(column_group);
@@ -136,7 +147,7 @@ View::Cell::Cell(View& v, int c, int r) : view(&v), point(Group{}), column(c), r
   // No records at this place: a coordinate point.
   simple_vector<int> codes(n);
   std::copy_n(merged, n, codes.begin());
-  point = p.point(codes, true);
+  return p.point(codes, true);
 }
 
 double View::Cell::value(int fact) const {

@@ -73,6 +73,10 @@ class View : public Slice::Client, public Rectangular {
   // Repeating the current sort does nothing.
   void sort_by_fact(int axis, int fact, const simple_vector<int>& coordinates);
 
+  // The point of the cell (column, row), as Cell finds it; it stays valid
+  // until the next call or change of the view. Throws as Cell.
+  const DPoint& cell_point(int column, int row);
+
   const PTDirectSmartPtr<Slice>& slice() const { return slice_; }
   ViewAxis& axis(int i) { return *axes_[i]; }
   const ViewAxis& axis(int i) const { return *axes_[i]; }
@@ -117,6 +121,9 @@ class View : public Slice::Client, public Rectangular {
   // the chain codes in `merged` (by dimension number), as far as they fix
   // the chain; -1 where no group holds those codes. Answers the level too.
   Group descend(int i, const Group& start, const int* merged);
+  // The point of the cell whose row entry is (l0, g0) and column entry
+  // (l1, g1).
+  DPoint find_point(int l0, int g0, int l1, int g1);
 
   // Per-axis caches of group_codes() and walk_from(): a group's entry stays
   // in the slot its level and number pick until another group needs the
@@ -136,12 +143,22 @@ class View : public Slice::Client, public Rectangular {
     std::vector<int> codes, groups;  // kSlots rows of the cube's dimension count
   };
 
+  // The last cell's entries of its row and column and its point. The facts
+  // of one place are often read one after another, each through a cell of
+  // its own; they find the point here. Emptied by reset_caches().
+  struct LastCell {
+    int row_level = 0, row_group = -1, column_level = 0, column_group = -1;
+    bool swapped = false;
+    DPoint point{Group{}};
+  };
+
   PTDirectSmartPtr<Slice> slice_;
   int vertical_limit_;
   int horizontal_limit_;
   std::unique_ptr<ViewAxis> axes_[2];
   CodesCache codes_cache_[2];
   WalkCache walk_cache_[2];
+  LastCell last_cell_;
   std::vector<int> dim_flags_;
   int flags_ = 0;
   int changes_ = 0;

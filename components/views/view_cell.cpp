@@ -8,7 +8,9 @@
 #include "components/foundation/zerva_raise.h"
 #include "components/views/fact_styler.h"
 #include "components/views/zerva_view.h"
+#include "engine/fact_descriptor.h"
 #include "engine/fact_set.h"
+#include "engine/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/view.h"
 #include "platform/rtl/float_conversion.h"
@@ -43,22 +45,28 @@ TViewFact* TViewCell::ensure_fact(TViewFact* fact) const {
 }
 
 TCalcResult TViewCell::get_value(TViewFact* fact) const {
-  ensure_fact(fact);
+  // A fact in the live view's own collection passes ensure_fact; the cells
+  // of a table ask for such facts, over and over.
+  TCollection* collection = fact ? fact->Collection() : nullptr;
+  TZervaView* view = collection ? static_cast<TZervaView*>(view_.peek()) : nullptr;
+  if (!view || collection != view->facts_if_any()) {
+    ensure_fact(fact);
+    view = get_view();
+  }
   const int number = fact->no();
   if (number < 0) {
     const TVarRec args[] = {fact->FieldName()};
     throw EOLAPStateError(ERR_V_FACT_INACTIVE, args, 0);
   }
-  KVOLAP::View& engine = get_view()->engine();
+  KVOLAP::View& engine = view->engine();
   double value = engine_call([&] {
-    // An active fact the view hides is served on demand (before the cell is
-    // made: a new fact may rebuild the slice's levels).
+    // An active fact the view hides is served on demand (before the cell's
+    // point is found: a new fact may rebuild the slice's levels).
     KVOLAP::FactSet& set = *engine.slice()->factset();
     if (!set.contains(static_cast<unsigned>(number))) set.use_fact(static_cast<unsigned>(number), true);
-    const KVOLAP::View::Cell cell(engine, column_, row_);
-    const double v = cell.value(number);
+    const KVOLAP::DPoint point = engine.cell_point(column_, row_);
     // A place without records has no value: its status is cscNoDataPoint.
-    return cell.point.group < 0 ? KVOLAP::not_computed_value() : v;
+    return point.group < 0 ? KVOLAP::not_computed_value() : set.registry()->fact(number)->value(point);
   });
   if (std::isfinite(value)) value *= fact->get_scalefactor();
   return TCalcResult{value};

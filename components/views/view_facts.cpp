@@ -66,6 +66,7 @@ TZervaView* TViewFact::view() const { return GetSafeSite<TViewFacts>(); }
 
 void TViewFact::set_parent_item(TCubeField* item) {
   TCubeField::set_parent_item(item);
+  typed_parent_ = dynamic_cast<TCubeFact*>(item);
   TViewFacts* f = facts();
   stamp_ = f ? stamp_of(f->get_parent()) : 0;
 }
@@ -86,7 +87,9 @@ TCubeFact* TViewFact::do_resync() {
 }
 
 TCubeFact* TViewFact::get_parent_item() {
-  auto* linked = dynamic_cast<TCubeFact*>(TCubeField::get_parent_item());
+  // Cells ask for the number over and over: the typed parent spares a cast.
+  TCubeField* parent = TCubeField::get_parent_item();
+  TCubeFact* linked = parent == typed_parent_ ? typed_parent_ : dynamic_cast<TCubeFact*>(parent);
   if (linked && linked->no() >= 0) return linked;
   return do_resync();
 }

@@ -98,6 +98,9 @@ class TViewFact : public TFactField {
   void change_visible(bool value);
 
   int stamp_ = 0;
+  // The parent set_parent_item was given, as a cube fact (null for another
+  // field); it names the parent while the parent link holds its address.
+  TCubeFact* typed_parent_ = nullptr;
   double scale_ = 1.0;
   bool visible_ = false;
   std::unique_ptr<TFactStyler> styler_;

@@ -10,6 +10,7 @@
 #include "components/foundation/zerva_raise.h"
 #include "components/views/chain_bracket.h"
 #include "components/views/dims_filter.h"
+#include "components/views/zerva_view.h"
 #include "engine/fact_set.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/reader.h"
@@ -144,6 +145,12 @@ void TZervaSlice::activate() {
     dim_numbers(arrangement, &all);
     cube->get_facts()->activate(nullptr);
     PTDirectSmartPtr<KVOLAP::FactSet> facts(new KVOLAP::FactSet(cube->engine_holder().registry));
+    // Activated for a view: the set starts with the facts it will read, so
+    // sorting the records gathers the statistics of their columns on the way.
+    int views = 0;
+    const std::vector<bool> used = used_facts(this, *facts->registry(), &views);
+    for (size_t k = 0; k < used.size() && views > 0; ++k)
+      if (used[k]) facts->use_fact(static_cast<unsigned>(k), true);
     TStopwatchGuard stopwatch(swe_ActivateSlice, this);
     PTDirectSmartPtr<KVOLAP::Slice> engine(
         new KVOLAP::Slice(facts, arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), all,

@@ -135,7 +135,14 @@ void TZervaView::activate() {
   ChainBracket outer(chain());
   // A listener told of the slice's activation may free the slice.
   const WRefPassive::TWeakRefBase<TWRefComponent> alive(slice);
-  slice->set_active(true);
+  {
+    activating_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{activating_};
+    slice->set_active(true);
+  }
   if (!alive.peek()) throw EOLAPStateError(ERR_V_NO_SLICE);
   try {
     // Settings are kept per slice axis: 0 vertical, 1 horizontal.
@@ -521,16 +528,15 @@ void TLoadingViewData::FixComponent() {
 
 // ---- used facts ----
 
-void update_used_facts(TZervaSlice* slice) {
-  if (!slice || !slice->get_active()) return;
-  KVOLAP::FactSet& set = *slice->slice(true)->slice->factset();
-  const KVOLAP::FactsRegistry& registry = *set.registry();
+std::vector<bool> used_facts(TZervaSlice* slice, const KVOLAP::FactsRegistry& registry, int* views) {
   const int n = registry.slot_count();
   std::vector<bool> used(static_cast<size_t>(n), false);
+  if (views) *views = 0;
   TZervaList<TNodeComponent>* children = slice->get_children();
   for (int c = 0; c < children->Count(); ++c) {
     auto* view = dynamic_cast<TZervaView*>(children->Items(c));
-    if (!view || !view->get_active()) continue;
+    if (!view || !(view->get_active() || view->activating_)) continue;
+    if (views) ++*views;
     TViewFacts* facts = view->get_facts();
     facts->sync_counts();
     for (int i = facts->visible_count() - 1; i >= 0; --i) {
@@ -541,9 +547,20 @@ void update_used_facts(TZervaSlice* slice) {
   TZervaCube* cube = slice->get_cube();
   TCalcContext* context = cube ? cube->get_calc_context() : nullptr;
   for (int k = n - 1; k >= 0; --k) {
+    if (!registry.exists(static_cast<unsigned>(k))) used[static_cast<size_t>(k)] = false;
+    else if (context && context->internal().is_fact_used(k)) used[static_cast<size_t>(k)] = true;
+  }
+  return used;
+}
+
+void update_used_facts(TZervaSlice* slice) {
+  if (!slice || !slice->get_active()) return;
+  KVOLAP::FactSet& set = *slice->slice(true)->slice->factset();
+  const KVOLAP::FactsRegistry& registry = *set.registry();
+  const std::vector<bool> used = used_facts(slice, registry);
+  for (int k = static_cast<int>(used.size()) - 1; k >= 0; --k) {
     if (!registry.exists(static_cast<unsigned>(k))) continue;
-    const bool by_formula = context && context->internal().is_fact_used(k);
-    engine_call([&] { set.use_fact(static_cast<unsigned>(k), used[static_cast<size_t>(k)] || by_formula); });
+    engine_call([&] { set.use_fact(static_cast<unsigned>(k), used[static_cast<size_t>(k)]); });
   }
 }
 

@@ -30,6 +30,7 @@ class TLoadingViewData;
 
 class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   ZERVA_CLASS(TZervaView, TNodeComponent)
+  friend std::vector<bool> used_facts(TZervaSlice* slice, const KVOLAP::FactsRegistry& registry, int* views);
 
   // The engine view of an active view, and the rolled-up tails of both axes
   // remembered across a slice change.
@@ -164,6 +165,8 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   void on_facts_change(TObject* sender, unsigned code, bool before);
 
   std::unique_ptr<ViewPtr> holder_;
+  // Set while activate() runs: the slice it activates starts with its facts.
+  bool activating_ = false;
   mutable std::unique_ptr<TViewDims> dims_;
   mutable std::unique_ptr<TViewFacts> facts_;
   std::unique_ptr<TViewAxis> axes_[2];
@@ -210,6 +213,10 @@ class TLoadingViewData : public TLoadingData {
   std::vector<const TViewFact*> hidden_;
 };
 
+// Which of the registry's facts (by engine number) the slice's active views,
+// a view being activated and the cube's formulas use; `views` (when given)
+// receives the number of those views.
+std::vector<bool> used_facts(TZervaSlice* slice, const KVOLAP::FactsRegistry& registry, int* views = nullptr);
 // Hands the slice's fact set which facts its active views and the cube's
 // formulas use. Nothing for a null or inactive slice.
 void update_used_facts(TZervaSlice* slice);

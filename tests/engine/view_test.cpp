@@ -167,6 +167,19 @@ TEST_F(SmallView, SwappedAxesTransposeTheTable) {
   EXPECT_EQ(table(*view, sum), "1 2 3\n4 - 4\n5 2 7\n5 2 7\n");
 }
 
+TEST_F(SmallView, ACellReadAgainAfterTheTableChangedFindsItsNewPlace) {
+  // The same coordinates, read right before and after each change, name
+  // another member each time.
+  auto at_0_1 = [&] { return number(View::Cell(*view, 0, 1).value(sum)); };
+  EXPECT_EQ(at_0_1(), "4") << "Nb, year 0";
+  view->axis(0).collapse(2, 0, false, true);  // N
+  EXPECT_EQ(at_0_1(), "16") << "Sa, year 0";
+  view->set_dim_flags(1, kAxisReverse, true);
+  EXPECT_EQ(at_0_1(), "-") << "Sb, year 0";
+  view->swap_axes();
+  EXPECT_EQ(at_0_1(), "2") << "year 1, N";
+}
+
 TEST_F(SmallView, DimensionFlagsWaitForAnAxisThatShowsTheDimension) {
   PTDirectSmartPtr<Slice> narrow = facts.slice({0, 2}, 1, Slice::HOR, {0, 1, 2});
   PTDirectSmartPtr<View> v(new View(narrow, INT_MAX, INT_MAX));
