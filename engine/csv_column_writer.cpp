@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/dataset.h"
+#include "engine/same_chars.h"
 #include "support/ovt/struct_ref.h"
 
 namespace KVOLAP {
@@ -42,18 +43,6 @@ bool read_whole_double(const char* text, std::size_t size, double& out) {
   }
   out = negative ? -static_cast<double>(value) : static_cast<double>(value);
   return true;
-}
-
-// Whether the n characters at a and b are equal; a date's text compares as
-// two overlapping words.
-bool same_date_text(const char* a, const char* b, std::size_t n) {
-  if (n < 8 || n > 16) return std::memcmp(a, b, n) == 0;
-  std::uint64_t a0, a1, b0, b1;
-  std::memcpy(&a0, a, 8);
-  std::memcpy(&b0, b, 8);
-  std::memcpy(&a1, a + n - 8, 8);
-  std::memcpy(&b1, b + n - 8, 8);
-  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 
 bool is_number_id(int id) {
@@ -170,7 +159,7 @@ bool CsvColumnWriter::read_field(Plan& plan, const CsvField& field, std::string&
   };
   bool ok;
   if (plan.kind == Kind::date_time) {
-    if (size > 0 && size == plan.last_size && same_date_text(text, plan.last_text, size)) {
+    if (size > 0 && size == plan.last_size && same_chars(text, plan.last_text, size)) {
       std::memcpy(slot, &plan.last_value, sizeof plan.last_value);
       return true;
     }
