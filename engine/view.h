@@ -147,7 +147,7 @@ class View : public Slice::Client, public Rectangular {
   // of one place are often read one after another, each through a cell of
   // its own; they find the point here. Emptied by reset_caches().
   struct LastCell {
-    int row_level = 0, row_group = -1, column_level = 0, column_group = -1;
+    int row_level = -2, row_group = -1, column_level = -2, column_group = -1;  // -2: no cell yet
     bool swapped = false;
     DPoint point{Group{}};
   };
