@@ -196,7 +196,9 @@ void TZervaDataCursor::read_records(QXVDataSet& source) {
                                    facts.data(), pregrouping_ ? ids.data() : nullptr, nullptr);
   }
   const uint32_t present = static_cast<uint32_t>(records_->count());
-  const uint32_t capacity = get_cube_data_capacity();
+  // The limit is this reading's alone: another cube's build neither resets
+  // nor uses it.
+  const uint32_t capacity = take_cube_data_capacity();
   if (present >= capacity) return;
   TStopwatchGuard watch(swe_ReadSource, cube_);
   const uint32_t room = capacity - present;

@@ -22,6 +22,10 @@
 
 // The worker of one load: runs the load step, signals its event and, in a
 // windowed application, hands the completion to the main thread.
+//
+// The completion's fate is one atomic state, so that dropping it and handing
+// it over never interleave: a drop before the hand-over leaves nothing
+// pending, a drop after it takes back what was handed over.
 class TLoadingThread : public TThread {
  public:
   TLoadingThread(std::function<void()> completion, std::function<void()> load, bool windowed)
@@ -36,34 +40,39 @@ class TLoadingThread : public TThread {
 
   HANDLE event() const { return event_; }
   bool windowed() const { return windowed_; }
+  // Whether the completion was handed over and has neither run nor been
+  // dropped.
+  bool completion_pending() const { return fate_ == pending; }
   // Runs the completion when it is still pending.
   void do_pending() {
-    if (completion_pending.exchange(false)) completion_();
+    uint8_t expected = pending;
+    if (fate_.compare_exchange_strong(expected, finished)) completion_();
   }
   // The completion will not run.
-  void drop_completion() {
-    has_completion_ = false;
-    completion_pending = false;
-  }
+  void drop_completion() { fate_ = finished; }
 
-  std::atomic<bool> completion_pending{false};
   std::atomic<bool> terminate_requested{false};
 
  protected:
   void Execute() override {
     load_();
-    completion_pending = has_completion_.load();
+    if (TSourceCache::after_load_step) TSourceCache::after_load_step();
+    uint8_t expected = loading;
+    const bool handed_over = fate_.compare_exchange_strong(expected, pending);
     SetEvent(event_);
-    if (windowed_ && completion_pending)
-      Synchronize(TThreadMethod(this, &TLoadingThread::do_pending));
+    if (windowed_ && handed_over) Synchronize(TThreadMethod(this, &TLoadingThread::do_pending));
   }
 
  private:
+  // loading: the load step runs; pending: handed over; finished: ran or
+  // dropped.
+  enum : uint8_t { loading, pending, finished };
+
   HANDLE event_;
   std::function<void()> completion_;
   std::function<void()> load_;
   bool windowed_;
-  std::atomic<bool> has_completion_{true};
+  std::atomic<uint8_t> fate_{loading};
 };
 
 namespace {
@@ -219,7 +228,7 @@ int TSourceCache::get_error_code() {
     }
     if (t.windowed()) {
       const UINT_PTR timer = SetTimer(nullptr, 0, 200, nullptr);
-      while (t.completion_pending) Application->HandleMessage();
+      while (t.completion_pending()) Application->HandleMessage();
       KillTimer(nullptr, timer);
     } else {
       t.do_pending();
@@ -319,6 +328,10 @@ TFileDataCache::TFileDataCache(const TNotifyEvent& completion, const AnsiString&
 TFileDataCache::~TFileDataCache() {
   terminate_synchronously();
   remove_download();
+}
+
+TCubeFileDataCache::~TCubeFileDataCache() {
+  terminate_synchronously();
 }
 
 void TFileDataCache::remove_download() {

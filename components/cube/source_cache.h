@@ -14,6 +14,12 @@
 // atomic flag. Destroying a loader stops its worker and waits for it; a
 // completion that has not run by then never runs.
 //
+// The worker calls the virtual load_data() and uses the loader until it is
+// stopped, so the most derived class stops it (terminate_synchronously) at
+// the start of its own destructor, before any of its parts goes; the
+// classes here do, and TCubeFileDataCache is final so that none comes after
+// it.
+//
 // Local paths are opened directly; URLs (http and https only) are
 // downloaded into a new file of the system's temporary folder (mode 0600),
 // which is removed as soon as it is opened, and also when the load fails or
@@ -22,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -64,6 +71,10 @@ class TSourceCache : public TObject {
   std::unique_ptr<TStream> take_source();
   TState state() const { return state_.load(); }
   AnsiString error_text() const;
+
+  // Test seam: when set, every worker calls it on its own thread after its
+  // load step and before it hands the completion over.
+  static inline std::function<void()> after_load_step;
 
  protected:
   // The worker's job: fetches the data.
@@ -118,9 +129,12 @@ class TFileDataCache : public TSourceCache {
   bool downloaded_ = false;  // local_file_ is a temporary file of ours
 };
 
-class TCubeFileDataCache : public TFileDataCache {
+// Final: a class below it would be torn down while the worker still runs,
+// since the worker is stopped here.
+class TCubeFileDataCache final : public TFileDataCache {
  public:
   using TFileDataCache::TFileDataCache;
+  ~TCubeFileDataCache() override;
   // Set by the cube when its OnErrorLoadingCube handler kept the error.
   bool handled = false;
 };

@@ -9,7 +9,6 @@
 #include "components/cube/date_splitters.h"
 #include "components/cube/sibling_file.h"
 #include "components/cube/source_cache.h"
-#include "components/foundation/reset_capacity.h"
 #include "components/foundation/stopwatch.h"
 #include "components/foundation/zerva_data_types.h"
 #include "components/foundation/zerva_exceptions.h"
@@ -260,7 +259,6 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
     data_path_ = path;
     call_notify_event(AfterOpen);
     call_notify_event(OnCubeLoaded);
-    set_cube_data_capacity(kNoDataCapacityLimit);
   } catch (Exception& e) {
     bool raise = true;
     if (OnErrorLoadingCube) OnErrorLoadingCube(this, e, raise);
@@ -370,7 +368,6 @@ void TZervaCube::OpenCursor(TZervaCursor* cursor) {
 }
 
 void TZervaCube::open_data(TZervaCursor* cursor) {
-  reset_capacity_t reset_capacity;
   auto* internal = dynamic_cast<TInternalCursor*>(cursor);
   if (!internal) BadArgument("cursor");
   PTDirectSmartPtr<KVOLAP::Dataset> records = internal->get_dataset();

@@ -14,6 +14,11 @@ const AnsiString slice_props[] = {"Dims", "RootAxis", "RootDim", "PinRootAxis", 
 
 }  // namespace
 
+AnsiString TMetaMicroCube::get_object_name() const {
+  const AnsiString& name = typed_object()->Name();
+  return name.empty() ? AnsiString(typed_object()->ClassName().substr(1)) : name;
+}
+
 int TMetaMicroCube::get_child_count() const {
   return typed_object()->stored_child_count();
 }

@@ -3,6 +3,9 @@
 // - TMetaMicroCube ("TZervaMicroCube"): the container is the root of what
 //   is written (no owner, keeps its own name, accepts no parent); its
 //   children are its stored children (style holders, stylesheets, cube).
+//   An unnamed container is written as "ZervaMicroCube", so that equal
+//   content gives equal bytes (no name made from its address; reading
+//   never uses the name).
 // - TMetaZervaCube ("TZervaCube"): stores Dims, BaseFacts, Facts,
 //   PreGrouping and CalculateContext; its children are its slices; read
 //   under a container it becomes that container's cube. A copy drops the
@@ -25,6 +28,7 @@ class TMetaMicroCube : public MetaObjectT<TZervaMicroCube> {
   void set_object_name(const AnsiString&) override {}
   bool set_parent_object(TZervaMetaObject* parent) override { return parent == nullptr; }
   AnsiString get_object_type() const override { return "TZervaMicroCube"; }
+  AnsiString get_object_name() const override;
   int get_child_count() const override;
   TObject* get_child(int index) const override;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,40 @@ TEST_F(SourceCacheTest, DestroyingALoaderLeavesNoCompletionPending) {
   CheckSynchronize();
   EXPECT_EQ(completions, 0);
   EXPECT_EQ(leftovers(), 0);
+}
+
+TEST_F(SourceCacheTest, ALoaderDestroyedAsItsWorkerEndsNeitherCompletesNorGoesFirst) {
+  // The worker is held between its load step and the completion's hand-over
+  // until its loader is being destroyed (the stop request is set), in a
+  // console program and in a windowed one.
+  TApplication app(nullptr);
+  for (const bool windowed : {false, true}) {
+    SCOPED_TRACE(windowed ? "windowed" : "console");
+    TApplication* keep = std::exchange(Application, windowed ? &app : Application);
+    IsConsole = !windowed;
+    completions = 0;
+    std::atomic<TSourceCache*> held{nullptr};
+    std::atomic<bool> reached{false};
+    bool whole = false;
+    TSourceCache::after_load_step = [&] {
+      TSourceCache* loader = held.load();
+      reached = true;
+      while (!loader->terminate_requested()) std::this_thread::yield();
+      whole = dynamic_cast<TCubeFileDataCache*>(loader) != nullptr;
+    };
+    {
+      TCubeFileDataCache loader(completion(), local_file("bytes"));
+      held = &loader;
+      loader.Load(1);
+      while (!reached) std::this_thread::yield();
+    }
+    TSourceCache::after_load_step = nullptr;
+    CheckSynchronize();
+    IsConsole = true;
+    Application = keep;
+    EXPECT_EQ(completions, 0) << "the completion of a dropped load ran";
+    EXPECT_TRUE(whole) << "the loader was torn down while its worker still used it";
+  }
 }
 
 TEST_F(SourceCacheTest, WindowedApplicationRunsTheCompletionOnTheMainThread) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -146,6 +147,37 @@ TEST_F(ZervaCubeTest, DataCapacityAppliesToOneOpening) {
   cube->set_active(false);
   cube->set_active(true);
   EXPECT_EQ(cube->get_datapoint_count(), 5);
+}
+
+TEST_F(ZervaCubeTest, TwoCubesBuildsLeaveEachOthersCapacityLimitAlone) {
+  cube->set_pregrouping(false);
+  TOwnedPtr<TTestableCube> other(new TTestableCube(nullptr));
+  other->set_pregrouping(false);
+  for (const char* dim : {"Region", "Product"}) other->get_dims()->Add(dim, oft_String);
+  other->get_dims()->Add("Date", oft_Date);
+  for (const char* fact : {"Quantity", "Amount"}) other->get_basefacts()->Add(fact, dsa_SUM);
+
+  // The other cube imports a text file between the limit and this build.
+  const std::string text = ::testing::TempDir() + "other_" + std::to_string(::getpid()) + ".csv";
+  std::ofstream(text, std::ios::binary) << "Region;Product;Date;Quantity;Amount\nEast;Figs;2024-01-02;1;2.5\n";
+  set_cube_data_capacity(2);
+  other->ImportData(text, 1);
+  std::remove(text.c_str());
+  activate();
+  EXPECT_EQ(cube->get_datapoint_count(), 2);
+
+  // The other cube's reading, done with its own limit, ends its build after
+  // this cube's limit was set.
+  set_cube_data_capacity(3);
+  std::unique_ptr<TZervaCursor> cursor(other->GetCursor());
+  cursor->open_dataset(sales.get(), nullptr);
+  set_cube_data_capacity(4);
+  other->OpenCursor(cursor.get());
+  cube->set_active(false);
+  cube->set_active(true);
+  EXPECT_EQ(other->get_datapoint_count(), 3);
+  EXPECT_EQ(cube->get_datapoint_count(), 4);
+  EXPECT_EQ(get_cube_data_capacity(), kNoDataCapacityLimit);
 }
 
 TEST_F(ZervaCubeTest, ActivationErrorsLeaveTheCubeInactive) {

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "components/foundation/reset_capacity.h"
 #include "components/foundation/safe_pointer.h"
 #include "components/foundation/updating.h"
 #include "components/foundation/value_guard.h"
@@ -101,24 +100,6 @@ TEST(ValueGuardTest, RestoresTheSavedValueAlsoOnUnwinding) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(pointer, nullptr);
-}
-
-TEST(ResetCapacityTest, ALimitSetForOneBuildIsGoneAfterItAlsoOnUnwinding) {
-  EXPECT_EQ(get_cube_data_capacity(), 0xFFFFFFFFu);
-  {
-    reset_capacity_t reset;
-    EXPECT_EQ(set_cube_data_capacity(100), 100u);
-    EXPECT_EQ(get_cube_data_capacity(), 100u);
-  }
-  EXPECT_EQ(get_cube_data_capacity(), 0xFFFFFFFFu);
-
-  try {
-    reset_capacity_t reset;
-    set_cube_data_capacity(0);
-    throw std::runtime_error("build failed");
-  } catch (const std::runtime_error&) {
-  }
-  EXPECT_EQ(get_cube_data_capacity(), 0xFFFFFFFFu);
 }
 
 }  // namespace

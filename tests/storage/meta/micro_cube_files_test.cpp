@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/grid/zerva_grid.h"
@@ -152,6 +153,37 @@ TEST_F(MicroCubeFilesTest, ActiveSubsetLeavesOutInactiveNodesForOneSaveOnly) {
   again.SetPosition(0);
   loaded.LoadCube(&again);
   EXPECT_NE(find(&loaded, "View2"), nullptr);
+}
+
+TEST_F(MicroCubeFilesTest, EqualContentGivesEqualBytes) {
+  // Two containers of the same cube, alive at once so that their addresses
+  // differ, write the same file and the same metadata.
+  auto first = std::make_unique<TZervaMicroCube>(nullptr, cube);
+  auto second = std::make_unique<TZervaMicroCube>(nullptr, cube);
+  TMemoryStream file1, file2, meta1, meta2;
+  first->SaveCube(&file1);
+  second->SaveCube(&file2);
+  EXPECT_TRUE(text_of(file1) == text_of(file2)) << "the two files differ";
+  first->SaveMetaData(&meta1);
+  second->SaveMetaData(&meta2);
+  EXPECT_TRUE(text_of(meta1) == text_of(meta2)) << "the two metadata differ";
+  EXPECT_NE(text_of(meta1).find("object ZervaMicroCube: TZervaMicroCube"), std::string::npos)
+      << text_of(meta1);
+  EXPECT_EQ(first->Name(), "") << "saving names no container";
+
+  // A file of an earlier release, which named the container after its
+  // address, reads as before; a container's own name is written as it is.
+  TZervaMicroCube earlier(nullptr, cube);
+  earlier.SetName("ZervaMicroCube140731867767680");
+  TMemoryStream old_file, named_meta;
+  earlier.SaveCube(&old_file);
+  earlier.SaveMetaData(&named_meta);
+  EXPECT_NE(text_of(named_meta).find("object ZervaMicroCube140731867767680: TZervaMicroCube"),
+            std::string::npos);
+  old_file.SetPosition(0);
+  TZervaMicroCube loaded(nullptr);
+  loaded.LoadCube(&old_file);
+  expect_restored(loaded);
 }
 
 TEST_F(MicroCubeFilesTest, AFailedSaveLeavesThePreviousFile) {
