@@ -366,7 +366,8 @@ void csv_record_loader::throw_bad_line(unsigned line_number) {
   const ovt::STypeRep& type = record_.type();
   if (bad_.index >= 0 && bad_.index < type.field_count()) {
     const ovt::SFieldRep& field = type.field(bad_.index);
-    text += ": the value " + quoted_value(bad_.text) + " of field '" + field.name + "' does not convert";
+    text += ": the value " + quoted_value(bad_.text) + " of field '" + field.name +
+            "' does not convert";
     if (const char* form = time_form(field.desc().type_id()))
       text += std::string(" (expected ") + form + ")";
   }

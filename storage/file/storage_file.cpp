@@ -22,7 +22,8 @@ void save_storage_file(const std::string& path, HyperCube& cube, std::uint32_t m
   } catch (...) {
     // The writer stops at a failed write with an error of its own, which
     // knows neither the file nor the reason.
-    if (out.error()) throw pvarn::file_error::of_file(pvarn::file_error::step::write, path, out.error());
+    if (out.error())
+      throw pvarn::file_error::of_file(pvarn::file_error::step::write, path, out.error());
     throw;
   }
   file.commit();

@@ -64,7 +64,8 @@ std::size_t PTempFile::read_at(void* bytes, std::size_t n, std::uint64_t offset)
 }
 
 void PTempFile::truncate() {
-  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) raise_temp_error(pvarn::file_error::step::write, errno);
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+    raise_temp_error(pvarn::file_error::step::write, errno);
 }
 
 }  // namespace KVOLAP

@@ -64,7 +64,8 @@ std::string name_of(const std::string& path) {
 // "." and the target's name (its first whole characters when it is long) and the mark.
 std::string temp_prefix(const std::string& target_name) {
   std::size_t keep = std::min(target_name.size(), kNameRoom);
-  while (keep > 0 && keep < target_name.size() && (static_cast<unsigned char>(target_name[keep]) & 0xC0) == 0x80)
+  while (keep > 0 && keep < target_name.size() &&
+         (static_cast<unsigned char>(target_name[keep]) & 0xC0) == 0x80)
     --keep;
   return "." + target_name.substr(0, keep) + kMark;
 }
@@ -92,7 +93,8 @@ std::string followed_links(const std::string& target) {
     std::string link(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
     if (n < 0) throw file_error::of_file(step::create, target, errno);
-    if (n == 0 || static_cast<std::size_t>(n) == link.size()) throw file_error::of_file(step::create, target, ENAMETOOLONG);
+    if (n == 0 || static_cast<std::size_t>(n) == link.size())
+      throw file_error::of_file(step::create, target, ENAMETOOLONG);
     link.resize(static_cast<std::size_t>(n));
     path = link.front() == '/' ? link : folder_of(path) + link;
   }
@@ -129,15 +131,17 @@ void remove_stale_temporaries(const std::string& folder, const std::string& pref
   while (const dirent* entry = ::readdir(dir)) {
     if (!is_temp_name(entry->d_name, prefix)) continue;
     struct stat named;
-    if (::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-        named.st_uid != me || named.st_nlink != 1)
+    if (::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode) || named.st_uid != me || named.st_nlink != 1)
       continue;
-    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held, still;
     // Held by a living save, or on a file system without locks: not provably stale.
-    if (::fstat(fd, &held) == 0 && same_file(held, named) && save_calls.lock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        holds_ours(fd, held) && ::fstatat(dir_fd, entry->d_name, &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstat(fd, &held) == 0 && same_file(held, named) &&
+        save_calls.lock(fd, LOCK_EX | LOCK_NB) == 0 && holds_ours(fd, held) &&
+        ::fstatat(dir_fd, entry->d_name, &still, AT_SYMLINK_NOFOLLOW) == 0 &&
         same_file(still, held) && still.st_nlink == 1)
       ::unlinkat(dir_fd, entry->d_name, 0);
     ::close(fd);
@@ -159,7 +163,8 @@ int open_named_temporary(const std::string& prefix, std::string& name) {
     // Another save's clean-up may have taken the new file before it was
     // locked: then its name is no longer this file's, and a new one is made.
     struct stat opened, named;
-    if (::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && same_file(opened, named)) return fd;
+    if (::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && same_file(opened, named))
+      return fd;
     ::close(fd);
   }
   errno = EEXIST;
@@ -181,10 +186,12 @@ int open_unnamed_file(const std::string& folder) {
   if (fd >= 0) return fd;
   if (unnamed_files_unsupported(errno)) {
     // A name no save's clean-up looks at, gone as soon as the file is open.
-    const std::string prefix = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kMark;
+    const std::string prefix =
+        (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kMark;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       const std::string name = prefix + random_part();
-      const int named = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      const int named =
+          ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (named >= 0) {
         ::unlink(name.c_str());
         return named;
@@ -216,8 +223,10 @@ replacement_file::~replacement_file() {
 
 void replacement_file::commit() {
   struct stat existing;
-  const mode_t mode = ::stat(path_.c_str(), &existing) == 0 ? existing.st_mode & 07777 : new_file_mode();
-  if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) throw file_error::of_file(step::write, target_, errno);
+  const mode_t mode =
+      ::stat(path_.c_str(), &existing) == 0 ? existing.st_mode & 07777 : new_file_mode();
+  if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
+    throw file_error::of_file(step::write, target_, errno);
   if (name_.empty()) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     const std::string prefix = folder_ + temp_prefix(name_of(path_));
@@ -229,7 +238,8 @@ void replacement_file::commit() {
         throw file_error::of_file(step::write, target_, errno);
     }
   }
-  if (std::rename(name_.c_str(), path_.c_str()) != 0) throw file_error::of_file(step::write, target_, errno);
+  if (std::rename(name_.c_str(), path_.c_str()) != 0)
+    throw file_error::of_file(step::write, target_, errno);
   committed_ = true;
 }
 

@@ -45,14 +45,16 @@ system_error::system_error(int code) : std::runtime_error(system_text(code)), co
 posix_error::posix_error(int error) : std::runtime_error(c_library_text(error)), code_(error) {}
 
 file_error file_error::of_file(step failed, const std::string& path, int error) {
-  return file_error(failed, std::string("Cannot ") + verb(failed) + " file \"" + path + "\". " + c_library_text(error),
-                    error);
+  return file_error(
+      failed,
+      std::string("Cannot ") + verb(failed) + " file \"" + path + "\". " + c_library_text(error),
+      error);
 }
 
 file_error file_error::of_temporary(step failed, const std::string& folder, int error) {
   return file_error(failed,
-                    std::string("Cannot ") + verb(failed) + " a temporary file in \"" + folder + "\". " +
-                        c_library_text(error),
+                    std::string("Cannot ") + verb(failed) + " a temporary file in \"" + folder +
+                        "\". " + c_library_text(error),
                     error);
 }
 

@@ -51,7 +51,8 @@ class file_error : public posix_error {
   step failed_step() const noexcept { return step_; }
 
  private:
-  file_error(step failed, const std::string& text, int error) : posix_error(error, text), step_(failed) {}
+  file_error(step failed, const std::string& text, int error)
+      : posix_error(error, text), step_(failed) {}
 
   step step_;
 };

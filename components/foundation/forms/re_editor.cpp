@@ -72,7 +72,9 @@ void save_replacing(const AnsiString& path, TMemoryStream& data) {
     while (left > 0) {
       const ssize_t n = write(file.descriptor(), bytes, left);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw pvarn::file_error::of_file(pvarn::file_error::step::write, path, n < 0 ? errno : ENOSPC);
+      if (n <= 0)
+        throw pvarn::file_error::of_file(pvarn::file_error::step::write, path,
+                                         n < 0 ? errno : ENOSPC);
       bytes += n;
       left -= static_cast<size_t>(n);
     }

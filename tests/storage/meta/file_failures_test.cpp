@@ -68,13 +68,15 @@ class FileFailures : public micro_test::MicroCubeTest {
     const fs::path at = condition == Condition::missing_folder     ? folder / "missing" / "cube.zc"
                         : condition == Condition::read_only_folder ? folder / "ro" / "cube.zc"
                                                                    : folder / "cube.zc";
-    if (condition != Condition::missing_folder) std::ofstream(at, std::ios::binary) << "old contents";
+    if (condition != Condition::missing_folder)
+      std::ofstream(at, std::ios::binary) << "old contents";
     return at;
   }
 
   // What act raises in a child process under condition; size_limit is the
   // child's largest file on a full disk.
-  static std::string failure_in_child(Condition condition, rlim_t size_limit, const std::function<void()>& act) {
+  static std::string failure_in_child(Condition condition, rlim_t size_limit,
+                                      const std::function<void()>& act) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return "no pipe";
     const pid_t child = ::fork();
@@ -87,7 +89,8 @@ class FileFailures : public micro_test::MicroCubeTest {
       }
       // Root may write any folder; as another user it may not write one it owns.
       if (condition == Condition::read_only_folder && ::geteuid() == 0 &&
-          (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0))
+          (::setresgid(kNobody, kNobody, kNobody) != 0 ||
+           ::setresuid(kNobody, kNobody, kNobody) != 0))
         ::_exit(3);
       std::string message = "no error";
       try {
@@ -97,17 +100,20 @@ class FileFailures : public micro_test::MicroCubeTest {
       } catch (const std::exception& e) {
         message = std::string("not a library exception: ") + e.what();
       }
-      const bool sent = ::write(pipe_ends[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
+      const bool sent = ::write(pipe_ends[1], message.data(), message.size()) ==
+                        static_cast<ssize_t>(message.size());
       ::_exit(sent ? 0 : 2);
     }
     ::close(pipe_ends[1]);
     std::string message;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+      message.append(buffer, static_cast<std::size_t>(n));
     ::close(pipe_ends[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed: " + std::to_string(status);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return "the child failed: " + std::to_string(status);
     return message;
   }
 
@@ -124,11 +130,16 @@ struct Saver {
 TEST_F(FileFailures, EverySaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
   const Saver savers[] = {
       {"micro cube SaveCube",
-       [](TZervaCube* c, const std::string& target) { TZervaMicroCube(nullptr, c).SaveCube(target); }},
+       [](TZervaCube* c, const std::string& target) {
+         TZervaMicroCube(nullptr, c).SaveCube(target);
+       }},
       {"micro cube SaveMetaData",
-       [](TZervaCube* c, const std::string& target) { TZervaMicroCube(nullptr, c).SaveMetaData(target); }},
+       [](TZervaCube* c, const std::string& target) {
+         TZervaMicroCube(nullptr, c).SaveMetaData(target);
+       }},
       {"cube SaveCube", [](TZervaCube* c, const std::string& target) { c->SaveCube(target); }},
-      {"cube ExportData", [](TZervaCube* c, const std::string& target) { c->ExportData(target, 1); }},
+      {"cube ExportData",
+       [](TZervaCube* c, const std::string& target) { c->ExportData(target, 1); }},
   };
   const struct {
     Condition condition;
@@ -138,8 +149,9 @@ TEST_F(FileFailures, EverySaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
       {Condition::read_only_folder, "Cannot create file \"%s\". Permission denied"},
       {Condition::full_disk, "Cannot write file \"%s\". File too large"},
   };
-  fs::permissions(folder / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
   for (const Saver& saver : savers) {
     // Half of what a whole save writes: the new file cannot be completed.
     const fs::path probe = folder / "probe";
@@ -150,7 +162,8 @@ TEST_F(FileFailures, EverySaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
       SCOPED_TRACE(std::string(saver.name) + " " + c.message);
       const std::string target = target_for(c.condition).string();
       const auto before = files_under(folder);
-      const std::string got = failure_in_child(c.condition, half, [&] { saver.save(cube, target); });
+      const std::string got =
+          failure_in_child(c.condition, half, [&] { saver.save(cube, target); });
       EXPECT_EQ(got, std::string(Format(c.message, {AnsiString(target)})));
       EXPECT_EQ(files_under(folder), before);
     }
@@ -161,9 +174,11 @@ TEST_F(FileFailures, TemporariesImportsAndMetadataSayWhatFailed) {
   const fs::path target = target_for(Condition::none);
   const fs::path no_temporaries = folder / "no-temporaries";
   const fs::path long_value = folder / "long.csv";
-  std::ofstream(long_value, std::ios::binary) << "a0;b0;c0;1\na1;b1;c1;" << std::string(5000, 'x') << "\n";
+  std::ofstream(long_value, std::ios::binary)
+      << "a0;b0;c0;1\na1;b1;c1;" << std::string(5000, 'x') << "\n";
   const fs::path broken_meta = folder / "broken.txt";
-  std::ofstream(broken_meta, std::ios::binary) << "object TMetaDataObject\n  Version = 1\n  Name = 'open\nend\n";
+  std::ofstream(broken_meta, std::ios::binary)
+      << "object TMetaDataObject\n  Version = 1\n  Name = 'open\nend\n";
   const struct {
     const char* name;
     std::function<void()> load;
@@ -174,13 +189,13 @@ TEST_F(FileFailures, TemporariesImportsAndMetadataSayWhatFailed) {
          ::setenv("TMPDIR", no_temporaries.c_str(), 1);
          cube->SaveCube(target.string());
        },
-       "Cannot create a temporary file in \"" + no_temporaries.string() + "\". No such file or directory"},
-      {"long import value",
-       [&] { cube->ImportData(long_value.string(), 0); },
+       "Cannot create a temporary file in \"" + no_temporaries.string() +
+           "\". No such file or directory"},
+      {"long import value", [&] { cube->ImportData(long_value.string(), 0); },
        "Bad CSV format or CSV fields don't match the record structure at line 2: the value '" +
-           std::string(64, 'x') + "...' (the first 64 of its 5000 bytes) of field 'V' does not convert"},
-      {"broken metadata text",
-       [&] { TZervaMicroCube(nullptr).LoadMetaData(broken_meta.string()); },
+           std::string(64, 'x') +
+           "...' (the first 64 of its 5000 bytes) of field 'V' does not convert"},
+      {"broken metadata text", [&] { TZervaMicroCube(nullptr).LoadMetaData(broken_meta.string()); },
        "Bad text stream format: Invalid string constant on line 3."},
   };
   for (const auto& c : cases) {

@@ -85,7 +85,8 @@ TEST_F(ReplacementFile, TheNewFileHasNoNameUntilItReplacesTheTarget) {
     pvarn::replacement_file((dir / "missing" / "x").string());
     ADD_FAILURE() << "no error";
   } catch (const pvarn::file_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + (dir / "missing" / "x").string() + "\". No such file or directory");
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + (dir / "missing" / "x").string() +
+                                         "\". No such file or directory");
   }
 }
 
@@ -157,15 +158,22 @@ TEST_F(ReplacementFile, ASaveRemovesOnlyWhatIsProvablyItsOwnStaleTemporary) {
       ".cube.zmc.~olap-Short",         // no random part of the form
       ".cube.zmc.~olap-Ab12Cd34Ef56x",
       ".other.zmc.~olap-Ab12Cd34Ef56",  // another target's
-      "~olapbackup", "~olap2024Q1", "~olapAb12Cd", "~olapcubes1",  // the user's, or of earlier versions
-      ".cube.zmc.~olap-Folder000000", ".cube.zmc.~olap-Symlink00000", ".cube.zmc.~olap-Fifo00000000",
-      ".cube.zmc.~olap-Others000000", "second.link"};
+      "~olapbackup",
+      "~olap2024Q1",
+      "~olapAb12Cd",
+      "~olapcubes1",  // the user's, or of earlier versions
+      ".cube.zmc.~olap-Folder000000",
+      ".cube.zmc.~olap-Symlink00000",
+      ".cube.zmc.~olap-Fifo00000000",
+      ".cube.zmc.~olap-Others000000",
+      "second.link"};
   put(dir / ".cube.zmc.~olap-Mn34Op56Qr78", "the user's notes");
   put(dir / ".cube.zmc.~olap-Held00000000", "");
   put(dir / ".cube.zmc.~olap-Linked000000", "");
   fs::create_hard_link(dir / ".cube.zmc.~olap-Linked000000", dir / "second.link");
-  for (const char* name : {".cube.zmc.~olap-Short", ".cube.zmc.~olap-Ab12Cd34Ef56x", ".other.zmc.~olap-Ab12Cd34Ef56",
-                           "~olapbackup", "~olap2024Q1", "~olapAb12Cd", "~olapcubes1"})
+  for (const char* name :
+       {".cube.zmc.~olap-Short", ".cube.zmc.~olap-Ab12Cd34Ef56x", ".other.zmc.~olap-Ab12Cd34Ef56",
+        "~olapbackup", "~olap2024Q1", "~olapAb12Cd", "~olapcubes1"})
     put(dir / name, "");
   fs::create_directory(dir / ".cube.zmc.~olap-Folder000000");
   fs::create_symlink(dir / stale_empty, dir / ".cube.zmc.~olap-Symlink00000");
@@ -246,9 +254,7 @@ TEST_F(ReplacementFile, WithoutLocksASaveEndsAndLeavesNothingOfItsOwn) {
   EXPECT_EQ(contents(target), "new");
   EXPECT_EQ(names(), (std::set<std::string>{"cube.zmc", stale}));
   EXPECT_LT(FileSystemWithout::lock_calls, 10);
-  {
-    pvarn::replacement_file dropped(target);
-  }
+  { pvarn::replacement_file dropped(target); }
   EXPECT_EQ(names(), (std::set<std::string>{"cube.zmc", stale}));
 }
 
@@ -263,7 +269,8 @@ TEST_F(ReplacementFile, TheTemporaryOfAKilledSaveGoesWithTheNextSave) {
   if (child == 0) {
     pvarn::replacement_file file(target);
     const std::string head = std::string("YM\r\n") + std::string(1 << 16, 'x');
-    if (::write(file.descriptor(), head.data(), head.size()) < 0 || ::write(ready[1], "!", 1) != 1) ::_exit(2);
+    if (::write(file.descriptor(), head.data(), head.size()) < 0 || ::write(ready[1], "!", 1) != 1)
+      ::_exit(2);
     for (;;) ::pause();
   }
   ::close(ready[1]);
@@ -295,7 +302,8 @@ TEST_F(ReplacementFile, ASaveThroughALinkReplacesTheFileItPointsTo) {
     SCOPED_TRACE(unnamed ? "unnamed files" : "named temporaries");
     std::optional<FileSystemWithout> file_system;
     if (!unnamed) file_system.emplace(true);
-    for (const fs::path& path : {dir / "second.lnk", dir / "store" / "dangling.lnk", fs::path(target)}) {
+    for (const fs::path& path :
+         {dir / "second.lnk", dir / "store" / "dangling.lnk", fs::path(target)}) {
       pvarn::replacement_file file(path.string());
       write_all(file.descriptor(), "new " + path.filename().string());
       file.commit();
@@ -308,7 +316,8 @@ TEST_F(ReplacementFile, ASaveThroughALinkReplacesTheFileItPointsTo) {
     EXPECT_EQ(contents(dir / "store" / "missing.zmc"), "new dangling.lnk");
     EXPECT_EQ(contents(target), "new cube.zmc");
     EXPECT_EQ(contents(dir / "hard.zmc"), "old contents");
-    EXPECT_EQ(names(), (std::set<std::string>{"cube.zmc", "first.lnk", "second.lnk", "hard.zmc", "store"}));
+    EXPECT_EQ(names(),
+              (std::set<std::string>{"cube.zmc", "first.lnk", "second.lnk", "hard.zmc", "store"}));
   }
   fs::create_symlink("loop.lnk", dir / "loop.lnk");
   EXPECT_THROW(pvarn::replacement_file((dir / "loop.lnk").string()), pvarn::file_error);
