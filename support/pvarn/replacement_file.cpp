@@ -92,8 +92,8 @@ std::string followed_links(const std::string& target) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     std::string link(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) throw file_error::of_file(step::create, target, errno);
-    if (n == 0 || static_cast<std::size_t>(n) == link.size())
+    if (n <= 0) throw file_error::of_file(step::create, target, n < 0 ? errno : ENOENT);
+    if (static_cast<std::size_t>(n) == link.size())
       throw file_error::of_file(step::create, target, ENAMETOOLONG);
     link.resize(static_cast<std::size_t>(n));
     path = link.front() == '/' ? link : folder_of(path) + link;
