@@ -348,6 +348,17 @@ const char* time_form(int type_id) {
   }
 }
 
+// A refused value as the message quotes it: whole when short, else its
+// first whole characters and how much was left out.
+std::string quoted_value(const std::string& value) {
+  constexpr std::size_t kShown = 64;
+  if (value.size() <= kShown) return "'" + value + "'";
+  std::size_t shown = kShown;
+  while (shown > 0 && (static_cast<unsigned char>(value[shown]) & 0xC0) == 0x80) --shown;
+  return "'" + value.substr(0, shown) + "...' (the first " + std::to_string(shown) + " of its " +
+         std::to_string(value.size()) + " bytes)";
+}
+
 void csv_record_loader::throw_bad_line(unsigned line_number) {
   std::string text =
       pvarn::strprintf("Bad CSV format or CSV fields don't match the record structure at line %u",
@@ -355,7 +366,8 @@ void csv_record_loader::throw_bad_line(unsigned line_number) {
   const ovt::STypeRep& type = record_.type();
   if (bad_.index >= 0 && bad_.index < type.field_count()) {
     const ovt::SFieldRep& field = type.field(bad_.index);
-    text += ": the value '" + bad_.text + "' of field '" + field.name + "' does not convert";
+    text += ": the value " + quoted_value(bad_.text) + " of field '" + field.name +
+            "' does not convert";
     if (const char* form = time_form(field.desc().type_id()))
       text += std::string(" (expected ") + form + ")";
   }

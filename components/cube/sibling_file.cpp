@@ -3,10 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "platform/classes/filer_const.h"
-#include "platform/rtl/exception.h"
+#include "components/foundation/zerva_raise.h"
 #include "support/pvarn/system_error.h"
 
 namespace {
@@ -14,8 +12,8 @@ namespace {
 pvarn::replacement_file open_sibling(const std::string& target) {
   try {
     return pvarn::replacement_file(target);
-  } catch (const pvarn::posix_error& e) {
-    throw EFCreateError(SFCreateError, {AnsiString(target), AnsiString(std::strerror(e.code()))});
+  } catch (const pvarn::file_error& e) {
+    RaiseFileError(e);
   }
 }
 
@@ -31,7 +29,10 @@ bool sibling_file::file_buffer::drain() {
   while (left > 0) {
     const ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (!error_) error_ = n < 0 ? errno : ENOSPC;
+      return false;
+    }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
@@ -52,13 +53,27 @@ int sibling_file::file_buffer::sync() { return drain() ? 0 : -1; }
 sibling_file::sibling_file(const std::string& target)
     : target_(target), file_(open_sibling(target)), buffer_(file_.descriptor()), out_(&buffer_) {}
 
+void sibling_file::raise_write_error(int error) const {
+  RaiseFileError(pvarn::file_error::of_file(pvarn::file_error::step::write, target_, error));
+}
+
+void sibling_file::write(const std::function<void(std::ostream&)>& produce) {
+  try {
+    produce(out_);
+  } catch (const Exception&) {
+    if (!buffer_.error()) throw;
+  } catch (const std::exception& e) {
+    if (!buffer_.error()) RaiseEngineException(e);
+  }
+  if (buffer_.error()) raise_write_error(buffer_.error());
+}
+
 void sibling_file::commit() {
   out_.flush();
-  const int error = out_.fail() ? (errno ? errno : EIO) : 0;
+  if (out_.fail()) raise_write_error(buffer_.error() ? buffer_.error() : EIO);
   try {
-    if (error) throw pvarn::posix_error(error);
     file_.commit();
-  } catch (const pvarn::posix_error& e) {
-    throw EWriteError(AnsiString("Error writing \"" + target_ + "\". ") + std::strerror(e.code()));
+  } catch (const pvarn::file_error& e) {
+    RaiseFileError(e);
   }
 }

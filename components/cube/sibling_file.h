@@ -4,6 +4,7 @@
 // (pvarn::replacement_file). Without a commit, nothing of it remains.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -19,8 +20,12 @@ class sibling_file {
   sibling_file& operator=(const sibling_file&) = delete;
 
   std::ostream& stream() { return out_; }
+  // Runs produce with the stream. Once a write to the file failed, whatever
+  // produce raises becomes EWriteError naming the target and the system's
+  // reason; another failure reaches the caller as a library exception.
+  void write(const std::function<void(std::ostream&)>& produce);
   // Flushes and puts the file in place of the target; EWriteError naming
-  // the target when that fails.
+  // the target and the system's reason when that fails.
   void commit();
 
  private:
@@ -28,6 +33,8 @@ class sibling_file {
   class file_buffer : public std::streambuf {
    public:
     explicit file_buffer(int fd);
+    // The errno of the first failed write, 0 while none failed.
+    int error() const { return error_; }
 
    protected:
     int_type overflow(int_type c) override;
@@ -36,8 +43,11 @@ class sibling_file {
    private:
     bool drain();
     int fd_;
+    int error_ = 0;
     std::vector<char> buffer_;
   };
+
+  [[noreturn]] void raise_write_error(int error) const;
 
   std::string target_;
   pvarn::replacement_file file_;

@@ -269,8 +269,10 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
 
 void TZervaCube::SaveCube(const AnsiString& path) {
   sibling_file file(path);
-  ostream_stream stream(file.stream());
-  SaveCube(&stream);
+  file.write([this](std::ostream& out) {
+    ostream_stream stream(out);
+    SaveCube(&stream);
+  });
   file.commit();
 }
 
@@ -604,38 +606,39 @@ void TZervaCube::ExportData(const AnsiString& path, unsigned type) {
   }
   const bool field_names = (type & 0x10000) != 0;
   sibling_file file(path);
-  std::ostream& out = file.stream();
-  if (form == 1) {
-    // The engine writes the real dimensions in its layout order, then the
-    // facts; the header names them in the same order.
-    const KVOLAP::HyperCube& cube = *engine_.cube;
-    std::vector<AnsiString> names;
-    auto add = [&names](const AnsiString& name) {
-      if (name.empty()) return;
-      for (const AnsiString& n : names)
-        if (n == name) return;
-      names.push_back(name);
-    };
-    for (unsigned d = 0; d < cube.real_dim_count; ++d) {
-      const AnsiString source = cube.record_type->field(static_cast<int>(d)).name;
-      TCubeDim* dim = nullptr;
-      for (int i = 0; i < dims_->Count() && !dim; ++i)
-        if (dims_->Items(i)->IsBase() && dims_->Items(i)->get_sourcename() == source)
-          dim = dims_->Items(i);
-      add(field_names && dim ? dim->FieldName() : source);
+  file.write([this, form, field_names](std::ostream& out) {
+    if (form == 1) {
+      // The engine writes the real dimensions in its layout order, then the
+      // facts; the header names them in the same order.
+      const KVOLAP::HyperCube& cube = *engine_.cube;
+      std::vector<AnsiString> names;
+      auto add = [&names](const AnsiString& name) {
+        if (name.empty()) return;
+        for (const AnsiString& n : names)
+          if (n == name) return;
+        names.push_back(name);
+      };
+      for (unsigned d = 0; d < cube.real_dim_count; ++d) {
+        const AnsiString source = cube.record_type->field(static_cast<int>(d)).name;
+        TCubeDim* dim = nullptr;
+        for (int i = 0; i < dims_->Count() && !dim; ++i)
+          if (dims_->Items(i)->IsBase() && dims_->Items(i)->get_sourcename() == source)
+            dim = dims_->Items(i);
+        add(field_names && dim ? dim->FieldName() : source);
+      }
+      for (unsigned f = 0; f < cube.fact_count(); ++f) {
+        TCubeBaseFact* fact = nullptr;
+        for (int i = 0; i < base_facts_->Count() && !fact; ++i)
+          if (base_facts_->Items(i)->no() == static_cast<int>(f)) fact = base_facts_->Items(i);
+        add(fact ? (field_names ? fact->FieldName() : fact->get_sourcename())
+                 : AnsiString(cube.fact_names[f]));
+      }
+      for (size_t i = 0; i < names.size(); ++i)
+        out << (i ? ";" : "") << cube_text::quote_field(names[i]);
+      out << "\r\n";
     }
-    for (unsigned f = 0; f < cube.fact_count(); ++f) {
-      TCubeBaseFact* fact = nullptr;
-      for (int i = 0; i < base_facts_->Count() && !fact; ++i)
-        if (base_facts_->Items(i)->no() == static_cast<int>(f)) fact = base_facts_->Items(i);
-      add(fact ? (field_names ? fact->FieldName() : fact->get_sourcename())
-               : AnsiString(cube.fact_names[f]));
-    }
-    for (size_t i = 0; i < names.size(); ++i)
-      out << (i ? ";" : "") << cube_text::quote_field(names[i]);
-    out << "\r\n";
-  }
-  KVOLAP::export_csv(*engine_.cube, out, cube_text::kSeparator);
+    KVOLAP::export_csv(*engine_.cube, out, cube_text::kSeparator);
+  });
   file.commit();
 }
 

@@ -3,28 +3,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "platform/classes/filer_const.h"
-#include "platform/rtl/exception.h"
+#include "components/foundation/zerva_raise.h"
 #include "support/pvarn/replacement_file.h"
 #include "support/pvarn/system_error.h"
-
-namespace {
-
-constexpr const char* kCannotWrite = "Cannot write file \"%s\". %s";
-
-AnsiString reason(int error) {
-  return AnsiString(std::strerror(error));
-}
-
-}  // namespace
 
 TSafeFileStream::TSafeFileStream(const AnsiString& target) : target_(target) {
   try {
     file_ = std::make_unique<pvarn::replacement_file>(target);
-  } catch (const pvarn::posix_error& e) {
-    throw EFCreateError(SFCreateError, {target, reason(e.code())});
+  } catch (const pvarn::file_error& e) {
+    RaiseFileError(e);
   }
   handle_ = file_->descriptor();
 }
@@ -44,7 +32,7 @@ int32_t TSafeFileStream::Write(const void* buffer, int32_t count) {
   while (done < count) {
     const ssize_t n = ::write(handle_, p + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) raise_write_error(n < 0 ? errno : ENOSPC);
     done += static_cast<int32_t>(n);
   }
   return done;
@@ -57,10 +45,7 @@ int64_t TSafeFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TSafeFileStream::SetSize(int64_t size) {
   const int64_t here = Position();
-  if (::ftruncate(handle_, size) != 0) {
-    const int error = errno;
-    throw EWriteError(kCannotWrite, {target_, reason(error)});
-  }
+  if (::ftruncate(handle_, size) != 0) raise_write_error(errno);
   if (here > size) Seek(size, soBeginning);
 }
 
@@ -68,7 +53,11 @@ void TSafeFileStream::Commit() {
   if (file_->committed()) return;
   try {
     file_->commit();
-  } catch (const pvarn::posix_error& e) {
-    throw EWriteError(kCannotWrite, {target_, reason(e.code())});
+  } catch (const pvarn::file_error& e) {
+    RaiseFileError(e);
   }
+}
+
+void TSafeFileStream::raise_write_error(int error) const {
+  RaiseFileError(pvarn::file_error::of_file(pvarn::file_error::step::write, target_, error));
 }

@@ -25,19 +25,23 @@ class TSafeFileStream : public TStream {
   ~TSafeFileStream() override;
 
   int32_t Read(void* buffer, int32_t count) override;
+  // EWriteError naming the file and the system's reason when a write fails.
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   using TStream::Seek;
   void SetSize(int64_t size) override;
 
   // Flushes the data to disk and puts the file in place of the target, with
-  // the target's permissions when it existed. EWriteError with the reason
-  // when that fails; the new file is then dropped at destruction.
+  // the target's permissions when it existed. EWriteError naming the target
+  // and the system's reason when that fails; the new file is then dropped at
+  // destruction.
   void Commit();
   bool committed() const;
   const AnsiString& FileName() const { return target_; }
 
  private:
+  [[noreturn]] void raise_write_error(int error) const;
+
   AnsiString target_;
   std::unique_ptr<pvarn::replacement_file> file_;
   int handle_ = -1;

@@ -143,7 +143,7 @@ const TZervaMessageData ZervaCubeMessageTable[] = {
     {166, 0, "ERR_METADATA_BAD_OBJ", "Bad object type occured '%s', '%s' expected.", nullptr},
     {167, 0, "ERR_METADATA_UNKNOWN_OBJ", "Error get object of type '%s'", nullptr},
     {168, 0, "ERR_METADATA_ERROR", "Error reading meta data: %s.", nullptr},
-    {169, 0, "ERR_METADATA_TEXT_FMT", "Bad text stream format.", nullptr},
+    {169, 0, "ERR_METADATA_TEXT_FMT", "Bad text stream format: %s.", nullptr},
     {170, 0, "ERR_METADATA_LOADINGDATA", "Error creating LoadingData for object '%s'.", nullptr},
     {171, 0, "ERR_METADATA_BINDNODE", "Cannot bind non inherited objects.", nullptr},
     {172, 0, "ERR_METADATA_ASSIGN", "Cannot assign property '%s' with different type.", nullptr},

@@ -3,6 +3,7 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "support/olap_exception.h"
+#include "support/pvarn/system_error.h"
 
 namespace {
 
@@ -65,7 +66,21 @@ void BadArgument(const char* text) {
   throw EOLAPValueError(ERR_BAD_ARG, args, 0);
 }
 
+void RaiseFileError(const pvarn::file_error& e) {
+  const AnsiString text(e.what());
+  switch (e.failed_step()) {
+    case pvarn::file_error::step::create:
+      throw EFCreateError(text);
+    case pvarn::file_error::step::write:
+      throw EWriteError(text);
+    case pvarn::file_error::step::read:
+      break;
+  }
+  throw EReadError(text);
+}
+
 void RaiseEngineException(const std::exception& e) {
+  if (auto* file = dynamic_cast<const pvarn::file_error*>(&e)) RaiseFileError(*file);
   if (auto* context = dynamic_cast<const KVOLAP::context_error*>(&e)) {
     if (const int id = lookup(kContextErrors, context->error()))
       throw EOLAPCalcContextError(id, context->what());

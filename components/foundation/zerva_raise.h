@@ -6,6 +6,10 @@
 
 #include "platform/rtl/exception.h"
 
+namespace pvarn {
+class file_error;
+}
+
 // EOLAPValueError 21, "NULL argument passed to a method."
 [[noreturn]] void RaiseNullArgument();
 // EOLAPValueError 22 with value, parameter and method.
@@ -21,9 +25,14 @@ void CheckRange(int value, int low, int high, int id);
 // EOLAPValueError 27, "Bad argument <text>."
 [[noreturn]] void BadArgument(const char* text);
 
+// EFCreateError, EWriteError or EReadError with the text of e, which names
+// the file and the system's reason.
+[[noreturn]] void RaiseFileError(const pvarn::file_error& e);
+
 // Throws the library exception for an engine (or any standard) exception:
 // known engine codes become their own EOLAP... class and message id, storage
-// errors always some EOLAPCubeStorage, anything else EOLAPEngineError.
+// errors always some EOLAPCubeStorage, a file's error as RaiseFileError
+// does, anything else EOLAPEngineError.
 [[noreturn]] void RaiseEngineException(const std::exception& e);
 
 // Runs f; an engine (standard) exception becomes the library's, a library

@@ -35,6 +35,7 @@ std::size_t raw_fd_ostream::write_data(const void* buffer, std::size_t n) {
     const ssize_t put = ::write(fd_, p + done, n - done);
     if (put < 0) {
       if (errno == EINTR) continue;
+      if (!error_) error_ = errno;
       clear(state() | badbit);
       break;
     }
@@ -63,6 +64,7 @@ void raw_fd_ostream::rewrite(std::int64_t offset, const void* bytes, std::size_t
     const ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
+      if (!error_) error_ = put < 0 ? errno : ENOSPC;
       clear(state() | badbit);
       return;
     }

@@ -30,6 +30,8 @@ class raw_fd_ostream final : public pvarn::raw_ostream {
   std::int64_t rewritable_position() const;
   // Rewrites n bytes written before at `offset`; a failure sets the bad bit.
   void rewrite(std::int64_t offset, const void* bytes, std::size_t n);
+  // The errno of the first failed write, 0 while none failed.
+  int error() const { return error_; }
 
  protected:
   // A write error sets the bad bit.
@@ -37,6 +39,7 @@ class raw_fd_ostream final : public pvarn::raw_ostream {
 
  private:
   int fd_;
+  int error_ = 0;
   std::uint64_t written_ = 0;
   std::uint64_t flushed_ = 0;  // bytes whose disk writes were started
 };

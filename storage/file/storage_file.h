@@ -17,8 +17,8 @@ namespace KVOLAP {
 
 // Writes the cube as a storage file at `path` (see MicroWriter for the mode
 // word and the errors). A new file gets the permissions 0666 less the umask,
-// a replaced file keeps its permissions. Throws posix_error when the folder
-// cannot take the file or the rename fails.
+// a replaced file keeps its permissions. Throws pvarn::file_error naming
+// path when the folder cannot take the file or a write or the rename fails.
 void save_storage_file(const std::string& path, HyperCube& cube, std::uint32_t mode,
                        MicroAttrWriter* attrs);
 

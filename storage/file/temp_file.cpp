@@ -11,6 +11,13 @@
 #include "support/pvarn/system_error.h"
 
 namespace KVOLAP {
+namespace {
+
+[[noreturn]] void raise_temp_error(pvarn::file_error::step failed, int error) {
+  throw pvarn::file_error::of_temporary(failed, PTempFile::directory(), error);
+}
+
+}  // namespace
 
 std::string PTempFile::directory() {
   const char* dir = std::getenv("TMPDIR");
@@ -23,7 +30,7 @@ PTempFile::~PTempFile() { ::close(fd_); }
 
 std::uint64_t PTempFile::size() const {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) throw pvarn::posix_error(errno);
+  if (::fstat(fd_, &st) != 0) raise_temp_error(pvarn::file_error::step::read, errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -33,9 +40,9 @@ void PTempFile::append(const void* bytes, std::size_t n) {
     const ssize_t done = ::write(fd_, p, n);
     if (done < 0) {
       if (errno == EINTR) continue;
-      throw pvarn::posix_error(errno);
+      raise_temp_error(pvarn::file_error::step::write, errno);
     }
-    if (done == 0) throw pvarn::posix_error(ENOSPC);
+    if (done == 0) raise_temp_error(pvarn::file_error::step::write, ENOSPC);
     p += done;
     n -= static_cast<std::size_t>(done);
   }
@@ -48,7 +55,7 @@ std::size_t PTempFile::read_at(void* bytes, std::size_t n, std::uint64_t offset)
     const ssize_t done = ::pread(fd_, p + total, n - total, static_cast<off_t>(offset + total));
     if (done < 0) {
       if (errno == EINTR) continue;
-      throw pvarn::posix_error(errno);
+      raise_temp_error(pvarn::file_error::step::read, errno);
     }
     if (done == 0) break;
     total += static_cast<std::size_t>(done);
@@ -57,7 +64,8 @@ std::size_t PTempFile::read_at(void* bytes, std::size_t n, std::uint64_t offset)
 }
 
 void PTempFile::truncate() {
-  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) throw pvarn::posix_error(errno);
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+    raise_temp_error(pvarn::file_error::step::write, errno);
 }
 
 }  // namespace KVOLAP

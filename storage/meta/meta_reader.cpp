@@ -90,8 +90,10 @@ TZervaMetaReader::TZervaMetaReader(TStream* source, TComponent* owner) : owner_(
       auto converted = std::make_unique<TMemoryStream>();
       try {
         ObjectTextToBinary(source, converted.get());
-      } catch (const Exception&) {
-        throw EOLAPCubeRead(ERR_METADATA_TEXT_FMT);
+      } catch (const Exception& e) {
+        // The text parser's reason names the line.
+        const TVarRec args[] = {e.Message};
+        throw EOLAPCubeRead(ERR_METADATA_TEXT_FMT, args, 0);
       }
       converted->SetPosition(0);
       source_ = std::make_unique<TStreamProvider>(std::move(converted));

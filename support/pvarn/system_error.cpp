@@ -24,6 +24,18 @@ std::string system_text(int code) {
   return text;
 }
 
+const char* verb(file_error::step failed) {
+  switch (failed) {
+    case file_error::step::create:
+      return "create";
+    case file_error::step::write:
+      return "write";
+    case file_error::step::read:
+      break;
+  }
+  return "read";
+}
+
 }  // namespace
 
 system_error::system_error() : system_error(errno) {}
@@ -31,5 +43,19 @@ system_error::system_error() : system_error(errno) {}
 system_error::system_error(int code) : std::runtime_error(system_text(code)), code_(code) {}
 
 posix_error::posix_error(int error) : std::runtime_error(c_library_text(error)), code_(error) {}
+
+file_error file_error::of_file(step failed, const std::string& path, int error) {
+  return file_error(
+      failed,
+      std::string("Cannot ") + verb(failed) + " file \"" + path + "\". " + c_library_text(error),
+      error);
+}
+
+file_error file_error::of_temporary(step failed, const std::string& folder, int error) {
+  return file_error(failed,
+                    std::string("Cannot ") + verb(failed) + " a temporary file in \"" + folder +
+                        "\". " + c_library_text(error),
+                    error);
+}
 
 }  // namespace pvarn

@@ -5,9 +5,12 @@
 // most 511 characters, empty when the system has no text for the number.
 // pvarn::posix_error reports a failed C library call (temporary files): its
 // text is the C library's text for errno, whatever the number.
+// pvarn::file_error is a posix_error on a file that a user would look for:
+// its text says what could not be done with which file, and why.
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace pvarn {
 
@@ -29,8 +32,29 @@ class posix_error : public std::runtime_error {
 
   int code() const noexcept { return code_; }
 
+ protected:
+  posix_error(int error, const std::string& text) : std::runtime_error(text), code_(error) {}
+
  private:
   int code_;
+};
+
+class file_error : public posix_error {
+ public:
+  enum class step { create, write, read };
+
+  // 'Cannot create file "/data/cube.zc". No such file or directory'
+  static file_error of_file(step failed, const std::string& path, int error);
+  // 'Cannot write a temporary file in "/tmp". No space left on device'
+  static file_error of_temporary(step failed, const std::string& folder, int error);
+
+  step failed_step() const noexcept { return step_; }
+
+ private:
+  file_error(step failed, const std::string& text, int error)
+      : posix_error(error, text), step_(failed) {}
+
+  step step_;
 };
 
 }  // namespace pvarn

@@ -9,6 +9,7 @@
 
 #include "components/foundation/forms/data_loader.h"
 #include "components/foundation/forms/stored_component.h"
+#include "components/foundation/zerva_raise.h"
 #include "platform/classes/file_stream.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/method_table.h"
@@ -62,7 +63,7 @@ void register_methods() {
 
 // Writes data to path through a new file of the same folder, so a failed or
 // killed save leaves an existing file as it was and nothing of its own.
-// EFCreateError on failure.
+// EFCreateError or EWriteError naming the file and the reason on failure.
 void save_replacing(const AnsiString& path, TMemoryStream& data) {
   try {
     pvarn::replacement_file file(path);
@@ -71,13 +72,15 @@ void save_replacing(const AnsiString& path, TMemoryStream& data) {
     while (left > 0) {
       const ssize_t n = write(file.descriptor(), bytes, left);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw pvarn::posix_error(n < 0 ? errno : ENOSPC);
+      if (n <= 0)
+        throw pvarn::file_error::of_file(pvarn::file_error::step::write, path,
+                                         n < 0 ? errno : ENOSPC);
       bytes += n;
       left -= static_cast<size_t>(n);
     }
     file.commit();
-  } catch (const pvarn::posix_error&) {
-    throw EFCreateError("Cannot create file \"" + path + "\"");
+  } catch (const pvarn::file_error& e) {
+    RaiseFileError(e);
   }
 }
 

@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReaderCase{"NeitherForm", "hello", true, false, "Bad stream format."},
         ReaderCase{"BadText", "object X: TMetaDataObject\n Count = \n", true, false,
-                   "Bad text stream format."},
+                   "Bad text stream format: Invalid text form stream on line 3."},
         ReaderCase{"WrongRoot", "object TSomething\n object G: TGadget\n end\nend\n", true, false,
                    "Invalid object 'TSomething' for meta object 'TMetaDataObject'."},
         ReaderCase{"UnknownObjectSkipped",
