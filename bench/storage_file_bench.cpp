@@ -23,6 +23,7 @@
 // Targets: the first view within 1.5 times the warm one; the resident gain
 // within 30 MB.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -304,8 +305,11 @@ long resident_bytes() {
   return n == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
 }
 
-// A new slice and view over the cube, every cell read; processor seconds.
-double time_view(TZervaCube* cube) {
+// A new slice and view over the cube, every cell read; processor seconds
+// and, through faults, the page faults it took.
+double time_view(TZervaCube* cube, long& faults) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
   const double start = process_cpu_seconds();
   {
     TZervaSlice slice(nullptr, cube);
@@ -325,31 +329,36 @@ double time_view(TZervaCube* cube) {
     benchmark::DoNotOptimize(total);
     view.set_active(false);
   }
-  return process_cpu_seconds() - start;
+  const double seconds = process_cpu_seconds() - start;
+  getrusage(RUSAGE_SELF, &after);
+  faults = after.ru_minflt - before.ru_minflt;
+  return seconds;
 }
 
 // The child's side of ViewAfterLoad: prints the first view's, the best warm
-// view's and the load's processor seconds and the resident bytes gained.
+// view's and the load's processor seconds, the resident bytes gained and the
+// first view's page faults.
 int view_in_child(const char* path) {
   const long start = resident_bytes();
   double first = 0, warm = 1e9, load = 0;
+  long faults = 0, warm_faults = 0;
   {
     TZervaMicroCube container(nullptr);
     const double load_start = process_cpu_seconds();
     container.LoadCube(AnsiString(path));
     load = process_cpu_seconds() - load_start;
     if (!container.cube() || !container.cube()->get_active()) return 3;
-    first = time_view(container.cube());
-    for (int i = 0; i < 3; ++i) warm = std::min(warm, time_view(container.cube()));
+    first = time_view(container.cube(), faults);
+    for (int i = 0; i < 3; ++i) warm = std::min(warm, time_view(container.cube(), warm_faults));
   }
-  std::printf("%.9f %.9f %.9f %ld\n", first, warm, load, resident_bytes() - start);
+  std::printf("%.9f %.9f %.9f %ld %ld\n", first, warm, load, resident_bytes() - start, faults);
   return 0;
 }
 
 void BM_ViewAfterLoadFreshProcess(benchmark::State& state) {
   MicroCubeCase& c = micro_cube_case();
   c.save();
-  double warm = 0, load = 0, gained = 0;
+  double warm = 0, load = 0, gained = 0, faults = 0;
   for (auto _ : state) {
     int fds[2];
     if (::pipe(fds) != 0) break;
@@ -376,12 +385,14 @@ void BM_ViewAfterLoadFreshProcess(benchmark::State& state) {
     const double first = std::strtod(text, &end);
     warm = std::strtod(end, &end);
     load = std::strtod(end, &end);
-    gained = std::strtod(end, nullptr);
+    gained = std::strtod(end, &end);
+    faults = std::strtod(end, nullptr);
     state.SetIterationTime(first);
   }
   state.counters["warm_ms"] = warm * 1e3;
   state.counters["load_ms"] = load * 1e3;
   state.counters["resident_gain_bytes"] = gained;
+  state.counters["page_faults"] = faults;
 }
 
 BENCHMARK(BM_SaveMicroCube)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -5,13 +5,12 @@
 // value type (no constructor or destructor runs).
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
-#include "engine/column_memory.h"
 #include "engine/simple_vector.h"
+#include "engine/work_memory.h"
 #include "support/pvarn/smart_ptr.h"
 
 template <class T>
@@ -23,16 +22,15 @@ class flex_matrix {
   class column_data_t : public PTRefCountImp<PInterlockedCounter> {
    public:
     explicit column_data_t(unsigned rows)
-        : values_(
-              rows ? static_cast<T*>(KVOLAP::allocate_column_memory(std::size_t{rows} * sizeof(T)))
-                   : nullptr),
+        : values_(rows ? static_cast<T*>(KVOLAP::acquire_work_memory(std::size_t{rows} * sizeof(T)))
+                       : nullptr),
           rows_(rows) {}
     T* begin() const { return values_.get(); }
     T* end() const { return values_.get() + rows_; }
 
    private:
     struct free_values {
-      void operator()(T* p) const { std::free(p); }
+      void operator()(T* p) const { KVOLAP::release_work_memory(p); }
     };
     std::unique_ptr<T, free_values> values_;
     unsigned rows_;

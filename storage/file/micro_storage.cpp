@@ -8,10 +8,9 @@
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_types.h"
 #include "storage/file/storage_values.h"
-#include "storage/file/zlib_codec.h"
+#include "storage/file/storage_codec.h"
 #include "support/ovt/ovt_error.h"
 #include "support/ovt/type.h"
-#include "support/pvarn/mem_mapping.h"
 #include "support/pvarn/raw_basic_stream.h"
 #include "support/pvarn/raw_zstream.h"
 #include "support/pvarn/streamwrap.h"
@@ -195,9 +194,6 @@ MicroStorage::~MicroStorage() = default;
 
 void MicroStorage::read_braids(pvarn::raw_istream& in) {
   const std::uint64_t expected = std::uint64_t{info_->records()} * 4;
-  PTempFile staged;
-  std::vector<unsigned char> buffer(
-      static_cast<std::size_t>(std::min<std::uint64_t>(expected, kStep)));
   unsigned total = 0;
   for (unsigned b = 0; b < info_->braids(); ++b) {
     const auto [size, count] = read_prefix(in);
@@ -208,30 +204,23 @@ void MicroStorage::read_braids(pvarn::raw_istream& in) {
     total += count;
     braid_sizes_.push_back(static_cast<int>(count));
 
-    staged.truncate();
-    copy_to_file(in, staged, size);
-    check_input(in, true);
-    PTDirectSmartPtr<PMemoryMappedFile> mapped;
-    const unsigned char* bytes = nullptr;
-    std::unique_ptr<PMemMapping> view;
-    if (size) {
-      mapped = new PMemoryMappedFile(staged.descriptor(), 0, 0);
-      view = std::make_unique<PMemMapping>(mapped, 0);
-      bytes = reinterpret_cast<const unsigned char*>(view->data());
+    const std::vector<unsigned char> compressed = read_block(in, size);
+    // A record count that the data cannot fill gets no buffer of its size.
+    const auto capacity =
+        static_cast<std::size_t>(std::min(expected, most_inflated(compressed.size())));
+    work_array<unsigned char> words(capacity);
+    std::size_t produced = 0;
+    switch (inflate_column(compressed.data(), compressed.size(), words.get(), capacity, produced)) {
+      case inflated::whole:
+        check_inflated_size(produced, expected);
+        break;
+      case inflated::too_long:
+        check_inflated_size(expected + 1, expected);
+        break;
+      case inflated::damaged:
+        throw make_zlib_error(kDamagedData);
     }
-    GzipReader gzip(bytes, size);
-    std::uint64_t done = 0;
-    while (done < expected) {
-      const std::size_t step =
-          static_cast<std::size_t>(std::min<std::uint64_t>(expected - done, buffer.size()));
-      const std::size_t got = gzip.read(buffer.data(), step);
-      braid_file_.append(buffer.data(), got);
-      done += got;
-      if (got != step) break;
-    }
-    if (done == expected && gzip.finish() > 0) check_inflated_size(expected + 1, expected);
-    if (gzip.truncated()) throw make_zlib_error(-5);
-    check_inflated_size(done, expected);
+    braids_.push_back(std::move(words).recast<std::uint32_t>(info_->records()));
   }
   if (total != info_->dims())
     throw bad_header(
@@ -244,9 +233,11 @@ void MicroStorage::read_fact_planes(pvarn::raw_istream& in) {
     fact_data_t& data = *facts_.back();
     for (int k = 0; k < 8; ++k) {
       const std::uint32_t size = read_prefix(in).first;
-      data.offsets[k + 1] = data.offsets[k] + copy_to_file(in, data.file, size);
+      const std::uint64_t copied = copy_to_file(in, data.file, size);
+      data.offsets[k + 1] = data.offsets[k] + copied;
       // A short last plane shows when it is inflated.
       check_input(in, k < 7);
+      data.cut = copied < size;
     }
   }
 }

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <string>
 
-#include "storage/file/raw_fd_stream.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_file.h"
 #include "storage/file/temp_file.h"
@@ -168,29 +167,20 @@ class OneProcessor {
   cpu_set_t saved_;
 };
 
-// On one processor a file's columns are deflated straight into it, their
-// sizes filled in after; a file opened for appending cannot be rewritten and
-// takes the staged columns. Either way the bytes are those of a save to
-// memory, which stages every column. Fact 0 holds whole numbers, whose
+// On one processor the columns are deflated one after the other; the bytes
+// are those of a save on every processor. Fact 0 holds whole numbers, whose
 // constant planes are shared.
-TEST_F(StorageFiles, OneProcessorWritesTheBytesOfAStagedSave) {
+TEST_F(StorageFiles, OneProcessorWritesTheBytesOfAThreadedSave) {
   PTDirectSmartPtr<HyperCube> cube = make_cube(
       {{ovt::id_int32, 0, 900}, {ovt::id_int32, 0, 800}, {ovt::id_char, 3, 9}}, 3000, 2, 7);
   for (unsigned r = 0; r < 3000; ++r) cube->facts(0)[r] = static_cast<double>(r % 50);
-  const std::string staged = save(*cube);
+  const std::string threaded = save(*cube);
   const fs::path path = dir / "cube.zcs";
-  const fs::path appended = dir / "appended.zcs";
   {
     OneProcessor one;
     save_storage_file(path.string(), *cube, 0x10000000, nullptr);
-    const int fd = ::open(appended.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    raw_fd_ostream out(fd);
-    MicroWriter(*cube, 0x10000000).save(out, nullptr);
-    ::close(fd);
   }
-  EXPECT_EQ(contents(path), staged);
-  EXPECT_EQ(contents(appended), staged);
+  EXPECT_EQ(contents(path), threaded);
   expect_same_cube(*cube, *load(contents(path)));
 }
 
