@@ -9,7 +9,6 @@
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_codec.h"
 #include "support/pvarn/format.h"
-#include "support/pvarn/mem_mapping.h"
 
 namespace KVOLAP {
 namespace {
@@ -31,20 +30,6 @@ struct divisor_t {
   }
   std::uint32_t d;
   std::uint64_t m;
-};
-
-// The whole of a temporary file, mapped read-only (nothing for an empty file).
-struct file_view {
-  explicit file_view(const PTempFile& file) {
-    if (file.size() == 0) return;
-    mapped = new PMemoryMappedFile(file.descriptor(), 0, 0);
-    view = std::make_unique<PMemMapping>(mapped, 0);
-  }
-  const unsigned char* data() const {
-    return view ? reinterpret_cast<const unsigned char*>(view->data()) : nullptr;
-  }
-  PTDirectSmartPtr<PMemoryMappedFile> mapped;
-  std::unique_ptr<PMemMapping> view;
 };
 
 }  // namespace
@@ -89,7 +74,6 @@ void MicroCube::load_facts(MicroStorage& storage) {
   for (unsigned f = 0; f < info.facts(); ++f) {
     fact_names[f] = info.cube->fact_names[f];
     const MicroStorage::fact_data_t& data = storage.fact(f);
-    const file_view parked(data.file);
     const auto short_plane = [f] {
       return storage_error(kUnexpectedEnd,
                            pvarn::strprintf("Error inflating fact #%u: unexpected end of file",
@@ -97,7 +81,7 @@ void MicroCube::load_facts(MicroStorage& storage) {
     };
     for (unsigned k = 0; k < 8; ++k) {
       std::size_t produced = 0;
-      switch (inflate_column(parked.data() + data.offsets[k], data.offsets[k + 1] - data.offsets[k],
+      switch (inflate_column(data.planes[k].data(), data.planes[k].size(),
                              &planes[std::size_t{k} * n], n, produced)) {
         case inflated::whole:
           if (produced != n) throw short_plane();

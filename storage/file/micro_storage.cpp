@@ -24,34 +24,28 @@ namespace {
 constexpr std::size_t kStep = 1u << 20;
 constexpr unsigned kMaxDims = 127;
 
-// Reads n bytes into memory; the end of the stream is an error.
-std::vector<unsigned char> read_block(pvarn::raw_istream& in, std::uint64_t n) {
-  std::vector<unsigned char> bytes;
+// Reads up to n bytes into `bytes`, which grows as they arrive; the caller
+// checks the stream.
+template <class Bytes>
+void read_available(pvarn::raw_istream& in, std::uint64_t n, Bytes& bytes) {
   while (bytes.size() < n) {
     const std::size_t done = bytes.size();
     const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, kStep));
     bytes.resize(done + step);
     in.read(&bytes[done], step);
-    if (in.last_count() != step) break;
+    if (in.last_count() != step) {
+      bytes.resize(done + in.last_count());
+      break;
+    }
   }
-  check_input(in, true);
-  return bytes;
 }
 
-// Copies up to n bytes of the stream to the end of the file; answers the bytes
-// copied. The caller checks the stream.
-std::uint64_t copy_to_file(pvarn::raw_istream& in, PTempFile& file, std::uint64_t n) {
-  std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(n, kStep)));
-  std::uint64_t done = 0;
-  while (done < n) {
-    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, kStep));
-    in.read(buffer.data(), step);
-    const std::size_t got = in.last_count();
-    if (got) file.append(buffer.data(), got);
-    done += got;
-    if (got != step) break;
-  }
-  return done;
+// Reads n bytes into memory; the end of the stream is an error.
+std::vector<unsigned char> read_block(pvarn::raw_istream& in, std::uint64_t n) {
+  std::vector<unsigned char> bytes;
+  read_available(in, n, bytes);
+  check_input(in, true);
+  return bytes;
 }
 
 // The 8-byte prefix of a braid or a plane: {compressed size, word}.
@@ -204,7 +198,9 @@ void MicroStorage::read_braids(pvarn::raw_istream& in) {
     total += count;
     braid_sizes_.push_back(static_cast<int>(count));
 
-    const std::vector<unsigned char> compressed = read_block(in, size);
+    work_vector<unsigned char> compressed;
+    read_available(in, size, compressed);
+    check_input(in, true);
     // A record count that the data cannot fill gets no buffer of its size.
     const auto capacity =
         static_cast<std::size_t>(std::min(expected, most_inflated(compressed.size())));
@@ -233,11 +229,10 @@ void MicroStorage::read_fact_planes(pvarn::raw_istream& in) {
     fact_data_t& data = *facts_.back();
     for (int k = 0; k < 8; ++k) {
       const std::uint32_t size = read_prefix(in).first;
-      const std::uint64_t copied = copy_to_file(in, data.file, size);
-      data.offsets[k + 1] = data.offsets[k] + copied;
+      read_available(in, size, data.planes[k]);
       // A short last plane shows when it is inflated.
       check_input(in, k < 7);
-      data.cut = copied < size;
+      data.cut = data.planes[k].size() < size;
     }
   }
 }

@@ -13,7 +13,6 @@
 
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_file.h"
-#include "storage/file/temp_file.h"
 #include "storage_test_util.h"
 #include "support/pvarn/system_error.h"
 
@@ -56,32 +55,13 @@ class StorageFiles : public testing::Test {
   bool had = false;
 };
 
-TEST_F(StorageFiles, TemporaryFilesAreForTheOwnerOnlyAndNeverSeen) {
-  {
-    PTempFile a, b;
-    EXPECT_NE(a.descriptor(), b.descriptor());
-    struct stat st;
-    ASSERT_EQ(fstat(a.descriptor(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    a.append("abc", 3);
-    char back[3];
-    EXPECT_EQ(a.read_at(back, 3, 0), 3u);
-    EXPECT_EQ(a.size(), 3u);
-    EXPECT_EQ(b.size(), 0u);
-    EXPECT_EQ(files_in(dir / "tmp"), 0u) << "no name while they live";
-  }
-  EXPECT_EQ(files_in(dir / "tmp"), 0u);
-  setenv("TMPDIR", (dir / "missing").c_str(), 1);
-  EXPECT_THROW(PTempFile(), pvarn::posix_error);
-}
-
 TEST_F(StorageFiles, NoTemporaryFileOutlivesASaveALoadOrAFailedLoad) {
   PTDirectSmartPtr<HyperCube> cube =
       make_cube({{ovt::id_int32, 0, 5}, {ovt::id_string_ptr, 0, 3}}, 50, 2, 4);
   const std::string bytes = save(*cube);
   EXPECT_EQ(files_in(dir / "tmp"), 0u) << "after the save";
   PTDirectSmartPtr<MicroStorage> storage = read_storage(bytes);
-  EXPECT_EQ(files_in(dir / "tmp"), 0u) << "the braids and fact files have no names";
+  EXPECT_EQ(files_in(dir / "tmp"), 0u) << "after the storage is read";
   PTDirectSmartPtr<HyperCube> loaded(new MicroCube(*storage));
   storage = nullptr;
   EXPECT_EQ(files_in(dir / "tmp"), 0u);
