@@ -28,10 +28,22 @@ std::unique_ptr<libdeflate_compressor, free_compressor> compressor(int level) {
   return c;
 }
 
-std::unique_ptr<libdeflate_decompressor, free_decompressor> decompressor() {
-  std::unique_ptr<libdeflate_decompressor, free_decompressor> d(libdeflate_alloc_decompressor());
-  if (!d) throw std::bad_alloc();
-  return d;
+// A thread's column compressor and decompressor, made once: columns come
+// one after the other, and a compressor's tables take a few hundred KB of
+// fresh pages each time they are made.
+libdeflate_compressor* column_compressor() {
+  thread_local std::unique_ptr<libdeflate_compressor, free_compressor> c;
+  if (!c) c = compressor(kColumnLevel);
+  return c.get();
+}
+
+libdeflate_decompressor* decompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, free_decompressor> d;
+  if (!d) {
+    d.reset(libdeflate_alloc_decompressor());
+    if (!d) throw std::bad_alloc();
+  }
+  return d.get();
 }
 
 }  // namespace
@@ -52,11 +64,11 @@ std::vector<unsigned char> compress_values(const void* bytes, std::size_t n) {
 
 std::vector<unsigned char> inflate_values(const std::vector<unsigned char>& compressed,
                                           std::uint32_t expected) {
-  const auto d = decompressor();
+  libdeflate_decompressor* d = decompressor();
   std::vector<unsigned char> out(static_cast<std::size_t>(
       std::min<std::uint64_t>(expected, most_inflated(compressed.size()))));
   std::size_t produced = 0;
-  switch (libdeflate_zlib_decompress(d.get(), compressed.data(), compressed.size(), out.data(),
+  switch (libdeflate_zlib_decompress(d, compressed.data(), compressed.size(), out.data(),
                                      out.size(), &produced)) {
     case LIBDEFLATE_SUCCESS:
       break;
@@ -70,17 +82,16 @@ std::vector<unsigned char> inflate_values(const std::vector<unsigned char>& comp
 }
 
 compressed_column compress_column(const unsigned char* bytes, std::size_t n) {
-  const auto c = compressor(kColumnLevel);
+  libdeflate_compressor* c = column_compressor();
   compressed_column out;
-  out.bytes = work_array<unsigned char>(libdeflate_gzip_compress_bound(c.get(), n));
-  out.size = libdeflate_gzip_compress(c.get(), bytes, n, out.bytes.get(), out.bytes.size());
+  out.bytes = work_array<unsigned char>(libdeflate_gzip_compress_bound(c, n));
+  out.size = libdeflate_gzip_compress(c, bytes, n, out.bytes.get(), out.bytes.size());
   return out;
 }
 
 inflated inflate_column(const unsigned char* in, std::size_t n, unsigned char* out,
                         std::size_t capacity, std::size_t& produced) {
-  const auto d = decompressor();
-  switch (libdeflate_gzip_decompress(d.get(), in, n, out, capacity, &produced)) {
+  switch (libdeflate_gzip_decompress(decompressor(), in, n, out, capacity, &produced)) {
     case LIBDEFLATE_SUCCESS:
       return inflated::whole;
     case LIBDEFLATE_INSUFFICIENT_SPACE:

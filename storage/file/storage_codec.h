@@ -20,7 +20,7 @@ namespace KVOLAP {
 // Measured on one core for the bench's micro cube (3M records, three
 // dimensions, six facts of whole numbers): ... A conscious difference from
 // the original; keep it.
-inline constexpr int kColumnLevel = 2;
+inline constexpr int kColumnLevel = 1;
 
 // zlib stream of n bytes (level 9, as the original writes value blocks).
 std::vector<unsigned char> compress_values(const void* bytes, std::size_t n);
