@@ -68,7 +68,7 @@ HyperCube::HyperCube(unsigned records) : dim_codes(records, 0), fact_values(reco
 }
 
 HyperCube::~HyperCube() {
-  // Columns of the arena's size go back with the idle cache once freed; a
+  // A cube of large columns gives the idle cache back once they are freed; a
   // small cube (the one-record shape a storage reader builds) leaves the
   // cache to the work that follows it.
   const bool large = std::size_t{rows()} * sizeof(int) >= kWorkArenaMin;

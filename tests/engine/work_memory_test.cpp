@@ -83,8 +83,8 @@ TEST(WorkMemory, OnlyAFreedCubeOfLargeColumnsGivesTheCachedPagesBack) {
   EXPECT_EQ(cached_work_memory(), 0u);
 }
 
-// Columns are work memory: after a cube is freed its pages leave the process,
-// also once earlier frees have raised the C heap's threshold for mappings.
+// After a cube is freed its columns' pages leave the process, also once
+// earlier frees have raised the C heap's threshold for mappings.
 TEST(WorkMemory, AFreedCubeLeavesNoResidentColumns) {
   constexpr unsigned kRecords = 2u << 20;
   for (int round = 0; round < 3; ++round) {
