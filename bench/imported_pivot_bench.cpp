@@ -17,6 +17,12 @@
 //   FirstView/view1  view 1 in a fresh process started from this program
 //                    that imports the file first (processor time; the
 //                    view's page faults and its user and system time);
+//   FirstView/view1_as8g  the same in a process whose address space is
+//                    limited to 8 GB (ulimit -v, as batch schedulers and
+//                    containers set it); target: within 1.5 times view1;
+//   FreedAll/view1   the resident memory of a fresh process after it
+//                    imported the file, showed view 1 and freed the cube,
+//                    against its start (bytes; target: within 30 MB);
 //   View/*           a new slice and view, every cell of the five facts read
 //                    through TViewCell (processor time); `best` and `worst`
 //                    give the extremes of the repetitions;
@@ -297,10 +303,24 @@ int run_import_child(const std::string& path) {
   return 0;
 }
 
+// The process's resident bytes.
+long resident_bytes() {
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return n == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
 // The child's side of the first-time case: imports the file, then times
 // view 1; prints the seconds, the page faults and the user and system
-// seconds the view took.
-int run_child(const std::string& path) {
+// seconds the view took. A non-zero limit caps the address space first.
+int run_child(const std::string& path, rlim_t address_space) {
+  if (address_space) {
+    const rlimit limit{address_space, address_space};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+  }
   auto cube = std::make_unique<TZervaCube>(nullptr);
   bench::import_flights(cube.get(), path);
   rusage before{}, after{};
@@ -318,8 +338,23 @@ int run_child(const std::string& path) {
   return 0;
 }
 
+// The child's side of the freed case: prints the resident bytes gained from
+// its start to after it imported the file, showed view 1 and freed the cube.
+int run_freed_child(const std::string& path) {
+  const long start = resident_bytes();
+  {
+    auto cube = std::make_unique<TZervaCube>(nullptr);
+    bench::import_flights(cube.get(), path);
+    benchmark::DoNotOptimize(show_view(cube.get(), kView1));
+  }
+  std::printf("%ld 0\n", resident_bytes() - start);
+  return 0;
+}
+
 const char* self_path = nullptr;
 constexpr char kChildFlag[] = "--flights_child=";
+constexpr char kLimitedChildFlag[] = "--flights_child_as8g=";
+constexpr char kFreedChildFlag[] = "--flights_freed_child=";
 constexpr char kImportChildFlag[] = "--flights_import_child=";
 
 // Runs a child's side in a new process of this program; the seconds,
@@ -344,11 +379,11 @@ void BM_FirstImportCsv(benchmark::State& state) {
   state.counters["page_faults"] = static_cast<double>(faults);
 }
 
-void BM_FirstView(benchmark::State& state) {
+void BM_FirstView(benchmark::State& state, const char* flag) {
   long faults = 0;
   double user = 0, system = 0;
   for (auto _ : state) {
-    const double seconds = time_in_child(kChildFlag, faults, &user, &system);
+    const double seconds = time_in_child(flag, faults, &user, &system);
     if (seconds < 0) {
       state.SkipWithError("the child process failed");
       break;
@@ -361,10 +396,28 @@ void BM_FirstView(benchmark::State& state) {
   state.counters["sys_ms"] = system * 1e3;
 }
 
+void BM_FreedAll(benchmark::State& state) {
+  long faults = 0;
+  double gained = 0;
+  for (auto _ : state) {
+    gained = time_in_child(kFreedChildFlag, faults);
+    if (gained < 0) {
+      state.SkipWithError("the child process failed");
+      break;
+    }
+  }
+  state.counters["resident_gain_bytes"] = gained;
+}
+
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportData)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstImportCsv)->Name("BM_FirstImport/csv")->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_FirstView)->Name("BM_FirstView/view1")->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK_CAPTURE(BM_FirstView, view1, kChildFlag)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK_CAPTURE(BM_FirstView, view1_as8g, kLimitedChildFlag)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_FreedAll)->Name("BM_FreedAll/view1")->Iterations(1);
 BENCHMARK_CAPTURE(BM_View, view1, &kView1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 BENCHMARK_CAPTURE(BM_View, view2, &kView2)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 BENCHMARK_CAPTURE(BM_EngineView, view1, &kView1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
@@ -383,7 +436,11 @@ BENCHMARK_CAPTURE(BM_ExportCsv, view1, &kView1)->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv) {
   self_path = argv[0];
   if (argc == 2 && std::strncmp(argv[1], kChildFlag, sizeof kChildFlag - 1) == 0)
-    return run_child(argv[1] + sizeof kChildFlag - 1);
+    return run_child(argv[1] + sizeof kChildFlag - 1, 0);
+  if (argc == 2 && std::strncmp(argv[1], kLimitedChildFlag, sizeof kLimitedChildFlag - 1) == 0)
+    return run_child(argv[1] + sizeof kLimitedChildFlag - 1, rlim_t{8} << 30);
+  if (argc == 2 && std::strncmp(argv[1], kFreedChildFlag, sizeof kFreedChildFlag - 1) == 0)
+    return run_freed_child(argv[1] + sizeof kFreedChildFlag - 1);
   if (argc == 2 && std::strncmp(argv[1], kImportChildFlag, sizeof kImportChildFlag - 1) == 0)
     return run_import_child(argv[1] + sizeof kImportChildFlag - 1);
   benchmark::Initialize(&argc, argv);

@@ -15,7 +15,15 @@
 // report processor time (all threads), the wall clock as a counter. The save
 // deflates its columns on the processors the process may use: run it with
 // taskset on one core for the one-core figure. Target on one core: save < 1 s.
+//
+// ViewAfterLoad loads that file in a new process and times a new view over
+// the loaded cube (Region down, Channel across, both formula facts): the
+// first, then the best of three more (warm), and reports the resident
+// memory the process gained from its start to after it freed everything.
+// Targets: the first view within 1.5 times the warm one; the resident gain
+// within 30 MB.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,7 +43,10 @@
 #include "components/cube/zerva_cube.h"
 #include "components/grid/zerva_grid.h"
 #include "components/views/zerva_slice.h"
+#include "components/views/view_cell.h"
+#include "components/views/view_facts.h"
 #include "components/views/zerva_view.h"
+#include "components/views/slice_dims.h"
 #include "storage/meta/zerva_micro_cube.h"
 #include "storage/file/micro_cube.h"
 #include "storage/file/micro_storage.h"
@@ -283,8 +294,110 @@ void BM_LoadMicroCubeFreshProcess(benchmark::State& state) {
   state.counters["wall_ms"] = benchmark::Counter(walls * 1000, benchmark::Counter::kAvgIterations);
 }
 
+constexpr char kViewChildFlag[] = "--view_micro_cube=";
+
+long resident_bytes() {
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return n == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// A new slice and view over the cube, every cell read; processor seconds
+// and, through faults, the page faults it took.
+double time_view(TZervaCube* cube, long& faults) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  const double start = process_cpu_seconds();
+  {
+    TZervaSlice slice(nullptr, cube);
+    slice.get_dims()->Add("Region", da_vertical, -1);
+    slice.get_dims()->Add("Channel", da_horizontal, -1);
+    TZervaView view(nullptr);
+    view.set_slice(&slice);
+    for (const char* fact : {"Sales", "Items"}) view.get_facts()->Add(fact, "")->set_visible(true);
+    view.set_active(true);
+    double total = 0;
+    for (int r = 0; r < view.get_vertical_axis()->get_length(); ++r)
+      for (int c = 0; c < view.get_horizontal_axis()->get_length(); ++c) {
+        const TViewCell cell(&view, c, r);
+        for (int f = 0; f < view.get_facts()->visible_count(); ++f)
+          total += cell.get_value(view.get_facts()->get_visible_item(f)).value;
+      }
+    benchmark::DoNotOptimize(total);
+    view.set_active(false);
+  }
+  const double seconds = process_cpu_seconds() - start;
+  getrusage(RUSAGE_SELF, &after);
+  faults = after.ru_minflt - before.ru_minflt;
+  return seconds;
+}
+
+// The child's side of ViewAfterLoad: prints the first view's, the best warm
+// view's and the load's processor seconds, the resident bytes gained and the
+// first view's page faults.
+int view_in_child(const char* path) {
+  const long start = resident_bytes();
+  double first = 0, warm = 1e9, load = 0;
+  long faults = 0, warm_faults = 0;
+  {
+    TZervaMicroCube container(nullptr);
+    const double load_start = process_cpu_seconds();
+    container.LoadCube(AnsiString(path));
+    load = process_cpu_seconds() - load_start;
+    if (!container.cube() || !container.cube()->get_active()) return 3;
+    first = time_view(container.cube(), faults);
+    for (int i = 0; i < 3; ++i) warm = std::min(warm, time_view(container.cube(), warm_faults));
+  }
+  std::printf("%.9f %.9f %.9f %ld %ld\n", first, warm, load, resident_bytes() - start, faults);
+  return 0;
+}
+
+void BM_ViewAfterLoadFreshProcess(benchmark::State& state) {
+  MicroCubeCase& c = micro_cube_case();
+  c.save();
+  double warm = 0, load = 0, gained = 0, faults = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) break;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      const std::string flag = kViewChildFlag + c.path;
+      ::execl("/proc/self/exe", self_path, flag.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char text[160] = {};
+    const ssize_t n = pid < 0 ? -1 : ::read(fds[0], text, sizeof text - 1);
+    ::close(fds[0]);
+    int status = 0;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the child process failed");
+      break;
+    }
+    char* end = nullptr;
+    const double first = std::strtod(text, &end);
+    warm = std::strtod(end, &end);
+    load = std::strtod(end, &end);
+    gained = std::strtod(end, &end);
+    faults = std::strtod(end, nullptr);
+    state.SetIterationTime(first);
+  }
+  state.counters["warm_ms"] = warm * 1e3;
+  state.counters["load_ms"] = load * 1e3;
+  state.counters["resident_gain_bytes"] = gained;
+  state.counters["page_faults"] = faults;
+}
+
 BENCHMARK(BM_SaveMicroCube)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_LoadMicroCubeFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ViewAfterLoadFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 
@@ -293,6 +406,8 @@ int main(int argc, char** argv) {
   self_path = argv[0];
   if (argc == 2 && std::strncmp(argv[1], kLoadChildFlag, sizeof kLoadChildFlag - 1) == 0)
     return load_in_child(argv[1] + sizeof kLoadChildFlag - 1);
+  if (argc == 2 && std::strncmp(argv[1], kViewChildFlag, sizeof kViewChildFlag - 1) == 0)
+    return view_in_child(argv[1] + sizeof kViewChildFlag - 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -5,13 +5,12 @@
 // value type (no constructor or destructor runs).
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
-#include "engine/column_memory.h"
 #include "engine/simple_vector.h"
+#include "engine/column_memory.h"
 #include "support/pvarn/smart_ptr.h"
 
 template <class T>
@@ -23,16 +22,17 @@ class flex_matrix {
   class column_data_t : public PTRefCountImp<PInterlockedCounter> {
    public:
     explicit column_data_t(unsigned rows)
-        : values_(
-              rows ? static_cast<T*>(KVOLAP::allocate_column_memory(std::size_t{rows} * sizeof(T)))
-                   : nullptr),
+        : values_(rows ? static_cast<T*>(KVOLAP::allocate_column_memory(std::size_t{rows} * sizeof(T)))
+                       : nullptr,
+                  free_values{rows}),
           rows_(rows) {}
     T* begin() const { return values_.get(); }
     T* end() const { return values_.get() + rows_; }
 
    private:
     struct free_values {
-      void operator()(T* p) const { std::free(p); }
+      unsigned rows;
+      void operator()(T* p) const { KVOLAP::free_column_memory(p, std::size_t{rows} * sizeof(T)); }
     };
     std::unique_ptr<T, free_values> values_;
     unsigned rows_;

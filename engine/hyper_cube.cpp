@@ -68,7 +68,15 @@ HyperCube::HyperCube(unsigned records) : dim_codes(records, 0), fact_values(reco
 }
 
 HyperCube::~HyperCube() {
-  return_cached_work_memory();
+  // A cube of large columns gives the idle cache back once they are freed; a
+  // small cube (the one-record shape a storage reader builds) leaves the
+  // cache to the work that follows it.
+  const bool large = std::size_t{rows()} * sizeof(int) >= kWorkArenaMin;
+  dim_codes.data.clear();
+  dim_codes.columns.clear();
+  fact_values.data.clear();
+  fact_values.columns.clear();
+  if (large) return_cached_work_memory();
 }
 
 void HyperCube::check_not_empty() const {

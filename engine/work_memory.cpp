@@ -1,8 +1,10 @@
 #include "engine/work_memory.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -27,10 +29,11 @@ namespace {
 
 // Every block starts with a header that holds its size, header included.
 constexpr std::size_t kHeader = 64;
-// Blocks from this size on come from the arena, in whole pages.
-constexpr std::size_t kCachedMin = std::size_t{128} << 10;
 // The address space set aside for the arena; it holds no memory until used.
 constexpr std::size_t kArenaReserve = std::size_t{64} << 30;
+// Under a limit of the address space the arena takes what the limit allows,
+// half of it at most and not less than this.
+constexpr std::size_t kArenaReserveFloor = std::size_t{64} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // The arena's address space is opened for use in steps of this size.
 constexpr std::size_t kArenaOpenStep = std::size_t{32} << 20;
@@ -67,13 +70,14 @@ class WorkArena {
     // Out of arena: a mapping of its own, unmapped when given back.
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
+    if (bytes >= kHugePage) madvise(p, bytes, MADV_HUGEPAGE);
     return static_cast<char*>(p);
   }
 
   void give_back(char* at, std::size_t bytes) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (base_ && at >= base_ && at < base_ + kArenaReserve) {
+      if (base_ && at >= base_ && at < base_ + reserved_) {
         ZERVA_POISON(at, bytes);
         if (touched_ + bytes <= kWorkCacheLimit) {
           touched_ += bytes;
@@ -88,7 +92,8 @@ class WorkArena {
     munmap(at, bytes);
   }
 
-  // Every touched free run goes back to the system.
+  // Every touched free run goes back to the system, and the opened steps
+  // past the last block in use stop counting against the commit limit.
   void clear() {
     const std::lock_guard<std::mutex> lock(mutex_);
     std::map<char*, FreeRun> runs;
@@ -98,6 +103,13 @@ class WorkArena {
       add(at, run.bytes, false);
     }
     touched_ = 0;
+    if (!base_) return;
+    const auto offset = static_cast<std::size_t>(top_ - base_);
+    char* unused = base_ + (offset + kArenaOpenStep - 1) / kArenaOpenStep * kArenaOpenStep;
+    if (unused < open_ &&
+        mmap(unused, static_cast<std::size_t>(open_ - unused), PROT_NONE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED)
+      open_ = unused;
   }
 
   std::size_t touched() {
@@ -106,16 +118,28 @@ class WorkArena {
   }
 
  private:
+  // Sets the arena's addresses aside: inaccessible, they cost no memory and
+  // no commit charge. Steps opened for use are charged as any writable
+  // private memory is (no MAP_NORESERVE), so a block the machine cannot back
+  // fails here with std::bad_alloc instead of the process being killed when
+  // it writes. Under a limit of the address space (ulimit -v, containers,
+  // batch schedulers) the arena takes half of the limit at most, less when
+  // that fails, down to a floor.
   void reserve() {
-    void* p =
-        mmap(nullptr, kArenaReserve + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) {
-      reserve_failed_ = true;
+    std::size_t size = kArenaReserve;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      size = std::min<std::size_t>(size, limit.rlim_cur / 2 / kArenaOpenStep * kArenaOpenStep);
+    for (; size >= kArenaReserveFloor; size /= 2) {
+      void* p = mmap(nullptr, size + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) continue;
+      // Opened steps start on huge page boundaries.
+      const auto start = reinterpret_cast<std::uintptr_t>(p);
+      base_ = top_ = open_ = static_cast<char*>(p) + ((kHugePage - start % kHugePage) % kHugePage);
+      reserved_ = size;
       return;
     }
-    // Opened steps start on huge page boundaries.
-    const auto start = reinterpret_cast<std::uintptr_t>(p);
-    base_ = top_ = open_ = static_cast<char*>(p) + ((kHugePage - start % kHugePage) % kHugePage);
+    reserve_failed_ = true;
   }
 
   // The smallest free run that holds the block, touched runs first; its
@@ -146,10 +170,10 @@ class WorkArena {
       if (last->first + last->second.bytes == top_) at = last->first;
     }
     const std::size_t from_top = bytes - static_cast<std::size_t>(top_ - at);
-    if (from_top > static_cast<std::size_t>(base_ + kArenaReserve - top_)) return nullptr;
+    if (from_top > static_cast<std::size_t>(base_ + reserved_ - top_)) return nullptr;
     char* end = top_ + from_top;
     if (end > open_) {
-      const std::size_t room = static_cast<std::size_t>(base_ + kArenaReserve - open_);
+      const std::size_t room = static_cast<std::size_t>(base_ + reserved_ - open_);
       std::size_t step = (static_cast<std::size_t>(end - open_) + kArenaOpenStep - 1) /
                          kArenaOpenStep * kArenaOpenStep;
       if (step > room) step = room;
@@ -195,6 +219,7 @@ class WorkArena {
   char* base_ = nullptr;           // the reserved range
   char* top_ = nullptr;            // the first byte never handed out since
   char* open_ = nullptr;           // the end of the readable and writable part
+  std::size_t reserved_ = 0;       // the bytes from base_ set aside
   std::size_t touched_ = 0;        // the bytes of touched free runs
   bool reserve_failed_ = false;
 };
@@ -223,7 +248,7 @@ void* acquire_work_memory(std::size_t bytes) {
   // aligned_alloc takes whole multiples of the alignment.
   std::size_t size = ((bytes ? bytes : 1) + 2 * kHeader - 1) / kHeader * kHeader;
   void* raw = nullptr;
-  if (size >= kCachedMin) {
+  if (size >= kWorkArenaMin) {
     size = (size + page - 1) / page * page;
     raw = work_arena().take(size);
   } else {
@@ -238,7 +263,7 @@ void release_work_memory(void* block) noexcept {
   if (!block) return;
   char* raw = static_cast<char*>(block) - kHeader;
   const std::size_t size = size_of(raw);
-  if (size >= kCachedMin)
+  if (size >= kWorkArenaMin)
     work_arena().give_back(raw, size);
   else
     std::free(raw);

@@ -1,8 +1,8 @@
 // Memory for the engine's large work arrays: the record and key levels of
-// permutations, the sorter's buffers, the fact value caches of levels and the
-// pages of a data set's records.
+// permutations, the sorter's buffers, the fact value caches of levels, the
+// pages of a data set's records and a storage reader's buffers.
 //
-// Blocks of 128 KB and more come from an arena that the whole process
+// Blocks of kWorkArenaMin bytes and more come from an arena that the whole process
 // shares and that keeps the pages of freed blocks (up to kWorkCacheLimit
 // bytes): neighbouring free blocks merge, and a later block is cut from
 // them, whatever its size. A new slice thus works in the pages that the
@@ -26,8 +26,11 @@ namespace KVOLAP {
 // records of five fields) and for a slice's levels and sort buffers over
 // them (about 70 MB), while a process that has viewed a cube holds no more
 // than this unused. Blocks freed past it go back to the system, and all
-// cached blocks do when a cube is freed.
+// cached blocks do when a cube of large columns is freed.
 constexpr std::size_t kWorkCacheLimit = std::size_t{256} << 20;
+// Blocks from this size on come from the arena, in whole pages; smaller
+// ones from the C heap.
+constexpr std::size_t kWorkArenaMin = std::size_t{128} << 10;
 
 // A block of at least `bytes` bytes (64-byte aligned). Throws std::bad_alloc.
 void* acquire_work_memory(std::size_t bytes);
@@ -35,7 +38,8 @@ void* acquire_work_memory(std::size_t bytes);
 void release_work_memory(void* block) noexcept;
 // The bytes the cache holds now.
 std::size_t cached_work_memory();
-// Gives every cached block back to the system; a freed cube does so.
+// Gives every cached block back to the system; a freed cube of large
+// columns does so.
 void return_cached_work_memory();
 
 // An owned array of n plain values, uninitialised; movable, not copyable.

@@ -7,9 +7,8 @@
 
 #include "engine/barber.h"
 #include "storage/file/storage_error.h"
-#include "storage/file/zlib_codec.h"
+#include "storage/file/storage_codec.h"
 #include "support/pvarn/format.h"
-#include "support/pvarn/mem_mapping.h"
 
 namespace KVOLAP {
 namespace {
@@ -31,20 +30,6 @@ struct divisor_t {
   }
   std::uint32_t d;
   std::uint64_t m;
-};
-
-// The whole of a temporary file, mapped read-only (nothing for an empty file).
-struct file_view {
-  explicit file_view(const PTempFile& file) {
-    if (file.size() == 0) return;
-    mapped = new PMemoryMappedFile(file.descriptor(), 0, 0);
-    view = std::make_unique<PMemMapping>(mapped, 0);
-  }
-  const unsigned char* data() const {
-    return view ? reinterpret_cast<const unsigned char*>(view->data()) : nullptr;
-  }
-  PTDirectSmartPtr<PMemoryMappedFile> mapped;
-  std::unique_ptr<PMemMapping> view;
 };
 
 }  // namespace
@@ -70,12 +55,10 @@ void MicroCube::decode_braids(MicroStorage& storage) {
   } catch (const storage_error& e) {
     throw bad_header(e.what());
   }
-  const file_view braids(storage.braid_file());
-  const auto* words = reinterpret_cast<const std::uint32_t*>(braids.data());
   const unsigned n = rows();
   for (unsigned d = 0; d < info.dims(); ++d) {
     const std::uint32_t* w =
-        words + std::size_t{n} * static_cast<unsigned>(barber->word_of(static_cast<int>(d)));
+        storage.braid(static_cast<unsigned>(barber->word_of(static_cast<int>(d))));
     const auto [lower, upper] = barber->divisors(static_cast<int>(d));
     const divisor_t by_upper(upper), by_lower(lower);
     int* c = codes(d);
@@ -86,41 +69,38 @@ void MicroCube::decode_braids(MicroStorage& storage) {
 void MicroCube::load_facts(MicroStorage& storage) {
   const MicroStorageInfo& info = storage.info();
   const unsigned n = rows();
-  // The eight planes of a fact are inflated side by side, a piece of records
-  // at a time, so that the pieces stay in the cache while they are woven.
-  constexpr unsigned kPiece = 1u << 15;
-  const unsigned piece = n < kPiece ? n : kPiece;
-  std::vector<unsigned char> planes(std::size_t{piece} * 8);
+  // A fact's eight planes are inflated whole, side by side, then woven.
+  const work_array<unsigned char> planes(info.facts() ? std::size_t{n} * 8 : 0);
   for (unsigned f = 0; f < info.facts(); ++f) {
     fact_names[f] = info.cube->fact_names[f];
     const MicroStorage::fact_data_t& data = storage.fact(f);
-    const file_view parked(data.file);
-    std::vector<std::unique_ptr<GzipReader>> readers;
-    for (int k = 0; k < 8; ++k)
-      readers.push_back(std::make_unique<GzipReader>(parked.data() + data.offsets[k],
-                                                     data.offsets[k + 1] - data.offsets[k]));
     const auto short_plane = [f] {
       return storage_error(kUnexpectedEnd,
                            pvarn::strprintf("Error inflating fact #%u: unexpected end of file",
                                             static_cast<int>(f)));
     };
-    double* out = facts(f);
-    for (unsigned start = 0; start < n; start += piece) {
-      const unsigned m = n - start < piece ? n - start : piece;
-      for (unsigned k = 0; k < 8; ++k)
-        if (readers[k]->read(&planes[std::size_t{k} * piece], m) != m) throw short_plane();
-      // Byte k of record r's double is byte r of plane k.
-      for (unsigned r = 0; r < m; ++r) {
-        std::uint64_t v = 0;
-        for (unsigned k = 0; k < 8; ++k)
-          v |= std::uint64_t{planes[std::size_t{k} * piece + r]} << (8 * k);
-        std::memcpy(&out[start + r], &v, sizeof v);
+    for (unsigned k = 0; k < 8; ++k) {
+      std::size_t produced = 0;
+      switch (inflate_column(data.planes[k].data(), data.planes[k].size(),
+                             &planes[std::size_t{k} * n], n, produced)) {
+        case inflated::whole:
+          if (produced != n) throw short_plane();
+          break;
+        case inflated::too_long:
+          check_inflated_size(std::uint64_t{n} + 1, n);
+          break;
+        case inflated::damaged:
+          if (k == 7 && data.cut) throw short_plane();
+          throw make_zlib_error(kDamagedData);
       }
     }
-    for (const auto& reader : readers) {
-      const int end = reader->finish();
-      if (end < 0) throw short_plane();
-      if (end > 0) check_inflated_size(std::uint64_t{n} + 1, n);
+    // Byte k of record r's double is byte r of plane k.
+    double* out = facts(f);
+    const unsigned char* p = planes.get();
+    for (unsigned r = 0; r < n; ++r) {
+      std::uint64_t v = 0;
+      for (unsigned k = 0; k < 8; ++k) v |= std::uint64_t{p[std::size_t{k} * n + r]} << (8 * k);
+      std::memcpy(&out[r], &v, sizeof v);
     }
   }
 }

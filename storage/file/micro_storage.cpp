@@ -8,10 +8,9 @@
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_types.h"
 #include "storage/file/storage_values.h"
-#include "storage/file/zlib_codec.h"
+#include "storage/file/storage_codec.h"
 #include "support/ovt/ovt_error.h"
 #include "support/ovt/type.h"
-#include "support/pvarn/mem_mapping.h"
 #include "support/pvarn/raw_basic_stream.h"
 #include "support/pvarn/raw_zstream.h"
 #include "support/pvarn/streamwrap.h"
@@ -25,34 +24,28 @@ namespace {
 constexpr std::size_t kStep = 1u << 20;
 constexpr unsigned kMaxDims = 127;
 
-// Reads n bytes into memory; the end of the stream is an error.
-std::vector<unsigned char> read_block(pvarn::raw_istream& in, std::uint64_t n) {
-  std::vector<unsigned char> bytes;
+// Reads up to n bytes into `bytes`, which grows as they arrive; the caller
+// checks the stream.
+template <class Bytes>
+void read_available(pvarn::raw_istream& in, std::uint64_t n, Bytes& bytes) {
   while (bytes.size() < n) {
     const std::size_t done = bytes.size();
     const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, kStep));
     bytes.resize(done + step);
     in.read(&bytes[done], step);
-    if (in.last_count() != step) break;
+    if (in.last_count() != step) {
+      bytes.resize(done + in.last_count());
+      break;
+    }
   }
-  check_input(in, true);
-  return bytes;
 }
 
-// Copies up to n bytes of the stream to the end of the file; answers the bytes
-// copied. The caller checks the stream.
-std::uint64_t copy_to_file(pvarn::raw_istream& in, PTempFile& file, std::uint64_t n) {
-  std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(n, kStep)));
-  std::uint64_t done = 0;
-  while (done < n) {
-    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, kStep));
-    in.read(buffer.data(), step);
-    const std::size_t got = in.last_count();
-    if (got) file.append(buffer.data(), got);
-    done += got;
-    if (got != step) break;
-  }
-  return done;
+// Reads n bytes into memory; the end of the stream is an error.
+std::vector<unsigned char> read_block(pvarn::raw_istream& in, std::uint64_t n) {
+  std::vector<unsigned char> bytes;
+  read_available(in, n, bytes);
+  check_input(in, true);
+  return bytes;
 }
 
 // The 8-byte prefix of a braid or a plane: {compressed size, word}.
@@ -195,9 +188,6 @@ MicroStorage::~MicroStorage() = default;
 
 void MicroStorage::read_braids(pvarn::raw_istream& in) {
   const std::uint64_t expected = std::uint64_t{info_->records()} * 4;
-  PTempFile staged;
-  std::vector<unsigned char> buffer(
-      static_cast<std::size_t>(std::min<std::uint64_t>(expected, kStep)));
   unsigned total = 0;
   for (unsigned b = 0; b < info_->braids(); ++b) {
     const auto [size, count] = read_prefix(in);
@@ -208,30 +198,25 @@ void MicroStorage::read_braids(pvarn::raw_istream& in) {
     total += count;
     braid_sizes_.push_back(static_cast<int>(count));
 
-    staged.truncate();
-    copy_to_file(in, staged, size);
+    work_vector<unsigned char> compressed;
+    read_available(in, size, compressed);
     check_input(in, true);
-    PTDirectSmartPtr<PMemoryMappedFile> mapped;
-    const unsigned char* bytes = nullptr;
-    std::unique_ptr<PMemMapping> view;
-    if (size) {
-      mapped = new PMemoryMappedFile(staged.descriptor(), 0, 0);
-      view = std::make_unique<PMemMapping>(mapped, 0);
-      bytes = reinterpret_cast<const unsigned char*>(view->data());
+    // A record count that the data cannot fill gets no buffer of its size.
+    const auto capacity =
+        static_cast<std::size_t>(std::min(expected, most_inflated(compressed.size())));
+    work_array<unsigned char> words(capacity);
+    std::size_t produced = 0;
+    switch (inflate_column(compressed.data(), compressed.size(), words.get(), capacity, produced)) {
+      case inflated::whole:
+        check_inflated_size(produced, expected);
+        break;
+      case inflated::too_long:
+        check_inflated_size(expected + 1, expected);
+        break;
+      case inflated::damaged:
+        throw make_zlib_error(kDamagedData);
     }
-    GzipReader gzip(bytes, size);
-    std::uint64_t done = 0;
-    while (done < expected) {
-      const std::size_t step =
-          static_cast<std::size_t>(std::min<std::uint64_t>(expected - done, buffer.size()));
-      const std::size_t got = gzip.read(buffer.data(), step);
-      braid_file_.append(buffer.data(), got);
-      done += got;
-      if (got != step) break;
-    }
-    if (done == expected && gzip.finish() > 0) check_inflated_size(expected + 1, expected);
-    if (gzip.truncated()) throw make_zlib_error(-5);
-    check_inflated_size(done, expected);
+    braids_.push_back(std::move(words).recast<std::uint32_t>(info_->records()));
   }
   if (total != info_->dims())
     throw bad_header(
@@ -244,9 +229,10 @@ void MicroStorage::read_fact_planes(pvarn::raw_istream& in) {
     fact_data_t& data = *facts_.back();
     for (int k = 0; k < 8; ++k) {
       const std::uint32_t size = read_prefix(in).first;
-      data.offsets[k + 1] = data.offsets[k] + copy_to_file(in, data.file, size);
+      read_available(in, size, data.planes[k]);
       // A short last plane shows when it is inflated.
       check_input(in, k < 7);
+      data.cut = data.planes[k].size() < size;
     }
   }
 }

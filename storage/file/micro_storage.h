@@ -4,12 +4,10 @@
 //
 // A MicroStorage reads its stream once, front to back: it hands the metadata
 // block to the caller's MicroAttrReader, checks every header, builds the
-// record type and every dimension's value table, inflates the braids into a
-// temporary file and parks each fact's compressed planes in a temporary file
-// of its own. Every header field, size, count and position is checked before
+// record type and every dimension's value table, inflates the braids and
+// keeps each fact's compressed planes, all in work memory. Every header field, size, count and position is checked before
 // anything is allocated or indexed with it; a bad file raises storage_error
-// (or bad_header, storage_zlib_error). Its temporary files live exactly as long
-// as it does. Counted; used by one thread at a time.
+// (or bad_header, storage_zlib_error). Counted; used by one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +16,9 @@
 #include <vector>
 
 #include "engine/hyper_cube.h"
+#include "engine/work_memory.h"
 #include "storage/file/micro_attr.h"
 #include "storage/file/storage_headers.h"
-#include "storage/file/temp_file.h"
 #include "support/pvarn/raw_stream.h"
 #include "support/pvarn/smart_ptr.h"
 
@@ -61,29 +59,29 @@ std::unique_ptr<MicroStorageInfo> open_storage(pvarn::raw_istream& in, MicroAttr
 
 class MicroStorage : public PTRefCountImp<PInterlockedCounter> {
  public:
-  // The compressed planes of one fact, back to back in a temporary file.
+  // The compressed planes of one fact.
   struct fact_data_t {
-    PTempFile file;
-    std::uint64_t offsets[9] = {};  // plane k lies in [offsets[k], offsets[k + 1])
+    work_vector<unsigned char> planes[8];
+    bool cut = false;  // the stream ended inside the last plane
   };
 
-  // Reads the whole storage. Throws the storage errors, posix_error when a
-  // temporary file cannot be made, and whatever the metadata reader raises.
+  // Reads the whole storage. Throws the storage errors and whatever the
+  // metadata reader raises.
   MicroStorage(pvarn::raw_istream& in, MicroAttrReader* reader);
   ~MicroStorage() override;
 
   const MicroStorageInfo& info() const { return *info_; }
   // The number of dimensions of each braid, in storage order.
   const std::vector<int>& braid_sizes() const { return braid_sizes_; }
-  // braids() * records() words: every record of braid 0, then of braid 1, ...
-  const PTempFile& braid_file() const { return braid_file_; }
+  // The records' words of braid b.
+  const std::uint32_t* braid(unsigned b) const { return braids_[b].get(); }
   const fact_data_t& fact(unsigned f) const { return *facts_[f]; }
 
  private:
   void read_braids(pvarn::raw_istream& in);
   void read_fact_planes(pvarn::raw_istream& in);
 
-  PTempFile braid_file_;
+  std::vector<work_array<std::uint32_t>> braids_;
   std::unique_ptr<MicroStorageInfo> info_;
   std::vector<int> braid_sizes_;
   std::vector<std::unique_ptr<fact_data_t>> facts_;

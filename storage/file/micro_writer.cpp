@@ -12,13 +12,11 @@
 #include <sstream>
 #include <vector>
 
-#include "storage/file/raw_fd_stream.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_headers.h"
 #include "storage/file/storage_types.h"
 #include "storage/file/storage_values.h"
-#include "storage/file/temp_file.h"
-#include "storage/file/zlib_codec.h"
+#include "storage/file/storage_codec.h"
 #include "support/pvarn/raw_basic_stream.h"
 #include "support/pvarn/raw_zstream.h"
 #include "support/pvarn/streamwrap.h"
@@ -29,7 +27,6 @@ namespace {
 
 // Records packed or split per piece handed to the compressor.
 constexpr unsigned kChunk = 1u << 16;
-constexpr std::size_t kCopyBuffer = 1u << 20;
 
 std::uint64_t bits_of(double value) {
   std::uint64_t bits;
@@ -239,11 +236,11 @@ std::vector<MicroWriter::column> MicroWriter::columns() const {
       weights.push_back(barber_.divisors(order[j]).first);
     }
     first += k;
-    result.push_back({[records, codes, weights](GzipWriter& gzip) {
+    result.push_back({[records, codes, weights](unsigned char* into) {
+                        // Mixed-radix packing in 32-bit arithmetic: the braid's product fits.
                         std::vector<std::uint32_t> words(std::min(records, kChunk));
                         for (unsigned start = 0; start < records; start += kChunk) {
                           const unsigned n = std::min(kChunk, records - start);
-                          // Mixed-radix packing in 32-bit arithmetic: the braid's product fits.
                           for (unsigned r = 0; r < n; ++r)
                             words[r] = static_cast<std::uint32_t>(codes[0][start + r]);
                           for (std::size_t j = 1; j < codes.size(); ++j) {
@@ -252,10 +249,10 @@ std::vector<MicroWriter::column> MicroWriter::columns() const {
                             for (unsigned r = 0; r < n; ++r)
                               words[r] += static_cast<std::uint32_t>(c[r]) * w;
                           }
-                          gzip.add(words.data(), std::size_t{n} * 4);
+                          std::memcpy(into + std::size_t{start} * 4, words.data(), std::size_t{n} * 4);
                         }
                       },
-                      static_cast<std::uint32_t>(k), -1});
+                      std::size_t{records} * 4, static_cast<std::uint32_t>(k), -1});
   }
   for (unsigned f = 0; f < cube_.fact_count(); ++f) {
     const double* values = cube_.facts(f);
@@ -265,22 +262,19 @@ std::vector<MicroWriter::column> MicroWriter::columns() const {
       if ((varying >> shift & 0xFF) == 0) {
         // Whole numbers leave most of their low bytes zero: a plane of one
         // byte value throughout is deflated once and shared.
-        result.push_back(
-            {nullptr, 0, records ? static_cast<int>(bits_of(values[0]) >> shift & 0xFF) : 0});
+        const int constant = records ? static_cast<int>(bits_of(values[0]) >> shift & 0xFF) : 0;
+        result.push_back({[records, constant](unsigned char* into) {
+                            std::memset(into, constant, records);
+                          },
+                          records, 0, constant});
         continue;
       }
-      result.push_back({[records, values, shift](GzipWriter& gzip) {
-                          std::vector<unsigned char> plane(std::min(records, kChunk));
-                          for (unsigned start = 0; start < records; start += kChunk) {
-                            const unsigned n = std::min(kChunk, records - start);
-                            // Byte k of each double as stored little-endian.
-                            for (unsigned r = 0; r < n; ++r)
-                              plane[r] =
-                                  static_cast<unsigned char>(bits_of(values[start + r]) >> shift);
-                            gzip.add(plane.data(), n);
-                          }
+      result.push_back({[records, values, shift](unsigned char* into) {
+                          // Byte k of each double as stored little-endian.
+                          for (unsigned r = 0; r < records; ++r)
+                            into[r] = static_cast<unsigned char>(bits_of(values[r]) >> shift);
                         },
-                        0, -1});
+                        records, 0, -1});
     }
   }
   return result;
@@ -306,103 +300,53 @@ void MicroWriter::write_columns(pvarn::raw_ostream& out) {
     job_of[i] = shared ? *shared : job_column.size() - 1;
     last_use[job_of[i]] = i;
   }
-  // One processor deflates the columns one after the other: those of a file
-  // that can be rewritten go straight into it, their sizes filled in after.
-  // Otherwise jobs run on as many threads as the process may run on, and the
-  // columns are written in their order, so the bytes are those of one
-  // thread. A failure or an early end waits for the jobs under way (their
-  // futures' ends).
+  // Jobs run on as many threads as the process may run on, one after the
+  // other on one processor, and the columns are written in their order, so
+  // the bytes are those of one thread. A failure or an early end waits for
+  // the jobs under way (their futures' ends).
   const std::size_t workers = usable_cores();
-  auto* file = dynamic_cast<raw_fd_ostream*>(&out);
-  const bool in_place = workers == 1 && file && file->rewritable_position() >= 0;
-  std::vector<std::unique_ptr<PTempFile>> done(job_column.size());
-  std::deque<std::future<std::unique_ptr<PTempFile>>> running;
+  std::vector<std::unique_ptr<compressed_column>> done(job_column.size());
+  std::deque<std::future<std::unique_ptr<compressed_column>>> running;
   std::size_t next = 0;
-  const auto staged_job = [this, &all, &job_column](std::size_t job) {
-    auto staged = std::make_unique<PTempFile>();
-    PTempFile& into = *staged;
-    GzipWriter gzip([&into](const unsigned char* bytes, std::size_t n) { into.append(bytes, n); });
-    fill_column(all[job_column[job]], gzip);
-    gzip.finish();
-    return staged;
+  const auto job = [&all, &job_column](std::size_t j) {
+    const column& c = all[job_column[j]];
+    std::unique_ptr<compressed_column> result;
+    {
+      const work_array<unsigned char> content(c.bytes);
+      c.fill(content.get());
+      result = std::make_unique<compressed_column>(compress_column(content.get(), c.bytes));
+    }
+    return result;
   };
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const std::size_t job = job_of[i];
-    if (in_place && all[i].fill) {
-      write_in_place(*file, all[i]);
-      if (!clean(out)) return;
-      continue;
-    }
-    if (in_place) {
-      if (!done[job]) done[job] = staged_job(job);
+    const std::size_t j = job_of[i];
+    if (workers == 1) {
+      if (!done[j]) done[j] = job(j);
     } else {
       for (; next < job_column.size() && running.size() < workers; ++next)
-        running.push_back(std::async(std::launch::async, staged_job, next));
+        running.push_back(std::async(std::launch::async, job, next));
       // Every earlier job has been taken, so a job not yet taken is the first running.
-      if (!done[job]) {
-        done[job] = running.front().get();
+      if (!done[j]) {
+        done[j] = running.front().get();
         running.pop_front();
       }
     }
-    write_staged(out, *done[job], all[i].word);
-    if (last_use[job] == i) done[job].reset();
+    write_column(out, *done[j], all[i].word);
+    if (last_use[j] == i) done[j].reset();
     if (!clean(out)) return;
   }
 }
 
-void MicroWriter::fill_column(const column& c, GzipWriter& gzip) const {
-  if (c.fill) {
-    c.fill(gzip);
-    return;
-  }
-  const unsigned records = cube_.rows();
-  const std::vector<unsigned char> run(std::min(records, kChunk),
-                                       static_cast<unsigned char>(c.constant));
-  for (unsigned start = 0; start < records; start += kChunk)
-    gzip.add(run.data(), std::min(kChunk, records - start));
-}
-
-void MicroWriter::write_in_place(raw_fd_ostream& out, const column& c) {
-  const std::int64_t at = out.rewritable_position();
-  unsigned char prefix[8];
-  store_u32(prefix, 0);
-  store_u32(prefix + 4, c.word);
-  out.write(prefix, 8);
-  check_output(out);
-  std::uint64_t size = 0;
-  GzipWriter gzip(
-      [&out, &size](const unsigned char* bytes, std::size_t n) {
-        out.write(bytes, n);
-        check_output(out);
-        size += n;
-      });
-  fill_column(c, gzip);
-  gzip.finish();
-  if (size > 0xFFFFFFFFu)
-    throw storage_error(kWriteError, "A compressed column of the cube takes more than 4 GB");
-  store_u32(prefix, static_cast<std::uint32_t>(size));
-  out.rewrite(at, prefix, 4);
-  check_output(out);
-}
-
-void MicroWriter::write_staged(pvarn::raw_ostream& out, const PTempFile& staged,
+void MicroWriter::write_column(pvarn::raw_ostream& out, const compressed_column& c,
                                std::uint32_t word) {
-  const std::uint64_t size = staged.size();
-  if (size > 0xFFFFFFFFu)
+  if (c.size > 0xFFFFFFFFu)
     throw storage_error(kWriteError, "A compressed column of the cube takes more than 4 GB");
   unsigned char prefix[8];
-  store_u32(prefix, static_cast<std::uint32_t>(size));
+  store_u32(prefix, static_cast<std::uint32_t>(c.size));
   store_u32(prefix + 4, word);
   out.write(prefix, 8);
   check_output(out);
-  std::vector<unsigned char> buffer(
-      static_cast<std::size_t>(std::min<std::uint64_t>(size, kCopyBuffer)));
-  for (std::uint64_t at = 0; at < size && clean(out);) {
-    const std::size_t n = staged.read_at(buffer.data(), buffer.size(), at);
-    if (n == 0) throw storage_error(kWriteError, "A temporary file of the cube ended early");
-    out.write(buffer.data(), n);
-    at += n;
-  }
+  out.write(c.bytes.get(), c.size);
 }
 
 }  // namespace KVOLAP

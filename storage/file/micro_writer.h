@@ -6,18 +6,18 @@
 // unique values (zlib), the braids that pack every record's dimension codes
 // into 32-bit words (gzip), and eight byte planes per fact (gzip). The storage
 // order and the braids come from the Barber over the cube's real dimensions;
-// virtual dimensions are not stored. Braids and planes are deflated on as
-// many threads as the process may run on (at most 8), each into a temporary
-// file of its own, and written in order: the bytes do not depend on the
-// threads, and the writer's own memory stays small. On one processor, a
-// file's columns are deflated straight into it instead. Planes whose bytes all
-// have one value (the low bytes of whole numbers) are deflated once per value.
+// virtual dimensions are not stored. Braids and planes are each deflated
+// whole, in memory, on as many threads as the process may run on (at most
+// 8), and written in order: the bytes do not depend on the threads. Planes
+// whose bytes all have one value (the low bytes of whole numbers) are
+// deflated once per value.
 //
 // A writer lives for one save. It borrows the cube, which must outlive it and
 // stay unchanged meanwhile, and the stream and metadata writer for the
 // duration of save().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,9 +30,7 @@
 
 namespace KVOLAP {
 
-class GzipWriter;
-class PTempFile;
-class raw_fd_ostream;
+struct compressed_column;
 
 class MicroWriter {
  public:
@@ -48,8 +46,8 @@ class MicroWriter {
 
   // Writes the whole storage; answers `out`. Throws bad_header for a bad mode
   // word (after the first 4 bytes), internal_error 0x100001 for a dimension
-  // type without a storage code, posix_error when a temporary file cannot be
-  // made, storage_zlib_error, storage_error 0x80005 when the stream fails;
+  // type without a storage code, std::bad_alloc when a column's memory cannot
+  // be had, storage_zlib_error, storage_error 0x80005 when the stream fails;
   // errors of the metadata writer pass unchanged. Nothing written is taken back.
   pvarn::raw_ostream& save(pvarn::raw_ostream& out, MicroAttrWriter* attrs);
 
@@ -62,11 +60,12 @@ class MicroWriter {
   void write_preamble(pvarn::raw_ostream& out, MicroAttrWriter* attrs);
   void write_headers(pvarn::raw_ostream& out);
   void write_dimension_values(pvarn::raw_ostream& out);
-  // A braid or a fact plane: fill feeds its bytes to the compressor; word
-  // is the braid's dimension count (0 for a plane). A plane whose bytes all
-  // have one value has no fill but that value as `constant` (-1 otherwise).
+  // A braid or a fact plane: fill writes its `bytes` bytes; word is the
+  // braid's dimension count (0 for a plane). A plane whose bytes all have one
+  // value has that value as `constant` (-1 otherwise).
   struct column {
-    std::function<void(GzipWriter&)> fill;
+    std::function<void(unsigned char*)> fill;
+    std::size_t bytes;
     std::uint32_t word;
     int constant;
   };
@@ -74,13 +73,8 @@ class MicroWriter {
   std::vector<column> columns() const;
   // Each column, deflated (several at once), with its prefix.
   void write_columns(pvarn::raw_ostream& out);
-  // Feeds a column's bytes to the compressor.
-  void fill_column(const column& c, GzipWriter& gzip) const;
-  // A column deflated straight into `out` after its prefix, whose size is
-  // filled in after. REQUIRES out's position is rewritable.
-  void write_in_place(raw_fd_ostream& out, const column& c);
-  // The prefix {size of the staged file, word}, then the staged bytes.
-  void write_staged(pvarn::raw_ostream& out, const PTempFile& staged, std::uint32_t word);
+  // The prefix {compressed size, word}, then the compressed bytes.
+  void write_column(pvarn::raw_ostream& out, const compressed_column& c, std::uint32_t word);
 
   HyperCube& cube_;
   std::uint32_t mode_;

@@ -51,27 +51,4 @@ std::size_t raw_fd_ostream::write_data(const void* buffer, std::size_t n) {
   return done;
 }
 
-std::int64_t raw_fd_ostream::rewritable_position() const {
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0 || (flags & O_APPEND) != 0) return -1;
-  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-  return at < 0 ? -1 : static_cast<std::int64_t>(at);
-}
-
-void raw_fd_ostream::rewrite(std::int64_t offset, const void* bytes, std::size_t n) {
-  const char* p = static_cast<const char*>(bytes);
-  while (n > 0) {
-    const ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (!error_) error_ = put < 0 ? errno : ENOSPC;
-      clear(state() | badbit);
-      return;
-    }
-    p += put;
-    offset += put;
-    n -= static_cast<std::size_t>(put);
-  }
-}
-
 }  // namespace KVOLAP

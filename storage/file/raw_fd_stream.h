@@ -25,11 +25,6 @@ class raw_fd_ostream final : public pvarn::raw_ostream {
  public:
   explicit raw_fd_ostream(int fd) : fd_(fd) {}
 
-  // The offset of the next byte written, or -1 when bytes already written
-  // cannot be rewritten (a pipe, a socket, a file opened for appending).
-  std::int64_t rewritable_position() const;
-  // Rewrites n bytes written before at `offset`; a failure sets the bad bit.
-  void rewrite(std::int64_t offset, const void* bytes, std::size_t n);
   // The errno of the first failed write, 0 while none failed.
   int error() const { return error_; }
 

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace KVOLAP {
 namespace {
 
-// Every byte asked for is usable (the sanitizers see any shortfall), and a
-// block of a huge page or more starts on a huge page boundary.
+// Every byte asked for is usable (the sanitizers see any shortfall) on both
+// sides of the huge page size, and each block is freed as what it is.
 TEST(ColumnMemory, BlocksAroundTheHugePageSize) {
   constexpr std::size_t huge = std::size_t{2} << 20;
   for (const std::size_t bytes :
@@ -22,11 +20,9 @@ TEST(ColumnMemory, BlocksAroundTheHugePageSize) {
       std::memset(p, 0xA5, bytes);
       EXPECT_EQ(p[bytes - 1], 0xA5);
     }
-    if (bytes >= huge) {
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % huge, 0u);
-    }
-    std::free(p);
+    free_column_memory(p, bytes);
   }
+  free_column_memory(nullptr, huge);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "storage/file/storage_error.h"
-#include "storage/file/zlib_codec.h"
+#include "storage/file/storage_codec.h"
 #include "storage_test_util.h"
 
 namespace {
@@ -121,8 +121,9 @@ TEST(StorageErrors, EveryRejectionHasItsClassCodeAndText) {
       {"BraidInflatesShort", [](std::string& s) { put_u32(s, kCube + 12, 4); }, kStorage, 0x80007,
        "Error inflating data: the specified and the real uncompressed sizes differ"},
       {"BraidDamaged", [](std::string& s) { s[braid_at(s) + 8] ^= 0x1F; }, kZlib, -3, "data error"},
+      // A stream cut inside its data cannot be told from damaged data.
       {"BraidCut", [](std::string& s) { put_u32(s, braid_at(s), get_u32(s, braid_at(s)) - 6); },
-       kZlib, -5, "buffer error"},
+       kZlib, -3, "data error"},
       {"EndInPreamble", [](std::string& s) { s.resize(3); }, kStorage, 0x80006,
        "Unexpected end of source stream"},
       {"EndInLengthWord", [](std::string& s) { s.resize(kDim + 2); }, kStorage, 0x80006,

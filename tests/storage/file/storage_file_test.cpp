@@ -11,10 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "storage/file/raw_fd_stream.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_file.h"
-#include "storage/file/temp_file.h"
 #include "storage_test_util.h"
 #include "support/pvarn/system_error.h"
 
@@ -57,32 +55,13 @@ class StorageFiles : public testing::Test {
   bool had = false;
 };
 
-TEST_F(StorageFiles, TemporaryFilesAreForTheOwnerOnlyAndNeverSeen) {
-  {
-    PTempFile a, b;
-    EXPECT_NE(a.descriptor(), b.descriptor());
-    struct stat st;
-    ASSERT_EQ(fstat(a.descriptor(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    a.append("abc", 3);
-    char back[3];
-    EXPECT_EQ(a.read_at(back, 3, 0), 3u);
-    EXPECT_EQ(a.size(), 3u);
-    EXPECT_EQ(b.size(), 0u);
-    EXPECT_EQ(files_in(dir / "tmp"), 0u) << "no name while they live";
-  }
-  EXPECT_EQ(files_in(dir / "tmp"), 0u);
-  setenv("TMPDIR", (dir / "missing").c_str(), 1);
-  EXPECT_THROW(PTempFile(), pvarn::posix_error);
-}
-
 TEST_F(StorageFiles, NoTemporaryFileOutlivesASaveALoadOrAFailedLoad) {
   PTDirectSmartPtr<HyperCube> cube =
       make_cube({{ovt::id_int32, 0, 5}, {ovt::id_string_ptr, 0, 3}}, 50, 2, 4);
   const std::string bytes = save(*cube);
   EXPECT_EQ(files_in(dir / "tmp"), 0u) << "after the save";
   PTDirectSmartPtr<MicroStorage> storage = read_storage(bytes);
-  EXPECT_EQ(files_in(dir / "tmp"), 0u) << "the braids and fact files have no names";
+  EXPECT_EQ(files_in(dir / "tmp"), 0u) << "after the storage is read";
   PTDirectSmartPtr<HyperCube> loaded(new MicroCube(*storage));
   storage = nullptr;
   EXPECT_EQ(files_in(dir / "tmp"), 0u);
@@ -168,29 +147,20 @@ class OneProcessor {
   cpu_set_t saved_;
 };
 
-// On one processor a file's columns are deflated straight into it, their
-// sizes filled in after; a file opened for appending cannot be rewritten and
-// takes the staged columns. Either way the bytes are those of a save to
-// memory, which stages every column. Fact 0 holds whole numbers, whose
+// On one processor the columns are deflated one after the other; the bytes
+// are those of a save on every processor. Fact 0 holds whole numbers, whose
 // constant planes are shared.
-TEST_F(StorageFiles, OneProcessorWritesTheBytesOfAStagedSave) {
+TEST_F(StorageFiles, OneProcessorWritesTheBytesOfAThreadedSave) {
   PTDirectSmartPtr<HyperCube> cube = make_cube(
       {{ovt::id_int32, 0, 900}, {ovt::id_int32, 0, 800}, {ovt::id_char, 3, 9}}, 3000, 2, 7);
   for (unsigned r = 0; r < 3000; ++r) cube->facts(0)[r] = static_cast<double>(r % 50);
-  const std::string staged = save(*cube);
+  const std::string threaded = save(*cube);
   const fs::path path = dir / "cube.zcs";
-  const fs::path appended = dir / "appended.zcs";
   {
     OneProcessor one;
     save_storage_file(path.string(), *cube, 0x10000000, nullptr);
-    const int fd = ::open(appended.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    raw_fd_ostream out(fd);
-    MicroWriter(*cube, 0x10000000).save(out, nullptr);
-    ::close(fd);
   }
-  EXPECT_EQ(contents(path), staged);
-  EXPECT_EQ(contents(appended), staged);
+  EXPECT_EQ(contents(path), threaded);
   expect_same_cube(*cube, *load(contents(path)));
 }
 

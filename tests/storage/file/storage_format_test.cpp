@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/file/fast_deflate.h"
+#include "storage/file/storage_codec.h"
 #include "storage/file/storage_error.h"
 #include "storage_test_util.h"
 
@@ -127,15 +127,10 @@ TEST(StorageFormat, WorkedExampleByteForByte) {
   EXPECT_EQ(c.at, bytes.size()) << "nothing follows the last plane";
 }
 
-// The gzip member the columns' encoder makes of `content` fed in one piece.
+// The gzip member the columns' codec makes of `content`.
 Bytes gzip_in_one_piece(const Bytes& content) {
-  Bytes out = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 4, 3};
-  FastDeflate deflate(
-      [&out](const unsigned char* p, std::size_t n) { out.insert(out.end(), p, p + n); });
-  deflate.add(content.data(), content.size());
-  deflate.finish();
-  const auto crc = static_cast<std::uint32_t>(crc32_z(0, content.data(), content.size()));
-  return out + u32(crc) + u32(static_cast<std::uint32_t>(content.size()));
+  const compressed_column c = compress_column(content.data(), content.size());
+  return Bytes(c.bytes.get(), c.bytes.get() + c.size);
 }
 
 // Byte k of each value, as the plane of a fact holds it.
@@ -150,9 +145,10 @@ Bytes plane_of(const double* values, unsigned records, unsigned k) {
 }
 
 // Every braid and plane is one gzip member (fixed header, CRC-32 and size
-// trailer) that inflates to exactly its column, and its bytes do not depend
-// on how the writer feeds and shares its work. Over 65536 records, so columns
-// are fed in several pieces; fact 0 holds whole numbers (zero low planes),
+// trailer) that inflates to exactly its column (checked with zlib), and its
+// bytes are those of the whole column deflated at once, however the writer
+// packs and shares its work. Over 65536 records, so columns are packed in
+// several pieces; fact 0 holds whole numbers (zero low planes),
 // fact 1 one value throughout (every plane constant, some of the same byte),
 // fact 2 any doubles.
 TEST(StorageFormat, ColumnsAreGzipMembersOfTheirContent) {
@@ -168,8 +164,10 @@ TEST(StorageFormat, ColumnsAreGzipMembersOfTheirContent) {
   c.at = 4 + 16 + 4 + 36;
   for (unsigned header = 0; header < 2 + 3; ++header) c.at += c.word() - 4;
   for (unsigned d = 0; d < 2; ++d) {
+    const std::size_t header = c.at;
     c.at += 8;
-    c.at += 24 + c.word();
+    const std::uint32_t compressed = c.word();
+    c.at = header + 32 + compressed;
   }
   unsigned columns = 0;
   while (c.at < bytes.size()) {

@@ -170,9 +170,8 @@ TEST_F(FileFailures, EverySaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
   }
 }
 
-TEST_F(FileFailures, TemporariesImportsAndMetadataSayWhatFailed) {
+TEST_F(FileFailures, ImportsAndMetadataSayWhatFailed) {
   const fs::path target = target_for(Condition::none);
-  const fs::path no_temporaries = folder / "no-temporaries";
   const fs::path long_value = folder / "long.csv";
   std::ofstream(long_value, std::ios::binary)
       << "a0;b0;c0;1\na1;b1;c1;" << std::string(5000, 'x') << "\n";
@@ -184,13 +183,6 @@ TEST_F(FileFailures, TemporariesImportsAndMetadataSayWhatFailed) {
     std::function<void()> load;
     std::string message;
   } cases[] = {
-      {"a missing folder of temporary files",
-       [&] {
-         ::setenv("TMPDIR", no_temporaries.c_str(), 1);
-         cube->SaveCube(target.string());
-       },
-       "Cannot create a temporary file in \"" + no_temporaries.string() +
-           "\". No such file or directory"},
       {"long import value", [&] { cube->ImportData(long_value.string(), 0); },
        "Bad CSV format or CSV fields don't match the record structure at line 2: the value '" +
            std::string(64, 'x') +
