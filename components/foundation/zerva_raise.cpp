@@ -1,5 +1,7 @@
 #include "components/foundation/zerva_raise.h"
 
+#include <new>
+
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "support/olap_exception.h"
@@ -80,6 +82,9 @@ void RaiseFileError(const pvarn::file_error& e) {
 }
 
 void RaiseEngineException(const std::exception& e) {
+  // The engine asks the system for memory it is charged for, so a refusal is
+  // the machine's limit, not a fault of the library.
+  if (dynamic_cast<const std::bad_alloc*>(&e)) throw OLAPException(AnsiString("Out of memory: the system refused the memory this needs."));
   if (auto* file = dynamic_cast<const pvarn::file_error*>(&e)) RaiseFileError(*file);
   if (auto* context = dynamic_cast<const KVOLAP::context_error*>(&e)) {
     if (const int id = lookup(kContextErrors, context->error()))

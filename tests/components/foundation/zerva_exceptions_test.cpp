@@ -241,7 +241,6 @@ TEST_F(ExceptionsTest, AnythingElseBecomesAnEngineError) {
             context_error::kCode);
 
   e = translate(std::bad_alloc());
-  ASSERT_TRUE(is<EOLAPEngineError>(e));
-  EXPECT_EQ(dynamic_cast<EOLAPEngine&>(*e).EngineCode, -1);
-  EXPECT_EQ(dynamic_cast<EOLAPEngine&>(*e).EngineText, "std::bad_alloc: std::bad_alloc");
+  ASSERT_TRUE(is<OLAPException>(e));
+  EXPECT_EQ(e->Message, "Out of memory: the system refused the memory this needs.");
 }
