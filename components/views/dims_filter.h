@@ -46,6 +46,7 @@ class TDimFilterData {
   // The working copy, loaded from the engine (or all clear) when stale.
   pvarn::bitarray& bits();
   bool stale() const { return stale_; }
+  TCubeDim* dim() const { return dim_; }
   bool single_value() const { return single_; }
   // EOLAPFilterError 233 for excluding in single-value mode.
   void set_value(int index, bool filter_out);

@@ -119,6 +119,13 @@ class TZervaSlice : public TNodeComponent {
   void activate();
   void deactivate();
   void activate_filters();
+  // Whether the engine slice groups by other dimensions than those off the
+  // invisible axis. REQUIRES: active.
+  bool grouping_differs() const;
+  // A new engine slice over the dimensions as they stand, keeping the
+  // committed filters of the dimensions both slices hold; the active views
+  // come back over it. Whether a filter was dropped. REQUIRES: active.
+  bool rebuild();
   void unlink_dims();
   void link_dims();
   void delete_filter();

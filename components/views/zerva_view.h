@@ -115,6 +115,9 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   // a fact the slice does not serve, raises the engine's translated error.
   void SortByFact(TViewFact* fact, TDimAxis axis, unsigned section);
   void CancelFactSorting(TDimAxis axis);
+  // Cancels the sorts by the fact of that engine number, as CancelFactSorting
+  // does, when the fact leaves the view or is hidden.
+  void CancelSortsBy(int number);
 
   // The sum of the engine view's change counters (its own, both axes').
   int change_counters() const;
