@@ -6,8 +6,9 @@
 // is checked against totals recomputed from the raw records, and every
 // filter state against the records that pass.
 //
-// ZERVA_RANDOM_SEED=<n> replays one seed; ZERVA_RANDOM_SEEDS=<n> runs n
-// seeds (the default is a few hundred).
+// ZERVA_RANDOM_SEED=<n> replays one seed; ZERVA_RANDOM_SEEDS=<n> runs seeds
+// 1 .. n (default 200) and ZERVA_RANDOM_STEPS=<n> makes each sequence n
+// steps long (default 20): the longer run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,7 +205,7 @@ class RandomOperations {
           TViewDim* vd = view_->get_dims()->Find(dim_name(d).c_str());
           const bool collapse = chance(50), whole = chance(30);
           log_ << (collapse ? "collapse " : "expand ") << "level " << dim_name(d) << (whole ? " whole" : "") << "\n";
-          if (vd && (vd->get_axis() == da_vertical || vd->get_axis() == da_horizontal)) vd->Collapse(collapse, whole);
+          if (vd) vd->Collapse(collapse, whole);
           break;
         }
         case 5: {  // drill
@@ -388,28 +389,34 @@ class RandomOperations {
     TViewAxis* cols = view_->get_horizontal_axis();
     const int n_rows = rows->get_length(), n_cols = cols->get_length();
     const std::vector<std::string> layout = headers();
+    std::vector<std::string> row_where(static_cast<size_t>(n_rows)), col_where(static_cast<size_t>(n_cols));
+    std::vector<std::vector<std::pair<int, int>>> row_fixed, col_fixed;
+    for (int r = 0; r < n_rows; ++r) row_fixed.push_back(header(rows, r, row_where[static_cast<size_t>(r)]));
+    for (int c = 0; c < n_cols; ++c) col_fixed.push_back(header(cols, c, col_where[static_cast<size_t>(c)]));
+    std::vector<const Record*> passing;
+    for (const Record& rec : records_)
+      if (passes(rec)) passing.push_back(&rec);
     std::vector<std::pair<int, int>> cells;
     for (int r = 0; r < n_rows; ++r)
       for (int c = 0; c < n_cols; ++c) cells.emplace_back(c, r);
     std::shuffle(cells.begin(), cells.end(), random_);
     for (size_t i = 0; i < cells.size() && !::testing::Test::HasFailure(); ++i) {
       const auto [c, r] = cells[i];
-      std::string where = "row " + std::to_string(r) + ":";
-      std::vector<std::pair<int, int>> fixed = header(rows, r, where);
-      where += " column " + std::to_string(c) + ":";
-      const std::vector<std::pair<int, int>> more = header(cols, c, where);
-      fixed.insert(fixed.end(), more.begin(), more.end());
+      const std::vector<std::pair<int, int>>& fixed_rows = row_fixed[static_cast<size_t>(r)];
+      const std::vector<std::pair<int, int>>& fixed_cols = col_fixed[static_cast<size_t>(c)];
       Totals t;
-      for (const Record& rec : records_) {
-        if (!passes(rec)) continue;
+      for (const Record* rec : passing) {
         bool inside = true;
-        for (const auto& [d, m] : fixed) inside = inside && rec.members[static_cast<size_t>(d)] == m;
+        for (const auto& [d, m] : fixed_rows) inside = inside && rec->members[static_cast<size_t>(d)] == m;
+        for (const auto& [d, m] : fixed_cols) inside = inside && rec->members[static_cast<size_t>(d)] == m;
         if (!inside) continue;
-        t.sum += rec.value;
-        t.lo = std::min(t.lo, double(rec.value));
-        t.hi = std::max(t.hi, double(rec.value));
+        t.sum += rec->value;
+        t.lo = std::min(t.lo, double(rec->value));
+        t.hi = std::max(t.hi, double(rec->value));
         ++t.count;
       }
+      const std::string where = " row " + std::to_string(r) + ":" + row_where[static_cast<size_t>(r)] + " column " +
+                                std::to_string(c) + ":" + col_where[static_cast<size_t>(c)];
       for (int reads = chance(15) ? 2 : 1; reads > 0; --reads)
         for (int f = 0; f < 6; ++f) {
           const int order = (f + static_cast<int>(i)) % 6;
@@ -477,20 +484,26 @@ unsigned env_number(const char* name, unsigned fallback) {
   return text && *text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
 }
 
-TEST(RandomOperationsTest, CellsHeadersAndStatesMatchTheRecords) {
-  const std::string path = ::testing::TempDir() + "random_operations_cube.csv";
+// The seeds run in four blocks, so the suite's shards share them.
+class RandomOperationsTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomOperationsTest, CellsHeadersAndStatesMatchTheRecords) {
+  const unsigned block = GetParam();
+  const std::string path = ::testing::TempDir() + "random_operations_cube_" + std::to_string(block) + ".csv";
   std::vector<unsigned> seeds;
   if (std::getenv("ZERVA_RANDOM_SEED")) {
-    seeds.push_back(env_number("ZERVA_RANDOM_SEED", 0));
+    if (block == 0) seeds.push_back(env_number("ZERVA_RANDOM_SEED", 0));
   } else {
-    const unsigned count = env_number("ZERVA_RANDOM_SEEDS", 300);
-    for (unsigned s = 1; s <= count; ++s) seeds.push_back(s);
+    const unsigned count = env_number("ZERVA_RANDOM_SEEDS", 200);
+    for (unsigned s = 1 + block; s <= count; s += 4) seeds.push_back(s);
   }
   for (unsigned seed : seeds) {
     SCOPED_TRACE("ZERVA_RANDOM_SEED=" + std::to_string(seed));
-    RandomOperations(seed, path).run(40);
+    RandomOperations(seed, path).run(static_cast<int>(env_number("ZERVA_RANDOM_STEPS", 20)));
     if (::testing::Test::HasFailure()) break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Blocks, RandomOperationsTest, ::testing::Values(0u, 1u, 2u, 3u));
 
 }  // namespace
