@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -165,6 +166,7 @@ class RandomOperations {
   }
 
   void step() {
+    ++steps_run;
     const int op = pick(16);
     const bool active = view_->get_active();
     try {
@@ -286,6 +288,8 @@ class RandomOperations {
     } catch (const Exception& e) {
       const std::string message = e.Message;
       log_ << "  refused: " << message << "\n";
+      ++refusals;
+      ++refused_messages[message];
       // A user's step may be refused, never with an internal error.
       EXPECT_EQ(message.find("Internal error"), std::string::npos) << message;
       EXPECT_EQ(message.find("Field has no parent"), std::string::npos) << message;
@@ -396,6 +400,8 @@ class RandomOperations {
     std::vector<const Record*> passing;
     for (const Record& rec : records_)
       if (passes(rec)) passing.push_back(&rec);
+    check_members(rows, row_fixed, row_where, passing);
+    check_members(cols, col_fixed, col_where, passing);
     std::vector<std::pair<int, int>> cells;
     for (int r = 0; r < n_rows; ++r)
       for (int c = 0; c < n_cols; ++c) cells.emplace_back(c, r);
@@ -422,6 +428,7 @@ class RandomOperations {
           const int order = (f + static_cast<int>(i)) % 6;
           TViewFact* fact = view_fact(order);
           const double got = TViewCell(view_.get(), c, r).get_value(fact).value;
+          ++reads;
           if (t.count == 0) {
             EXPECT_FALSE(std::isfinite(got)) << kFacts[order].name << " at" << where << " = " << got;
           } else {
@@ -432,6 +439,34 @@ class RandomOperations {
         }
     }
     EXPECT_EQ(headers(), layout) << "a read changed the layout";
+  }
+
+  // Every member an axis shows has records that pass, and its outermost
+  // level shows every value of its dimension that such records have.
+  void check_members(TViewAxis* a, const std::vector<std::vector<std::pair<int, int>>>& fixed,
+                     const std::vector<std::string>& where, const std::vector<const Record*>& passing) {
+    std::vector<int> outer;
+    for (size_t p = 0; p < fixed.size(); ++p) {
+      bool any = false;
+      for (const Record* rec : passing) {
+        bool inside = true;
+        for (const auto& [d, m] : fixed[p]) inside = inside && rec->members[static_cast<size_t>(d)] == m;
+        any = any || inside;
+      }
+      EXPECT_TRUE(any) << "a member without records at" << where[p];
+      if (!fixed[p].empty()) outer.push_back(fixed[p][0].second);
+    }
+    const std::vector<int>& numbers = a->engine().dimensions();
+    if (numbers.empty() || fixed.empty()) return;
+    int d = 0;
+    while (d < dims_ && cube_dim(d)->no() != numbers[0]) ++d;
+    std::vector<int> want;
+    for (const Record* rec : passing) want.push_back(rec->members[static_cast<size_t>(d)]);
+    for (std::vector<int>* list : {&outer, &want}) {
+      std::sort(list->begin(), list->end());
+      list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    EXPECT_EQ(outer, want) << "the members of " << dim_name(d);
   }
 
   // Every section's members, rows then columns.
@@ -467,6 +502,12 @@ class RandomOperations {
 
   std::mt19937 random_;
   std::string path_;
+
+ public:
+  static inline long steps_run = 0, refusals = 0, reads = 0;
+  static inline std::map<std::string, long> refused_messages;
+
+ private:
   std::ostringstream log_;
   int dims_ = 0;
   std::vector<int> cards_;
@@ -502,6 +543,11 @@ TEST_P(RandomOperationsTest, CellsHeadersAndStatesMatchTheRecords) {
     RandomOperations(seed, path).run(static_cast<int>(env_number("ZERVA_RANDOM_STEPS", 20)));
     if (::testing::Test::HasFailure()) break;
   }
+  if (std::getenv("ZERVA_RANDOM_SEEDS"))
+    std::printf("%zu seeds, %ld steps (%ld refused), %ld cell reads\n", seeds.size(), RandomOperations::steps_run,
+                RandomOperations::refusals, RandomOperations::reads);
+  if (std::getenv("ZERVA_RANDOM_SEEDS"))
+    for (const auto& [message, count] : RandomOperations::refused_messages) std::printf("%8ld  %s\n", count, message.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, RandomOperationsTest, ::testing::Values(0u, 1u, 2u, 3u));
