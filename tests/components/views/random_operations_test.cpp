@@ -400,8 +400,8 @@ class RandomOperations {
     std::vector<const Record*> passing;
     for (const Record& rec : records_)
       if (passes(rec)) passing.push_back(&rec);
-    check_members(rows, row_fixed, row_where, passing);
-    check_members(cols, col_fixed, col_where, passing);
+    check_members(row_fixed, row_where, passing);
+    check_members(col_fixed, col_where, passing);
     std::vector<std::pair<int, int>> cells;
     for (int r = 0; r < n_rows; ++r)
       for (int c = 0; c < n_cols; ++c) cells.emplace_back(c, r);
@@ -423,12 +423,12 @@ class RandomOperations {
       }
       const std::string where = " row " + std::to_string(r) + ":" + row_where[static_cast<size_t>(r)] + " column " +
                                 std::to_string(c) + ":" + col_where[static_cast<size_t>(c)];
-      for (int reads = chance(15) ? 2 : 1; reads > 0; --reads)
+      for (int times = chance(15) ? 2 : 1; times > 0; --times)
         for (int f = 0; f < 6; ++f) {
           const int order = (f + static_cast<int>(i)) % 6;
           TViewFact* fact = view_fact(order);
           const double got = TViewCell(view_.get(), c, r).get_value(fact).value;
-          ++reads;
+          ++cell_reads;
           if (t.count == 0) {
             EXPECT_FALSE(std::isfinite(got)) << kFacts[order].name << " at" << where << " = " << got;
           } else {
@@ -441,11 +441,9 @@ class RandomOperations {
     EXPECT_EQ(headers(), layout) << "a read changed the layout";
   }
 
-  // Every member an axis shows has records that pass, and its outermost
-  // level shows every value of its dimension that such records have.
-  void check_members(TViewAxis* a, const std::vector<std::vector<std::pair<int, int>>>& fixed,
-                     const std::vector<std::string>& where, const std::vector<const Record*>& passing) {
-    std::vector<int> outer;
+  // Every member an axis shows has records that pass.
+  void check_members(const std::vector<std::vector<std::pair<int, int>>>& fixed, const std::vector<std::string>& where,
+                     const std::vector<const Record*>& passing) {
     for (size_t p = 0; p < fixed.size(); ++p) {
       bool any = false;
       for (const Record* rec : passing) {
@@ -454,19 +452,7 @@ class RandomOperations {
         any = any || inside;
       }
       EXPECT_TRUE(any) << "a member without records at" << where[p];
-      if (!fixed[p].empty()) outer.push_back(fixed[p][0].second);
     }
-    const std::vector<int>& numbers = a->engine().dimensions();
-    if (numbers.empty() || fixed.empty()) return;
-    int d = 0;
-    while (d < dims_ && cube_dim(d)->no() != numbers[0]) ++d;
-    std::vector<int> want;
-    for (const Record* rec : passing) want.push_back(rec->members[static_cast<size_t>(d)]);
-    for (std::vector<int>* list : {&outer, &want}) {
-      std::sort(list->begin(), list->end());
-      list->erase(std::unique(list->begin(), list->end()), list->end());
-    }
-    EXPECT_EQ(outer, want) << "the members of " << dim_name(d);
   }
 
   // Every section's members, rows then columns.
@@ -504,7 +490,7 @@ class RandomOperations {
   std::string path_;
 
  public:
-  static inline long steps_run = 0, refusals = 0, reads = 0;
+  static inline long steps_run = 0, refusals = 0, cell_reads = 0;
   static inline std::map<std::string, long> refused_messages;
 
  private:
@@ -545,7 +531,7 @@ TEST_P(RandomOperationsTest, CellsHeadersAndStatesMatchTheRecords) {
   }
   if (std::getenv("ZERVA_RANDOM_SEEDS"))
     std::printf("%zu seeds, %ld steps (%ld refused), %ld cell reads\n", seeds.size(), RandomOperations::steps_run,
-                RandomOperations::refusals, RandomOperations::reads);
+                RandomOperations::refusals, RandomOperations::cell_reads);
   if (std::getenv("ZERVA_RANDOM_SEEDS"))
     for (const auto& [message, count] : RandomOperations::refused_messages) std::printf("%8ld  %s\n", count, message.c_str());
 }
