@@ -174,9 +174,20 @@ pvarn::bitarray Permutation::present_values(unsigned dimension, unsigned char st
       present = pvarn::bitarray(bits, !has_filters());
       if (has_filters()) {
         const int* codes = cube_->codes(dimension);
-        for (int k = 0; k < key_level_.group_count(); ++k) {
-          const auto code = static_cast<std::size_t>(codes[key_level_.entry(k).first]);
-          if (code < bits) present.set(code);
+        if (std::find(grouping_.begin(), grouping_.end(), static_cast<int>(dimension)) != grouping_.end()) {
+          for (int k = 0; k < key_level_.group_count(); ++k) {
+            const auto code = static_cast<std::size_t>(codes[key_level_.entry(k).first]);
+            if (code < bits) present.set(code);
+          }
+        } else {
+          // A key group holds records of several values of a dimension that
+          // does not group: the visible records themselves say which are present.
+          const Dimension& records = record_level();
+          const int end = -key_level_.entry(key_level_.group_count()).link - 1;
+          for (int r = 0; r < end; ++r) {
+            const auto code = static_cast<std::size_t>(codes[records.entry(r).first]);
+            if (code < bits) present.set(code);
+          }
         }
       }
     }

@@ -1,6 +1,7 @@
 #include "components/cube/zerva_cube.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -477,6 +478,10 @@ void TZervaCube::update_virtual_dims() {
                             splitter.get());
     } catch (const OLAPException&) {
       throw;
+    } catch (const std::domain_error&) {
+      // The splitter cannot read the source's type (a year of a text).
+      const TVarRec args[] = {dim->FieldName(), source->FieldName()};
+      throw EOLAPFieldError(ERR_C_DIM_SPLITTER, args, 1);
     } catch (const std::exception& e) {
       RaiseEngineException(e);
     }

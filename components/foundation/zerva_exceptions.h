@@ -268,7 +268,7 @@ class EOLAPFilterError : public EOLAPStateError {
   ZERVA_OLAP_EXCEPTION_COMMON(EOLAPFilterError);
 
  public:
-  explicit EOLAPFilterError(int id) : EOLAPStateError(id) {}
+  using EOLAPStateError::EOLAPStateError;
 };
 
 class EOLAPDataError : public EOLAPStateError {

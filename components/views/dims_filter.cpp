@@ -22,6 +22,18 @@ KVOLAP::Permutation& main_permutation(TZervaSlice* slice) { return slice->slice(
 
 unsigned engine_no(const TCubeDim* dim) { return static_cast<unsigned>(dim->no()); }
 
+// A dimension on the invisible axis takes no part in the values, so it has
+// no filter to edit.
+bool on_invisible_axis(TZervaSlice* slice, const TCubeDim* dim) {
+  const TSliceDim* own = slice->get_dims()->Find(dim->FieldName());
+  return own && own->get_axis() == da_invisible;
+}
+
+void refuse_invisible(TZervaSlice* slice, const TCubeDim* dim) {
+  if (!on_invisible_axis(slice, dim)) return;
+  const TVarRec args[] = {dim->FieldName()};
+  throw EOLAPFilterError(ERR_S_FILTER_INVISIBLE, args, 0);
+}
 
 }  // namespace
 
@@ -171,7 +183,7 @@ void TDimsFilterImpl::apply() {
   slice_->chain().notify(0x1000);
   bool changed = false;
   for (auto& entry : data_)
-    if (entry && entry->commit()) changed = true;
+    if (entry && !on_invisible_axis(slice_, entry->dim()) && entry->commit()) changed = true;
   if (changed) slice_->chain().notify(0x7000);
   discard();
   if (slice_->OnFiltered) slice_->OnFiltered(slice_);
@@ -329,7 +341,8 @@ void TDimsFilter::Reset() {
   TZervaCube* cube = slice()->get_cube();
   if (!cube) return;
   TCubeDims* dims = cube->get_dims();
-  for (int i = dims->Count() - 1; i >= 0; --i) Filter(dims->Items(i), fo_SelectAll);
+  for (int i = dims->Count() - 1; i >= 0; --i)
+    if (!on_invisible_axis(slice(), dims->Items(i))) Filter(dims->Items(i), fo_SelectAll);
 }
 
 void TDimsFilter::DisallowMultipleValues(const TCubeDim* dim, bool value) {
@@ -340,6 +353,7 @@ void TDimsFilter::DisallowMultipleValues(const TCubeDim* dim, bool value) {
 
 void TDimsFilter::FilterValue(const TCubeDim* dim, const Variant& value, bool filter_out) {
   safe_cubedim(dim);
+  refuse_invisible(slice(), dim);
   const int index = dim->GetValueNdx(value);
   if (index < 0) {
     const TVarRec args[] = {value.AsString(), dim->FieldName()};
@@ -351,6 +365,7 @@ void TDimsFilter::FilterValue(const TCubeDim* dim, const Variant& value, bool fi
 
 void TDimsFilter::FilterValueByNdx(const TCubeDim* dim, int index, bool filter_out) {
   safe_cubedim(dim);
+  refuse_invisible(slice(), dim);
   CheckRange(index, 0, dim->get_values_count() - 1, ERR_C_DIMVAL_NDX_RANGE);
   impl_->data(dim)->set_value(index, filter_out);
   impl_->apply();
@@ -358,6 +373,7 @@ void TDimsFilter::FilterValueByNdx(const TCubeDim* dim, int index, bool filter_o
 
 void TDimsFilter::Filter(const TCubeDim* dim, TFilterOperation op) {
   safe_cubedim(dim);
+  refuse_invisible(slice(), dim);
   impl_->data(dim)->apply_operation(op);
   impl_->apply();
 }
@@ -368,6 +384,7 @@ void TDimsFilter::Filter(const TCubeDim* dim, const TFilterPredicate& predicate)
     return;
   }
   safe_cubedim(dim);
+  refuse_invisible(slice(), dim);
   pvarn::bitarray& bits = impl_->data(dim)->bits();
   for (size_t i = 0; i < bits.size(); ++i) {
     Variant value;

@@ -6,7 +6,9 @@
 // copies, one per dimension being edited, and reach the engine only at
 // Apply(); queries of values and states read the committed engine state.
 // Views hear 0x20007000 before an application and 0x1000 (plus 0x7000 when
-// the data changed) after it. The slice owns the filter; the filter owns its
+// the data changed) after it. A dimension on the invisible axis has no
+// filter: edits of it raise EOLAPFilterError 234 naming it, and its states
+// follow the records that pass the other filters. The slice owns the filter; the filter owns its
 // implementation, which owns the working copies and any stored filter bytes
 // waiting to be replayed. Main thread only.
 #pragma once
@@ -46,6 +48,7 @@ class TDimFilterData {
   // The working copy, loaded from the engine (or all clear) when stale.
   pvarn::bitarray& bits();
   bool stale() const { return stale_; }
+  TCubeDim* dim() const { return dim_; }
   bool single_value() const { return single_; }
   // EOLAPFilterError 233 for excluding in single-value mode.
   void set_value(int index, bool filter_out);

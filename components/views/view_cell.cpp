@@ -59,11 +59,16 @@ TCalcResult TViewCell::get_value(TViewFact* fact) const {
     throw EOLAPStateError(ERR_V_FACT_INACTIVE, args, 0);
   }
   KVOLAP::View& engine = view->engine();
-  double value = engine_call([&] {
+  KVOLAP::FactSet& set = *engine.slice()->factset();
+  if (!set.contains(static_cast<unsigned>(number))) {
     // An active fact the view hides is served on demand (before the cell's
-    // point is found: a new fact may rebuild the slice's levels).
-    KVOLAP::FactSet& set = *engine.slice()->factset();
-    if (!set.contains(static_cast<unsigned>(number))) set.use_fact(static_cast<unsigned>(number), true);
+    // point is found: a new fact may rebuild the slice's levels). The layout
+    // stays; should it ever move, the listeners hear it.
+    const int before = view->change_counters();
+    engine_call([&] { set.use_fact(static_cast<unsigned>(number), true); });
+    if (view->change_counters() != before) view->StateChanged(0x6000);
+  }
+  double value = engine_call([&] {
     const KVOLAP::DPoint point = engine.cell_point(column_, row_);
     // A place without records has no value: its status is cscNoDataPoint.
     return point.group < 0 ? KVOLAP::not_computed_value() : set.registry()->fact(number)->value(point);

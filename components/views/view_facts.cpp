@@ -49,6 +49,17 @@ TViewFact::TViewFact(TCollection* collection)
   if (v && v->designing()) visible_ = !v->get_active();
 }
 
+// A sort by the fact goes with it, whether it was shown or hidden, while the
+// fact still knows its view.
+void TViewFact::BeforeDestruction() {
+  try {
+    TViewFacts* f = facts();
+    if (TZervaView* v = f ? f->view() : nullptr; v && v->get_active()) v->CancelSortsBy(no());
+  } catch (...) {
+  }
+  TFactField::BeforeDestruction();
+}
+
 TViewFact::~TViewFact() {
   try {
     change_visible(false);
@@ -129,10 +140,12 @@ void TViewFact::change_visible(bool value) {
   visible_ = value;
   if (number >= 0 && active) {
     TZervaSlice* slice = v->get_slice();
-    if (value)
+    if (value) {
       slice->slice(true)->slice->factset()->use_fact(static_cast<unsigned>(number), true);
-    else
+    } else {
+      v->CancelSortsBy(number);
       update_used_facts(slice);
+    }
   }
   if (f) f->on_changed(1024);
 }

@@ -58,6 +58,8 @@ class TViewFact : public TFactField {
   AnsiString GetDisplayText(int col, int row);
   void SortView(TDimAxis axis, unsigned section);
 
+  // Cancels the view's sorts by the fact first.
+  void BeforeDestruction() override;
   void assign(TPersistent* source) override;
   void SetIndex(int value) override;
   // Older streams: "Scale" is read as ScaleFactor, "Format" as the

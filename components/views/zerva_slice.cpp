@@ -1,5 +1,9 @@
 #include "components/views/zerva_slice.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "components/cube/cube_dim.h"
 #include "components/cube/field_names.h"
 #include "components/cube/zerva_cube.h"
@@ -182,7 +186,7 @@ void TZervaSlice::deactivate() {
 void TZervaSlice::activate_filters() {
   for (int i = dims_->Count() - 1; i >= 0; --i) {
     TSliceDim* dim = dims_->Items(i);
-    if (!dim->get_disallow_multiple_values()) continue;
+    if (!dim->get_disallow_multiple_values() || dim->get_axis() == da_invisible) continue;
     if (TCubeDim* cube_dim = dim->cube_dim()) GetDimensionsFilter()->DisallowMultipleValues(cube_dim, true);
   }
   if (filter_) {
@@ -193,7 +197,64 @@ void TZervaSlice::activate_filters() {
   }
 }
 
+bool TZervaSlice::grouping_differs() const {
+  std::vector<int> grouping = holder_->permutation().grouping_dimensions();
+  simple_vector<int> arrangement;
+  simple_vector<int> all;
+  dim_numbers(arrangement, &all);
+  std::vector<int> wanted(all.begin(), all.end());
+  std::sort(grouping.begin(), grouping.end());
+  std::sort(wanted.begin(), wanted.end());
+  return grouping != wanted;
+}
+
+bool TZervaSlice::rebuild() {
+  KVOLAP::Permutation& old = holder_->permutation();
+  std::vector<std::pair<int, pvarn::bitarray>> kept;
+  const std::vector<int>& grouping = old.grouping_dimensions();
+  for (int i = dims_->GetAxisStart(da_invisible) - 1; i >= 0; --i) {
+    const int n = dims_->Items(i)->no();
+    if (n < 0 || std::find(grouping.begin(), grouping.end(), n) == grouping.end()) continue;
+    if (old.is_filtered(static_cast<unsigned>(n))) kept.emplace_back(n, old.filter(static_cast<unsigned>(n)));
+  }
+  const bool dropped = kept.size() != static_cast<size_t>(std::count_if(
+                                          grouping.begin(), grouping.end(),
+                                          [&](int n) { return old.is_filtered(static_cast<unsigned>(n)); }));
+  // The views leave the old engine slice before it goes and come back over
+  // the new one.
+  std::vector<WRefPassive::TWeakRefBase<TWRefComponent>> views;
+  TZervaList<TNodeComponent>* children = get_children();
+  for (int i = children->Count() - 1; i >= 0; --i)
+    if (auto* view = dynamic_cast<TZervaView*>(children->Items(i)); view && view->get_active()) {
+      views.emplace_back(view);
+      view->set_active(false);
+    }
+  deactivate();
+  activate();
+  for (const auto& [n, bits] : kept) engine_call([&] { return holder_->slice->set_filter(n, bits); });
+  for (auto& view : views)
+    if (auto* v = dynamic_cast<TZervaView*>(view.peek())) v->set_active(true);
+  return dropped;
+}
+
 bool TZervaSlice::update_permutation() {
+  // A dimension that joins or leaves the invisible axis joins or leaves the
+  // values: the engine slice groups by the others alone.
+  if (get_active() && dims_->GetActiveDimsCount() != 0 && grouping_differs()) {
+    {
+      ChainBracket bracket(chain());
+      ActionWorking working(this, OnActionWait, wat_Permute);
+      changing_notify(8);
+    }
+    const std::vector<int> order = holder_->slice->order();
+    const int horizontal = holder_->slice->horizontal_count();
+    const bool dropped = rebuild();
+    ChainBracket bracket(chain());
+    if (dropped) chain().notify(0x7000);
+    chain().notify(0x100);
+    // A rotation only when the arrangement itself changed.
+    return order != holder_->slice->order() || horizontal != holder_->slice->horizontal_count();
+  }
   bool result = true;
   {
     ChainBracket bracket(chain());

@@ -4,7 +4,9 @@
 // Activating the slice activates the cube and the cube's facts, builds an
 // engine fact set and slice with the slice dimensions in axis order and
 // applies the value filter; a failure anywhere leaves the slice inactive.
-// While active, moving a dimension re-arranges the engine slice in place.
+// While active, moving a dimension re-arranges the engine slice in place; a
+// move onto or off the invisible axis builds a new one, since a dimension
+// there takes no part in the values (its filter goes, the others stay).
 // The slice owns its dimensions, its value filter and the engine holder;
 // the cube is not owned. Main thread only.
 #pragma once
@@ -119,6 +121,13 @@ class TZervaSlice : public TNodeComponent {
   void activate();
   void deactivate();
   void activate_filters();
+  // Whether the engine slice groups by other dimensions than those off the
+  // invisible axis. REQUIRES: active.
+  bool grouping_differs() const;
+  // A new engine slice over the dimensions as they stand, keeping the
+  // committed filters of the dimensions both slices hold; the active views
+  // come back over it. Whether a filter was dropped. REQUIRES: active.
+  bool rebuild();
   void unlink_dims();
   void link_dims();
   void delete_filter();

@@ -283,13 +283,20 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   if (axis != da_vertical && axis != da_horizontal) RaiseNonGeometricalAxis(axis);
   ActionWorking working(this, OnActionWait, wat_Sort);
   check_active_state(true, true);
+  const int number = fact->no();
+  // A hidden fact is served on demand, as a read serves it.
+  KVOLAP::FactSet& set = *holder_->view->slice()->factset();
+  if (number >= 0 && !set.contains(static_cast<unsigned>(number))) {
+    const int before = change_counters();
+    engine_call([&] { set.use_fact(static_cast<unsigned>(number), true); });
+    if (change_counters() != before) StateChanged(0x6000);
+  }
   // The member lies on the other view axis; the engine sorts the axis
   // opposite the member's.
   const TViewAxisSection member(get_axis(GetOppositeAxis(axis)), static_cast<int>(section));
   const std::vector<int> path = member.coordinates();
   simple_vector<int> coordinates(path.size());
   for (size_t i = 0; i < path.size(); ++i) coordinates[i] = path[i];
-  const int number = fact->no();
   const int before = change_counters();
   {
     TStopwatchGuard stopwatch(swe_SortView, this);
@@ -316,6 +323,23 @@ void TZervaView::CancelFactSorting(TDimAxis axis) {
     }
   });
   StateChanged(answer);
+}
+
+void TZervaView::CancelSortsBy(int number) {
+  if (!holder_ || number < 0) return;
+  KVOLAP::View& v = *holder_->view;
+  unsigned answer = 0;
+  engine_call([&] {
+    const simple_vector<int> none;
+    // Engine axis t is sorted through the other axis's index.
+    for (int t = 0; t < 2; ++t) {
+      if (v.axis(t).sort_fact() != number) continue;
+      const int before = change_counters();
+      v.sort_by_fact(1 - t, -1, none);
+      if (change_counters() != before) answer |= t == 1 ? 0x2000u : 0x4000u;
+    }
+  });
+  if (answer) StateChanged(answer);
 }
 
 void TZervaView::set_null_value_string(const AnsiString& value) {
@@ -537,6 +561,11 @@ std::vector<bool> used_facts(TZervaSlice* slice, const KVOLAP::FactsRegistry& re
     auto* view = dynamic_cast<TZervaView*>(children->Items(c));
     if (!view || !(view->get_active() || view->activating_)) continue;
     if (views) ++*views;
+    // A sort stays served while it stands, by a hidden fact too.
+    if (view->holder_)
+      for (int t = 0; t < 2; ++t)
+        if (const int number = view->holder_->view->axis(t).sort_fact(); number >= 0 && number < n)
+          used[static_cast<size_t>(number)] = true;
     TViewFacts* facts = view->get_facts();
     facts->sync_counts();
     for (int i = facts->visible_count() - 1; i >= 0; --i) {

@@ -112,9 +112,14 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   // section does nothing; CancelFactSorting restores the members' order.
   // EOLAPValueError 21 for a null fact, 26 for a non-geometric axis;
   // EOLAPStateError 245 for an inactive view; a section with no records, or
-  // a fact the slice does not serve, raises the engine's translated error.
+  // a fact the slice does not serve, raises the engine's translated error. A
+  // hidden fact is put into the slice's fact set for the sort, and stays
+  // there while the sort stands; hiding or removing it cancels the sort.
   void SortByFact(TViewFact* fact, TDimAxis axis, unsigned section);
   void CancelFactSorting(TDimAxis axis);
+  // Cancels the sorts by the fact of that engine number, as CancelFactSorting
+  // does, when the fact leaves the view or is hidden.
+  void CancelSortsBy(int number);
 
   // The sum of the engine view's change counters (its own, both axes').
   int change_counters() const;

@@ -81,6 +81,32 @@ TEST(PermutationFilter, HiddenAndShownGroupsFollowTheFilters) {
   }
 }
 
+// A dimension outside the grouping: a key group holds records of several of
+// its values, so every visible record counts, never the group's first alone.
+TEST(PermutationFilter, ValuesOfADimensionOutsideTheGroupingFollowTheVisibleRecords) {
+  const std::vector<int> cards{4, 6, 3};
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    auto cube = random_cube(200, cards, seed);
+    PTDirectSmartPtr<Permutation> p(new Permutation(permutation_test::facts_of(cube.get()),
+                                                    to_simple({2, 0}), to_simple({0, 2}), 127));
+    Filters filters{cube.get(), std::vector<pvarn::bitarray>(cards.size())};
+    std::mt19937 rng(seed);
+    for (int step = 0; step < 10; ++step) {
+      const int d = rng() % 2 ? 0 : 2;
+      const pvarn::bitarray f = random_filter(cards[static_cast<std::size_t>(d)], rng);
+      p->set_filter(d, f);
+      filters.bits[static_cast<std::size_t>(d)] = f;
+      std::vector<bool> seen(static_cast<std::size_t>(cards[1]));
+      for (int r = 0; r < 200; ++r)
+        if (filters.visible(r)) seen[static_cast<std::size_t>(cube->codes(1)[r])] = true;
+      const pvarn::bitarray present = p->present_values(1, Permutation::kPresent);
+      for (int v = 0; v < cards[1]; ++v)
+        EXPECT_EQ(present.test(static_cast<std::size_t>(v)), seen[static_cast<std::size_t>(v)] || !p->has_filters())
+            << "seed " << seed << " step " << step << " value " << v;
+    }
+  }
+}
+
 TEST(PermutationFilter, AFilterChangeNeverChangesAPermutationThatSharesLevels) {
   auto cube = random_cube(400, {4, 3, 5}, 5);
   PTDirectSmartPtr<Permutation> parent(new Permutation(

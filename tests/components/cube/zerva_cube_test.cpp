@@ -225,6 +225,28 @@ TEST_F(ZervaCubeTest, ActivationErrorsLeaveTheCubeInactive) {
   }
 }
 
+// A year split of a text dimension cannot be built: the error names both
+// dimensions, at activation and when added to an active cube.
+TEST_F(ZervaCubeTest, AVirtualDimensionItsSourceCannotFeedIsNamed) {
+  const std::string named =
+      "The splitter for virtual dimension 'Y' is incompatible with its source dimension 'Region'.";
+  auto message_of = [](auto&& f) -> std::string {
+    try {
+      f();
+    } catch (const Exception& e) {
+      return e.Message;
+    }
+    return "";
+  };
+  TCubeDim* year = cube->get_dims()->Add("Y", oft_Smallint, "Region", mt_y_split);
+  cube->set_datasource(source.get());
+  EXPECT_EQ(message_of([&] { cube->set_active(true); }), named);
+  EXPECT_FALSE(cube->get_active());
+  year->Free();
+  activate();
+  EXPECT_EQ(message_of([&] { cube->get_dims()->Add("Y", oft_Smallint, "Region", mt_y_split); }), named);
+}
+
 TEST_F(ZervaCubeTest, UnsupportedFieldTypeIsRefused) {
   TOwnedPtr<TMemDataSet> ds(new TMemDataSet(nullptr));
   ds->FieldDefs()->Add("Region", ftBlob);

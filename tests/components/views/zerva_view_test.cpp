@@ -226,6 +226,43 @@ TEST_F(ViewTest, FactSortingReportsItsCodes) {
   EXPECT_EQ(std::count_if(seen.bits.begin(), seen.bits.end(), [](unsigned b) { return b != 0; }), 2);
 }
 
+// Rows sorted by S, then S hidden: the sort goes at once with the rows'
+// change bit, and no later read, of a visible or a hidden fact, moves a row.
+TEST_F(ViewTest, HidingTheSortFactCancelsTheSortAndReadsKeepTheLayout) {
+  load({{0, 0, 0, 5}, {1, 0, 0, 2}, {0, 1, 0, 7}});
+  add_t();
+  make_slice();
+  slice->get_dims()->Find("B")->MoveTo(da_vertical, -1);  // every shown dimension on the rows
+  make_view();
+  fact("T")->set_visible(true);
+  view->set_active(true);
+  rows()->set_drill_down_level(0);
+  view->SortByFact(fact("S"), da_vertical, 0);
+  ASSERT_EQ(TViewAxisSection(rows(), 0).get_display_text(0), "a1");
+  ChainRecorder seen(view->chain());
+  fact("S")->set_visible(false);
+  EXPECT_NE(std::find(seen.bits.begin(), seen.bits.end(), 0x4000u), seen.bits.end());
+  EXPECT_EQ(TViewAxisSection(rows(), 0).get_display_text(0), "a0");
+  const int counters = view->change_counters();
+  EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(fact("T")).value, 12);
+  EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(fact("S")).value, 12);
+  EXPECT_EQ(TViewAxisSection(rows(), 0).get_display_text(0), "a0");
+  EXPECT_EQ(view->change_counters(), counters);
+
+  // A sort by the hidden fact stands through reads of it and of others.
+  view->SortByFact(fact("S"), da_vertical, 0);
+  ASSERT_EQ(TViewAxisSection(rows(), 0).get_display_text(0), "a1");
+  fact("T")->set_visible(false);
+  EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(fact("T")).value, 2);
+  EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(fact("S")).value, 2);
+  EXPECT_EQ(TViewAxisSection(rows(), 0).get_display_text(0), "a1");
+  // Removing the fact from the view cancels its sort as well.
+  seen.bits.clear();
+  fact("S")->Free();
+  EXPECT_NE(std::find(seen.bits.begin(), seen.bits.end(), 0x4000u), seen.bits.end());
+  EXPECT_EQ(TViewAxisSection(rows(), 0).get_display_text(0), "a0");
+}
+
 TEST_F(ViewTest, RolledUpTailSurvivesARotationThatKeepsIt) {
   load_small();
   make_slice();
