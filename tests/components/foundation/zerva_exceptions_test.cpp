@@ -239,8 +239,10 @@ TEST_F(ExceptionsTest, AnythingElseBecomesAnEngineError) {
             "KVOLAP::olap_error<std::out_of_range>: index");
   EXPECT_EQ(dynamic_cast<EOLAPEngine&>(*translate(context_error(52, "x"))).EngineCode,
             context_error::kCode);
+}
 
-  e = translate(std::bad_alloc());
+TEST_F(ExceptionsTest, ARefusedAllocationIsOutOfMemoryNotAnInternalError) {
+  const auto e = translate(std::bad_alloc());
   ASSERT_TRUE(is<OLAPException>(e));
   EXPECT_EQ(e->Message, "Out of memory: the system refused the memory this needs.");
 }
