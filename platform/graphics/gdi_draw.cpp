@@ -119,12 +119,13 @@ void draw_line(HDC dc, TPoint a, TPoint b) {
     for (const TRect& c : dc->ClipRects())
       box = {std::min(box.Left, c.Left), std::min(box.Top, c.Top), std::max(box.Right, c.Right),
              std::max(box.Bottom, c.Bottom)};
+    if (box.Left >= box.Right || box.Top >= box.Bottom) return;
     const bool level = a.y == b.y;
     const int from = level ? a.x : a.y, to = level ? b.x : b.y;
     const int lo = level ? box.Left : box.Top, hi = level ? box.Right : box.Bottom;
     const int step = from < to ? 1 : -1;
     // Steps before the clip and the last step, end point left out.
-    const int64_t skip = step > 0 ? std::max<int64_t>(0, int64_t{lo} - from) : std::max<int64_t>(0, int64_t{from} - (hi - 1));
+    const int64_t skip = step > 0 ? std::max<int64_t>(0, int64_t{lo} - from) : std::max<int64_t>(0, int64_t{from} - hi + 1);
     const int64_t steps = std::min<int64_t>(std::abs(int64_t{to} - from),
                                             step > 0 ? int64_t{hi} - from : int64_t{from} - lo + 1);
     if (!dashes.empty()) {
