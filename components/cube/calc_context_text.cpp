@@ -14,6 +14,7 @@
 #include "platform/classes/string_list.h"
 #include "platform/classes/writer.h"
 #include "platform/rtl/float_conversion.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
 
 namespace {
@@ -84,6 +85,13 @@ bool match_constant(const AnsiString& line, AnsiString& name, AnsiString& value)
   return i == n;
 }
 
+// EOLAPCubeRead 148 naming the line (counted from 0) that cannot be read.
+[[noreturn]] void refuse_line(int index, const AnsiString& line) {
+  EOLAPCubeRead error(ERR_MICRO_CALCCONTEXT);
+  error.Message += Format(" (line %d: '%s')", {index + 1, line});
+  throw error;
+}
+
 // Lines split at CR, LF and CR LF.
 void split_lines(const std::string& text, TStrings* lines) {
   size_t start = 0;
@@ -152,9 +160,17 @@ void TCalcContext::Save(TWriter* writer) const {
 }
 
 void TCalcContext::Load(TReader* reader) {
+  // The items are the lines of a text: one holding a line break is as many
+  // lines, as the saved text will be.
   TStringList lines;
   reader->ReadListBegin();
-  while (!reader->EndOfList()) lines.Add(reader->ReadString());
+  while (!reader->EndOfList()) {
+    const AnsiString item = reader->ReadString();
+    if (item.find_first_of("\r\n") == AnsiString::npos)
+      lines.Add(item);
+    else
+      split_lines(item, &lines);
+  }
   reader->ReadListEnd();
   reset();
   if (lines.Count() == 0) return;
@@ -197,7 +213,7 @@ void TCalcContext::load_contemporary(TStrings* lines) {
       continue;
     }
     // A lone continuation would leave the text's start to the next line.
-    if (line == "\\") throw EOLAPCubeRead(ERR_MICRO_CALCCONTEXT);
+    if (line == "\\") refuse_line(i, line);
     AnsiString text = line;
     while (!text.empty() && text.back() == '\\' && i + 1 < count) {
       text.back() = '\n';
@@ -206,7 +222,7 @@ void TCalcContext::load_contemporary(TStrings* lines) {
     // A text ending in a backslash (a continuation without a next line)
     // would be saved as one that continues.
     text = TrimRight(text);
-    if (!text.empty() && text.back() == '\\') throw EOLAPCubeRead(ERR_MICRO_CALCCONTEXT);
+    if (!text.empty() && text.back() == '\\') refuse_line(i, lines->Strings(i));
     // Continued only onto blank lines, it is one line and reads back as such.
     if (text.find('\n') == AnsiString::npos && match_constant(text, name, value)) {
       constants_->Add(name, text_number(value));
@@ -247,12 +263,22 @@ void TCalcContext::load_obsolete(TStrings* lines) {
     for (int i = section + 1; i < count && !is_section(i); ++i) {
       const AnsiString line = line_at(i);
       const size_t eq = line.find('=');
-      const AnsiString name = eq == AnsiString::npos ? line : AnsiString(line.substr(0, eq));
+      const AnsiString name = eq == AnsiString::npos ? line : Trim(line.substr(0, eq));
       const AnsiString value = eq == AnsiString::npos ? AnsiString() : Trim(line.substr(eq + 1));
       constants_->Add(name, text_number(value));
     }
   }
   if (const int section = find_section("[FUNCTIONS]"); section >= 0) {
-    for (int i = section + 1; i < count && !is_section(i); ++i) functions_->Add(line_at(i));
+    for (int i = section + 1; i < count && !is_section(i); ++i) {
+      // Saved, the context is in the current form: a line that would read
+      // back there as a comment, a constant or a continued line is no
+      // function that can be kept.
+      const AnsiString line = line_at(i);
+      AnsiString name;
+      AnsiString value;
+      if (is_comment(line) || match_constant(line, name, value) || (!line.empty() && line.back() == '\\'))
+        refuse_line(i, line);
+      functions_->Add(line);
+    }
   }
 }

@@ -264,7 +264,7 @@ void TZervaHTMLReport::write_style(TStream* stream, const AnsiString& name, uint
   write_line(stream, cls + "text-align: " + alignment_name(item.alignment) + "; }");
   write_line(stream, cls + "vertical-align: top; }");
   if (item.font_style & exp_fsBold) write_line(stream, cls + "font-weight: bold; }");
-  write_line(stream, cls + "font-size: " + std::to_string(2 * item.font_size) + "; }");
+  write_line(stream, cls + "font-size: " + std::to_string(2 * int64_t{item.font_size}) + "; }");
 }
 
 void TZervaHTMLReport::write_style(uint8_t style, const style_item_t& item) {

@@ -6,6 +6,7 @@
 #include "components/grid/drop_down_filter_list.h"
 #include "components/grid/filter_buttons.h"
 #include "components/grid/filter_draw.h"
+#include "components/grid/grid_element_style.h"
 #include "platform/controls/window_system.h"
 
 ZERVA_PUBLISHED(TFilterBar)
@@ -61,7 +62,7 @@ void TFilterBar::remove_notification(TComponent* c) {
 }
 
 void TFilterBar::update_size() {
-  SetHeight(std::abs(Font()->Height()) + 8);
+  SetHeight(element_height(Font()->Height(), 8));
   z_vcl_patch::SetControlZOrder(this, false);
   TOpenFilterButton* b = open_filter_btn();
   if (b) set_button_xpos(b, Left() + Width() - (Height() - 4), -1);

@@ -6,6 +6,7 @@
 #include "components/foundation/hsl_color.h"
 #include "components/grid/drop_down_filter_list.h"
 #include "components/grid/filter_buttons.h"
+#include "components/grid/grid_element_style.h"
 #include "components/grid/filter_images.h"
 #include "components/grid/filter_list.h"
 #include "platform/controls/win_const.h"
@@ -68,7 +69,7 @@ filter_edit_t::filter_edit_t(TDropDownFilterList* panel)
   edit_->SetText("*");
   SetTabStop(true);
   SetAlign(alTop);
-  edit_->SetHeight(std::abs(edit_->Font()->Height()) + 4);
+  edit_->SetHeight(element_height(edit_->Font()->Height(), 4));
   SetHeight(bar_height());
   update_colors();
   SetVisible(panel->AllowFilter());
@@ -144,7 +145,7 @@ void filter_edit_t::layout() {
   const int bw = apply_button_->Width();
   const int bh = apply_button_->Height();
   apply_button_->SetBounds(Width() - bw - 1, std::max(0, (Height() - bh - 1) / 2), bw, bh);
-  edit_->SetBounds(1, 1, std::max(0, apply_button_->Left() - 2 - 1), std::abs(edit_->Font()->Height()) + 4);
+  edit_->SetBounds(1, 1, std::max(0, apply_button_->Left() - 2 - 1), element_height(edit_->Font()->Height(), 4));
 }
 
 void filter_edit_t::Resize() {

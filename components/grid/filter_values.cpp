@@ -110,52 +110,78 @@ void filter_values_t::star_pattern_t::compile(const AnsiString& lower) {
 
 namespace {
 
-// Whether piece (with "?" for any byte) matches key at pos.
-bool piece_at(std::string_view key, size_t pos, std::string_view piece) {
-  if (pos + piece.size() > key.size()) return false;
-  for (size_t i = 0; i < piece.size(); ++i) {
-    if (piece[i] != '?' && piece[i] != key[pos + i]) return false;
+constexpr size_t npos = std::string_view::npos;
+
+// Keys are UTF-8: a character is a byte that does not continue a sequence,
+// followed by the bytes that continue it; "?" stands for one character.
+bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The end of piece matched at pos in key, or npos.
+size_t piece_end(std::string_view key, size_t pos, std::string_view piece) {
+  for (const char p : piece) {
+    if (pos >= key.size()) return npos;
+    if (p != '?') {
+      if (key[pos++] != p) return npos;
+      continue;
+    }
+    if (continues(key[pos++])) return npos;
+    while (pos < key.size() && continues(key[pos])) ++pos;
   }
-  return true;
+  return pos;
 }
 
-// The leftmost position from pos where piece matches, or npos.
-size_t find_piece(std::string_view key, size_t pos, std::string_view piece) {
+// The end of piece's leftmost match in key from pos on, or npos. A match
+// that starts further right ends further right, so the leftmost is best.
+size_t find_piece_end(std::string_view key, size_t pos, std::string_view piece) {
   const size_t q = piece.find('?');
-  if (q == std::string_view::npos) return key.find(piece, pos);
-  if (q == 0) {
-    for (size_t p = pos; p + piece.size() <= key.size(); ++p) {
-      if (piece_at(key, p, piece)) return p;
-    }
-    return std::string_view::npos;
+  if (q == npos) {
+    const size_t at = key.find(piece, pos);
+    return at == npos ? npos : at + piece.size();
   }
   // Find the plain head first, then check the rest.
   const std::string_view head = piece.substr(0, q);
-  for (size_t p = key.find(head, pos); p != std::string_view::npos; p = key.find(head, p + 1)) {
-    if (piece_at(key, p, piece)) return p;
+  for (size_t p = head.empty() ? pos : key.find(head, pos); p < key.size();
+       p = head.empty() ? p + 1 : key.find(head, p + 1)) {
+    if (const size_t end = piece_end(key, p, piece); end != npos) return end;
   }
-  return std::string_view::npos;
+  return npos;
+}
+
+// Whether piece matches the end of key, starting at or after pos: read
+// backwards, "?" is a run of continuing bytes and the byte they continue.
+bool tail_matches(std::string_view key, size_t pos, std::string_view piece) {
+  size_t end = key.size();
+  for (size_t i = piece.size(); i-- > 0;) {
+    if (piece[i] != '?') {
+      if (end == pos || key[end - 1] != piece[i]) return false;
+      --end;
+      continue;
+    }
+    while (end > pos && continues(key[end - 1])) --end;
+    if (end == pos) return false;
+    --end;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool filter_values_t::star_pattern_t::match(std::string_view key) const {
-  if (exact) return pieces.empty() ? key.empty() : key.size() == pieces.front().size() && piece_at(key, 0, pieces.front());
+  if (exact) return pieces.empty() ? key.empty() : piece_end(key, 0, pieces.front()) == key.size();
   size_t first = 0;
   size_t last = pieces.size();
   size_t pos = 0;
   if (anchored_start && first < last) {
-    if (!piece_at(key, 0, pieces[first])) return false;
-    pos = pieces[first++].size();
+    pos = piece_end(key, 0, pieces[first++]);
+    if (pos == npos) return false;
   }
   std::string_view tail;
   if (anchored_end && first < last) tail = pieces[--last];
   for (size_t i = first; i < last; ++i) {
-    const size_t found = find_piece(key, pos, pieces[i]);
-    if (found == std::string_view::npos) return false;
-    pos = found + pieces[i].size();
+    pos = find_piece_end(key, pos, pieces[i]);
+    if (pos == npos) return false;
   }
-  return key.size() >= pos + tail.size() && piece_at(key, key.size() - tail.size(), tail);
+  return tail_matches(key, pos, tail);
 }
 
 bool filter_values_t::mask_matches(const AnsiString& key) const {

@@ -21,6 +21,11 @@ enum TDrawBtnType : uint8_t {
 // coordinates to any of them in int.
 inline constexpr int kMaxGridExtent = 1 << 30;
 
+// The widest column the grid lays out, in pixels: wider stored fact widths
+// are taken as this, as stored element heights are, so that a cell's edges
+// and the lines between cells stay far inside int.
+inline constexpr int kMaxColumnWidth = 32767;
+
 // A 64-bit pixel sum limited to +-kMaxGridExtent.
 inline int grid_extent(int64_t pixels) {
   return static_cast<int>(std::clamp<int64_t>(pixels, -kMaxGridExtent, kMaxGridExtent));

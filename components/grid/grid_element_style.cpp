@@ -159,10 +159,7 @@ void TGridElementStyle::set_bk_color(TColor c) {
 
 bool TGridElementStyle::bk_color_stored() const { return bk_color_ != GetDefaultBkColor(); }
 
-int TGridElementStyle::get_height() const {
-  const int64_t h = std::abs(int64_t{font_->Height()});
-  return static_cast<int>(std::min<int64_t>(h + 8, kMaxElementHeight));
-}
+int TGridElementStyle::get_height() const { return element_height(font_->Height(), 8); }
 
 void TGridElementStyle::set_font(TFont* value) { font_->Assign(value); }
 

@@ -13,6 +13,10 @@
 // and footer settings live in grid_footer_settings.h. Main thread only.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 #include <memory>
 
 #include "components/foundation/wref_objects.h"
@@ -30,6 +34,12 @@ ZERVA_ENUM(TGridVisualElement, uint8_t, veDimValue, veDimTitle, veDimTitleInacti
 // pixels: stored heights beyond it are taken as this, so that no frame
 // arithmetic can overflow.
 inline constexpr int kMaxElementHeight = 32767;
+
+// The height of a row of text in a font of font_height pixels (either sign)
+// with padding pixels around it, at most kMaxElementHeight.
+inline int element_height(int font_height, int padding) {
+  return static_cast<int>(std::min<int64_t>(std::abs(int64_t{font_height}) + padding, kMaxElementHeight));
+}
 
 class TGridElementStyle : public TWRefPersistent {
   ZERVA_CLASS(TGridElementStyle, TWRefPersistent)

@@ -138,7 +138,7 @@ bool TZervaGrid::find_sizing_item(const TPoint& pt, SizingInfo* info) {
   const int length = h->get_length();
   int left = f[gfDataCells].Left;
   for (int cell = h->first_cell(); cell < length; ++cell) {
-    const int c = left + h->GetCellSize(cell);
+    const int c = grid_extent(int64_t{left} + h->GetCellSize(cell));
     if (c > std::min(limit, pt.x + 2)) break;
     if (pt.x - 2 < c && c < pt.x + 3) {
       if (info) {

@@ -175,12 +175,12 @@ bool TZervaGrid::DrawFactsHeading(const TRect& r) {
   for (int i = h->first_cell(); x < r.Right && i < n; ++i) {
     TGridFact* fact = GetFactAtNdx(i);
     const int w = h->GetCellSize(i);
-    const TRect cell{x, top, x + w - 1, r.Bottom};
+    const TRect cell{x, top, grid_extent(int64_t{x} + w - 1), r.Bottom};
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(facts_heading_->get_bk_color());
     canvas->FillRect(cell);
     DrawDimCell(canvas, cell, fact ? fact->get_display_label() : AnsiString(), dbNone, 0, glyphs);
-    x += w;
+    x = grid_extent(int64_t{x} + w);
   }
   return true;
 }

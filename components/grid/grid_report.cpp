@@ -3,6 +3,7 @@
 // two Report entries and ShowStatistic.
 #include "components/grid/grid_report.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "components/cube/cube_dim.h"
@@ -32,7 +33,7 @@ style_item_t style_item(TColor bk_color, const TFont* font, TAlignment alignment
   item.bk_color = export_color(bk_color);
   if (font) {
     item.font_name = font->Name();
-    item.font_size = font->Size();
+    item.font_size = std::clamp(font->Size(), -kMaxElementHeight, kMaxElementHeight);
     const TFontStyles styles = font->Style();
     item.font_style = static_cast<uint8_t>((styles.Contains(fsBold) ? exp_fsBold : 0) |
                                            (styles.Contains(fsItalic) ? exp_fsItalic : 0) |
@@ -128,7 +129,7 @@ bool TGridExportSource::use_on_export(bool footer) const {
 }
 
 int TGridExportSource::band_height(bool footer) const {
-  return (footer ? grid_->get_footer() : grid_->get_header())->get_height_prop();
+  return std::min((footer ? grid_->get_footer() : grid_->get_header())->get_height_prop(), kMaxElementHeight);
 }
 
 bool TGridExportSource::header_above_title() const { return grid_->get_header()->get_above_title(); }

@@ -87,7 +87,7 @@ void TZervaGrid::UpdateFieldPositions() {
         item->Hide();
       } else {
         item->SetLeft(x[a]);
-        x[a] += item->Width();
+        x[a] = grid_extent(int64_t{x[a]} + item->Width());
       }
     }
   }
@@ -122,7 +122,7 @@ void TZervaGrid::UpdateDimPositions(TPoint points[3]) {
       }
       const int w = axis == da_vertical ? v->GetLevelSize(i) : item->get_title_width(true);
       item->SetBounds(points[a].x, points[a].y, w, item->Height());
-      points[a].x += w;
+      points[a].x = grid_extent(int64_t{points[a].x} + w);
       item->Show();
     }
   }
@@ -177,10 +177,10 @@ void TZervaGrid::update_scrollers_on_size() {
     TSliceDim* sd = dim->get_parent_item();
     const TDimAxis axis = dim->get_axis();
     if (axis == da_horizontal && sd && sd->get_position() <= drill) {
-      horz_end += dim->get_control()->get_title_width(true);
+      horz_end = grid_extent(int64_t{horz_end} + dim->get_control()->get_title_width(true));
       ++horz_items;
     } else if (axis == da_outside && allow_dim_outside_) {
-      outside_end += dim->get_control()->get_title_width(true);
+      outside_end = grid_extent(int64_t{outside_end} + dim->get_control()->get_title_width(true));
       ++outside_items;
     }
   }

@@ -41,8 +41,8 @@ class calc_width_t {
 
 int TZervaGrid::GetColWidth(int column) {
   TGridFact* fact = GetFactAtNdx(column);
-  if (fact && get_view()->get_facts()->visible_count() >= 2) return fact->get_width();
-  return std::max(fact ? fact->get_width() : 0, widest_column_);
+  if (fact && get_view()->get_facts()->visible_count() >= 2) return std::min(fact->get_width(), kMaxColumnWidth);
+  return std::min(std::max(fact ? fact->get_width() : 0, widest_column_), kMaxColumnWidth);
 }
 
 const std::vector<int>& TZervaGrid::vdim_widths() {
@@ -149,7 +149,7 @@ void TZervaGrid::update_active_widths() {
   }
   w = std::max(w, t);
   if (is_facts_heading_visible() && n > 1) widest_column_ = w;
-  int rest = w;
+  int64_t rest = w;  // facts as wide as a stored MinWidth allows add up past int
   TGridFact* last_changed = nullptr;
   for (int i = 0; i < n; ++i) {
     auto* fact = static_cast<TGridFact*>(facts->get_visible_item(i));
@@ -157,7 +157,7 @@ void TZervaGrid::update_active_widths() {
     widest_column_ = std::max(widest_column_, fact->get_width());
     rest -= fact->get_width();
   }
-  if (rest > 0 && last_changed) last_changed->set_width(last_changed->get_width() + rest);
+  if (rest > 0 && last_changed) last_changed->set_width(last_changed->get_width() + static_cast<int>(rest));
 }
 
 int TZervaGrid::CalcDataWidth(TViewDim* dim, TFont* font) {

@@ -2,6 +2,7 @@
 // only; each cell's content comes from the descendant's DrawCell.
 #include <vector>
 
+#include "components/grid/grid_axis_metrics.h"
 #include "components/grid/zcustom_grid.h"
 #include "platform/graphics/gdi.h"
 
@@ -54,7 +55,7 @@ void TZCustomGrid::draw_lines(TZGridDrawInfo& info) {
       long long pos = from;
       for (int i = first; i < axis.GridCellCount && pos < to; ++i) {
         pos += (this->*axis.GetExtent)(i);
-        int at = static_cast<int>(pos) + half;
+        const int at = grid_extent(pos + half);
         if (vertical) {
           points.push_back({at, across_lo});
           points.push_back({at, across_hi});

@@ -42,6 +42,9 @@ struct TPropFixup {
   const TPropInfo* Prop;
   TComponent* Root;
   AnsiString Name;
+  // The component whose properties Instance belongs to: when it goes, the
+  // fixup goes.
+  TComponent* Holder = nullptr;
 };
 
 namespace global_loading_detail {

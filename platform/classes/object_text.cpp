@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "platform/classes/filer_const.h"
 #include "platform/classes/reader.h"
@@ -629,16 +630,28 @@ class TextToBinary {
     return Currency::FromRaw(negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude));
   }
 
+  // 'one' + 'two' continues a literal over lines. Each piece means what it
+  // means alone; the joined text is wide when a piece is, else UTF-8 when a
+  // piece is, else bytes.
   void string_value() {
-    Token t = token_;
+    std::vector<Token> pieces{token_};
     next();
-    // 'one' + 'two' continues a literal over lines.
     while (is_symbol('+')) {
       next();
-      if (token_.kind != Tok::String || token_.wide != t.wide || token_.utf8 != t.utf8) error(SStringExpected);
-      t.text += token_.text;
-      t.units += token_.units;
+      if (token_.kind != Tok::String) error(SStringExpected);
+      pieces.push_back(token_);
       next();
+    }
+    Token t;
+    for (const Token& piece : pieces) {
+      t.wide = t.wide || piece.wide;
+      t.utf8 = t.utf8 || piece.utf8;
+    }
+    for (const Token& piece : pieces) {
+      if (!t.wide)
+        t.text += piece.text;
+      else
+        t.units += piece.wide ? piece.units : UTF8Decode(piece.text);
     }
     if (t.wide) {
       writer_.WriteValue(vaWString);

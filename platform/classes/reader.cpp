@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/classes/class_registry.h"
 #include "platform/classes/filer_const.h"
@@ -18,13 +19,6 @@ namespace {
 
 // Deeper nesting than any real form; bounds the recursion on hostile input.
 constexpr int kMaxReaderDepth = 200;
-
-// Whether instance is owner itself or belongs to it through its owner chain.
-bool owned_by(TPersistent* instance, TPersistent* owner) {
-  for (int guard = 0; instance && guard < 1000; ++guard, instance = instance->GetOwner())
-    if (instance == owner) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -652,7 +646,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo* prop) {
             const AnsiString name = ReadIdent();
             if (!type->ClassType->InheritsFrom(TComponent::StaticClass()) || !prop->Writable())
               throw EReadError(SInvalidPropertyValue);
-            TPropFixup fixup{instance, prop, root_, name};
+            TPropFixup fixup{instance, prop, root_, name, holder_of(instance)};
             if (references_)
               fixups_.push_back(fixup);
             else
@@ -689,11 +683,13 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo* prop) {
 void TReader::BeginReferences() {
   references_ = true;
   fixups_.clear();
+  if (!gone_) gone_ = std::make_unique<TDestroyedComponents>();
 }
 
 void TReader::FixupReferences() {
   std::vector<TPropFixup> pending;
   pending.swap(fixups_);
+  if (gone_) std::erase_if(pending, [this](const TPropFixup& f) { return gone_->Contains(f.Holder); });
   std::vector<TPropFixup>* global = global_loading_detail::fixups();
   for (const TPropFixup& f : pending)
     if (!global_loading_detail::apply(f) && global) global->push_back(f);
@@ -702,6 +698,23 @@ void TReader::FixupReferences() {
 void TReader::EndReferences() {
   references_ = false;
   fixups_.clear();
+  gone_.reset();
+}
+
+TComponent* TReader::holder_of(TPersistent* instance) const {
+  if (reading_) return reading_;
+  for (int guard = 0; instance && guard < 1000; ++guard, instance = instance->GetOwner())
+    if (auto* component = dynamic_cast<TComponent*>(instance)) return component;
+  return nullptr;
+}
+
+void TReader::free_made(TComponent* component) {
+  const TDestroyedComponents gone;
+  component->Free();
+  auto went = [&gone](const TPropFixup& f) { return gone.Contains(f.Holder); };
+  std::erase_if(fixups_, went);
+  if (std::vector<TPropFixup>* global = global_loading_detail::fixups()) std::erase_if(*global, went);
+  std::erase_if(*loaded_, [&gone](TComponent* c) { return gone.Contains(c); });
 }
 
 void TReader::SetRoot(TComponent* root) {
@@ -775,16 +788,19 @@ TComponent* TReader::ReadComponent(TComponent* component, const TClassCheck& che
     if (created) result->SetName(name);
     add_loaded(result);
     if (parent_ && result->HasParent()) result->SetParentComponent(parent_);
-    result->ReadState(this);
+    TComponent* const outer = std::exchange(reading_, result);
+    try {
+      result->ReadState(this);
+    } catch (...) {
+      reading_ = outer;
+      throw;
+    }
+    reading_ = outer;
     result->state_ >> csReading;
     if (flags.Contains(ffChildPos) && parent_) parent_->SetChildOrder(result, child_pos);
   } catch (...) {
     result->state_ >> csReading;
-    if (created) {
-      std::erase(*loaded_, result);
-      std::erase_if(fixups_, [result](const TPropFixup& f) { return owned_by(f.Instance, result); });
-      result->Free();
-    }
+    if (created) free_made(result);
     throw;
   }
   return result;
@@ -803,6 +819,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
     created = true;
   }
   const size_t loaded_before = loaded_->size();
+  TComponent* const outer = reading_;
   SetRoot(root);
   BeginReferences();
   try {
@@ -817,7 +834,9 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
       root->SetName(name);
     }
     add_loaded(root);
+    reading_ = root;
     root->ReadState(this);
+    reading_ = outer;
     root->state_ >> csReading;
     FixupReferences();
     if (loaded_ == &own_loaded_) {
@@ -826,13 +845,12 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
       for (TComponent* c : loaded) c->Loaded();
     }
   } catch (...) {
+    reading_ = outer;
     EndReferences();
     root->state_ >> csReading;
     if (created) {
       loaded_->resize(std::min(loaded_->size(), loaded_before));
-      if (std::vector<TPropFixup>* global = global_loading_detail::fixups())
-        std::erase_if(*global, [root](const TPropFixup& f) { return owned_by(f.Instance, root); });
-      root->Free();
+      free_made(root);
     }
     throw;
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/classes/integer_consts.h"
 #include "platform/rtl/exception.h"
@@ -61,6 +62,12 @@ const std::array<TIdentMapEntry, 52> kColors = {{
     {clWindowFrame, "clWindowFrame"},
     {clWindowText, "clWindowText"},
 }};
+
+// Other names of colours above: read, never written.
+const TIdentMapEntry kAliases[] = {
+    {clLtGray, "clLtGray"},
+    {clDkGray, "clDkGray"},
+};
 }  // namespace
 
 bool ColorToIdent(int color, AnsiString& ident) {
@@ -68,7 +75,8 @@ bool ColorToIdent(int color, AnsiString& ident) {
 }
 
 bool IdentToColor(const AnsiString& ident, int& color) {
-  return IdentToInt(ident, color, kColors.data(), static_cast<int>(kColors.size()));
+  return IdentToInt(ident, color, kColors.data(), static_cast<int>(kColors.size())) ||
+         IdentToInt(ident, color, kAliases, static_cast<int>(std::size(kAliases)));
 }
 
 const TTypeInfo* TColorTypeInfo() {

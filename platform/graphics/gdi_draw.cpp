@@ -1,5 +1,7 @@
 // Context management, clipping, lines, shapes and block transfers of gdi.h.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -110,6 +112,41 @@ void draw_line(HDC dc, TPoint a, TPoint b) {
   const std::vector<int>& dashes = dash_pattern(pen.Style);
   size_t dash = 0;
   int left_in_dash = dashes.empty() ? 0 : dashes[0];
+  if (a.x == b.x || a.y == b.y) {
+    // Level or upright: only the pixels inside the clip are walked, so a
+    // line of any length costs what its visible part does.
+    TRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const TRect& c : dc->ClipRects())
+      box = {std::min(box.Left, c.Left), std::min(box.Top, c.Top), std::max(box.Right, c.Right),
+             std::max(box.Bottom, c.Bottom)};
+    if (box.Left >= box.Right || box.Top >= box.Bottom) return;
+    const bool level = a.y == b.y;
+    const int from = level ? a.x : a.y, to = level ? b.x : b.y;
+    const int lo = level ? box.Left : box.Top, hi = level ? box.Right : box.Bottom;
+    const int step = from < to ? 1 : -1;
+    // Steps before the clip and the last step, end point left out.
+    const int64_t skip = step > 0 ? std::max<int64_t>(0, int64_t{lo} - from) : std::max<int64_t>(0, int64_t{from} - hi + 1);
+    const int64_t steps = std::min<int64_t>(std::abs(int64_t{to} - from),
+                                            step > 0 ? int64_t{hi} - from : int64_t{from} - lo + 1);
+    if (!dashes.empty()) {
+      int64_t period = 0;
+      for (int d : dashes) period += d;
+      for (int64_t k = skip % period; k > 0; --k)
+        if (--left_in_dash == 0) {
+          dash = (dash + 1) % dashes.size();
+          left_in_dash = dashes[dash];
+        }
+    }
+    for (int64_t k = skip; k < steps; ++k) {
+      const int at = static_cast<int>(from + step * k);
+      if (dashes.empty() || dash % 2 == 0) dc->PaintPixel(level ? at : a.x, level ? a.y : at, paint);
+      if (!dashes.empty() && --left_in_dash == 0) {
+        dash = (dash + 1) % dashes.size();
+        left_in_dash = dashes[dash];
+      }
+    }
+    return;
+  }
   int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   int err = dx + dy;

@@ -4,6 +4,15 @@
 
 namespace pvarn {
 
+namespace {
+
+// Texts are UTF-8: a character is a byte that does not continue a
+// sequence, followed by the bytes that continue it.
+constexpr const char* kContinuationBytes = "\x80-\xBF";
+constexpr const char* kOneCharacter = "[^\x80-\xBF][\x80-\xBF]*";
+
+}  // namespace
+
 std::string wildcard_to_pattern(const char* wildcard, bool bang_negation) {
   if (!wildcard) return "^$";
   const char negation = bang_negation ? '!' : '^';
@@ -14,7 +23,7 @@ std::string wildcard_to_pattern(const char* wildcard, bool bang_negation) {
       out += ".*";
       while (*p == '*') ++p;
     } else if (c == '?') {
-      out += '.';
+      out += kOneCharacter;
     } else if (c == '[') {
       const char* members = p;
       const bool negated = *members == negation;
@@ -35,9 +44,18 @@ std::string wildcard_to_pattern(const char* wildcard, bool bang_negation) {
           }
           set += '^';
         }
-        out += negated ? "[^" : "[";
-        out += set;
-        out += ']';
+        if (negated) {
+          // Any character outside the set: its first byte is neither a
+          // member nor a continuation byte. A trailing '-' moves to the
+          // front, where it stays literal.
+          while (set.size() > 1 && set.back() == '-') {
+            set.pop_back();
+            if (set[0] != '-') set.insert(0, 1, '-');
+          }
+          out += "[^" + set + kContinuationBytes + "][" + kContinuationBytes + "]*";
+        } else {
+          out += "[" + set + "]";
+        }
         p = close + 1;
       } else {
         out += "\\[";

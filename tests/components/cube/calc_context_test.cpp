@@ -13,7 +13,9 @@
 #include "cube_fixture.h"
 #include "facts_fixture.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/classes/reader.h"
 #include "platform/classes/string_list.h"
+#include "platform/classes/writer.h"
 #include "platform/rtl/format_settings.h"
 
 namespace {
@@ -186,6 +188,88 @@ TEST_F(CalcContextTest, OlderFormInsideForms) {
       EXPECT_EQ(e.ErrorCode, k.error);
       EXPECT_NE(std::string(e.Message).find(k.message), std::string::npos) << e.Message;
     }
+  }
+}
+
+// The "CalculateContext" list of a form, written and read as a form does.
+void load_list(TCalcContext* context, const std::vector<std::string>& items) {
+  TMemoryStream stream;
+  {
+    TWriter writer(&stream, 4096);
+    writer.WriteListBegin();
+    for (const std::string& item : items) writer.WriteString(item);
+    writer.WriteListEnd();
+  }
+  stream.SetPosition(0);
+  TReader reader(&stream, 4096);
+  context->Load(&reader);
+}
+
+std::vector<std::string> saved_list(const TCalcContext& context) {
+  TMemoryStream stream;
+  {
+    TWriter writer(&stream, 4096);
+    context.Save(&writer);
+  }
+  stream.SetPosition(0);
+  TReader reader(&stream, 4096);
+  std::vector<std::string> items;
+  reader.ReadListBegin();
+  while (!reader.EndOfList()) items.push_back(reader.ReadString());
+  reader.ReadListEnd();
+  return items;
+}
+
+// A list that loads loads again once saved, to the same context: the older
+// form refuses a function line the current form would read as something
+// else, and a line break inside an item is a line break of the text.
+TEST_F(CalcContextTest, AListThatLoadsLoadsAgainOnceSaved) {
+  struct Case {
+    std::vector<std::string> items;
+    int error;  // 0: loads
+  };
+  const std::vector<std::string> old = {"[GENERAL]", "version=1.0"};
+  auto older = [&](std::vector<std::string> rest) {
+    std::vector<std::string> items = old;
+    items.insert(items.end(), rest.begin(), rest.end());
+    return items;
+  };
+  const Case cases[] = {
+      {older({"[Functions]", "f(x) = x\\"}), ERR_MICRO_CALCCONTEXT},
+      {older({"[Functions]", "x=1"}), ERR_MICRO_CALCCONTEXT},
+      {older({"[Functions]", " {Top Margin} = 5"}), ERR_MICRO_CALCCONTEXT},
+      {older({"[Functions]", "# note"}), ERR_MICRO_CALCCONTEXT},
+      {older({"[Functions]", "x=1mod"}), ERR_MICRO_CALCCONTEXT},
+      {older({"[CONSTANTS]", "Rate=0.5", "[Functions]", "Rate=1"}), ERR_MICRO_CALCCONTEXT},
+      {older({"[CONSTANTS]", "Rate = 0.5", "[Functions]", "Twice(x) = 2*x", "Half(x) = x/2 # one half"}), 0},
+      {older({"[CONSTANTS]", "Rate=0.5", "[Functions]", "Twice(x) = 2*x\r\nHalf(x) = x/2"}), 0},
+      {{"#", "R = 1\nx = 2"}, 0},
+      {{"#", "f(x) = \\\r\n  x", "g(y) = y\r"}, 0},
+      {{"#", "f(x) = x\\\n"}, ERR_MICRO_CALCCONTEXT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.items));
+    TZervaCube first(nullptr);
+    EXPECT_EQ(error_of([&] { load_list(first.get_calc_context(), c.items); }), c.error);
+    if (c.error != 0) continue;
+    TZervaCube again(nullptr);
+    load_list(again.get_calc_context(), saved_list(*first.get_calc_context()));
+    EXPECT_EQ(lines_of(*again.get_calc_context()), lines_of(*first.get_calc_context()));
+  }
+  TZervaCube lines(nullptr);
+  load_list(lines.get_calc_context(), {"#", "R = 1\nx = 2"});
+  EXPECT_EQ(lines.get_calc_context()->get_constants()->Count(), 2);
+  TZervaCube trimmed(nullptr);
+  load_list(trimmed.get_calc_context(), older({"[CONSTANTS]", "Rate = 0.5"}));
+  EXPECT_EQ(trimmed.get_calc_context()->get_constants()->Items(0)->get_name(), "Rate");
+
+  // The refusal names the line.
+  TZervaCube named(nullptr);
+  try {
+    load_list(named.get_calc_context(), older({"[Functions]", "Twice(x) = 2*x", "x=1mod"}));
+    ADD_FAILURE() << "loaded";
+  } catch (const OLAPException& e) {
+    EXPECT_NE(std::string(e.Message).find("line 5: 'x=1mod'"), std::string::npos) << e.Message;
   }
 }
 

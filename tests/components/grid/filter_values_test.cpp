@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "components/foundation/zerva_exceptions.h"
+#include "platform/rtl/utf8.h"
 
 namespace {
 
@@ -112,21 +114,35 @@ TEST(FilterValues, FindPrefixSearchesWhatIsShownFromAStartAndChecksTheStart) {
 
 namespace {
 
-// Reference matcher for masks without sets: '*' any run of bytes, '?'
-// exactly one byte wherever it stands; whole text, without case.
+// Characters of a UTF-8 text, one code point each.
+std::u32string code_points(const std::string& text) {
+  std::u32string out;
+  char32_t c = 0;
+  for (size_t i = 0; i < text.size();) {
+    const bool ok = utf8::next(text, i, c);
+    EXPECT_TRUE(ok) << text;
+    if (!ok) break;
+    out += c;
+  }
+  return out;
+}
+
+// Reference matcher for masks without sets: '*' any run of characters, '?'
+// exactly one character (code point) wherever it stands; whole text, without
+// case.
 bool reference_mask_match(const std::string& mask, const std::string& text) {
-  const std::string m = AnsiLowerCase(mask.c_str()).c_str();
-  const std::string t = AnsiLowerCase(text.c_str()).c_str();
-  // can[j]: the mask read so far matches the first j bytes of the text.
+  const std::u32string m = code_points(AnsiLowerCase(mask.c_str()).c_str());
+  const std::u32string t = code_points(AnsiLowerCase(text.c_str()).c_str());
+  // can[j]: the mask read so far matches the first j characters of the text.
   std::vector<bool> can(t.size() + 1, false);
   can[0] = true;
-  for (char c : m) {
+  for (char32_t c : m) {
     std::vector<bool> next(t.size() + 1, false);
     for (size_t j = 0; j <= t.size(); ++j) {
-      if (c == '*')
+      if (c == U'*')
         next[j] = can[j] || (j > 0 && next[j - 1]);
       else
-        next[j] = j > 0 && can[j - 1] && (c == '?' || c == t[j - 1]);
+        next[j] = j > 0 && can[j - 1] && (c == U'?' || c == t[j - 1]);
     }
     can.swap(next);
   }
@@ -137,11 +153,13 @@ bool reference_mask_match(const std::string& mask, const std::string& text) {
 // both agree with the reference on every text.
 TEST(FilterValues, MasksWithoutSetsMatchLikeTheReference) {
   const std::vector<const char*> texts = {"",  "a",    "aa",  "aba", "abcab",  "ABCabc", "cab", "b",
-                                          "x", "xaay", "a*b", "a.b", "Straße", "a\nb",   "a?",  "ax"};
+                                          "x", "xaay", "a*b", "a.b", "Straße", "a\nb",   "a?",  "ax",
+                                          "caf\xC3\xA9", "\xC3\xA9", "\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"};
   const char* const masks[] = {"a",   "a*",   "*a",    "*a*",    "a*a",     "a*b*a", "**b**", "ab*ab", "*b",
                                "c*b", "a.b",  "a*b*",  "*ab*c",  "abc*",    "ß*",    "*E",    "?",     "??",
                                "*?",  "?*",   "a?a",   "*?b",    "a*?",     "*??*",  "?b*",   "*a?",   "a?*b",
-                               "stra?e", "stra??e", "*c?b", "*?*a", "a?b", "*?x", "a**?", "*?*", "?*?"};
+                               "stra?e", "stra??e", "*c?b", "*?*a", "a?b", "*?x", "a**?", "*?*", "?*?",
+                               "caf?", "?", "??", "*?\xC3\xA9", "\xE2\x82\xAC?*"};
   for (const char* mask : masks) {
     SCOPED_TRACE(mask);
     TWildcardMatch general;
@@ -157,6 +175,48 @@ TEST(FilterValues, MasksWithoutSetsMatchLikeTheReference) {
     s.set_mask(mask);
     s.set_filter_on(true);
     EXPECT_EQ(shown(s), expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random masks of stars, question marks and characters of one to three
+// bytes against random texts of the same characters: the fast path and the
+// general matcher both agree with the reference.
+TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
+  const unsigned seed = 20261215;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  const std::vector<std::string> letters = {"a", "b", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC"};
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto random_text = [&](const std::vector<std::string>& alphabet, size_t longest) {
+    std::string s;
+    for (size_t k = pick(longest + 1); k > 0; --k) s += alphabet[pick(alphabet.size())];
+    return s;
+  };
+  std::vector<std::string> mask_letters = letters;
+  for (const char* special : {"?", "?", "*"}) mask_letters.push_back(special);
+  for (int round = 0; round < 1500; ++round) {
+    const std::string mask = random_text(mask_letters, 6);
+    if (filter_values_t::matches_all(mask.c_str())) continue;
+    SCOPED_TRACE(mask);
+    std::vector<std::string> texts;
+    for (int k = 0; k < 12; ++k) texts.push_back(random_text(letters, 6));
+    TWildcardMatch general;
+    general.Pattern(mask.c_str());
+    filter_values_t s;
+    std::vector<std::string> expected;
+    for (const std::string& t : texts) {
+      const bool match = reference_mask_match(mask, t);
+      ASSERT_EQ(general.Match(t.c_str(), true), match) << t;
+      s.insert(s.value_count(), t.c_str(), false, false);
+      if (match) expected.push_back(t);
+    }
+    s.set_mask(mask.c_str());
+    s.set_filter_on(true);
+    ASSERT_EQ(shown(s), expected);
   }
 }
 

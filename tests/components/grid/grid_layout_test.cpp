@@ -1,5 +1,6 @@
 // Frames, layout, column widths and title positions of the pivot grid.
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -311,9 +312,24 @@ TEST_P(GridHugeStoredSizes, LayOutPaintAndHitTestInRange) {
       EXPECT_LE(edge, limit);
     }
   }
+  // The title items (the filter bar's controls) stay as tall as an element
+  // may be, and side by side within the grid's range.
+  TGridDims* dims = grid->get_view()->get_dims();
+  for (int i = 0; i < dims->Count(); ++i) {
+    const TDimFilterItem* item = dims->Items(i)->get_control();
+    SCOPED_TRACE(item->get_text().c_str());
+    EXPECT_LE(item->Height(), kMaxElementHeight);
+    EXPECT_LE(int64_t{item->Left()} + item->Width(), kMaxGridExtent);
+  }
   const std::string shot = ::testing::TempDir() + "grid_huge_" + GetParam().name + ".png";
   SnapshotPng(grid, shot.c_str());
   for (int y = 0; y < grid->Height(); y += 17) grid->CalcGridState(Point(40, y));
+  // The exports take the stored sizes too.
+  for (TOLAPReportType type : {rtHTML, rtXLS}) {
+    const std::string page = ::testing::TempDir() + "grid_huge_" + GetParam().name + ".html";
+    EXPECT_EQ(grid->Report(page.c_str(), "", type), 1);
+    std::remove(page.c_str());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,7 +349,23 @@ INSTANTIATE_TEST_SUITE_P(
         HugeStoredSize{"ValueFontHeight", [](TZervaGrid* g) { g->get_element(veDimValue)->get_font()->SetHeight(-200000000); }},
         HugeStoredSize{"ValueFontHeightNearIntMin",
                        [](TZervaGrid* g) { g->get_element(veDimValue)->get_font()->SetHeight(-2147483000); }},
-        HugeStoredSize{"TitleFontHeightIntMin", [](TZervaGrid* g) { g->get_title_settings()->get_font()->SetHeight(INT_MIN); }}),
+        HugeStoredSize{"TitleFontHeightIntMin", [](TZervaGrid* g) { g->get_title_settings()->get_font()->SetHeight(INT_MIN); }},
+        HugeStoredSize{"ValueFontHeightIntMin", [](TZervaGrid* g) { g->get_element(veDimValue)->get_font()->SetHeight(INT_MIN); }},
+        HugeStoredSize{"ValueFontHeightIntMax", [](TZervaGrid* g) { g->get_element(veDimValue)->get_font()->SetHeight(INT_MAX); }},
+        HugeStoredSize{"DimTitleFontHeight", [](TZervaGrid* g) { g->get_element(veDimTitle)->get_font()->SetHeight(-200000000); }},
+        HugeStoredSize{"DimTitleFontHeightNearIntMin",
+                       [](TZervaGrid* g) { g->get_element(veDimTitle)->get_font()->SetHeight(-2147483000); }},
+        HugeStoredSize{"InactiveDimTitleFontHeightIntMin",
+                       [](TZervaGrid* g) { g->get_element(veDimTitleInactive)->get_font()->SetHeight(INT_MIN); }},
+        HugeStoredSize{"FactMinWidthsNearTheLimit",
+                       [](TZervaGrid* g) {
+                         TCubeFacts* cube_facts = g->get_view()->get_slice()->get_cube()->get_facts();
+                         cube_facts->activate(cube_facts->AddFormula("T", "SUM($self, V)"));
+                         TGridFacts* facts = g->get_view()->get_facts();
+                         facts->Add("T", "")->set_visible(true);
+                         for (int i = 0; i < facts->Count(); ++i)
+                           static_cast<TGridFact*>(facts->Items(i))->set_min_width(0x7FFFFFF7);
+                       }}),
     [](const ::testing::TestParamInfo<HugeStoredSize>& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -167,6 +167,32 @@ TEST(ObjectTextTest, UpperHalfNumbersAreWindows1252InByteStrings) {
   }
 }
 
+// A literal continued over lines with "+" is one text whatever kind each
+// piece is: each piece means what it means alone (#128 of a byte piece is
+// the euro sign), and the whole is wide when any piece is.
+TEST(ObjectTextTest, ContinuedPiecesOfDifferentKindsJoinAsOneText) {
+  struct Case {
+    const char* value;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"'a'#8364 + 'b'", std::string("\x12\x03\0\0\0" "a\0\xAC\x20" "b\0", 11)},
+      {"'Gro'#223 +\r\n    'e '#8364", std::string("\x12\x07\0\0\0G\0r\0o\0\xDF\0" "e\0 \0\xAC\x20", 19)},
+      {"#128 + #8364", std::string("\x12\x02\0\0\0\xAC\x20\xAC\x20", 9)},
+      {"'a' + u'\xC3\xA9'", std::string("\x14\x03\0\0\0" "a\xC3\xA9", 8)},
+      {"u'x' + #8364", std::string("\x12\x02\0\0\0x\0\xAC\x20", 9)},
+      {"w'a' + 'b'", std::string("\x12\x02\0\0\0" "a\0" "b\0", 9)},
+  };
+  for (const Case& c : cases) {
+    const std::string binary = TextToBinary(Object(std::string("  P = ") + c.value + "\r\n"));
+    const std::string head = std::string("TPF0\x06TThing\x04Root\x01P", 18);
+    ASSERT_EQ(binary.substr(0, head.size()), head) << c.value;
+    EXPECT_EQ(binary.substr(head.size(), binary.size() - head.size() - 2), c.bytes) << c.value;
+    EXPECT_EQ(TextToBinary(BinaryToText(binary)), binary) << c.value;
+  }
+  EXPECT_THROW(TextToBinary(Object("  P = 'a' + 5\r\n")), EParserError);
+}
+
 TEST(ObjectTextTest, MalformedTextIsRefusedWithItsLine) {
   const char* cases[] = {
       "",

@@ -4,10 +4,14 @@
 
 #include "headless_fixture.h"
 #include "platform/classes/class_registry.h"
+#include "platform/classes/global_loading.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/object_text.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/control_classes.h"
+#include "platform/controls/form_stream.h"
 #include "platform/controls/label.h"
 
 namespace {
@@ -130,6 +134,41 @@ TEST(ControlStreamingTest, AFormOfTheOriginalReadsWithItsIdentifiersAndWritesNum
   EXPECT_NE(back.find("Font.Charset = 204\r\n"), std::string::npos) << back;
   EXPECT_NE(back.find("Cursor = -21\r\n"), std::string::npos) << back;
   EXPECT_NE(back.find("Caption = 'Gro\xC3\x9F" "e \xE2\x82\xAC" "5'\r\n"), std::string::npos) << back;
+}
+
+
+// A control owned by the root whose parent is a container the reader made
+// holds a reference still to be resolved; a later child of that container
+// fails, and the container goes with its child controls.
+const char* const kFailingNestedForm =
+    "object Root: TWinControl\r\n"
+    "  object Outer: TScrollBox\r\n"
+    "    object Inner: TScrollBox\r\n"
+    "      object Spin: TUpDown\r\n"
+    "        Associate = Edit1\r\n"
+    "      end\r\n"
+    "      object Edit1: TEdit\r\n"
+    "      end\r\n"
+    "      object Nope: TNoSuchControl\r\n"
+    "      end\r\n"
+    "    end\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+TEST(ControlStreamingTest, AFailedContainerTakesTheReferencesAndLoadsOfItsChildControlsAlong) {
+  RegisterControlClasses();
+  for (bool global : {false, true}) {
+    SCOPED_TRACE(global);
+    TOwnedPtr<TWinControl> root(new TWinControl(nullptr));
+    if (global) BeginGlobalLoading();
+    EXPECT_THROW(ReadFormText(root.get(), kFailingNestedForm), EClassNotFound);
+    if (global) {
+      NotifyGlobalLoading();  // nothing freed is resolved or told it was loaded
+      EndGlobalLoading();
+    }
+    EXPECT_EQ(root->ComponentCount(), 0);
+    EXPECT_EQ(root->ControlCount(), 0);
+  }
 }
 
 }  // namespace

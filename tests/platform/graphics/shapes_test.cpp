@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/classes/integer_consts.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/color_ident.h"
 #include "platform/graphics/gdi.h"
@@ -104,6 +105,26 @@ TEST(ColorIdent, NamesRoundTripAndStreamAsTColor) {
   const TPropInfo* p = GetPropInfo(TFont::StaticClass(), "Color");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->PropType->Name, "TColor");
+}
+
+// Every colour name the platform declares reads, the aliases of another
+// colour too (as the reader of forms converts identifiers); the primary
+// name is the one written.
+TEST(ColorIdent, AliasesReadAndThePrimaryNameIsWritten) {
+  const TIdentToInt to_color = FindIdentToInt(TColorTypeInfo());
+  ASSERT_NE(to_color, nullptr);
+  const struct {
+    const char* alias;
+    TColor color;
+    const char* written;
+  } aliases[] = {{"clLtGray", clLtGray, "clSilver"}, {"clDkGray", clDkGray, "clGray"}, {"cldkgray", clDkGray, "clGray"}};
+  for (const auto& a : aliases) {
+    int color = 0;
+    EXPECT_TRUE(to_color(a.alias, color)) << a.alias;
+    EXPECT_EQ(color, a.color) << a.alias;
+    EXPECT_EQ(StringToColor(a.alias), a.color) << a.alias;
+    EXPECT_EQ(ColorToString(a.color), a.written) << a.alias;
+  }
 }
 
 }  // namespace

@@ -181,20 +181,26 @@ TEST(Regexp, DumpListsNodesAndHints) {
   pvarn::rx_free_program(&r);
 }
 
+// A character of UTF-8 text: a byte that continues no sequence, then the
+// bytes that continue it.
+#define CONTINUATION "\x80-\xBF"
+#define ONE_CHARACTER "[^" CONTINUATION "][" CONTINUATION "]*"
+
 TEST(Wildcard, ConvertsToAnchoredPatterns) {
   struct Case {
     const char* wildcard;
     bool bang;
     const char* pattern;
   } cases[] = {
-      {"*.txt", false, "^.*\\.txt$"},  {"a?c", false, "^a.c$"},
-      {"[!ab]*", true, "^[^ab].*$"},   {"[^ab]", false, "^[^ab]$"},
-      {"[!ab]", false, "^[!ab]$"},     {"*?", false, "^.*.$"},
+      {"*.txt", false, "^.*\\.txt$"},  {"a?c", false, "^a" ONE_CHARACTER "c$"},
+      {"[!ab]*", true, "^[^ab" CONTINUATION "][" CONTINUATION "]*.*$"},   {"[^ab]", false, "^[^ab" CONTINUATION "][" CONTINUATION "]*$"},
+      {"[!ab]", false, "^[!ab]$"},     {"*?", false, "^.*" ONE_CHARACTER "$"},
       {"[a]", false, "^\\[a\\]$"},     {"[]", true, "^\\[\\]$"},
       {"[a\\b]", false, "^[a\\\\b]$"}, {"a|b(c)$+^", false, "^a\\|b\\(c\\)\\$\\+\\^$"},
-      {"[ab", false, "^\\[ab$"},     {"[!a]", true, "^[^a]$"},
+      {"[ab", false, "^\\[ab$"},     {"[!a]", true, "^[^a" CONTINUATION "][" CONTINUATION "]*$"},
       {"[^ab]", true, "^[ab^]$"},      {"[^a-]", true, "^[-a^]$"},
-      {"[!^a]", true, "^[^^a]$"},
+      {"[!^a]", true, "^[^^a" CONTINUATION "][" CONTINUATION "]*$"},
+      {"[!a-]", true, "^[^-a" CONTINUATION "][" CONTINUATION "]*$"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, c.bang), c.pattern) << c.wildcard;
@@ -214,6 +220,10 @@ TEST(Wildcard, TypedTextMatchesLiterally) {
       {"f*.c", "foo.cc", false}, {"[!a]b", "cb", true},    {"[!a]b", "ab", false},
       {"[^ab]", "^", true},      {"[^ab]", "b", true},     {"[^ab]", "c", false},
       {"[^a-]", "-", true},      {"[^a-]", "b", false},    {"[!^a]", "^", false},
+      // UTF-8: "?" and a negated set stand for one character of any length.
+      {"caf?", "caf\xC3\xA9", true}, {"?", "\xE2\x82\xAC", true}, {"??", "\xC3\xA9", false},
+      {"stra?e", "stra\xC3\x9F" "e", true}, {"*?", "\xC3\xA9", true}, {"?*?", "\xC3\xA9", false},
+      {"[!a]", "\xC3\xA9", true}, {"[!a]b", "\xE2\x82\xAC" "b", true}, {"[!a-]", "-", false},
   };
   for (const auto& c : cases) {
     const PRegexp re = PRegexp::from_wildcard(c.wildcard, true);
