@@ -231,7 +231,8 @@ bool TZervaSlice::rebuild() {
     }
   deactivate();
   activate();
-  for (const auto& [n, bits] : kept) engine_call([&] { return holder_->slice->set_filter(n, bits); });
+  for (const auto& filter : kept)
+    engine_call([&] { return holder_->slice->set_filter(filter.first, filter.second); });
   for (auto& view : views)
     if (auto* v = dynamic_cast<TZervaView*>(view.peek())) v->set_active(true);
   return dropped;

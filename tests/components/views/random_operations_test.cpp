@@ -9,6 +9,8 @@
 // ZERVA_RANDOM_SEED=<n> replays one seed; ZERVA_RANDOM_SEEDS=<n> runs seeds
 // 1 .. n (default 200) and ZERVA_RANDOM_STEPS=<n> makes each sequence n
 // steps long (default 20): the longer run.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -516,7 +518,9 @@ class RandomOperationsTest : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(RandomOperationsTest, CellsHeadersAndStatesMatchTheRecords) {
   const unsigned block = GetParam();
-  const std::string path = ::testing::TempDir() + "random_operations_cube_" + std::to_string(block) + ".csv";
+  // The process id keeps runs of other checkouts off this file.
+  const std::string path = ::testing::TempDir() + "random_operations_cube_" + std::to_string(::getpid()) + "_" +
+                           std::to_string(block) + ".csv";
   std::vector<unsigned> seeds;
   if (std::getenv("ZERVA_RANDOM_SEED")) {
     if (block == 0) seeds.push_back(env_number("ZERVA_RANDOM_SEED", 0));
