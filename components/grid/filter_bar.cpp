@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "components/foundation/control_patches.h"
+#include "components/foundation/element_height.h"
 #include "components/grid/drop_down_filter_list.h"
 #include "components/grid/filter_buttons.h"
 #include "components/grid/filter_draw.h"
-#include "components/grid/grid_element_style.h"
 #include "platform/controls/window_system.h"
 
 ZERVA_PUBLISHED(TFilterBar)

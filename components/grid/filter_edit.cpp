@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "components/foundation/element_height.h"
 #include "components/foundation/hsl_color.h"
 #include "components/grid/drop_down_filter_list.h"
 #include "components/grid/filter_buttons.h"
-#include "components/grid/grid_element_style.h"
 #include "components/grid/filter_images.h"
 #include "components/grid/filter_list.h"
 #include "platform/controls/win_const.h"

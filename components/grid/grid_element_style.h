@@ -19,6 +19,7 @@
 
 #include <memory>
 
+#include "components/foundation/element_height.h"
 #include "components/foundation/wref_objects.h"
 #include "components/foundation/zerva_custom_font.h"
 #include "platform/classes/type_info.h"
@@ -29,17 +30,6 @@ class TZervaGrid;
 
 ZERVA_ENUM(TGridVisualElement, uint8_t, veDimValue, veDimTitle, veDimTitleInactive, veDimTitleDragging,
            veDimFilter, veFactsHeading, veFactsList, veTitle, veHeader, veFooter);
-
-// The tallest element (font, header or footer) the grid lays out, in
-// pixels: stored heights beyond it are taken as this, so that no frame
-// arithmetic can overflow.
-inline constexpr int kMaxElementHeight = 32767;
-
-// The height of a row of text in a font of font_height pixels (either sign)
-// with padding pixels around it, at most kMaxElementHeight.
-inline int element_height(int font_height, int padding) {
-  return static_cast<int>(std::min<int64_t>(std::abs(int64_t{font_height}) + padding, kMaxElementHeight));
-}
 
 class TGridElementStyle : public TWRefPersistent {
   ZERVA_CLASS(TGridElementStyle, TWRefPersistent)
