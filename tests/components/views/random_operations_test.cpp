@@ -9,8 +9,6 @@
 // ZERVA_RANDOM_SEED=<n> replays one seed; ZERVA_RANDOM_SEEDS=<n> runs seeds
 // 1 .. n (default 200) and ZERVA_RANDOM_STEPS=<n> makes each sequence n
 // steps long (default 20): the longer run.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "components/cube/cube_dim.h"
 #include "components/cube/cube_fact.h"
@@ -402,8 +402,8 @@ class RandomOperations {
     std::vector<const Record*> passing;
     for (const Record& rec : records_)
       if (passes(rec)) passing.push_back(&rec);
-    check_members(row_fixed, row_where, passing);
-    check_members(col_fixed, col_where, passing);
+    check_members(0, rows, row_fixed, row_where, passing);
+    check_members(1, cols, col_fixed, col_where, passing);
     std::vector<std::pair<int, int>> cells;
     for (int r = 0; r < n_rows; ++r)
       for (int c = 0; c < n_cols; ++c) cells.emplace_back(c, r);
@@ -441,11 +441,21 @@ class RandomOperations {
         }
     }
     EXPECT_EQ(headers(), layout) << "a read changed the layout";
+    // Read as the grid reads them after every change.
+    for (int a = 0; a < 2; ++a) roll_up_[slice_axis(a)] = axis(a)->get_roll_up_level();
   }
 
-  // Every member an axis shows has records that pass.
-  void check_members(const std::vector<std::vector<std::pair<int, int>>>& fixed, const std::vector<std::string>& where,
-                     const std::vector<const Record*>& passing) {
+  int slice_axis(int view_axis) const { return view_->get_transposed() ? 1 - view_axis : view_axis; }
+
+  // Every member an axis shows has records that pass, and its outermost
+  // level shows every value of its dimension that such records have. The
+  // grand total alone is right only for an axis rolled up past its width:
+  // the view keeps the roll-up level of each slice axis, counted from the
+  // width, so after a slice switch or a reactivation a narrower axis may be
+  // rolled up that far.
+  void check_members(int view_axis, TViewAxis* a, const std::vector<std::vector<std::pair<int, int>>>& fixed,
+                     const std::vector<std::string>& where, const std::vector<const Record*>& passing) {
+    std::vector<int> outer;
     for (size_t p = 0; p < fixed.size(); ++p) {
       bool any = false;
       for (const Record* rec : passing) {
@@ -454,7 +464,24 @@ class RandomOperations {
         any = any || inside;
       }
       EXPECT_TRUE(any) << "a member without records at" << where[p];
+      if (!fixed[p].empty()) outer.push_back(fixed[p][0].second);
     }
+    const std::vector<int>& numbers = a->engine().dimensions();
+    if (numbers.empty()) return;
+    int d = 0;
+    while (d < dims_ && cube_dim(d)->no() != numbers[0]) ++d;
+    std::vector<int> want;
+    for (const Record* rec : passing) want.push_back(rec->members[static_cast<size_t>(d)]);
+    if (outer.empty() && !want.empty()) {
+      EXPECT_LT(static_cast<int>(numbers.size()) + roll_up_[slice_axis(view_axis)], 0)
+          << "axis " << view_axis << " shows its totals alone, rolled up by " << -roll_up_[slice_axis(view_axis)];
+      return;
+    }
+    for (std::vector<int>* list : {&outer, &want}) {
+      std::sort(list->begin(), list->end());
+      list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    EXPECT_EQ(outer, want) << "the members of " << dim_name(d);
   }
 
   // Every section's members, rows then columns.
@@ -503,6 +530,8 @@ class RandomOperations {
   // Per slice, per dimension, per member: filtered out.
   std::vector<std::vector<bool>> excluded_[2];
   bool formula_twice_sum_ = false;
+  // The roll-up level of each slice axis (vertical, horizontal) at the last check.
+  int roll_up_[2] = {-1, -1};
   std::unique_ptr<TZervaCube> cube_;
   std::unique_ptr<TZervaSlice> slices_[2];
   std::unique_ptr<TZervaView> view_;
@@ -518,7 +547,7 @@ class RandomOperationsTest : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(RandomOperationsTest, CellsHeadersAndStatesMatchTheRecords) {
   const unsigned block = GetParam();
-  // The process id keeps runs of other checkouts off this file.
+  // Per process: other runs of this suite may share the folder.
   const std::string path = ::testing::TempDir() + "random_operations_cube_" + std::to_string(::getpid()) + "_" +
                            std::to_string(block) + ".csv";
   std::vector<unsigned> seeds;
