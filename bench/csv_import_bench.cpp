@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/csv.h"
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 #include "support/ovt/type.h"
 
 namespace {

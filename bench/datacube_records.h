@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 #include "support/ovt/type.h"
 
 namespace KVOLAP::bench {

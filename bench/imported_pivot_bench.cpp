@@ -59,7 +59,7 @@
 #include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
 #include "engine/csv.h"
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 #include "engine/fact_modifier.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"

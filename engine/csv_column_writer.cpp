@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/dataset.h"
-#include "engine/same_chars.h"
+#include "engine/data/dataset.h"
+#include "engine/data/same_chars.h"
 #include "support/ovt/struct_ref.h"
 
 namespace KVOLAP {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_converter.h"
-#include "engine/dataset_impl.h"
-#include "engine/string_table.h"
+#include "engine/data/data_converter.h"
+#include "engine/data/dataset_impl.h"
+#include "engine/data/string_table.h"
 #include "support/ovt/type_rep.h"
 
 namespace KVOLAP {

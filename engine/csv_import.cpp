@@ -14,7 +14,7 @@
 
 #include "engine/csv.h"
 #include "engine/csv_column_writer.h"
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 #include "support/olap_exception.h"
 #include "support/ovt/struct_ref.h"
 #include "support/pvarn/format.h"

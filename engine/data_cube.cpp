@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/dim_data.h"
-#include "engine/field_names.h"
+#include "engine/data/field_names.h"
 #include "support/olap_exception.h"
 
 namespace KVOLAP {

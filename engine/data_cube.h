@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 #include "engine/hyper_cube.h"
 #include "support/pvarn/timer.h"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/data_array.h"
+#include "engine/data/data_array.h"
 #include "engine/hyper_cube.h"
 
 namespace KVOLAP {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/level_fact_data.h"
-#include "engine/simple_vector.h"
-#include "engine/work_memory.h"
+#include "engine/data/simple_vector.h"
+#include "engine/data/work_memory.h"
 #include "support/pvarn/smart_ptr.h"
 
 namespace KVOLAP {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/dataset_impl.h"
+#include "engine/data/dataset_impl.h"
 #include "engine/hyper_cube.h"
 #include "support/pvarn/bitarray.h"
 

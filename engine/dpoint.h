@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "engine/group.h"
-#include "engine/simple_vector.h"
+#include "engine/data/simple_vector.h"
 #include "support/pvarn/smart_ptr.h"
 
 namespace KVOLAP {

@@ -14,7 +14,7 @@
 
 #include "engine/algorithm.h"
 #include "engine/cache_line_key.h"
-#include "engine/simple_vector.h"
+#include "engine/data/simple_vector.h"
 #include "support/pvarn/bitarray.h"
 #include "support/pvarn/smart_ptr.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/data_array.h"
+#include "engine/data/data_array.h"
 #include "engine/dim_data.h"
-#include "engine/work_memory.h"
+#include "engine/data/work_memory.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"
 

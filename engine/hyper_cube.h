@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/flex_matrix.h"
+#include "engine/data/flex_matrix.h"
 #include "engine/generator.h"
-#include "engine/simple_vector.h"
+#include "engine/data/simple_vector.h"
 #include "support/ovt/struct_ref.h"
 #include "support/ovt/type.h"
 #include "support/pvarn/smart_ptr.h"

@@ -19,7 +19,7 @@
 
 #include "engine/dimension.h"
 #include "engine/key_statistics.h"
-#include "engine/work_memory.h"
+#include "engine/data/work_memory.h"
 
 namespace KVOLAP {
 

@@ -20,7 +20,7 @@
 #include <deque>
 #include <vector>
 
-#include "engine/work_memory.h"
+#include "engine/data/work_memory.h"
 #include "support/pvarn/smart_ptr.h"
 
 namespace KVOLAP {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/formula/calc_error_value.h"
-#include "engine/work_memory.h"
+#include "engine/data/work_memory.h"
 
 namespace KVOLAP {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/simple_vector.h"
+#include "engine/data/simple_vector.h"
 #include "support/ovt/type.h"
 #include "support/pvarn/bitarray.h"
 

@@ -24,7 +24,7 @@
 #include "components/cube/cube_base_fact.h"
 #include "components/cube/cube_dim.h"
 #include "components/foundation/notify_chain.h"
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 #include "support/pvarn/smart_ptr.h"
 
 class TDataSet;

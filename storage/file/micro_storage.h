@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/hyper_cube.h"
-#include "engine/work_memory.h"
+#include "engine/data/work_memory.h"
 #include "storage/file/micro_attr.h"
 #include "storage/file/storage_headers.h"
 #include "support/pvarn/raw_stream.h"

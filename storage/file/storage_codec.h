@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/work_memory.h"
+#include "engine/data/work_memory.h"
 
 namespace KVOLAP {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/data_array.h"
+#include "engine/data/data_array.h"
 #include "engine/hyper_cube.h"
 
 namespace KVOLAP {

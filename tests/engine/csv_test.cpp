@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/data_cube.h"
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 #include "engine_test_util.h"
 #include "support/olap_exception.h"
 

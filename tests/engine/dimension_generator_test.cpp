@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 #include "engine_test_util.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "engine/dataset_impl.h"
+#include "engine/data/dataset_impl.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 #include "support/olap_exception.h"
 #include "support/ovt/scalar_desc_set.h"
 #include "support/pvarn/format.h"

@@ -1,4 +1,4 @@
-#include "engine/work_memory.h"
+#include "engine/data/work_memory.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/simple_vector.h"
-#include "engine/column_memory.h"
+#include "engine/data/simple_vector.h"
+#include "engine/data/column_memory.h"
 #include "support/pvarn/smart_ptr.h"
 
 template <class T>

@@ -1,4 +1,4 @@
-#include "engine/data_comparator.h"
+#include "engine/data/data_comparator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "engine/string_table.h"
+#include "engine/data/string_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/data_converter.h"
+#include "engine/data/data_converter.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/simple_vector.h"
+#include "engine/data/simple_vector.h"
 
 namespace KVOLAP {
 

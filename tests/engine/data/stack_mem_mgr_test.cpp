@@ -1,4 +1,4 @@
-#include "engine/stack_mem_mgr.h"
+#include "engine/data/stack_mem_mgr.h"
 
 #include <gtest/gtest.h>
 

@@ -14,13 +14,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/data_array.h"
-#include "engine/data_comparator.h"
-#include "engine/data_converter.h"
-#include "engine/dataset_aggregator.h"
-#include "engine/simple_vector.h"
-#include "engine/stack_mem_mgr.h"
-#include "engine/string_table.h"
+#include "engine/data/data_array.h"
+#include "engine/data/data_comparator.h"
+#include "engine/data/data_converter.h"
+#include "engine/data/dataset_aggregator.h"
+#include "engine/data/simple_vector.h"
+#include "engine/data/stack_mem_mgr.h"
+#include "engine/data/string_table.h"
 #include "support/ovt/type_rep.h"
 
 namespace KVOLAP {

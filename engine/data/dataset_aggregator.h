@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/work_memory.h"
+#include "engine/data/work_memory.h"
 
 namespace KVOLAP {
 

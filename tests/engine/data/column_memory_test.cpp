@@ -1,4 +1,4 @@
-#include "engine/column_memory.h"
+#include "engine/data/column_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/data_array.h"
-#include "engine/dataset_aggregator.h"
-#include "engine/simple_vector.h"
+#include "engine/data/data_array.h"
+#include "engine/data/dataset_aggregator.h"
+#include "engine/data/simple_vector.h"
 #include "support/ovt/type.h"
 #include "support/qxvds/qxv_data_set.h"
 

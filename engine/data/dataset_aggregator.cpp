@@ -1,4 +1,4 @@
-#include "engine/dataset_aggregator.h"
+#include "engine/data/dataset_aggregator.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/dataset_impl.h"
+#include "engine/data/dataset_impl.h"
 #include "support/olap_exception.h"
 #include "support/ovt/scalar_desc.h"
 #include "support/pvarn/elf_hash.h"

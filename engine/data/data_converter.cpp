@@ -1,4 +1,4 @@
-#include "engine/data_converter.h"
+#include "engine/data/data_converter.h"
 
 namespace KVOLAP {
 

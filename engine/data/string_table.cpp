@@ -1,8 +1,8 @@
-#include "engine/string_table.h"
+#include "engine/data/string_table.h"
 
 #include <new>
 
-#include "engine/same_chars.h"
+#include "engine/data/same_chars.h"
 
 namespace KVOLAP {
 

@@ -1,10 +1,10 @@
-#include "engine/stack_mem_mgr.h"
+#include "engine/data/stack_mem_mgr.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
-#include "engine/work_memory.h"
+#include "engine/data/work_memory.h"
 
 namespace KVOLAP {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/work_memory.h"
+#include "engine/data/work_memory.h"
 
 #include <sys/mman.h>
 #include <sys/resource.h>

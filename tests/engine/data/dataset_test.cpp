@@ -1,4 +1,4 @@
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dataset_impl.h"
-#include "engine_test_util.h"
+#include "engine/data/dataset_impl.h"
+#include "../engine_test_util.h"
 #include "support/olap_exception.h"
 
 namespace {

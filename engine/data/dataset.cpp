@@ -1,10 +1,10 @@
-#include "engine/dataset.h"
+#include "engine/data/dataset.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/dataset_impl.h"
-#include "engine/field_names.h"
+#include "engine/data/dataset_impl.h"
+#include "engine/data/field_names.h"
 #include "engine/hyper_cube.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"

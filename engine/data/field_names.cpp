@@ -1,4 +1,4 @@
-#include "engine/field_names.h"
+#include "engine/data/field_names.h"
 
 #include <algorithm>
 #include <iterator>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/string_table.h"
+#include "engine/data/string_table.h"
 #include "support/ovt/scalar_desc.h"
 #include "support/pvarn/smart_ptr.h"
 
