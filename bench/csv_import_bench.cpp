@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/csv.h"
+#include "engine/csv/csv.h"
 #include "engine/data/dataset.h"
 #include "support/ovt/type.h"
 

@@ -58,7 +58,7 @@
 #include "components/views/view_facts.h"
 #include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
-#include "engine/csv.h"
+#include "engine/csv/csv.h"
 #include "engine/data/dataset.h"
 #include "engine/fact_modifier.h"
 #include "engine/fact_set.h"

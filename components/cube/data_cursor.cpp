@@ -13,7 +13,7 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
-#include "engine/csv.h"
+#include "engine/csv/csv.h"
 #include "platform/classes/filer_const.h"
 #include "platform/classes/strings.h"
 #include "platform/db/data_set.h"

@@ -1,4 +1,4 @@
-#include "engine/csv_column_writer.h"
+#include "engine/csv/csv_column_writer.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "engine/csv.h"
+#include "engine/csv/csv.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "engine/data_cube.h"
 #include "engine/data/dataset.h"
-#include "engine_test_util.h"
+#include "../engine_test_util.h"
 #include "support/olap_exception.h"
 
 namespace {

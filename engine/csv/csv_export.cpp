@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/csv.h"
+#include "engine/csv/csv.h"
 #include "support/olap_exception.h"
 #include "support/ovt/record_ops.h"
 #include "support/ovt/scalar_desc.h"

@@ -12,8 +12,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/csv.h"
-#include "engine/csv_column_writer.h"
+#include "engine/csv/csv.h"
+#include "engine/csv/csv_column_writer.h"
 #include "engine/data/dataset.h"
 #include "support/olap_exception.h"
 #include "support/ovt/struct_ref.h"
