@@ -11,7 +11,7 @@
 #include <malloc.h>
 
 #include "bench/datacube_records.h"
-#include "engine/data_cube.h"
+#include "engine/grouping/data_cube.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <chrono>
 
 #include "bench/datacube_records.h"
-#include "engine/data_cube.h"
+#include "engine/grouping/data_cube.h"
 
 namespace {
 

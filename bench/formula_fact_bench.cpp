@@ -18,7 +18,7 @@
 #include "engine/facts_registry.h"
 #include "engine/formula_compiler.h"
 #include "engine/formula_fact.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "engine/slice.h"
 #include "engine/view.h"

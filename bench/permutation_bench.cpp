@@ -11,7 +11,7 @@
 #include "bench/random_codes_cube.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "engine/fact_modifier.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/slice.h"
 #include "engine/view.h"
 

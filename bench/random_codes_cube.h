@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/random_cube.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/pvarn/smart_ptr.h"
 
 namespace KVOLAP::bench {

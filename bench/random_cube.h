@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 
 namespace KVOLAP::bench {
 

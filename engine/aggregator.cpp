@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 #include "engine/formula/calc_error_value.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"

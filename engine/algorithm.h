@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "engine/group.h"
+#include "engine/grouping/group.h"
 #include "support/pvarn/smart_ptr.h"
 
 namespace KVOLAP {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "engine/view_axis.h"
 

@@ -7,7 +7,7 @@
 // from the axis's slice.
 #pragma once
 
-#include "engine/group.h"
+#include "engine/grouping/group.h"
 #include "support/ovt/struct_ref.h"
 #include "support/pvarn/buffer.h"
 #include "support/pvarn/smart_ptr.h"

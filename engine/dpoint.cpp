@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "engine/slice.h"
 #include "support/olap_exception.h"

@@ -12,7 +12,7 @@
 
 #include <utility>
 
-#include "engine/group.h"
+#include "engine/grouping/group.h"
 #include "engine/data/simple_vector.h"
 #include "support/pvarn/smart_ptr.h"
 

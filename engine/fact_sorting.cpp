@@ -1,6 +1,6 @@
 #include "engine/fact_sorting.h"
 
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 #include "engine/dpoint.h"
 #include "engine/fact_descriptor.h"
 #include "engine/fact_modifier.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "engine/fact_ranking.h"
-#include "engine/group.h"
+#include "engine/grouping/group.h"
 
 namespace KVOLAP {
 

@@ -17,7 +17,7 @@
 #include "engine/cache_line_key.h"
 #include "engine/fact_descriptor.h"
 #include "engine/fact_modifier.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/pvarn/bitarray.h"
 #include "support/pvarn/hashtable.h"
 #include "support/pvarn/smart_ptr.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/cube_calculator.h"
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 #include "engine/formula/calc_engine.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/formula/calc_registration.h"

@@ -40,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 #include "engine/fact_set.h"
 #include "engine/key_statistics.h"
 #include "engine/data/simple_vector.h"

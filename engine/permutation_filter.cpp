@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/hyper_cube.h"
-#include "engine/key_sorter.h"
+#include "engine/grouping/hyper_cube.h"
+#include "engine/grouping/key_sorter.h"
 #include "engine/permutation.h"
 #include "support/olap_exception.h"
 

@@ -8,7 +8,7 @@
 #include "engine/aggregator.h"
 #include "engine/fact_descriptor.h"
 #include "engine/facts_registry.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/olap_exception.h"
 
 namespace KVOLAP {

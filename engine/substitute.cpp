@@ -4,7 +4,7 @@
 #include "engine/fact_descriptor.h"
 #include "engine/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "engine/slice.h"
 

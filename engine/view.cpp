@@ -9,7 +9,7 @@
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 #include "engine/dpoint.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"

@@ -1,7 +1,7 @@
 #include "components/cube/avg_by_reccount.h"
 
 #include "engine/basic_fact.h"
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 #include "engine/dpoint.h"
 #include "engine/fact_modifier.h"
 #include "engine/facts_registry.h"

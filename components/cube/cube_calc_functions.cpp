@@ -1,7 +1,7 @@
 #include "components/cube/cube_calc_functions.h"
 
 #include "engine/cube_calculator.h"
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 #include "engine/dpoint.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"

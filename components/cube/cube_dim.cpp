@@ -6,7 +6,7 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
-#include "engine/dimension_values.h"
+#include "engine/grouping/dimension_values.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
 #include "platform/rtl/format.h"

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "components/foundation/zerva_enums.h"
-#include "engine/generator.h"
+#include "engine/grouping/generator.h"
 
 namespace KVOLAP {
 

@@ -16,7 +16,7 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "engine/csv/csv.h"
-#include "engine/data_cube.h"
+#include "engine/grouping/data_cube.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/stream.h"
 #include "platform/db/data_set.h"

@@ -26,7 +26,7 @@
 #include "components/cube/cube_site.h"
 #include "components/foundation/action_working.h"
 #include "engine/facts_registry.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/pvarn/smart_ptr.h"
 
 class TDataSource;

@@ -11,9 +11,9 @@
 #include "components/cube/cube_dim.h"
 #include "components/views/slice_dims.h"
 #include "components/views/view_facts.h"
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 #include "engine/fact_set.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "platform/rtl/exception.h"
 

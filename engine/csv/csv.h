@@ -13,7 +13,7 @@
 
 #include <iosfwd>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/qxvds/qxv_data_set.h"
 
 namespace KVOLAP {

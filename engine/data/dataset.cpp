@@ -5,7 +5,7 @@
 
 #include "engine/data/dataset_impl.h"
 #include "engine/data/field_names.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"
 

@@ -7,7 +7,7 @@
 
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/zerva_data_types.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/olap_exception.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/barber.h"
+#include "engine/grouping/barber.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_codec.h"
 #include "support/pvarn/format.h"

@@ -7,7 +7,7 @@
 // destroyed afterwards. Dimensions come back at their stored positions.
 #pragma once
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "storage/file/micro_storage.h"
 
 namespace KVOLAP {

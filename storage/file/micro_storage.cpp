@@ -4,7 +4,7 @@
 #include <climits>
 #include <sstream>
 
-#include "engine/dim_data.h"
+#include "engine/grouping/dim_data.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_types.h"
 #include "storage/file/storage_values.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/data/work_memory.h"
 #include "storage/file/micro_attr.h"
 #include "storage/file/storage_headers.h"

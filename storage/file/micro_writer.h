@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/barber.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/barber.h"
+#include "engine/grouping/hyper_cube.h"
 #include "storage/file/micro_attr.h"
 #include "support/pvarn/raw_stream.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "storage/file/micro_attr.h"
 #include "storage/file/micro_storage.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 #include "engine/formula/calc_error_value.h"
 #include "support/olap_exception.h"
 #include "tests/engine/fact_test_util.h"

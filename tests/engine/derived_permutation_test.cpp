@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/dpoint.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "permutation_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "permutation_fixture.h"
 #include "support/olap_exception.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/olap_exception.h"
 #include "support/ovt/type.h"
 #include "support/qxvds/qxv_data_set.h"

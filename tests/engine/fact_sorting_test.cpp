@@ -12,7 +12,7 @@
 #include "engine/dpoint.h"
 #include "engine/fact_modifier.h"
 #include "engine/facts_registry.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "permutation_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "engine/fact_set.h"
 #include "engine/fact_values.h"
 #include "engine/facts_registry.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/olap_exception.h"
 
 namespace KVOLAP::fact_test {

@@ -20,7 +20,7 @@
 #include "engine/formula/calc_error_value.h"
 #include "engine/formula_calculator.h"
 #include "engine/formula_compiler.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "permutation_fixture.h"
 #include "support/doh/doh.h"

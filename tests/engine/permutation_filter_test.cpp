@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "engine_test_util.h"
 #include "permutation_fixture.h"

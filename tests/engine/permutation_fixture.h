@@ -25,7 +25,7 @@
 #include "engine/fact_modifier.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 
 namespace permutation_test {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/dpoint.h"
-#include "engine/hyper_cube.h"
-#include "engine/key_sorter.h"
+#include "engine/grouping/hyper_cube.h"
+#include "engine/grouping/key_sorter.h"
 #include "engine_test_util.h"
 #include "permutation_fixture.h"
 #include "support/olap_exception.h"

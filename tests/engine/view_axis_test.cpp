@@ -10,7 +10,7 @@
 
 #include "engine/axis_section.h"
 #include "engine/dpoint.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "engine_test_util.h"
 #include "permutation_fixture.h"

@@ -14,7 +14,7 @@
 #include "engine/dpoint.h"
 #include "engine/fact_modifier.h"
 #include "engine/facts_registry.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/slice.h"
 #include "engine/view.h"
 #include "engine_test_util.h"

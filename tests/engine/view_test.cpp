@@ -17,7 +17,7 @@
 #include "engine/fact_modifier.h"
 #include "engine/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/slice.h"
 #include "engine_test_util.h"
 #include "permutation_fixture.h"

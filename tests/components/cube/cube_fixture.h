@@ -12,7 +12,7 @@
 #include "components/cube/cube_dim.h"
 #include "components/cube/dim_aggr.h"
 #include "components/foundation/zerva_exceptions.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "platform/classes/class_registry.h"
 #include "support/pvarn/smart_ptr.h"
 #include "tests/components/foundation/error_code.h"

@@ -20,7 +20,7 @@
 #include "engine/aggregator.h"
 #include "engine/fact_set.h"
 #include "engine/facts_registry.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/slice.h"
 #include "platform/controls/application.h"
 #include "platform/controls/buttons.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_cube.h"
+#include "engine/grouping/data_cube.h"
 #include "engine/data/dataset.h"
 #include "../engine_test_util.h"
 #include "support/olap_exception.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 
 namespace KVOLAP {
 namespace {

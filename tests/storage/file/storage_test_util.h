@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dim_data.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/dim_data.h"
+#include "engine/grouping/hyper_cube.h"
 #include "storage/file/micro_cube.h"
 #include "storage/file/micro_storage.h"
 #include "storage/file/micro_writer.h"

@@ -1,9 +1,9 @@
-#include "engine/data_cube.h"
+#include "engine/grouping/data_cube.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/dim_data.h"
+#include "engine/grouping/dim_data.h"
 #include "engine/data/field_names.h"
 #include "support/olap_exception.h"
 

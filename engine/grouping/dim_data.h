@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/data/data_array.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 
 namespace KVOLAP {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/dimension.h"
-#include "engine/hyper_cube.h"
-#include "engine/key_sorter.h"
+#include "engine/grouping/dimension.h"
+#include "engine/grouping/hyper_cube.h"
+#include "engine/grouping/key_sorter.h"
 #include "engine/permutation.h"
 
 namespace KVOLAP {

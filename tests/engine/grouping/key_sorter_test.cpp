@@ -1,4 +1,4 @@
-#include "engine/key_sorter.h"
+#include "engine/grouping/key_sorter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/hyper_cube.h"
-#include "permutation_fixture.h"
+#include "engine/grouping/hyper_cube.h"
+#include "../permutation_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/data/flex_matrix.h"
-#include "engine/generator.h"
+#include "engine/grouping/generator.h"
 #include "engine/data/simple_vector.h"
 #include "support/ovt/struct_ref.h"
 #include "support/ovt/type.h"

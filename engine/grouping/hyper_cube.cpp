@@ -1,11 +1,11 @@
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "engine/data/data_array.h"
-#include "engine/dim_data.h"
+#include "engine/grouping/dim_data.h"
 #include "engine/data/work_memory.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"

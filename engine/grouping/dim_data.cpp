@@ -1,4 +1,4 @@
-#include "engine/dim_data.h"
+#include "engine/grouping/dim_data.h"
 
 namespace KVOLAP {
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 #include "engine/key_statistics.h"
 #include "engine/data/work_memory.h"
 

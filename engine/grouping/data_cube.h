@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/data/dataset.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/pvarn/timer.h"
 
 namespace KVOLAP {

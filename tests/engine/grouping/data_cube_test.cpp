@@ -1,4 +1,4 @@
-#include "engine/data_cube.h"
+#include "engine/grouping/data_cube.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dim_data.h"
-#include "engine_test_util.h"
+#include "engine/grouping/dim_data.h"
+#include "../engine_test_util.h"
 #include "support/olap_exception.h"
 
 namespace {

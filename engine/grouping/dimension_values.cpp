@@ -1,4 +1,4 @@
-#include "engine/dimension_values.h"
+#include "engine/grouping/dimension_values.h"
 
 namespace KVOLAP {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/data/dataset_impl.h"
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/pvarn/bitarray.h"
 
 namespace KVOLAP {

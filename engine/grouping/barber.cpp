@@ -1,4 +1,4 @@
-#include "engine/barber.h"
+#include "engine/grouping/barber.h"
 
 #include <algorithm>
 #include <numeric>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/data/dataset.h"
-#include "engine_test_util.h"
+#include "../engine_test_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/key_sorter.h"
+#include "engine/grouping/key_sorter.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 
 namespace KVOLAP {
 

@@ -1,12 +1,12 @@
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
-#include "permutation_fixture.h"
+#include "../permutation_fixture.h"
 
 namespace {
 

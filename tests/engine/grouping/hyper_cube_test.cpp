@@ -1,4 +1,4 @@
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_cube.h"
-#include "engine/dim_data.h"
-#include "engine/dimension_values.h"
-#include "engine_test_util.h"
+#include "engine/grouping/data_cube.h"
+#include "engine/grouping/dim_data.h"
+#include "engine/grouping/dimension_values.h"
+#include "../engine_test_util.h"
 #include "support/olap_exception.h"
 #include "support/ovt/field.h"
 

@@ -1,4 +1,4 @@
-#include "engine/dimension.h"
+#include "engine/grouping/dimension.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // cube while read.
 #pragma once
 
-#include "engine/hyper_cube.h"
+#include "engine/grouping/hyper_cube.h"
 #include "support/ovt/type.h"
 
 namespace KVOLAP {
