@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/aggregator.h"
+#include "engine/facts/aggregator.h"
 #include "engine/dpoint.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
-#include "engine/formula_compiler.h"
-#include "engine/formula_fact.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
+#include "engine/facts/formula_compiler.h"
+#include "engine/facts/formula_fact.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "engine/slice.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench/random_codes_cube.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 

@@ -33,9 +33,9 @@
 #include <string>
 
 #include "bench/child_process.h"
-#include "engine/fact_modifier.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/fact_modifier.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/slice.h"
 #include "engine/view.h"

@@ -11,9 +11,9 @@
 #include <climits>
 
 #include "bench/random_codes_cube.h"
-#include "engine/aggregator.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/aggregator.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/slice.h"
 #include "engine/view.h"
 

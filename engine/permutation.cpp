@@ -5,12 +5,12 @@
 #include <iomanip>
 #include <ostream>
 
-#include "engine/basic_fact.h"
+#include "engine/facts/basic_fact.h"
 #include "engine/dpoint.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/grouping/key_sorter.h"
-#include "engine/modified_fact.h"
+#include "engine/facts/modified_fact.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"
 #include "support/verify.h"

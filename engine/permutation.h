@@ -41,8 +41,8 @@
 #include <vector>
 
 #include "engine/grouping/dimension.h"
-#include "engine/fact_set.h"
-#include "engine/key_statistics.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/key_statistics.h"
 #include "engine/data/simple_vector.h"
 #include "engine/data/work_memory.h"
 #include "support/pvarn/bitarray.h"

@@ -8,10 +8,10 @@
 // data, so a derived permutation that copied the level still sees them.
 #include <cstdint>
 
-#include "engine/basic_fact.h"
-#include "engine/fact_descriptor.h"
-#include "engine/fact_modifier.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/basic_fact.h"
+#include "engine/facts/fact_descriptor.h"
+#include "engine/facts/fact_modifier.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 

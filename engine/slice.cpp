@@ -5,9 +5,9 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "engine/aggregator.h"
-#include "engine/fact_descriptor.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/aggregator.h"
+#include "engine/facts/fact_descriptor.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
 #include "support/olap_exception.h"
 

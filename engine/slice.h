@@ -19,7 +19,7 @@
 #include <iosfwd>
 #include <vector>
 
-#include "engine/fact_set.h"
+#include "engine/facts/fact_set.h"
 #include "engine/permutation.h"
 #include "engine/rectangular.h"
 #include "engine/data/simple_matrix.h"

@@ -1,8 +1,8 @@
 #include "engine/substitute.h"
 
 #include "engine/dpoint.h"
-#include "engine/fact_descriptor.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/fact_descriptor.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"

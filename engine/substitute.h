@@ -10,7 +10,7 @@
 // scope.
 #pragma once
 
-#include "engine/algorithm.h"
+#include "engine/facts/algorithm.h"
 
 namespace KVOLAP {
 

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/fact_descriptor.h"
-#include "engine/fact_modifier.h"
-#include "engine/fact_set.h"
-#include "engine/fact_sorting.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/fact_descriptor.h"
+#include "engine/facts/fact_modifier.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/fact_sorting.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/substitute.h"
 #include "engine/view.h"
 #include "support/olap_exception.h"

@@ -1,11 +1,11 @@
 #include "components/cube/avg_by_reccount.h"
 
-#include "engine/basic_fact.h"
+#include "engine/facts/basic_fact.h"
 #include "engine/grouping/dimension.h"
 #include "engine/dpoint.h"
-#include "engine/fact_modifier.h"
-#include "engine/facts_registry.h"
-#include "engine/modified_fact.h"
+#include "engine/facts/fact_modifier.h"
+#include "engine/facts/facts_registry.h"
+#include "engine/facts/modified_fact.h"
 #include "engine/permutation.h"
 
 double AvgByRecCntAlgorithm::calculate(KVOLAP::AlgorithmContext& context) {

@@ -4,7 +4,7 @@
 // held without a counted reference (the registry owns both).
 #pragma once
 
-#include "engine/algorithm.h"
+#include "engine/facts/algorithm.h"
 
 namespace KVOLAP {
 class FactDescriptor;

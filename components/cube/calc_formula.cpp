@@ -11,10 +11,10 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "engine/dpoint.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
-#include "engine/formula_calculator.h"
+#include "engine/facts/formula_calculator.h"
 #include "platform/classes/integer_consts.h"
 
 // ---- status codes ----

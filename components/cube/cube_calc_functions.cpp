@@ -1,10 +1,10 @@
 #include "components/cube/cube_calc_functions.h"
 
-#include "engine/cube_calculator.h"
+#include "engine/facts/cube_calculator.h"
 #include "engine/grouping/dimension.h"
 #include "engine/dpoint.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_engine.h"
 #include "engine/formula/calc_registration.h"
 #include "engine/permutation.h"

@@ -10,7 +10,7 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "engine/formula/env_singleton.h"
-#include "engine/formula_environment.h"
+#include "engine/facts/formula_environment.h"
 #include "support/doh/dohpp.h"
 
 namespace {

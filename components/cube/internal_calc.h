@@ -17,7 +17,7 @@
 #include "engine/formula/calc_context.h"
 #include "engine/formula/compiled_formula.h"
 #include "engine/formula/macro_parser.h"
-#include "engine/formula_compiler.h"
+#include "engine/facts/formula_compiler.h"
 #include "platform/rtl/ansi_string.h"
 
 class TZervaCube;

@@ -25,7 +25,7 @@
 #include "components/cube/cube_fact.h"
 #include "components/cube/cube_site.h"
 #include "components/foundation/action_working.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
 #include "support/pvarn/smart_ptr.h"
 

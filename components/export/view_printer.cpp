@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "engine/axis_section.h"
-#include "engine/fact_descriptor.h"
-#include "engine/fact_set.h"
+#include "engine/facts/fact_descriptor.h"
+#include "engine/facts/fact_set.h"
 #include "engine/formula/calc_error_value.h"
 #include "support/ovt/field.h"
 

@@ -12,7 +12,7 @@
 #include "components/views/view_cell.h"
 #include "components/views/view_styling.h"
 #include "components/views/zerva_view.h"
-#include "engine/fact_set.h"
+#include "engine/facts/fact_set.h"
 
 ZERVA_PUBLISHED(TViewFact,
                 Property("ScaleFactor", &TViewFact::get_scalefactor, &TViewFact::set_scalefactor)

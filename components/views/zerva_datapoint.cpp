@@ -12,7 +12,7 @@
 #include "components/views/slice_dims.h"
 #include "components/views/view_facts.h"
 #include "engine/grouping/dimension.h"
-#include "engine/fact_set.h"
+#include "engine/facts/fact_set.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 #include "platform/rtl/exception.h"

@@ -15,7 +15,7 @@
 #include "components/views/chain_bracket.h"
 #include "components/views/dims_filter.h"
 #include "components/views/zerva_view.h"
-#include "engine/fact_set.h"
+#include "engine/facts/fact_set.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/reader.h"
 #include "platform/rtl/ansi_string.h"

@@ -13,7 +13,7 @@
 #include "components/views/chain_bracket.h"
 #include "components/views/view_facts.h"
 #include "components/views/zerva_stylesheet.h"
-#include "engine/fact_set.h"
+#include "engine/facts/fact_set.h"
 #include "platform/classes/reader.h"
 
 ZERVA_PUBLISHED(TZervaView, Property("Slice", &TZervaView::get_slice, &TZervaView::set_slice),

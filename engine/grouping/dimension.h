@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/level_fact_data.h"
+#include "engine/facts/level_fact_data.h"
 #include "engine/data/simple_vector.h"
 #include "engine/data/work_memory.h"
 #include "support/pvarn/smart_ptr.h"

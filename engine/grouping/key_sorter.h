@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/grouping/dimension.h"
-#include "engine/key_statistics.h"
+#include "engine/facts/key_statistics.h"
 #include "engine/data/work_memory.h"
 
 namespace KVOLAP {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "engine/basic_fact.h"
-#include "engine/fact_modifier.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/basic_fact.h"
+#include "engine/facts/fact_modifier.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"

@@ -20,11 +20,11 @@
 #include <set>
 #include <vector>
 
-#include "engine/aggregator.h"
+#include "engine/facts/aggregator.h"
 #include "engine/dpoint.h"
-#include "engine/fact_modifier.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/fact_modifier.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/permutation.h"
 

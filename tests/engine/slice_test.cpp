@@ -9,12 +9,12 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/aggregator.h"
-#include "engine/basic_fact.h"
+#include "engine/facts/aggregator.h"
+#include "engine/facts/basic_fact.h"
 #include "engine/dpoint.h"
-#include "engine/fact_modifier.h"
+#include "engine/facts/fact_modifier.h"
 #include "engine_test_util.h"
-#include "fact_test_util.h"
+#include "facts/fact_test_util.h"
 #include "permutation_fixture.h"
 
 namespace {

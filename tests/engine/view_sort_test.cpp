@@ -9,11 +9,11 @@
 #include <map>
 #include <vector>
 
-#include "engine/aggregator.h"
-#include "engine/algorithm.h"
+#include "engine/facts/aggregator.h"
+#include "engine/facts/algorithm.h"
 #include "engine/dpoint.h"
-#include "engine/fact_modifier.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/fact_modifier.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/slice.h"
 #include "engine/view.h"

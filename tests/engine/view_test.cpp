@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/aggregator.h"
-#include "engine/fact_modifier.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/aggregator.h"
+#include "engine/facts/fact_modifier.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/slice.h"

@@ -11,8 +11,8 @@
 
 #include "components/cube/cube_fact.h"
 #include "engine/dpoint.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/permutation.h"
 #include "sales_fixture.h"
 

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "engine/aggregator.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/aggregator.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/slice.h"

@@ -21,7 +21,7 @@
 #include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
 #include "engine/dpoint.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/facts_registry.h"
 #include "tests/components/foundation/error_code.h"
 
 namespace slice_test {

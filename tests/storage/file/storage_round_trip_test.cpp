@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/aggregator.h"
-#include "engine/fact_set.h"
-#include "engine/facts_registry.h"
+#include "engine/facts/aggregator.h"
+#include "engine/facts/fact_set.h"
+#include "engine/facts/facts_registry.h"
 #include "engine/slice.h"
 #include "engine/view.h"
 #include "storage_test_util.h"

@@ -1,0 +1,29 @@
+#include "engine/facts/fact_ranking.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/dpoint.h"
+#include "engine/facts/fact_descriptor.h"
+#include "engine/facts/fact_values.h"
+#include "engine/permutation.h"
+
+namespace KVOLAP {
+
+void Ranking::order() {
+  item_t* finite_end = std::partition(items_, items_ + count_,
+                                      [](const item_t& i) { return std::isfinite(i.value); });
+  std::sort(items_, finite_end, [](const item_t& a, const item_t& b) { return a.value < b.value; });
+}
+
+void FactRanking::rank(const DPoint& parent, int* ranks) {
+  const Dimension* level =
+      &parent.permutation->levels()[static_cast<std::size_t>(parent.level + 1)];
+  const int first = Dimension::first_descendant(level, parent.group, 0);
+  fact_values_t cursor = fact_cursor(fact_, *parent.permutation, parent.level + 1, first);
+  for (int i = 0; i < count_; ++i) items_[i] = {cursor.value_at(cursor, i), i};
+  order();
+  for (int k = count_ - 1; k >= 0; --k) ranks[first + items_[k].index] = k;
+}
+
+}  // namespace KVOLAP
