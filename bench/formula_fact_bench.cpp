@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "engine/facts/aggregator.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/facts/formula_compiler.h"
 #include "engine/facts/formula_fact.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
-#include "engine/slice.h"
-#include "engine/view.h"
+#include "engine/views/permutation.h"
+#include "engine/views/slice.h"
+#include "engine/views/view.h"
 #include "bench/random_cube.h"
 
 namespace {

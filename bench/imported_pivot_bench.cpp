@@ -63,8 +63,8 @@
 #include "engine/facts/fact_modifier.h"
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
-#include "engine/slice.h"
-#include "engine/view.h"
+#include "engine/views/slice.h"
+#include "engine/views/view.h"
 #include "platform/controls/custom_control.h"
 #include "platform/controls/window_system.h"
 

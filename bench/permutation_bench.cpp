@@ -12,7 +12,7 @@
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace {
 

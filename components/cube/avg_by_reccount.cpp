@@ -2,11 +2,11 @@
 
 #include "engine/facts/basic_fact.h"
 #include "engine/grouping/dimension.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_modifier.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/facts/modified_fact.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 double AvgByRecCntAlgorithm::calculate(KVOLAP::AlgorithmContext& context) {
   using namespace KVOLAP;

@@ -10,7 +10,7 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"

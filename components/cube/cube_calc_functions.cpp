@@ -2,13 +2,13 @@
 
 #include "engine/facts/cube_calculator.h"
 #include "engine/grouping/dimension.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_engine.h"
 #include "engine/formula/calc_registration.h"
-#include "engine/permutation.h"
-#include "engine/slice.h"
+#include "engine/views/permutation.h"
+#include "engine/views/slice.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // The window (and the grid that opens it) are built on top of these.
 #pragma once
 
-#include "engine/view.h"
+#include "engine/views/view.h"
 #include "platform/rtl/ansi_string.h"
 
 // "ZervaCube VCL 2.0.2.11", "Library versions:" and one line per library

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/axis_section.h"
+#include "engine/views/axis_section.h"
 #include "engine/facts/fact_descriptor.h"
 #include "engine/facts/fact_set.h"
 #include "engine/formula/calc_error_value.h"

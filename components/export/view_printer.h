@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/view.h"
+#include "engine/views/view.h"
 
 class ViewPrinter {
  public:

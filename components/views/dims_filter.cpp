@@ -9,7 +9,7 @@
 #include "components/foundation/zerva_raise.h"
 #include "components/views/chain_bracket.h"
 #include "components/views/zerva_slice.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "platform/classes/memory_stream.h"
 
 ZERVA_PUBLISHED(TDimsFilter)

@@ -6,8 +6,8 @@
 #include "components/foundation/zerva_raise.h"
 #include "components/views/chain_bracket.h"
 #include "components/views/zerva_view.h"
-#include "engine/dpoint.h"
-#include "engine/view_axis.h"
+#include "engine/views/dpoint.h"
+#include "engine/views/view_axis.h"
 
 ZERVA_PUBLISHED(TViewAxis,
                 Property("MaxWidth", &TViewAxis::get_max_width, &TViewAxis::set_max_width).Default(-1),

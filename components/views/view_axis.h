@@ -14,7 +14,7 @@
 #include "components/foundation/wref_objects.h"
 #include "components/foundation/zerva_enums.h"
 #include "components/views/zerva_datapoint.h"
-#include "engine/axis_section.h"
+#include "engine/views/axis_section.h"
 #include "platform/rtl/variant.h"
 
 class TZervaView;

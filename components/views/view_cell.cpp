@@ -12,7 +12,7 @@
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
-#include "engine/view.h"
+#include "engine/views/view.h"
 #include "platform/rtl/float_conversion.h"
 #include "platform/rtl/format.h"
 

@@ -14,7 +14,7 @@
 #include "engine/grouping/dimension.h"
 #include "engine/facts/fact_set.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "platform/rtl/exception.h"
 
 namespace {

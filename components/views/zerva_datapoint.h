@@ -15,7 +15,7 @@
 #include "components/cube/calc_formula.h"
 #include "components/foundation/zerva_enums.h"
 #include "components/views/zerva_slice.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 
 class TViewFact;
 class TSliceDim;

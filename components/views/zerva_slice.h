@@ -18,7 +18,7 @@
 #include "components/foundation/node_component.h"
 #include "components/foundation/weak_reference.h"
 #include "components/views/slice_dims.h"
-#include "engine/slice.h"
+#include "engine/views/slice.h"
 #include "support/pvarn/smart_ptr.h"
 
 class TZervaCube;

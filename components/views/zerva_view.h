@@ -21,7 +21,7 @@
 #include "components/views/view_dims.h"
 #include "components/views/view_facts.h"
 #include "components/views/zerva_slice.h"
-#include "engine/view.h"
+#include "engine/views/view.h"
 #include "support/pvarn/smart_ptr.h"
 
 class TZervaStylesheet;

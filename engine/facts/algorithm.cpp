@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "engine/dpoint.h"
-#include "engine/permutation.h"
+#include "engine/views/dpoint.h"
+#include "engine/views/permutation.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/elf_hash.h"
 #include "support/pvarn/format.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "support/olap_exception.h"
 
 namespace KVOLAP {

@@ -2,7 +2,7 @@
 
 #include "engine/facts/fact_set.h"
 #include "engine/formula/calc_error_value.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace KVOLAP {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_descriptor.h"
 #include "engine/facts/fact_values.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace KVOLAP {
 

@@ -1,12 +1,12 @@
 #include "engine/facts/fact_sorting.h"
 
 #include "engine/grouping/dimension.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_descriptor.h"
 #include "engine/facts/fact_modifier.h"
 #include "engine/facts/fact_values.h"
 #include "engine/facts/modified_fact.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace KVOLAP {
 

@@ -5,13 +5,13 @@
 
 #include "engine/facts/basic_fact.h"
 #include "engine/facts/calculated_fact.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_ranking.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/facts/info_fact.h"
 #include "engine/facts/modified_fact.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "engine/facts/record_statistics.h"
 
 namespace KVOLAP {

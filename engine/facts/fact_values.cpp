@@ -1,9 +1,9 @@
 #include "engine/facts/fact_values.h"
 
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_descriptor.h"
 #include "engine/formula/calc_error_value.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace KVOLAP {
 

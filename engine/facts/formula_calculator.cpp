@@ -1,9 +1,9 @@
 #include "engine/facts/formula_calculator.h"
 
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace KVOLAP {
 

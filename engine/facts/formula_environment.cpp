@@ -10,8 +10,8 @@
 #include "engine/formula/calc_error_value.h"
 #include "engine/formula/calc_registration.h"
 #include "engine/formula/env_singleton.h"
-#include "engine/permutation.h"
-#include "engine/slice.h"
+#include "engine/views/permutation.h"
+#include "engine/views/slice.h"
 
 namespace KVOLAP {
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "engine/facts/basic_fact.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_modifier.h"
 #include "engine/facts/fact_set.h"
 #include "engine/facts/fact_values.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/facts/modified_fact.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace KVOLAP {
 

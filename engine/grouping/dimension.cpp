@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace KVOLAP {
 

@@ -6,7 +6,7 @@
 #include "engine/grouping/dimension.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/grouping/key_sorter.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace KVOLAP {
 

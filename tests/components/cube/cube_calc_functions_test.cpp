@@ -8,7 +8,7 @@
 #include <string>
 
 #include "components/cube/calc_formula.h"
-#include "engine/slice.h"
+#include "engine/views/slice.h"
 #include "facts_fixture.h"
 
 namespace {

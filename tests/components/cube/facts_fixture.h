@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "components/cube/cube_fact.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "sales_fixture.h"
 
 namespace cube_test {

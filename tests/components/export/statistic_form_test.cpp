@@ -21,7 +21,7 @@
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/slice.h"
+#include "engine/views/slice.h"
 #include "platform/controls/application.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialog_hooks.h"

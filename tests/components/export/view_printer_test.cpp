@@ -15,7 +15,7 @@
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/slice.h"
+#include "engine/views/slice.h"
 #include "temp_folder.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "components/views/view_facts.h"
 #include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
-#include "engine/view_axis.h"
+#include "engine/views/view_axis.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "components/views/view_facts.h"
 #include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/facts_registry.h"
 #include "tests/components/foundation/error_code.h"
 

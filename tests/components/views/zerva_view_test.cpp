@@ -15,7 +15,7 @@
 #include "engine/facts/fact_modifier.h"
 #include "engine/facts/fact_set.h"
 #include "engine/formula/calc_error_value.h"
-#include "engine/view.h"
+#include "engine/views/view.h"
 #include "slice_fixture.h"
 #include "tests/platform/classes/text_form.h"
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "engine/facts/algorithm.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "support/olap_exception.h"
-#include "../permutation_fixture.h"
+#include "../views/permutation_fixture.h"
 
 namespace {
 

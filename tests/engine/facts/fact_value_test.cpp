@@ -11,11 +11,11 @@
 
 #include "engine/facts/algorithm.h"
 #include "engine/facts/basic_fact.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_modifier.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/facts/info_fact.h"
-#include "../permutation_fixture.h"
+#include "../views/permutation_fixture.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "engine/facts/aggregator.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/facts/formula_calculator.h"
 #include "engine/facts/formula_compiler.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
-#include "../permutation_fixture.h"
+#include "engine/views/permutation.h"
+#include "../views/permutation_fixture.h"
 #include "support/doh/doh.h"
 
 namespace formula_cube_test {

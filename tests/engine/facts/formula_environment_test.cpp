@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/slice.h"
+#include "engine/views/slice.h"
 
 #include "formula_cube_fixture.h"
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_modifier.h"
-#include "engine/slice.h"
-#include "engine/view.h"
-#include "../permutation_fixture.h"
+#include "engine/views/slice.h"
+#include "engine/views/view.h"
+#include "../views/permutation_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
-#include "../permutation_fixture.h"
+#include "engine/views/permutation.h"
+#include "../views/permutation_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/grouping/hyper_cube.h"
-#include "../permutation_fixture.h"
+#include "../views/permutation_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "engine/facts/aggregator.h"
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
-#include "engine/slice.h"
-#include "engine/view.h"
+#include "engine/views/slice.h"
+#include "engine/views/view.h"
 #include "storage_test_util.h"
 
 namespace {

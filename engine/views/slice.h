@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/facts/fact_set.h"
-#include "engine/permutation.h"
-#include "engine/rectangular.h"
+#include "engine/views/permutation.h"
+#include "engine/views/rectangular.h"
 #include "engine/data/simple_matrix.h"
 #include "engine/data/simple_vector.h"
 #include "support/pvarn/bitarray.h"

@@ -8,7 +8,7 @@
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "permutation_fixture.h"
 
 namespace {

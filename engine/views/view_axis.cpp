@@ -1,13 +1,13 @@
-#include "engine/view_axis.h"
+#include "engine/views/view_axis.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/grouping/dimension.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"
 #include "support/verify.h"

@@ -1,4 +1,4 @@
-#include "engine/view_axis.h"
+#include "engine/views/view_axis.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/axis_section.h"
-#include "engine/dpoint.h"
+#include "engine/views/axis_section.h"
+#include "engine/views/dpoint.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
-#include "engine_test_util.h"
+#include "engine/views/permutation.h"
+#include "../engine_test_util.h"
 #include "permutation_fixture.h"
 
 namespace {

@@ -11,13 +11,13 @@
 
 #include "engine/facts/aggregator.h"
 #include "engine/facts/algorithm.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_modifier.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/slice.h"
-#include "engine/view.h"
-#include "engine_test_util.h"
+#include "engine/views/slice.h"
+#include "engine/views/view.h"
+#include "../engine_test_util.h"
 #include "permutation_fixture.h"
 
 namespace {

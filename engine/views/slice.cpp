@@ -1,4 +1,4 @@
-#include "engine/slice.h"
+#include "engine/views/slice.h"
 
 #include <algorithm>
 #include <bitset>

@@ -13,7 +13,7 @@
 #include "engine/facts/fact_modifier.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace KVOLAP {
 

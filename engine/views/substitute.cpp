@@ -1,12 +1,12 @@
-#include "engine/substitute.h"
+#include "engine/views/substitute.h"
 
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_descriptor.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
-#include "engine/slice.h"
+#include "engine/views/permutation.h"
+#include "engine/views/slice.h"
 
 namespace KVOLAP {
 

@@ -1,11 +1,11 @@
-#include "engine/axis_section.h"
+#include "engine/views/axis_section.h"
 
 #include <cstring>
 #include <vector>
 
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
-#include "engine/view_axis.h"
+#include "engine/views/permutation.h"
+#include "engine/views/view_axis.h"
 
 namespace KVOLAP {
 

@@ -1,4 +1,4 @@
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/grouping/key_sorter.h"
-#include "engine_test_util.h"
+#include "../engine_test_util.h"
 #include "permutation_fixture.h"
 #include "support/olap_exception.h"
 

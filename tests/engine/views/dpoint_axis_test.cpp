@@ -1,9 +1,9 @@
 // Data points of a slice's permutations: leaves, axis depth, level sums.
 #include <gtest/gtest.h>
 
-#include "engine/dpoint.h"
-#include "engine/slice.h"
-#include "engine_test_util.h"
+#include "engine/views/dpoint.h"
+#include "engine/views/slice.h"
+#include "../engine_test_util.h"
 #include "permutation_fixture.h"
 
 namespace {

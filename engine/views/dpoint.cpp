@@ -1,11 +1,11 @@
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
-#include "engine/slice.h"
+#include "engine/views/permutation.h"
+#include "engine/views/slice.h"
 #include "support/olap_exception.h"
 
 namespace KVOLAP {

@@ -1,7 +1,7 @@
 // Slices: arrangement errors, notifications, the depth sequence and the cell
 // matrix, filters and fact changes. Cell values are checked against sums
 // over the raw records.
-#include "engine/slice.h"
+#include "engine/views/slice.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 
 #include "engine/facts/aggregator.h"
 #include "engine/facts/basic_fact.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_modifier.h"
-#include "engine_test_util.h"
-#include "facts/fact_test_util.h"
+#include "../engine_test_util.h"
+#include "../facts/fact_test_util.h"
 #include "permutation_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "engine/facts/basic_fact.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/grouping/key_sorter.h"

@@ -11,7 +11,7 @@
 
 #include "engine/grouping/hyper_cube.h"
 #include "engine/grouping/key_sorter.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "support/olap_exception.h"
 
 namespace KVOLAP {

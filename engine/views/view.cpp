@@ -1,4 +1,4 @@
-#include "engine/view.h"
+#include "engine/views/view.h"
 
 #include <algorithm>
 #include <ostream>
@@ -10,7 +10,7 @@
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
-#include "engine_test_util.h"
+#include "engine/views/permutation.h"
+#include "../engine_test_util.h"
 #include "permutation_fixture.h"
 #include "support/olap_exception.h"
 

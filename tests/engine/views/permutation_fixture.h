@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "engine/facts/aggregator.h"
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/facts/fact_modifier.h"
 #include "engine/facts/fact_set.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 
 namespace permutation_test {
 

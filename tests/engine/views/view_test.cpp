@@ -1,4 +1,4 @@
-#include "engine/view.h"
+#include "engine/views/view.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include "engine/facts/facts_registry.h"
 #include "engine/formula/calc_error_value.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/slice.h"
-#include "engine_test_util.h"
+#include "engine/views/slice.h"
+#include "../engine_test_util.h"
 #include "permutation_fixture.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "permutation_fixture.h"
 #include "support/olap_exception.h"
 

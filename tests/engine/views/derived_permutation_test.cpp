@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "engine/dpoint.h"
+#include "engine/views/dpoint.h"
 #include "engine/grouping/hyper_cube.h"
-#include "engine/permutation.h"
+#include "engine/views/permutation.h"
 #include "permutation_fixture.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/dpoint.h"
-#include "engine/rectangular.h"
-#include "engine/slice.h"
-#include "engine/view_axis.h"
+#include "engine/views/dpoint.h"
+#include "engine/views/rectangular.h"
+#include "engine/views/slice.h"
+#include "engine/views/view_axis.h"
 #include "support/pvarn/smart_ptr.h"
 
 namespace KVOLAP {

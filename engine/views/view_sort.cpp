@@ -13,8 +13,8 @@
 #include "engine/facts/fact_set.h"
 #include "engine/facts/fact_sorting.h"
 #include "engine/facts/facts_registry.h"
-#include "engine/substitute.h"
-#include "engine/view.h"
+#include "engine/views/substitute.h"
+#include "engine/views/view.h"
 #include "support/olap_exception.h"
 
 namespace KVOLAP {
