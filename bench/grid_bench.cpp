@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "components/grid/zcustom_grid.h"
+#include "components/grid/base_grid/zcustom_grid.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"

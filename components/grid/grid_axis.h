@@ -15,7 +15,7 @@
 
 #include "components/foundation/wref_objects.h"
 #include "components/foundation/zerva_enums.h"
-#include "components/grid/grid_axis_metrics.h"
+#include "components/grid/base_grid/grid_axis_metrics.h"
 #include "components/views/view_axis.h"
 #include "platform/graphics/geometry.h"
 

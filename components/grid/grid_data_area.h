@@ -12,7 +12,7 @@
 #pragma once
 
 #include "components/foundation/zerva_enums.h"
-#include "components/grid/zcustom_grid.h"
+#include "components/grid/base_grid/zcustom_grid.h"
 #include "platform/controls/scroll_bar.h"
 
 class TZervaGrid;

@@ -4,7 +4,7 @@
 // grid's glyph strip, scroll-back arrows from the symbol font).
 #pragma once
 
-#include "components/grid/grid_axis_metrics.h"
+#include "components/grid/base_grid/grid_axis_metrics.h"
 #include "platform/graphics/canvas.h"
 
 namespace Zervautils {

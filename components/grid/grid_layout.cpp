@@ -6,7 +6,7 @@
 #include "components/grid/dim_filter_item.h"
 #include "components/grid/dim_scroller.h"
 #include "components/grid/grid_axis.h"
-#include "components/grid/grid_axis_metrics.h"
+#include "components/grid/base_grid/grid_axis_metrics.h"
 #include "components/grid/grid_data_area.h"
 #include "components/grid/grid_draw_cells_cache.h"
 #include "components/grid/grid_drag_object.h"

@@ -37,7 +37,7 @@
 #include "components/foundation/symbol_bitmap.h"
 #include "components/foundation/wref_control.h"
 #include "components/grid/grid_axis.h"
-#include "components/grid/grid_axis_metrics.h"
+#include "components/grid/base_grid/grid_axis_metrics.h"
 #include "components/grid/grid_dim_cell_paint.h"
 #include "components/grid/grid_draw_cells_cache.h"
 #include "components/grid/grid_element_style.h"

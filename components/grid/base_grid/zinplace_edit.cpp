@@ -1,6 +1,6 @@
-#include "components/grid/zinplace_edit.h"
+#include "components/grid/base_grid/zinplace_edit.h"
 
-#include "components/grid/zcustom_grid.h"
+#include "components/grid/base_grid/zcustom_grid.h"
 #include "platform/controls/form.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"

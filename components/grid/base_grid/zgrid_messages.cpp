@@ -1,8 +1,8 @@
 // TZCustomGrid: the window messages it handles itself (dialog codes,
 // characters that start the editor, focus, cursor, scrolling, the selection
 // timer, cancel mode, font and showing changes).
-#include "components/grid/zcustom_grid.h"
-#include "components/grid/zinplace_edit.h"
+#include "components/grid/base_grid/zcustom_grid.h"
+#include "components/grid/base_grid/zinplace_edit.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "components/grid/zcustom_grid.h"
-#include "components/grid/zinplace_edit.h"
+#include "components/grid/base_grid/zcustom_grid.h"
+#include "components/grid/base_grid/zinplace_edit.h"
 #include "platform/controls/custom_control.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/window_dc.h"

@@ -2,8 +2,8 @@
 // only; each cell's content comes from the descendant's DrawCell.
 #include <vector>
 
-#include "components/grid/grid_axis_metrics.h"
-#include "components/grid/zcustom_grid.h"
+#include "components/grid/base_grid/grid_axis_metrics.h"
+#include "components/grid/base_grid/zcustom_grid.h"
 #include "platform/graphics/gdi.h"
 
 void TZCustomGrid::Paint() {

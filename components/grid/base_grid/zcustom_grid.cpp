@@ -1,11 +1,11 @@
 // TZCustomGrid: construction, properties, counts and sizes, structure
 // changes, streaming and the window messages. Geometry, painting, input and
 // editing live in the zgrid_*.cpp files of this folder.
-#include "components/grid/zcustom_grid.h"
+#include "components/grid/base_grid/zcustom_grid.h"
 
 #include <algorithm>
 
-#include "components/grid/zinplace_edit.h"
+#include "components/grid/base_grid/zinplace_edit.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
 #include "platform/controls/form.h"

@@ -1,4 +1,4 @@
-#include "components/grid/grid_axis_metrics.h"
+#include "components/grid/base_grid/grid_axis_metrics.h"
 
 #include <gtest/gtest.h>
 

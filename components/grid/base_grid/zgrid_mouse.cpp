@@ -2,8 +2,8 @@
 // the selection timer and cancel mode.
 #include <algorithm>
 
-#include "components/grid/zcustom_grid.h"
-#include "components/grid/zinplace_edit.h"
+#include "components/grid/base_grid/zcustom_grid.h"
+#include "components/grid/base_grid/zinplace_edit.h"
 #include "platform/controls/form.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"

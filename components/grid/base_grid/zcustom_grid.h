@@ -18,8 +18,8 @@
 // The grid owns its extent arrays and its editor. Main thread only.
 #pragma once
 
-#include "components/grid/zgrid_extents.h"
-#include "components/grid/zgrid_types.h"
+#include "components/grid/base_grid/zgrid_extents.h"
+#include "components/grid/base_grid/zgrid_types.h"
 #include "platform/controls/control_enums.h"
 #include "platform/controls/custom_control.h"
 #include "platform/controls/scroll_info.h"

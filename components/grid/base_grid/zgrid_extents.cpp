@@ -1,8 +1,8 @@
-#include "components/grid/zgrid_extents.h"
+#include "components/grid/base_grid/zgrid_extents.h"
 
 #include <algorithm>
 
-#include "components/grid/zgrid_types.h"
+#include "components/grid/base_grid/zgrid_types.h"
 
 void ResizeExtents(TZExtents& extents, long long count, int default_value) {
   if (count < 0) throw EInvalidZGridOperation(STooManyDeleted);

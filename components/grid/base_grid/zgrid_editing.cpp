@@ -1,6 +1,6 @@
 // TZCustomGrid: the grid's side of in-place editing.
-#include "components/grid/zcustom_grid.h"
-#include "components/grid/zinplace_edit.h"
+#include "components/grid/base_grid/zcustom_grid.h"
+#include "components/grid/base_grid/zinplace_edit.h"
 #include "platform/controls/window_system.h"
 
 TZInplaceEdit* TZCustomGrid::CreateEditor() {

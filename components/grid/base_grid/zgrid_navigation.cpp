@@ -2,8 +2,8 @@
 // the keyboard, the mouse wheel and the scroll bars.
 #include <algorithm>
 
-#include "components/grid/zcustom_grid.h"
-#include "components/grid/zinplace_edit.h"
+#include "components/grid/base_grid/zcustom_grid.h"
+#include "components/grid/base_grid/zinplace_edit.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 

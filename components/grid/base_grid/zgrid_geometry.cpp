@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "components/grid/zcustom_grid.h"
+#include "components/grid/base_grid/zcustom_grid.h"
 #include "platform/controls/window_system.h"
 
 void TZCustomGrid::CalcFixedInfo(TZGridDrawInfo& info) {
