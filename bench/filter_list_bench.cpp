@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "components/grid/drop_down_filter_list.h"
-#include "components/grid/filter_bar.h"
-#include "components/grid/filter_edit.h"
-#include "components/grid/filter_value_source.h"
+#include "components/grid/filter/drop_down_filter_list.h"
+#include "components/grid/filter/filter_bar.h"
+#include "components/grid/filter/filter_edit.h"
+#include "components/grid/filter/filter_value_source.h"
 #include "platform/controls/custom_control.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/window_system.h"

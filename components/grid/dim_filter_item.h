@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "components/grid/filter_bar.h"
-#include "components/grid/filter_buttons.h"
+#include "components/grid/filter/filter_bar.h"
+#include "components/grid/filter/filter_buttons.h"
 #include "components/views/view_facts.h"
 
 class TZervaGrid;

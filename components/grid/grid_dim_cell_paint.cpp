@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "components/foundation/symbol_bitmap.h"
-#include "components/grid/filter_draw.h"
+#include "components/grid/filter/filter_draw.h"
 
 void draw_hseparator(TCanvas* canvas, int left, int right, int y) {
   TPen* pen = canvas->Pen();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "components/grid/dim_filter_item.h"
-#include "components/grid/filter_draw.h"
+#include "components/grid/filter/filter_draw.h"
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_data_area.h"
 #include "components/grid/grid_drag_object.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "components/grid/filter_value_source.h"
+#include "components/grid/filter/filter_value_source.h"
 #include "platform/rtl/variant.h"
 
 class TSliceDim;

@@ -10,7 +10,7 @@
 #include "components/foundation/zerva_raise.h"
 #include "components/foundation/symbol_bitmap.h"
 #include "components/grid/dim_filter_item.h"
-#include "components/grid/filter_images.h"
+#include "components/grid/filter/filter_images.h"
 #include "components/grid/grid_draw_cells_cache.h"
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_data_area.h"

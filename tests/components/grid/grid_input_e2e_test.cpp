@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "components/grid/dim_value_search.h"
-#include "components/grid/drop_down_filter_list.h"
-#include "components/grid/filter_list.h"
-#include "components/grid/filter_buttons.h"
+#include "components/grid/filter/drop_down_filter_list.h"
+#include "components/grid/filter/filter_list.h"
+#include "components/grid/filter/filter_buttons.h"
 #include "components/grid/grid_axis.h"
 #include "components/grid/grid_search_form.h"
 #include "components/views/slice_dims.h"

@@ -8,7 +8,7 @@
 #include "components/cube/cube_fact.h"
 #include "components/grid/dim_filter_item.h"
 #include "components/grid/grid_data_area.h"
-#include "components/grid/drop_down_filter_list.h"
+#include "components/grid/filter/drop_down_filter_list.h"
 #include "components/views/dims_filter.h"
 #include "components/views/slice_dims.h"
 #include "pivot_fixture.h"

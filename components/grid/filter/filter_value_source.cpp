@@ -1,9 +1,9 @@
-#include "components/grid/filter_value_source.h"
+#include "components/grid/filter/filter_value_source.h"
 
 #include <algorithm>
 
-#include "components/grid/drop_down_filter_list.h"
-#include "components/grid/filter_list.h"
+#include "components/grid/filter/drop_down_filter_list.h"
+#include "components/grid/filter/filter_list.h"
 
 void fill_filter_list(TDropDownFilterList* list, const TFilterValueSource& source, bool show_hidden,
                       std::vector<int>& value_index) {

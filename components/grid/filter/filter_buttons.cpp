@@ -1,8 +1,8 @@
-#include "components/grid/filter_buttons.h"
+#include "components/grid/filter/filter_buttons.h"
 
 #include "components/foundation/symbol_bitmap.h"
-#include "components/grid/filter_bar.h"
-#include "components/grid/filter_draw.h"
+#include "components/grid/filter/filter_bar.h"
+#include "components/grid/filter/filter_draw.h"
 #include "platform/controls/drag_manager.h"
 #include "platform/controls/window_system.h"
 #include "platform/graphics/gdi.h"

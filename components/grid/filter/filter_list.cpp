@@ -1,9 +1,9 @@
-#include "components/grid/filter_list.h"
+#include "components/grid/filter/filter_list.h"
 
 #include <algorithm>
 
-#include "components/grid/filter_draw.h"
-#include "components/grid/filter_edit.h"
+#include "components/grid/filter/filter_draw.h"
+#include "components/grid/filter/filter_edit.h"
 #include "platform/controls/drag_manager.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"

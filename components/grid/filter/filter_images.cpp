@@ -1,4 +1,4 @@
-#include "components/grid/filter_images.h"
+#include "components/grid/filter/filter_images.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "components/grid/filter_value_source.h"
+#include "components/grid/filter/filter_value_source.h"
 
 #include <gtest/gtest.h>
 

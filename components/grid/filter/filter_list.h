@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "components/grid/drop_down_filter_list.h"
-#include "components/grid/filter_values.h"
+#include "components/grid/filter/drop_down_filter_list.h"
+#include "components/grid/filter/filter_values.h"
 #include "platform/controls/list_box.h"
 
 class filter_list_t : public TCustomListBox {

@@ -1,13 +1,13 @@
-#include "components/grid/filter_bar.h"
+#include "components/grid/filter/filter_bar.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "components/foundation/symbol_bitmap.h"
-#include "components/grid/filter_buttons.h"
-#include "components/grid/filter_draw.h"
-#include "components/grid/filter_images.h"
+#include "components/grid/filter/filter_buttons.h"
+#include "components/grid/filter/filter_draw.h"
+#include "components/grid/filter/filter_images.h"
 #include "filter_fixture.h"
 
 namespace {

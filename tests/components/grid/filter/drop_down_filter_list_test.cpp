@@ -1,11 +1,11 @@
-#include "components/grid/drop_down_filter_list.h"
+#include "components/grid/filter/drop_down_filter_list.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "components/foundation/zerva_exceptions.h"
-#include "components/grid/filter_buttons.h"
+#include "components/grid/filter/filter_buttons.h"
 #include "filter_fixture.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/controls/win_const.h"

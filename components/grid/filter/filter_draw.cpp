@@ -1,4 +1,4 @@
-#include "components/grid/filter_draw.h"
+#include "components/grid/filter/filter_draw.h"
 
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/gdi_const.h"

@@ -1,4 +1,4 @@
-#include "components/grid/filter_values.h"
+#include "components/grid/filter/filter_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "components/grid/filter_bar.h"
+#include "components/grid/filter/filter_bar.h"
 
 #include <cstdlib>
 
 #include "components/foundation/control_patches.h"
 #include "components/foundation/element_height.h"
-#include "components/grid/drop_down_filter_list.h"
-#include "components/grid/filter_buttons.h"
-#include "components/grid/filter_draw.h"
+#include "components/grid/filter/drop_down_filter_list.h"
+#include "components/grid/filter/filter_buttons.h"
+#include "components/grid/filter/filter_draw.h"
 #include "platform/controls/window_system.h"
 
 ZERVA_PUBLISHED(TFilterBar)

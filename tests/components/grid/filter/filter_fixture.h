@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "components/grid/drop_down_filter_list.h"
-#include "components/grid/filter_bar.h"
-#include "components/grid/filter_edit.h"
-#include "components/grid/filter_list.h"
+#include "components/grid/filter/drop_down_filter_list.h"
+#include "components/grid/filter/filter_bar.h"
+#include "components/grid/filter/filter_edit.h"
+#include "components/grid/filter/filter_list.h"
 #include "platform/controls/custom_control.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/window_dc.h"

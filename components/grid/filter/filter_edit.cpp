@@ -1,14 +1,14 @@
-#include "components/grid/filter_edit.h"
+#include "components/grid/filter/filter_edit.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "components/foundation/element_height.h"
 #include "components/foundation/hsl_color.h"
-#include "components/grid/drop_down_filter_list.h"
-#include "components/grid/filter_buttons.h"
-#include "components/grid/filter_images.h"
-#include "components/grid/filter_list.h"
+#include "components/grid/filter/drop_down_filter_list.h"
+#include "components/grid/filter/filter_buttons.h"
+#include "components/grid/filter/filter_images.h"
+#include "components/grid/filter/filter_list.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 
