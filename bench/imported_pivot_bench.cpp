@@ -51,8 +51,8 @@
 
 #include "bench/child_process.h"
 #include "bench/flights_file.h"
-#include "components/grid/grid_view.h"
-#include "components/grid/zerva_grid.h"
+#include "components/grid/pivot_grid/grid_view.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/views/slice_dims.h"
 #include "components/views/view_cell.h"
 #include "components/views/view_facts.h"

@@ -41,7 +41,7 @@
 
 #include "bench/random_cube.h"
 #include "components/cube/zerva_cube.h"
-#include "components/grid/zerva_grid.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/views/zerva_slice.h"
 #include "components/views/view_cell.h"
 #include "components/views/view_facts.h"

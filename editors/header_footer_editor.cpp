@@ -1,7 +1,7 @@
 #include "editors/header_footer_editor.h"
 
 #include "components/foundation/message_catalogue.h"
-#include "components/grid/zerva_grid.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
 #include "editors/editors_message_table.h"
 #include "editors/header_footer_frame.h"
 #include "platform/classes/list.h"

@@ -5,7 +5,7 @@
 
 #include "components/foundation/forms/re_editor.h"
 #include "components/foundation/forms/stored_component.h"
-#include "components/grid/grid_header_footer.h"
+#include "components/grid/pivot_grid/grid_header_footer.h"
 #include "editors/editing_colors.h"
 #include "editors/editors_message_table.h"
 #include "editors/parented_dialog.h"

@@ -1,7 +1,7 @@
 #include "editors/styles_and_rules_editor.h"
 
 #include "components/foundation/message_catalogue.h"
-#include "components/grid/zerva_grid.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/views/view_facts.h"
 #include "components/views/zerva_stylesheet.h"
 #include "components/views/zerva_view.h"

@@ -1,8 +1,8 @@
 #include "editors/stylesheet_editor_frame.h"
 
 #include "components/foundation/forms/stored_component.h"
-#include "components/grid/grid_view.h"
-#include "components/grid/zerva_grid.h"
+#include "components/grid/pivot_grid/grid_view.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/views/view_facts.h"
 #include "components/views/zerva_stylesheet.h"
 #include "editors/editors_message_table.h"

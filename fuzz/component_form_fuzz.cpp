@@ -11,7 +11,7 @@
 
 #include "chart/chart_meta_objects.h"
 #include "chart/chart_view.h"
-#include "components/grid/zerva_register.h"
+#include "components/grid/pivot_grid/zerva_register.h"
 #include "components/views/zerva_view.h"
 #include "platform/classes/class_registry.h"
 #include "platform/classes/memory_stream.h"

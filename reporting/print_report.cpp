@@ -6,7 +6,7 @@
 #include "components/foundation/message_catalogue.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
-#include "components/grid/zerva_grid.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/locale_info.h"

@@ -11,8 +11,8 @@
 //   view's slice. A copy also copies the grid's view.
 #pragma once
 
-#include "components/grid/grid_view.h"
-#include "components/grid/zerva_grid.h"
+#include "components/grid/pivot_grid/grid_view.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
 #include "storage/meta/meta_views.h"
 
 namespace Zervautils {

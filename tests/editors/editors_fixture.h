@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "components/foundation/message_catalogue.h"
-#include "components/grid/zerva_grid.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
 #include "editors/editors_package.h"
 #include "platform/classes/component.h"
 #include "platform/classes/string_list.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "components/grid/grid_view.h"
+#include "components/grid/pivot_grid/grid_view.h"
 #include "components/views/view_facts.h"
 #include "editors/appearance_editor_frame.h"
 #include "editors/condition_frames.h"

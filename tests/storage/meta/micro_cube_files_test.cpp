@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "components/foundation/zerva_exceptions.h"
-#include "components/grid/zerva_grid.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/foundation/zerva_raw_stream.h"
 #include "platform/classes/tobject.h"
 #include "storage/file/micro_writer.h"

@@ -9,7 +9,7 @@
 #include "components/cube/calc_formula.h"
 #include "components/cube/cube_fact.h"
 #include "components/views/zerva_stylesheet.h"
-#include "components/grid/zerva_grid.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "micro_cube_fixture.h"
 #include "platform/classes/class_registry.h"

@@ -1,0 +1,3 @@
+#include "components/grid/pivot_grid/zerva_scroll_box.h"
+
+ZERVA_PUBLISHED(TZervaScrollBox)

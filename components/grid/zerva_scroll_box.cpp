@@ -1,3 +1,0 @@
-#include "components/grid/zerva_scroll_box.h"
-
-ZERVA_PUBLISHED(TZervaScrollBox)

@@ -1,0 +1,180 @@
+// The pivot grid's mouse and keys over the sample: resizing a fact column
+// and a vertical title by their edges, the header buttons with and without
+// Ctrl, clicks into the grid's events, and keys of the data area.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/grid/pivot_grid/grid_axis.h"
+#include "components/grid/pivot_grid/grid_data_area.h"
+#include "components/views/view_cell.h"
+#include "platform/controls/headless_input.h"
+#include "platform/controls/win_const.h"
+#include "platform/controls/window_system.h"
+#include "sample_grid.h"
+
+namespace {
+
+class GridMouseTest : public SampleGridTest {
+ protected:
+  TPoint at(int x, int y) const { return headless::screen_point(grid, x, y); }
+  const TFrameRects& frames() const { return grid->CalcFrames(); }
+  // The boundary of grid column 0 (its grid line, the column's last pixel)
+  // and a height in the column header.
+  int edge() const {
+    return frames()[gfDataCells].Left + grid->get_axis(da_horizontal)->GetCellSize(0) - 1;
+  }
+  int header_y() const { return frames()[gfHorzCells].Bottom - 4; }
+  TGridFact* fact() const { return grid->GetFactAtNdx(0); }
+  // The grid point of a vertical header cell.
+  TPoint header_cell(int section, int level) const {
+    TGridAxis* v = grid->get_axis(da_vertical);
+    int x = frames()[gfVertCells].Left + 20;
+    for (int l = 0; l < level; ++l) x += v->GetLevelSize(l);
+    return {x, frames()[gfVertCells].Top + v->GetDistance(v->first_cell(), section) + 8};
+  }
+};
+
+TEST_F(GridMouseTest, SizingZoneOfAColumnEdge) {
+  const struct {
+    int dx;
+    bool sizing;
+  } cases[] = {{-1, true}, {-3, false}, {2, true}, {3, false}, {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dx);
+    EXPECT_EQ(grid->CalcGridState({edge() + c.dx, header_y()}) == gsSizing, c.sizing);
+    headless::mouse_move(at(edge() + c.dx, header_y()));
+    EXPECT_EQ(GetCurrentCursor() == crHSplit, c.sizing);
+  }
+}
+
+TEST_F(GridMouseTest, DraggingAColumnEdgeSetsWidthAndMinimum) {
+  const int start = frames()[gfDataCells].Left;
+  const auto drag_edge_to = [&](int x) {
+    headless::mouse_down(at(edge() - 1, header_y()));
+    EXPECT_TRUE(grid->is_sizing());
+    headless::mouse_move(at(x, header_y()));
+    EXPECT_EQ(GetCurrentCursor(), crHSplit);
+    headless::mouse_up(at(x, header_y()));
+    EXPECT_FALSE(grid->is_sizing());
+    pump();
+  };
+  drag_edge_to(start + 90);
+  EXPECT_EQ(fact()->get_width(), 89) << "less the grid line";
+  EXPECT_EQ(fact()->get_min_width(), 89);
+  EXPECT_EQ(grid->get_axis(da_horizontal)->GetCellSize(0), 90);
+
+  // Left of the start plus the minimum: 8 pixels at least. An automatic
+  // width keeps what the texts need; a fixed one takes it.
+  drag_edge_to(start + 3);
+  EXPECT_EQ(fact()->get_min_width(), 7);
+  EXPECT_EQ(fact()->get_width(), fact()->get_estimated_width());
+  fact()->set_auto_width(false);
+  drag_edge_to(start + 3);
+  EXPECT_EQ(fact()->get_width(), 7);
+  EXPECT_EQ(fact()->get_min_width(), 7);
+}
+
+TEST_F(GridMouseTest, EscapeOrAReleaseAtTheStartChangesNothing) {
+  const int width = fact()->get_width();
+  headless::mouse_down(at(edge() - 1, header_y()));
+  headless::mouse_move(at(edge() + 40, header_y()));
+  headless::press_key(VK_ESCAPE);
+  EXPECT_FALSE(grid->is_sizing());
+  headless::mouse_up(at(edge() + 40, header_y()));
+  EXPECT_EQ(fact()->get_width(), width);
+
+  headless::mouse_down(at(edge() - 1, header_y()));
+  headless::mouse_up(at(frames()[gfDataCells].Left, header_y()));
+  EXPECT_EQ(fact()->get_width(), width);
+  EXPECT_FALSE(grid->is_sizing());
+}
+
+TEST_F(GridMouseTest, DraggingAVerticalTitleEdgeGivesItsLevelAUserWidth) {
+  TDimFilterItem* region = title("Region");
+  const int d = region->Left() + region->Width();
+  const int y = region->Top() + region->Height() / 2;
+  ASSERT_EQ(grid->CalcGridState({d - 1, y}), gsSizing);
+  headless::mouse_down(at(d - 1, y));
+  EXPECT_TRUE(grid->is_sizing());
+  headless::mouse_move(at(d + 30, y));
+  headless::mouse_up(at(d + 30, y));
+  EXPECT_EQ(region->user_width(), d + 30 - region->Left());
+  pump();
+  EXPECT_EQ(title("Region")->Width(), d + 30 - region->Left());
+  EXPECT_EQ(grid->get_axis(da_vertical)->GetLevelSize(0), d + 30 - region->Left());
+}
+
+TEST_F(GridMouseTest, HeaderButtonsCollapseAMemberOrWithCtrlTheWholeLevel) {
+  TViewAxis* rows = grid->get_view()->get_vertical_axis();
+  TGridAxisCellInfo info;
+  TPoint button{-1, -1};
+  for (int y = frames()[gfVertCells].Top; y < frames()[gfVertCells].Top + 20 && button.x < 0; ++y)
+    for (int x = frames()[gfVertCells].Left; x < frames()[gfVertCells].Left + 20 && button.x < 0; ++x)
+      if (grid->CalcGridState({x, y}, info) == gsButton) button = {x + 1, y + 1};
+  ASSERT_EQ(info.cell, 0);
+  headless::key_down(VK_CONTROL);
+  headless::click(at(button.x, button.y));
+  headless::key_up(VK_CONTROL);
+  pump();
+  ASSERT_EQ(rows->get_length(), 5) << "four collapsed regions and the total";
+  for (int s = 0; s < 4; ++s) EXPECT_TRUE(TViewAxisSection(rows, s).get_collapsed());
+  expect_cells_match_the_file();
+
+  headless::advance_clock(1000);  // not a double click
+  headless::key_down(VK_CONTROL);
+  headless::click(at(button.x, button.y));
+  headless::key_up(VK_CONTROL);
+  EXPECT_EQ(rows->get_length(), 37) << "expanded again";
+  headless::advance_clock(1000);
+  headless::click(at(button.x, button.y));
+  EXPECT_EQ(rows->get_length(), 29) << "East alone";
+  EXPECT_TRUE(TViewAxisSection(rows, 0).get_collapsed());
+  EXPECT_FALSE(TViewAxisSection(rows, 1).get_collapsed());
+}
+
+TEST_F(GridMouseTest, ClicksReachTheGridsEvents) {
+  std::vector<std::string> seen;
+  grid->OnDimValueClick = [&](TObject* sender, TViewAxisSection section, int level) {
+    EXPECT_EQ(sender, grid);
+    seen.push_back("value " + std::to_string(section.position()) + "/" + std::to_string(level));
+  };
+  grid->OnFactCellClick = [&](TObject* sender, const TGridCell& cell) {
+    EXPECT_EQ(sender, grid);
+    seen.push_back("cell " + std::to_string(cell.column()) + "," + std::to_string(cell.row()) + " " +
+                   text(cell.column(), cell.row()));
+  };
+  grid->OnFactCellDblClick = [&](TObject*, const TGridCell& cell) {
+    seen.push_back("double " + std::to_string(cell.column()) + "," + std::to_string(cell.row()));
+  };
+  const TPoint ada = header_cell(0, 1);
+  headless::click(at(ada.x, ada.y));
+  // The East total has no member at level 1: its deepest level is reported.
+  const TPoint total = header_cell(8, 1);
+  headless::click(at(total.x, total.y));
+  const TRect r = grid->GetCellRect(1, 2);
+  headless::click(at(r.Left + 5, r.Top + 5));
+  headless::advance_clock(1000);
+  headless::double_click(at(r.Left + 5, r.Top + 5));
+  pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"value 0/1", "value 8/0", "cell 1,2 " + text(1, 2), "cell 1,2 " + text(1, 2),
+                                            "double 1,2"}));
+}
+
+TEST_F(GridMouseTest, KeysOfTheDataAreaReachOnKeyDown) {
+  std::vector<uint16_t> keys;
+  grid->OnKeyDown = [&](TObject* sender, uint16_t& key, TShiftState) {
+    EXPECT_EQ(sender, grid);
+    keys.push_back(key);
+  };
+  grid->data_area()->SetFocus();
+  pump();
+  headless::press_key(VK_DOWN);
+  headless::press_key(VK_RIGHT);
+  EXPECT_EQ(keys, (std::vector<uint16_t>{VK_DOWN, VK_RIGHT}));
+  EXPECT_EQ(grid->get_current_cell().row(), 1);
+  EXPECT_EQ(grid->get_current_cell().column(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The pivot grid component: its view, totals text, accessors, errors, the
+// change filter and the properties older versions stored under other names.
+#include <string>
+
+#include "components/foundation/message_catalogue.h"
+#include "components/foundation/wref_component.h"
+#include "components/grid/pivot_grid/grid_axis.h"
+#include "pivot_fixture.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/object_text.h"
+#include "platform/classes/strings.h"
+#include "tests/platform/classes/text_form.h"
+
+using slice_test::ChainRecorder;
+using slice_test::error_of;
+using slice_test::message_of;
+
+namespace {
+
+// Reads a text form into grid.
+void read_form(TZervaGrid* grid, const std::string& form) { text_form::read(form, grid); }
+
+}  // namespace
+
+TEST_F(PivotTest, NewGridHasAnInactiveViewOwnedByIt) {
+  TGridView* view = grid->get_view();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Owner(), grid);
+  EXPECT_EQ(view->get_client(), grid);
+  EXPECT_FALSE(grid->get_active());
+  EXPECT_EQ(view->get_facts()->ClassType(), TGridFacts::StaticClass());
+  EXPECT_EQ(view->get_dims()->ClassType(), TGridDims::StaticClass());
+  EXPECT_EQ(grid->glyphs().frame_count(), 2);
+  EXPECT_FALSE(grid->glyphs().bitmap()->Empty());
+}
+
+TEST_F(PivotTest, ViewSetToNilIsFreedAndMadeAgainOnNextUse) {
+  make_grid_view();
+  grid->set_active(true);
+  ASSERT_TRUE(grid->get_active());
+  ChainRecorder seen(grid->chain());
+  WRefPassive::TWeakRefBase<TWRefComponent> old(grid->get_view());
+  grid->set_view(nullptr);
+  EXPECT_FALSE(old.alive());
+  EXPECT_EQ(seen.bits, std::vector<unsigned>{0x0FFFFFFF});
+  TGridView* fresh = grid->get_view();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->Owner(), grid);
+  EXPECT_FALSE(fresh->get_active());
+  EXPECT_EQ(fresh->get_slice(), nullptr);
+}
+
+TEST_F(PivotTest, ViewCanOnlyBeSetToNil) {
+  TGridView other(nullptr);
+  EXPECT_EQ(error_of([&] { grid->set_view(&other); }), 264);
+  EXPECT_EQ(message_of([&] { grid->set_view(&other); }), "The internal view object can be set only to NULL.");
+  EXPECT_NE(grid->view_if_any(), &other);
+}
+
+TEST_F(PivotTest, TotalsTextIsTheUserTextOrTheCataloguesTotals) {
+  EXPECT_EQ(grid->GetTotalsString(), Zervacube::LocalizeTextMessage(2411));
+  EXPECT_EQ(grid->GetTotalsString(), "Totals");
+  grid->set_user_total_str("Sum");
+  EXPECT_EQ(grid->GetTotalsString(), "Sum");
+  grid->set_user_total_str("");
+  EXPECT_EQ(grid->GetTotalsString(), "Totals");
+}
+
+TEST_F(PivotTest, ElementsAndAxesByIndex) {
+  EXPECT_EQ(grid->get_element(0)->type(), veDimValue);
+  EXPECT_EQ(grid->get_element(3)->type(), veDimTitleDragging);
+  EXPECT_EQ(grid->get_element(0), grid->get_element(0));  // made once
+  EXPECT_EQ(grid->get_element(4), grid->get_dim_filter());
+  EXPECT_EQ(grid->get_element(7), grid->get_title_settings());
+  EXPECT_EQ(grid->get_element(9), grid->get_footer());
+  for (int bad : {10, -1}) {
+    EXPECT_EQ(error_of([&] { grid->get_element(bad); }), 22);
+    EXPECT_EQ(message_of([&] { grid->get_element(bad); }),
+              "Invalid value '" + std::to_string(bad) + "' of parameter 'index' in method get_element.");
+  }
+  EXPECT_EQ(grid->get_axis(da_vertical)->axis(), da_vertical);
+  EXPECT_EQ(grid->get_axis(da_horizontal)->axis(), da_horizontal);
+  EXPECT_EQ(message_of([&] { grid->get_axis(da_outside); }), "Only horizontal or vertical axes are allowed.");
+}
+
+TEST_F(PivotTest, FactAtColumnCountsFromTheEndForNegativeColumns) {
+  EXPECT_EQ(grid->GetFactAtNdx(0), nullptr);  // no visible facts
+  make_grid_view();
+  TGridFacts* facts = grid->get_view()->get_facts();
+  facts->Add("V", "")->set_visible(true);
+  facts->Add("T", "")->set_visible(true);
+  ASSERT_EQ(facts->visible_count(), 3);
+  EXPECT_EQ(grid->GetFactAtNdx(0), gfact("S"));
+  EXPECT_EQ(grid->GetFactAtNdx(4), gfact("V"));
+  EXPECT_EQ(grid->GetFactAtNdx(-1), gfact("T"));
+}
+
+TEST_F(PivotTest, ChangesOnlyFromViewStylesheetOrGridReachClients) {
+  make_grid_view();
+  ChainRecorder seen(grid->chain());
+  TZervaView stranger(nullptr);
+  grid->on_change(&stranger, 0x100);
+  EXPECT_TRUE(seen.bits.empty());
+  grid->on_change(grid->get_view(), 0x100);
+  grid->on_change(grid, 0x200);
+  EXPECT_EQ(seen.bits, (std::vector<unsigned>{0x100, 0x200}));
+}
+
+TEST_F(PivotTest, LoadingFinishedIsPassedOnAloneOtherwiseAsAChange) {
+  make_grid_view();
+  ChainRecorder seen(grid->chain());
+  grid->begin_update();
+  grid->on_change(grid->get_view(), 0x20000);  // loading ended: handled at once
+  grid->on_change(grid->get_view(), 0x20100);  // an ordinary change, deferred
+  grid->end_update();
+  EXPECT_EQ(seen.bits, (std::vector<unsigned>{0x20000, 0x20100, 0x20100}));
+  seen.bits.clear();
+  grid->begin_update();
+  grid->on_change(grid->get_view(), 0x20000);
+  grid->on_change(grid->get_view(), 0x100);
+  grid->end_update();
+  EXPECT_EQ(seen.bits.back(), 0x100u);  // the replay holds no loading bit
+}
+
+TEST_F(PivotTest, ChangesInsideAnUpdateAreReplayedOnce) {
+  make_grid_view();
+  ChainRecorder seen(grid->chain());
+  grid->begin_update();
+  grid->begin_update();
+  grid->on_change(grid, 0x100);
+  grid->on_change(grid, 0x200);
+  grid->end_update();
+  grid->end_update();
+  grid->end_update();  // unbalanced: nothing
+  // Each change is heard at once; the replay brings them together.
+  EXPECT_EQ(seen.bits, (std::vector<unsigned>{0x100, 0x200, 0x300}));
+}
+
+TEST_F(PivotTest, ActiveViewWithoutVisibleFactsIsDeactivatedByAStructuralChange) {
+  make_grid_view();
+  grid->set_active(true);
+  gfact("S")->set_visible(false);
+  ASSERT_TRUE(grid->get_active());
+  grid->on_change(grid->get_view(), 0x100);  // not structural
+  EXPECT_TRUE(grid->get_active());
+  grid->on_change(grid->get_view(), 0x80);
+  EXPECT_FALSE(grid->get_active());
+}
+
+TEST_F(PivotTest, GridViewWithoutVisibleFactsRefusesToActivate) {
+  make_grid_view();
+  gfact("S")->set_visible(false);
+  EXPECT_EQ(error_of([&] { grid->set_active(true); }), 265);
+  EXPECT_EQ(message_of([&] { grid->set_active(true); }), "There are no visible facts in grid's view.");
+  EXPECT_FALSE(grid->get_active());
+}
+
+TEST_F(PivotTest, OlderFormPropertiesAreReadUnderTheirNewNames) {
+  read_form(grid,
+            "object G: TZervaGrid\n"
+            "  FactsFilter.Caption = 'Measures'\n"
+            "  FactsFilter.AllowFilter = False\n"
+            "  DataFont.Name = 'Arial'\n"
+            "  DimTitleBkColor = clRed\n"
+            "  DimTitleFont.Name = 'Courier'\n"
+            "  Title = 'Sales'\n"
+            "  AllowTitle = False\n"
+            "  TitleAlign = taCenter\n"
+            "  DimOutsideBkColor = clYellow\n"
+            "  FilterShowHiddenValues = True\n"
+            "  ShowSingleFactCaption = True\n"
+            "  TotalBkColor = clBlue\n"
+            "end\n");
+  EXPECT_EQ(grid->get_facts_list_settings()->get_caption(), "Measures");
+  EXPECT_FALSE(grid->get_facts_list_settings()->get_allow_filter());
+  EXPECT_EQ(grid->get_element(veDimTitle)->get_bk_color(), clRed);
+  EXPECT_EQ(grid->get_facts_list_settings()->get_bk_color(), clRed);
+  EXPECT_EQ(grid->get_element(veDimTitle)->get_font()->Name(), "Courier");
+  EXPECT_EQ(grid->get_facts_list_settings()->get_font()->Name(), "Courier");
+  EXPECT_EQ(grid->get_title_settings()->get_text(), "Sales");
+  EXPECT_FALSE(grid->get_title_settings()->get_visible());
+  EXPECT_EQ(grid->get_title_settings()->get_alignment(), taCenter);
+  EXPECT_EQ(grid->get_outside_bar_bk_color(), clYellow);
+  EXPECT_TRUE(grid->get_dim_filter()->get_show_hidden_values());
+  EXPECT_TRUE(grid->get_facts_heading()->get_always_visible());
+}
+
+TEST_F(PivotTest, FormRoundTripStoresOnlyWhatDiffersFromTheDefaults) {
+  grid->SetName("G1");
+  grid->get_element(veDimTitle)->set_bk_color(clRed);
+  grid->get_facts_heading()->get_font()->SetSize(12);
+  grid->get_footer()->get_text()->Add("Footer line");
+  grid->get_footer()->set_visible(true);
+  grid->set_user_total_str("All");
+  TMemoryStream binary;
+  binary.WriteComponent(grid);
+  binary.SetPosition(0);
+  TMemoryStream text;
+  ObjectBinaryToText(&binary, &text);
+  const std::string stored(static_cast<const char*>(text.Memory()), static_cast<size_t>(text.Size()));
+  EXPECT_NE(stored.find("DimTitleStyle.BkColor = clRed"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("FactsHeading.Font.Height"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("DimValueStyle.Font"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("DimValueStyle.BkColor"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("Footer.BkColor"), std::string::npos) << stored;  // the title's, through ParentColor
+  EXPECT_EQ(stored.find("FactsList.Caption"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("TitleSettings.Text"), std::string::npos) << stored;
+
+  auto* copy = new TZervaGrid(form);
+  copy->SetParent(form);
+  copy->HandleNeeded();
+  read_form(copy, stored);
+  EXPECT_EQ(copy->get_element(veDimTitle)->get_bk_color(), clRed);
+  EXPECT_EQ(copy->get_facts_heading()->get_font()->Size(), 12);
+  EXPECT_EQ(copy->get_footer()->get_text()->Strings(0), "Footer line");
+  EXPECT_TRUE(copy->get_footer()->get_visible());
+  EXPECT_EQ(copy->get_user_total_str(), "All");
+  EXPECT_EQ(copy->get_facts_list_settings()->get_caption(), "Facts");
+}
