@@ -5,7 +5,6 @@
 
 #include "engine/data/dataset_impl.h"
 #include "engine/data/field_names.h"
-#include "engine/grouping/hyper_cube.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/format.h"
 
@@ -84,7 +83,7 @@ ovt::SType dataset_type(const ovt::SType& source, const std::string* fact_names,
   }
   const int f = count_names(fact_names, kMaxNames);
   // The facts become cube facts, and a cube has at most 255.
-  if (f > kMaxFacts) throw_out_of_range(0x40002, "The number of cube facts is out of range", f);
+  if (f > kMaxFacts) throw olap_error<std::out_of_range>(0x40002, "The number of cube facts is out of range");
   return record_type_for(*source, fields, arrange_field_names(fields, fact_names, f));
 }
 
