@@ -96,7 +96,7 @@ function(zerva_unity target)
 endfunction()
 
 # Layers whose sources lie in a sub-folder of this one and so are not part of it.
-set(ZERVA_NESTED_LAYERS engine/formula storage/file storage/meta)
+set(ZERVA_NESTED_LAYERS engine/data engine/formula storage/file storage/meta)
 
 # zerva_layer(<target> [DEPS <targets...>])
 # Builds every .cpp under the calling folder (nested layers excluded) into one library.
@@ -165,4 +165,39 @@ function(zerva_stored_forms target)
   endforeach()
   target_sources(${target} PRIVATE ${outputs})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# zerva_check_includes(<target> <folders...>)
+# Stops the configuration when a file of the calling folder includes a header
+# of the tree outside that folder and the folders given: a layer that must
+# not know the layers above it says so here, and the build keeps it so.
+function(zerva_check_includes target)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(wrong "")
+  foreach(f IN LISTS files)
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" header "${line}")
+      if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
+        continue()  # the standard library, a system library or a generated file
+      endif()
+      set(allowed FALSE)
+      foreach(folder IN ITEMS ${here} ${ARGN})
+        string(FIND "${header}" "${folder}/" pos)
+        if(pos EQUAL 0)
+          set(allowed TRUE)
+        endif()
+      endforeach()
+      if(NOT allowed)
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
+        list(APPEND wrong "  ${rel} includes ${header}")
+      endif()
+    endforeach()
+  endforeach()
+  if(wrong)
+    list(JOIN wrong "\n" wrong)
+    string(REPLACE ";" " " folders "${ARGN}")
+    message(FATAL_ERROR "${target} (${here}/) may include only headers of ${folders}:\n${wrong}")
+  endif()
 endfunction()
