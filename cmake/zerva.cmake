@@ -96,7 +96,8 @@ function(zerva_unity target)
 endfunction()
 
 # Layers whose sources lie in a sub-folder of this one and so are not part of it.
-set(ZERVA_NESTED_LAYERS engine/data engine/formula storage/file storage/meta)
+set(ZERVA_NESTED_LAYERS engine/data engine/formula components/grid/base_grid
+  components/grid/filter storage/file storage/meta)
 
 # zerva_layer(<target> [DEPS <targets...>])
 # Builds every .cpp under the calling folder (nested layers excluded) into one library.
