@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kTypespaceNumbers = 4094;
 constexpr int kTypespaceShift = 18;
+// Named ids run from the first typespace number to below this one; unnamed
+// ids take the numbers below and above that range.
+constexpr int32_t kFirstNamedId = 1 << kTypespaceShift;
+constexpr int32_t kPastNamedIds = (kTypespaceNumbers + 1) << kTypespaceShift;
 
 // Serialises the creation of the engine.
 std::mutex engine_creation;
@@ -113,7 +117,7 @@ PTDirectSmartPtr<STypeRepInt> STypeEngine::register_type(STypeRepInt* rep) {
   const std::string& key = rep->name().encoded();
   typedef_type* entry = nullptr;
   if (rep->flags() & anonymous_type) {
-    rep->type_id_ = ++last_unnamed_id_;
+    rep->type_id_ = next_unnamed_id();
   } else {
     auto inserted = types_by_name_.insert(key, typedef_type{rep->name(), nullptr, nullptr});
     if (!inserted.second)
@@ -136,13 +140,18 @@ PTDirectSmartPtr<STypeRepInt> STypeEngine::register_type(STypeRepInt* rep) {
     rep->structure_number_ = cluster->number;
   } catch (...) {
     // A failed registration leaves no trace: its name can be registered afresh.
-    if (rep->type_id_) types_by_id_.erase(rep->type_id_);
+    forget_id(*rep);
     if (entry) types_by_name_.erase(key);
     rep->type_id_ = 0;
     throw;
   }
   if (entry) entry->rep = rep;
   return rep;
+}
+
+void STypeEngine::set_last_unnamed_id(int32_t id) {
+  PTGuard<PThreadMutex> guard(mutex_);
+  last_unnamed_id_ = id;
 }
 
 SCluster* STypeEngine::intern_structure(const STypeRepInt& rep) {
@@ -159,7 +168,23 @@ void STypeEngine::unregister_type(STypeRepInt* rep) {
   if (!rep->cluster_) return;
   if (--rep->cluster_->members == 0) clusters_.erase(structure_key(*rep));
   rep->cluster_ = nullptr;
-  types_by_id_.erase(rep->type_id_);
+  forget_id(*rep);
+}
+
+int32_t STypeEngine::next_unnamed_id() {
+  // After the largest id the numbers start again at 1; an id whose type is
+  // still registered is passed over.
+  for (;;) {
+    int32_t id = last_unnamed_id_ == INT32_MAX ? 1 : last_unnamed_id_ + 1;
+    if (id == kFirstNamedId) id = kPastNamedIds;
+    last_unnamed_id_ = id;
+    if (types_by_id_.find(id) == types_by_id_.end()) return id;
+  }
+}
+
+void STypeEngine::forget_id(const STypeRepInt& rep) {
+  const auto entry = types_by_id_.find(rep.type_id_);
+  if (entry != types_by_id_.end() && entry->second == &rep) types_by_id_.erase(rep.type_id_);
 }
 
 SType STypeEngine::find_by_name(const qualified_name& name) {

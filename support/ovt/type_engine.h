@@ -2,7 +2,9 @@
 //
 // Every struct type built from a layout is registered here: it receives a
 // type id (named types: typespace number + sequence; unnamed types: 1, 2, 3
-// ... never reused), a named type is entered under its qualified name, and
+// ... up to 0x3FFFF, then on above the ids of the last typespace, so that the
+// two never meet; they start again at 1 only after 2^31 - 1, passing ids still
+// in use), a named type is entered under its qualified name, and
 // every type joins the cluster of structurally equal types, whose structure
 // number decides whether records of two types may be assigned and compared.
 // The engine registers one built-in one-field type per scalar type ("char"
@@ -87,11 +89,17 @@ class STypeEngine {
   void unregister_type(STypeRepInt* rep);
   // Registers the 17 built-in types once.
   void register_builtin_types();
+  // For tests: the next unnamed type is numbered as if the last one had this id.
+  void set_last_unnamed_id(int32_t id);
 
  private:
   STypeEngine() = default;
   ~STypeEngine();
 
+  // The id for a new unnamed type. REQUIRES: the mutex is held.
+  int32_t next_unnamed_id();
+  // Removes the type's id entry, if that entry is the type's own.
+  void forget_id(const STypeRepInt& rep);
   SCluster* intern_structure(const STypeRepInt& rep);
   STypespace& typespace_of(const qualified_name& name);
   int allocate_typespace_number();

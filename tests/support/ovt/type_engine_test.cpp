@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "support/ovt/ovt_error.h"
 #include "support/ovt/record_ops.h"
+#include "support/ovt/scalar_desc_set.h"
 #include "support/ovt/type.h"
 #include "tests/support/ovt/layout_builder.h"
 
@@ -173,6 +175,37 @@ TEST(TypeEngine, SharesTypesBetweenThreads) {
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(TypeEngine, UnnamedIdsStayClearOfNamedOnes) {
+  IN_FRESH_PROCESS({
+    STypeEngine& engine = STypeEngine::instance();
+    // Unnamed types made and released one after another, up to and past the
+    // ids of the named types.
+    engine.set_last_unnamed_id(0x3FFF0);
+    int last = 0;
+    for (int i = 0; i < 0x30; ++i) last = SType("", one_int32())->type_id();
+    REQUIRE(last == 0x3FFC0000 + 0x30 - 0x10);  // above the last typespace's ids
+    for (int id = id_char; id <= id_string_ptr; ++id) {
+      REQUIRE(SType(id)->type_id() == 0x40000 + id);
+      const qualified_name name(SScalarDescSet::type_name(static_cast<unsigned char>(id)));
+      REQUIRE(SType(name)->type_id() == 0x40000 + id);
+    }
+    const SType named("late::t", one_int32());
+    REQUIRE(SType(named->type_id()).get() == named.get());
+
+    // Past the largest id the numbers start again at 1, passing those in use.
+    engine.set_last_unnamed_id(0);
+    const SType first("", one_int32());
+    REQUIRE(first->type_id() == 1);
+    engine.set_last_unnamed_id(INT32_MAX - 1);
+    const SType largest("", one_int32());
+    REQUIRE(largest->type_id() == INT32_MAX);
+    const SType wrapped("", one_int32());
+    REQUIRE(wrapped->type_id() == 2);
+    REQUIRE(engine.find_by_id(1).get() == first.get());
+    REQUIRE(engine.find_by_id(INT32_MAX).get() == largest.get());
+  });
 }
 
 TEST(TypeEngine, TypesOutliveAShutDown) {
