@@ -1,11 +1,13 @@
-// Timing in a fresh process: runs this program again with one argument and
+// Measuring in a fresh process: runs this program again with one argument and
 // reads back what the child printed: its seconds, its page faults and, when
-// it gives them, its user and system seconds.
+// it gives them, its user and system seconds; and the resident bytes of a
+// process.
 #pragma once
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -40,4 +42,14 @@ inline double time_in_child_process(const char* self_path, const std::string& ar
   if (user) *user = user_seconds;
   if (system) *system = system_seconds;
   return seconds;
+}
+
+// The process's resident bytes, -1 when they cannot be read.
+inline long resident_bytes() {
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return n == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
 }

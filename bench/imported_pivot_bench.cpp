@@ -303,16 +303,6 @@ int run_import_child(const std::string& path) {
   return 0;
 }
 
-// The process's resident bytes.
-long resident_bytes() {
-  long pages = 0, resident = 0;
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return -1;
-  const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
-  std::fclose(f);
-  return n == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
-}
-
 // The child's side of the first-time case: imports the file, then times
 // view 1; prints the seconds, the page faults and the user and system
 // seconds the view took. A non-zero limit caps the address space first.

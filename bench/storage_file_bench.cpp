@@ -39,6 +39,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/child_process.h"
 #include "bench/random_cube.h"
 #include "components/cube/zerva_cube.h"
 #include "components/grid/pivot_grid/zerva_grid.h"
@@ -295,15 +296,6 @@ void BM_LoadMicroCubeFreshProcess(benchmark::State& state) {
 }
 
 constexpr char kViewChildFlag[] = "--view_micro_cube=";
-
-long resident_bytes() {
-  long pages = 0, resident = 0;
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return -1;
-  const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
-  std::fclose(f);
-  return n == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
-}
 
 // A new slice and view over the cube, every cell read; processor seconds
 // and, through faults, the page faults it took.
