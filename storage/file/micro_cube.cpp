@@ -4,10 +4,13 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/grouping/barber.h"
-#include "storage/file/storage_error.h"
 #include "storage/file/storage_codec.h"
+#include "storage/file/storage_error.h"
 #include "support/pvarn/format.h"
 
 namespace KVOLAP {
@@ -31,6 +34,46 @@ struct divisor_t {
   std::uint32_t d;
   std::uint64_t m;
 };
+
+// Byte k of record r's double is byte r of plane k (planes of n bytes side
+// by side): an 8 x n byte transpose, sixteen records at a time by byte,
+// word and double-word interleaves where SSE2 is there.
+void weave(const unsigned char* planes, unsigned n, double* out) {
+  unsigned r = 0;
+#if defined(__SSE2__)
+  const unsigned char* p[8];
+  for (unsigned k = 0; k < 8; ++k) p[k] = planes + std::size_t{k} * n;
+  const auto load = [&p](unsigned k, unsigned at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[k] + at));
+  };
+  for (; r + 16 <= n; r += 16) {
+    // Bytes of planes (0,1), (2,3), (4,5), (6,7) paired per record.
+    const __m128i a01 = _mm_unpacklo_epi8(load(0, r), load(1, r));
+    const __m128i b01 = _mm_unpackhi_epi8(load(0, r), load(1, r));
+    const __m128i a23 = _mm_unpacklo_epi8(load(2, r), load(3, r));
+    const __m128i b23 = _mm_unpackhi_epi8(load(2, r), load(3, r));
+    const __m128i a45 = _mm_unpacklo_epi8(load(4, r), load(5, r));
+    const __m128i b45 = _mm_unpackhi_epi8(load(4, r), load(5, r));
+    const __m128i a67 = _mm_unpacklo_epi8(load(6, r), load(7, r));
+    const __m128i b67 = _mm_unpackhi_epi8(load(6, r), load(7, r));
+    // Bytes 0-3 and 4-7 of each record, four records per register.
+    const __m128i lo[4] = {_mm_unpacklo_epi16(a01, a23), _mm_unpackhi_epi16(a01, a23),
+                           _mm_unpacklo_epi16(b01, b23), _mm_unpackhi_epi16(b01, b23)};
+    const __m128i hi[4] = {_mm_unpacklo_epi16(a45, a67), _mm_unpackhi_epi16(a45, a67),
+                           _mm_unpacklo_epi16(b45, b67), _mm_unpackhi_epi16(b45, b67)};
+    auto* to = reinterpret_cast<__m128i*>(out + r);
+    for (unsigned q = 0; q < 4; ++q) {
+      _mm_storeu_si128(to + 2 * q, _mm_unpacklo_epi32(lo[q], hi[q]));
+      _mm_storeu_si128(to + 2 * q + 1, _mm_unpackhi_epi32(lo[q], hi[q]));
+    }
+  }
+#endif
+  for (; r < n; ++r) {
+    std::uint64_t v = 0;
+    for (unsigned k = 0; k < 8; ++k) v |= std::uint64_t{planes[std::size_t{k} * n + r]} << (8 * k);
+    std::memcpy(&out[r], &v, sizeof v);
+  }
+}
 
 }  // namespace
 
@@ -94,14 +137,7 @@ void MicroCube::load_facts(MicroStorage& storage) {
           throw make_zlib_error(kDamagedData);
       }
     }
-    // Byte k of record r's double is byte r of plane k.
-    double* out = facts(f);
-    const unsigned char* p = planes.get();
-    for (unsigned r = 0; r < n; ++r) {
-      std::uint64_t v = 0;
-      for (unsigned k = 0; k < 8; ++k) v |= std::uint64_t{p[std::size_t{k} * n + r]} << (8 * k);
-      std::memcpy(&out[r], &v, sizeof v);
-    }
+    weave(planes.get(), n, facts(f));
   }
 }
 

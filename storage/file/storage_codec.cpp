@@ -31,10 +31,11 @@ std::unique_ptr<libdeflate_compressor, free_compressor> compressor(int level) {
 // A thread's column compressor and decompressor, made once: columns come
 // one after the other, and a compressor's tables take a few hundred KB of
 // fresh pages each time they are made.
-libdeflate_compressor* column_compressor() {
-  thread_local std::unique_ptr<libdeflate_compressor, free_compressor> c;
-  if (!c) c = compressor(kColumnLevel);
-  return c.get();
+libdeflate_compressor* column_compressor(bool runs) {
+  thread_local std::unique_ptr<libdeflate_compressor, free_compressor> c[2];
+  auto& made = c[runs ? 1 : 0];
+  if (!made) made = compressor(runs ? kRunColumnLevel : kColumnLevel);
+  return made.get();
 }
 
 libdeflate_decompressor* decompressor() {
@@ -81,8 +82,24 @@ std::vector<unsigned char> inflate_values(const std::vector<unsigned char>& comp
   return out;
 }
 
+double run_share(const unsigned char* bytes, std::size_t n) {
+  // 64 samples of 512 bytes: a cheap look (32 KB) that tells runs from
+  // other data on any column large enough to matter.
+  constexpr std::size_t kSamples = 64, kSample = 512;
+  if (n < 2) return 0;
+  const std::size_t samples = n >= kSamples * kSample ? kSamples : 1;
+  const std::size_t length = samples == 1 ? n : kSample;
+  const std::size_t stride = samples == 1 ? 0 : (n - length) / (samples - 1);
+  std::size_t equal = 0;
+  for (std::size_t s = 0; s < samples; ++s) {
+    const unsigned char* p = bytes + s * stride;
+    for (std::size_t i = 1; i < length; ++i) equal += p[i] == p[i - 1];
+  }
+  return static_cast<double>(equal) / static_cast<double>(samples * (length - 1));
+}
+
 compressed_column compress_column(const unsigned char* bytes, std::size_t n) {
-  libdeflate_compressor* c = column_compressor();
+  libdeflate_compressor* c = column_compressor(run_share(bytes, n) >= kRunShare);
   compressed_column out;
   out.bytes = work_array<unsigned char>(libdeflate_gzip_compress_bound(c, n));
   out.size = libdeflate_gzip_compress(c, bytes, n, out.bytes.get(), out.bytes.size());

@@ -23,6 +23,20 @@ namespace KVOLAP {
 // level past 1 adds about a sixth to the save's time. A conscious
 // difference from the original; keep it.
 inline constexpr int kColumnLevel = 1;
+// Columns that are nearly all runs of one byte (high bytes of whole-number
+// facts, constant planes) go at level 2, which is both faster and smaller
+// on them: level 1 hashes every byte a long match covers (8.3 ms against
+// 3.8 ms for a 3 MB plane of one value, 9.1 against 7.2 ms at 93% runs),
+// while on other columns level 2 is the slower (13.6 against 11.0 ms at
+// 78% runs, a third more on braids).
+inline constexpr int kRunColumnLevel = 2;
+// The share of bytes equal to the byte before them, sampled, from which a
+// column counts as runs.
+inline constexpr double kRunShare = 0.9;
+
+// The share of bytes in [bytes, bytes + n) equal to the byte before them,
+// from evenly spaced samples (every byte when n is small).
+double run_share(const unsigned char* bytes, std::size_t n);
 
 // zlib stream of n bytes (level 9, as the original writes value blocks).
 std::vector<unsigned char> compress_values(const void* bytes, std::size_t n);
@@ -34,7 +48,8 @@ std::vector<unsigned char> compress_values(const void* bytes, std::size_t n);
 std::vector<unsigned char> inflate_values(const std::vector<unsigned char>& compressed,
                                           std::uint32_t expected);
 
-// A gzip member of a whole column, in bytes()[0, size).
+// A gzip member of a whole column, in bytes()[0, size), at kRunColumnLevel
+// when the column's run share reaches kRunShare and kColumnLevel otherwise.
 struct compressed_column {
   work_array<unsigned char> bytes;
   std::size_t size = 0;

@@ -190,6 +190,38 @@ TEST(StorageFormat, ColumnsAreGzipMembersOfTheirContent) {
   EXPECT_EQ(columns, 1u + 3 * 8);
 }
 
+// The run share picks a column's deflate level from samples spread over the
+// whole column, not from its head; tiny columns are read whole.
+TEST(StorageFormat, RunShareLooksAtTheWholeColumn) {
+  const std::size_t n = 3'000'000;
+  Bytes runs(n, 0x40);
+  for (std::size_t i = 500; i < n; i += 1000) runs[i] = 0x41;
+  Bytes alternating(n);
+  for (std::size_t i = 0; i < n; ++i) alternating[i] = static_cast<unsigned char>(i & 1);
+  Bytes half = runs;  // runs, then bytes that never repeat their neighbour
+  for (std::size_t i = n / 2; i < n; ++i) half[i] = static_cast<unsigned char>(i % 251);
+  const struct {
+    const char* name;
+    const Bytes& bytes;
+    std::size_t n;
+    double low, high;
+  } cases[] = {
+      {"one value, rare changes", runs, n, 0.99, 1.0},
+      {"alternating", alternating, n, 0.0, 0.0},
+      {"runs, then none", half, n, 0.45, 0.55},
+      {"tiny column of runs", runs, 3, 1.0, 1.0},
+      {"tiny column, alternating", alternating, 3, 0.0, 0.0},
+      {"one byte", runs, 1, 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    const double share = run_share(c.bytes.data(), c.n);
+    EXPECT_GE(share, c.low) << c.name;
+    EXPECT_LE(share, c.high) << c.name;
+  }
+  EXPECT_GE(run_share(runs.data(), n), kRunShare);
+  EXPECT_LT(run_share(half.data(), n), kRunShare);
+}
+
 class CommentingWriter : public MicroWriter {
  public:
   using MicroWriter::MicroWriter;
