@@ -22,6 +22,14 @@
 // memory the process gained from its start to after it freed everything.
 // Targets: the first view within 1.5 times the warm one; the resident gain
 // within 30 MB.
+//
+// Both fresh-process cases run one untimed child first. On a virtual
+// machine that hands its free memory back to the host, the first process to
+// take memory after a pause pays the host's faults on every page, which say
+// nothing of the code measured (the same load: 0.18 s right after another,
+// 0.45-0.5 s after eight idle seconds); the children after the first take
+// pages that the one before freed. The cost of fresh pages themselves stays
+// in every child, since each starts with no memory of its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,8 +37,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,15 +51,15 @@
 #include "bench/random_cube.h"
 #include "components/cube/zerva_cube.h"
 #include "components/grid/pivot_grid/zerva_grid.h"
-#include "components/views/zerva_slice.h"
+#include "components/views/slice_dims.h"
 #include "components/views/view_cell.h"
 #include "components/views/view_facts.h"
+#include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
-#include "components/views/slice_dims.h"
-#include "storage/meta/zerva_micro_cube.h"
 #include "storage/file/micro_cube.h"
 #include "storage/file/micro_storage.h"
 #include "storage/file/micro_writer.h"
+#include "storage/meta/zerva_micro_cube.h"
 #include "support/pvarn/raw_basic_stream.h"
 
 namespace {
@@ -146,9 +154,9 @@ std::string write_sales_file() {
   for (unsigned r = 0; r < kRecords; ++r) {
     const unsigned quantity = 1 + next(100);
     const unsigned price = 5 * (1 + next(60));
-    const int n = std::snprintf(line, sizeof line, "%u;%u;%u;%u;%u;%u;%d;%u;%u\n", next(230), next(231), next(6),
-                                quantity, quantity * price, price, static_cast<int>(next(120)) - 20,
-                                100 * (1 + next(40)), next(60));
+    const int n = std::snprintf(line, sizeof line, "%u;%u;%u;%u;%u;%u;%d;%u;%u\n", next(230),
+                                next(231), next(6), quantity, quantity * price, price,
+                                static_cast<int>(next(120)) - 20, 100 * (1 + next(40)), next(60));
     out.write(line, n);
   }
   return path;
@@ -282,6 +290,8 @@ void BM_LoadMicroCubeFreshProcess(benchmark::State& state) {
   MicroCubeCase& c = micro_cube_case();
   c.save();
   double walls = 0;
+  if (load_in_fresh_process(c.path, walls) < 0) state.SkipWithError("the child process failed");
+  walls = 0;
   for (auto _ : state) {
     double wall = 0;
     const double seconds = load_in_fresh_process(c.path, wall);
@@ -347,49 +357,66 @@ int view_in_child(const char* path) {
   return 0;
 }
 
+// What a ViewAfterLoad child printed; false when it could not run or failed.
+struct view_figures {
+  double first = 0, warm = 0, load = 0, gained = 0, faults = 0;
+};
+
+bool view_in_fresh_process(const std::string& path, view_figures& out) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    const std::string flag = kViewChildFlag + path;
+    ::execl("/proc/self/exe", self_path, flag.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  char text[160] = {};
+  const ssize_t n = pid < 0 ? -1 : ::read(fds[0], text, sizeof text - 1);
+  ::close(fds[0]);
+  int status = 0;
+  if (pid > 0) ::waitpid(pid, &status, 0);
+  if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  char* end = nullptr;
+  out.first = std::strtod(text, &end);
+  out.warm = std::strtod(end, &end);
+  out.load = std::strtod(end, &end);
+  out.gained = std::strtod(end, &end);
+  out.faults = std::strtod(end, nullptr);
+  return true;
+}
+
 void BM_ViewAfterLoadFreshProcess(benchmark::State& state) {
   MicroCubeCase& c = micro_cube_case();
   c.save();
-  double warm = 0, load = 0, gained = 0, faults = 0;
+  view_figures figures;
+  if (!view_in_fresh_process(c.path, figures)) state.SkipWithError("the child process failed");
   for (auto _ : state) {
-    int fds[2];
-    if (::pipe(fds) != 0) break;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::dup2(fds[1], STDOUT_FILENO);
-      ::close(fds[0]);
-      ::close(fds[1]);
-      const std::string flag = kViewChildFlag + c.path;
-      ::execl("/proc/self/exe", self_path, flag.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    char text[160] = {};
-    const ssize_t n = pid < 0 ? -1 : ::read(fds[0], text, sizeof text - 1);
-    ::close(fds[0]);
-    int status = 0;
-    if (pid > 0) ::waitpid(pid, &status, 0);
-    if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!view_in_fresh_process(c.path, figures)) {
       state.SkipWithError("the child process failed");
       break;
     }
-    char* end = nullptr;
-    const double first = std::strtod(text, &end);
-    warm = std::strtod(end, &end);
-    load = std::strtod(end, &end);
-    gained = std::strtod(end, &end);
-    faults = std::strtod(end, nullptr);
-    state.SetIterationTime(first);
+    state.SetIterationTime(figures.first);
   }
-  state.counters["warm_ms"] = warm * 1e3;
-  state.counters["load_ms"] = load * 1e3;
-  state.counters["resident_gain_bytes"] = gained;
-  state.counters["page_faults"] = faults;
+  state.counters["warm_ms"] = figures.warm * 1e3;
+  state.counters["load_ms"] = figures.load * 1e3;
+  state.counters["resident_gain_bytes"] = figures.gained;
+  state.counters["page_faults"] = figures.faults;
 }
 
 BENCHMARK(BM_SaveMicroCube)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_LoadMicroCubeFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_ViewAfterLoadFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_LoadMicroCubeFreshProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_ViewAfterLoadFreshProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 

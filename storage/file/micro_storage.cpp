@@ -20,14 +20,19 @@ namespace KVOLAP {
 namespace {
 
 // Bytes are read from the stream in pieces of this size, so that a size field
-// that promises more than the stream holds never allocates more than it delivers.
+// that promises more than the stream holds never fills more than it delivers.
 constexpr std::size_t kStep = 1u << 20;
+// Room for a promised size up to this is set aside at once, so that a
+// section grows without being copied: untouched room costs no memory. Past
+// it, a section grows with what arrives.
+constexpr std::size_t kTrustedRoom = std::size_t{64} << 20;
 constexpr unsigned kMaxDims = 127;
 
 // Reads up to n bytes into `bytes`, which grows as they arrive; the caller
 // checks the stream.
 template <class Bytes>
 void read_available(pvarn::raw_istream& in, std::uint64_t n, Bytes& bytes) {
+  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n, kTrustedRoom)));
   while (bytes.size() < n) {
     const std::size_t done = bytes.size();
     const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, kStep));
