@@ -9,14 +9,15 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
+#include "storage/file/storage_codec.h"
 #include "storage/file/storage_error.h"
 #include "storage/file/storage_headers.h"
 #include "storage/file/storage_types.h"
 #include "storage/file/storage_values.h"
-#include "storage/file/storage_codec.h"
 #include "support/pvarn/raw_basic_stream.h"
 #include "support/pvarn/raw_zstream.h"
 #include "support/pvarn/streamwrap.h"
@@ -42,6 +43,48 @@ std::uint64_t varying_bits(const double* values, unsigned n) {
   for (unsigned r = 1; r < n; ++r) varying |= bits_of(values[r]) ^ first;
   return varying;
 }
+
+// The varying byte planes of one fact, split from its values in one pass
+// when the first of them is wanted: a fact's doubles are read once instead
+// of once per plane. Each plane is its own block, handed over once and freed
+// when its column has been deflated. Thread-safe: planes may be taken by
+// several compressing threads.
+class fact_planes {
+ public:
+  fact_planes(const double* values, unsigned records, std::vector<unsigned> shifts)
+      : values_(values), records_(records), shifts_(std::move(shifts)), planes_(shifts_.size()) {}
+
+  // Plane i of the varying ones, in order.
+  work_array<unsigned char> take(std::size_t i) {
+    std::call_once(split_, [this] { split(); });
+    return std::move(planes_[i]);
+  }
+
+ private:
+  void split() {
+    std::vector<work_array<unsigned char>> planes;
+    for (std::size_t i = 0; i < shifts_.size(); ++i) planes.emplace_back(records_);
+    // In pieces that stay in the cache while every plane takes its bytes.
+    constexpr unsigned kPiece = 1u << 12;
+    for (unsigned start = 0; start < records_; start += kPiece) {
+      const unsigned n = std::min(kPiece, records_ - start);
+      const double* v = values_ + start;
+      for (std::size_t i = 0; i < shifts_.size(); ++i) {
+        unsigned char* out = planes[i].get() + start;
+        const unsigned shift = shifts_[i];
+        for (unsigned r = 0; r < n; ++r)
+          out[r] = static_cast<unsigned char>(bits_of(v[r]) >> shift);
+      }
+    }
+    planes_ = std::move(planes);
+  }
+
+  const double* values_;
+  unsigned records_;
+  std::vector<unsigned> shifts_;
+  std::once_flag split_;
+  std::vector<work_array<unsigned char>> planes_;
+};
 
 bool clean(const pvarn::raw_ios& out) {
   return out.state() == pvarn::raw_ios::goodbit;
@@ -236,7 +279,9 @@ std::vector<MicroWriter::column> MicroWriter::columns() const {
       weights.push_back(barber_.divisors(order[j]).first);
     }
     first += k;
-    result.push_back({[records, codes, weights](unsigned char* into) {
+    result.push_back({[records, codes, weights] {
+                        work_array<unsigned char> content(std::size_t{records} * 4);
+                        unsigned char* into = content.get();
                         // Mixed-radix packing in 32-bit arithmetic: the braid's product fits.
                         std::vector<std::uint32_t> words(std::min(records, kChunk));
                         for (unsigned start = 0; start < records; start += kChunk) {
@@ -249,32 +294,37 @@ std::vector<MicroWriter::column> MicroWriter::columns() const {
                             for (unsigned r = 0; r < n; ++r)
                               words[r] += static_cast<std::uint32_t>(c[r]) * w;
                           }
-                          std::memcpy(into + std::size_t{start} * 4, words.data(), std::size_t{n} * 4);
+                          std::memcpy(into + std::size_t{start} * 4, words.data(),
+                                      std::size_t{n} * 4);
                         }
+                        return content;
                       },
                       std::size_t{records} * 4, static_cast<std::uint32_t>(k), -1});
   }
   for (unsigned f = 0; f < cube_.fact_count(); ++f) {
     const double* values = cube_.facts(f);
     const std::uint64_t varying = varying_bits(values, records);
-    for (unsigned k = 0; k < 8; ++k) {
+    std::vector<unsigned> shifts;
+    for (unsigned k = 0; k < 8; ++k)
+      if ((varying >> 8 * k & 0xFF) != 0) shifts.push_back(8 * k);
+    const auto planes =
+        shifts.empty() ? nullptr : std::make_shared<fact_planes>(values, records, shifts);
+    for (unsigned k = 0, i = 0; k < 8; ++k) {
       const unsigned shift = 8 * k;
       if ((varying >> shift & 0xFF) == 0) {
         // Whole numbers leave most of their low bytes zero: a plane of one
         // byte value throughout is deflated once and shared.
         const int constant = records ? static_cast<int>(bits_of(values[0]) >> shift & 0xFF) : 0;
-        result.push_back({[records, constant](unsigned char* into) {
-                            std::memset(into, constant, records);
+        result.push_back({[records, constant] {
+                            work_array<unsigned char> content(records);
+                            std::memset(content.get(), constant, records);
+                            return content;
                           },
                           records, 0, constant});
         continue;
       }
-      result.push_back({[records, values, shift](unsigned char* into) {
-                          // Byte k of each double as stored little-endian.
-                          for (unsigned r = 0; r < records; ++r)
-                            into[r] = static_cast<unsigned char>(bits_of(values[r]) >> shift);
-                        },
-                        records, 0, -1});
+      result.push_back({[planes, i] { return planes->take(i); }, records, 0, -1});
+      ++i;
     }
   }
   return result;
@@ -312,8 +362,7 @@ void MicroWriter::write_columns(pvarn::raw_ostream& out) {
     const column& c = all[job_column[j]];
     std::unique_ptr<compressed_column> result;
     {
-      const work_array<unsigned char> content(c.bytes);
-      c.fill(content.get());
+      const work_array<unsigned char> content = c.content();
       result = std::make_unique<compressed_column>(compress_column(content.get(), c.bytes));
     }
     return result;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/work_memory.h"
 #include "engine/grouping/barber.h"
 #include "engine/grouping/hyper_cube.h"
 #include "storage/file/micro_attr.h"
@@ -60,11 +61,11 @@ class MicroWriter {
   void write_preamble(pvarn::raw_ostream& out, MicroAttrWriter* attrs);
   void write_headers(pvarn::raw_ostream& out);
   void write_dimension_values(pvarn::raw_ostream& out);
-  // A braid or a fact plane: fill writes its `bytes` bytes; word is the
-  // braid's dimension count (0 for a plane). A plane whose bytes all have one
-  // value has that value as `constant` (-1 otherwise).
+  // A braid or a fact plane: content gives its `bytes` bytes (called once);
+  // word is the braid's dimension count (0 for a plane). A plane whose bytes
+  // all have one value has that value as `constant` (-1 otherwise).
   struct column {
-    std::function<void(unsigned char*)> fill;
+    std::function<work_array<unsigned char>()> content;
     std::size_t bytes;
     std::uint32_t word;
     int constant;
