@@ -10,6 +10,7 @@
 
 #include "earlier_writer_file.h"
 #include "storage_test_util.h"
+#include "zlib_inflate.h"
 
 namespace {
 
@@ -21,28 +22,11 @@ std::uint32_t u32_at(const std::string& s, std::size_t at) {
   std::memcpy(&v, s.data() + at, 4);
   return v;
 }
+const unsigned char* bytes_at(const std::string& s, std::size_t at) {
+  return reinterpret_cast<const unsigned char*>(s.data() + at);
+}
 std::string u32_text(std::uint32_t v) {
   return std::string(reinterpret_cast<const char*>(&v), 4);
-}
-
-// The content of a zlib (window 15) or gzip (window 31) stream.
-Bytes inflate_all(const std::string& s, std::size_t at, std::size_t n, int window) {
-  z_stream zs{};
-  EXPECT_EQ(inflateInit2(&zs, window), Z_OK);
-  Bytes out;
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data() + at));
-  zs.avail_in = static_cast<uInt>(n);
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    out.resize(out.size() + (1 << 16));
-    zs.next_out = out.data() + zs.total_out;
-    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
-    rc = inflate(&zs, Z_NO_FLUSH);
-  }
-  EXPECT_EQ(rc, Z_STREAM_END);
-  out.resize(zs.total_out);
-  inflateEnd(&zs);
-  return out;
 }
 
 // A zlib or gzip stream of the content at `level`, fed in pieces of 4 KB as a
@@ -82,14 +66,15 @@ std::string with_zlib_sections(const std::string& s, int level) {
   std::string out = s.substr(0, at);
   for (unsigned d = 0; d < dims; ++d) {
     const std::size_t header = u32_at(s, at), size = u32_at(s, at + 8);
-    const std::string z = deflate_in_pieces(inflate_all(s, at + header, size, 15), level, 15);
+    const std::string z =
+        deflate_in_pieces(inflate_all(bytes_at(s, at + header), size, 15), level, 15);
     out += s.substr(at, 8) + u32_text(static_cast<std::uint32_t>(z.size())) +
            s.substr(at + 12, header - 12) + z;
     at += header + size;
   }
   while (at < s.size()) {
     const std::size_t size = u32_at(s, at);
-    const std::string z = deflate_in_pieces(inflate_all(s, at + 8, size, 31), level, 31);
+    const std::string z = deflate_in_pieces(inflate_all(bytes_at(s, at + 8), size, 31), level, 31);
     out += u32_text(static_cast<std::uint32_t>(z.size())) + s.substr(at + 4, 4) + z;
     at += 8 + size;
   }

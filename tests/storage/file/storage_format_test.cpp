@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -8,6 +7,7 @@
 #include "storage/file/storage_codec.h"
 #include "storage/file/storage_error.h"
 #include "storage_test_util.h"
+#include "zlib_inflate.h"
 
 namespace {
 
@@ -27,27 +27,6 @@ Bytes operator+(Bytes a, const Bytes& b) {
 }
 Bytes text(const std::string& s) {
   return Bytes(s.begin(), s.end());
-}
-
-// The content of a zlib (window 15) or gzip (window 31) stream.
-Bytes inflate_all(const unsigned char* p, std::size_t n, int window) {
-  z_stream zs{};
-  EXPECT_EQ(inflateInit2(&zs, window), Z_OK);
-  Bytes out;
-  zs.next_in = const_cast<unsigned char*>(p);
-  zs.avail_in = static_cast<uInt>(n);
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    out.resize(out.size() + (1 << 16));
-    zs.next_out = out.data() + zs.total_out;
-    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
-    rc = inflate(&zs, Z_NO_FLUSH);
-  }
-  EXPECT_EQ(rc, Z_STREAM_END);
-  EXPECT_EQ(zs.avail_in, 0u) << "the stream fills its section";
-  out.resize(zs.total_out);
-  inflateEnd(&zs);
-  return out;
 }
 
 // Reads a file front to back; compressed sections are compared by their content.
@@ -70,8 +49,10 @@ struct Cursor {
     return v;
   }
   Bytes compressed(std::size_t n, int window) {
+    std::size_t left = 0;
     Bytes content =
-        inflate_all(reinterpret_cast<const unsigned char*>(bytes.data()) + at, n, window);
+        inflate_all(reinterpret_cast<const unsigned char*>(bytes.data()) + at, n, window, &left);
+    EXPECT_EQ(left, 0u) << "the stream fills its section";
     at += n;
     return content;
   }
