@@ -86,6 +86,21 @@ const char* const kSamples[] = {
     "    end>\r\n",
 };
 
+// A property value in text and the bytes the binary form stores for it.
+struct ValueCase {
+  const char* value;
+  std::string bytes;
+};
+
+// Property P = value of an object converts to the case's bytes; binary
+// receives the binary form.
+void expect_value_bytes(const ValueCase& c, std::string& binary) {
+  binary = TextToBinary(Object(std::string("  P = ") + c.value + "\r\n"));
+  const std::string head = std::string("TPF0\x06TThing\x04Root\x01P", 18);
+  ASSERT_EQ(binary.substr(0, head.size()), head) << c.value;
+  EXPECT_EQ(binary.substr(head.size(), binary.size() - head.size() - 2), c.bytes) << c.value;
+}
+
 TEST(ObjectTextTest, EverySampleRoundTripsBothWays) {
   for (const char* sample : kSamples) {
     const std::string text = Object(sample);
@@ -116,11 +131,7 @@ TEST(ObjectTextTest, HeadersCarryFilerFlagsAndChildren) {
 }
 
 TEST(ObjectTextTest, ValueBytesFollowTheTags) {
-  struct Case {
-    const char* value;
-    std::string bytes;
-  };
-  const Case cases[] = {
+  const ValueCase cases[] = {
       {"5", std::string("\x02\x05", 2)},
       {"$FF", std::string("\x03\xFF\x00", 3)},
       {"1.0", std::string("\x05\0\0\0\0\0\0\0\x80\xFF\x3F", 11)},
@@ -132,22 +143,16 @@ TEST(ObjectTextTest, ValueBytesFollowTheTags) {
       {"Abc", std::string("\x07\x03" "Abc", 5)},
       {"[a]", std::string("\x0B\x01" "a\x00", 4)},
   };
-  for (const Case& c : cases) {
-    const std::string binary = TextToBinary(Object(std::string("  P = ") + c.value + "\r\n"));
-    const std::string head = std::string("TPF0\x06TThing\x04Root\x01P", 18);
-    ASSERT_EQ(binary.substr(0, head.size()), head) << c.value;
-    EXPECT_EQ(binary.substr(head.size(), binary.size() - head.size() - 2), c.bytes) << c.value;
+  for (const ValueCase& c : cases) {
+    std::string binary;
+    ASSERT_NO_FATAL_FAILURE(expect_value_bytes(c, binary));
   }
 }
 
 // Byte strings of the original hold the upper half as Windows-1252 #n; they
 // read as UTF-8. In a wide literal every #n is a code point.
 TEST(ObjectTextTest, UpperHalfNumbersAreWindows1252InByteStrings) {
-  struct Case {
-    const char* value;
-    std::string bytes;
-  };
-  const Case cases[] = {
+  const ValueCase cases[] = {
       {"'Gro'#223'e'", std::string("\x06\x06" "Gro\xC3\x9F" "e", 8)},
       {"#128", std::string("\x06\x03\xE2\x82\xAC", 5)},
       {"#150#159#160#255", std::string("\x06\x09\xE2\x80\x93\xC5\xB8\xC2\xA0\xC3\xBF", 11)},
@@ -158,11 +163,9 @@ TEST(ObjectTextTest, UpperHalfNumbersAreWindows1252InByteStrings) {
       {"#8364#128", std::string("\x12\x02\0\0\0\xAC\x20\x80\x00", 9)},
       {"w'a'#223", std::string("\x12\x02\0\0\0a\0\xDF\0", 9)},
   };
-  for (const Case& c : cases) {
-    const std::string binary = TextToBinary(Object(std::string("  P = ") + c.value + "\r\n"));
-    const std::string head = std::string("TPF0\x06TThing\x04Root\x01P", 18);
-    ASSERT_EQ(binary.substr(0, head.size()), head) << c.value;
-    EXPECT_EQ(binary.substr(head.size(), binary.size() - head.size() - 2), c.bytes) << c.value;
+  for (const ValueCase& c : cases) {
+    std::string binary;
+    ASSERT_NO_FATAL_FAILURE(expect_value_bytes(c, binary));
     EXPECT_EQ(TextToBinary(BinaryToText(binary)), binary) << c.value;
   }
 }
@@ -171,11 +174,7 @@ TEST(ObjectTextTest, UpperHalfNumbersAreWindows1252InByteStrings) {
 // piece is: each piece means what it means alone (#128 of a byte piece is
 // the euro sign), and the whole is wide when any piece is.
 TEST(ObjectTextTest, ContinuedPiecesOfDifferentKindsJoinAsOneText) {
-  struct Case {
-    const char* value;
-    std::string bytes;
-  };
-  const Case cases[] = {
+  const ValueCase cases[] = {
       {"'a'#8364 + 'b'", std::string("\x12\x03\0\0\0" "a\0\xAC\x20" "b\0", 11)},
       {"'Gro'#223 +\r\n    'e '#8364", std::string("\x12\x07\0\0\0G\0r\0o\0\xDF\0" "e\0 \0\xAC\x20", 19)},
       {"#128 + #8364", std::string("\x12\x02\0\0\0\xAC\x20\xAC\x20", 9)},
@@ -183,11 +182,9 @@ TEST(ObjectTextTest, ContinuedPiecesOfDifferentKindsJoinAsOneText) {
       {"u'x' + #8364", std::string("\x12\x02\0\0\0x\0\xAC\x20", 9)},
       {"w'a' + 'b'", std::string("\x12\x02\0\0\0" "a\0" "b\0", 9)},
   };
-  for (const Case& c : cases) {
-    const std::string binary = TextToBinary(Object(std::string("  P = ") + c.value + "\r\n"));
-    const std::string head = std::string("TPF0\x06TThing\x04Root\x01P", 18);
-    ASSERT_EQ(binary.substr(0, head.size()), head) << c.value;
-    EXPECT_EQ(binary.substr(head.size(), binary.size() - head.size() - 2), c.bytes) << c.value;
+  for (const ValueCase& c : cases) {
+    std::string binary;
+    ASSERT_NO_FATAL_FAILURE(expect_value_bytes(c, binary));
     EXPECT_EQ(TextToBinary(BinaryToText(binary)), binary) << c.value;
   }
   EXPECT_THROW(TextToBinary(Object("  P = 'a' + 5\r\n")), EParserError);
