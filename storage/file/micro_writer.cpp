@@ -26,7 +26,8 @@
 namespace KVOLAP {
 namespace {
 
-// Records packed or split per piece handed to the compressor.
+// Records of a braid packed per piece, so that the piece's words stay in the
+// cache while each dimension adds its codes.
 constexpr unsigned kChunk = 1u << 16;
 
 std::uint64_t bits_of(double value) {
@@ -280,26 +281,23 @@ std::vector<MicroWriter::column> MicroWriter::columns() const {
     }
     first += k;
     result.push_back({[records, codes, weights] {
-                        work_array<unsigned char> content(std::size_t{records} * 4);
-                        unsigned char* into = content.get();
                         // Mixed-radix packing in 32-bit arithmetic: the braid's product fits.
-                        std::vector<std::uint32_t> words(std::min(records, kChunk));
+                        work_array<std::uint32_t> words(records);
                         for (unsigned start = 0; start < records; start += kChunk) {
                           const unsigned n = std::min(kChunk, records - start);
+                          std::uint32_t* w = words.get() + start;
                           for (unsigned r = 0; r < n; ++r)
-                            words[r] = static_cast<std::uint32_t>(codes[0][start + r]);
+                            w[r] = static_cast<std::uint32_t>(codes[0][start + r]);
                           for (std::size_t j = 1; j < codes.size(); ++j) {
                             const int* c = codes[j] + start;
-                            const std::uint32_t w = weights[j];
+                            const std::uint32_t weight = weights[j];
                             for (unsigned r = 0; r < n; ++r)
-                              words[r] += static_cast<std::uint32_t>(c[r]) * w;
+                              w[r] += static_cast<std::uint32_t>(c[r]) * weight;
                           }
-                          std::memcpy(into + std::size_t{start} * 4, words.data(),
-                                      std::size_t{n} * 4);
                         }
-                        return content;
+                        return std::move(words).recast<unsigned char>(std::size_t{records} * 4);
                       },
-                      std::size_t{records} * 4, static_cast<std::uint32_t>(k), -1});
+                      static_cast<std::uint32_t>(k), -1});
   }
   for (unsigned f = 0; f < cube_.fact_count(); ++f) {
     const double* values = cube_.facts(f);
@@ -320,10 +318,10 @@ std::vector<MicroWriter::column> MicroWriter::columns() const {
                             std::memset(content.get(), constant, records);
                             return content;
                           },
-                          records, 0, constant});
+                          0, constant});
         continue;
       }
-      result.push_back({[planes, i] { return planes->take(i); }, records, 0, -1});
+      result.push_back({[planes, i] { return planes->take(i); }, 0, -1});
       ++i;
     }
   }
@@ -363,7 +361,7 @@ void MicroWriter::write_columns(pvarn::raw_ostream& out) {
     std::unique_ptr<compressed_column> result;
     {
       const work_array<unsigned char> content = c.content();
-      result = std::make_unique<compressed_column>(compress_column(content.get(), c.bytes));
+      result = std::make_unique<compressed_column>(compress_column(content.get(), content.size()));
     }
     return result;
   };

@@ -61,12 +61,11 @@ class MicroWriter {
   void write_preamble(pvarn::raw_ostream& out, MicroAttrWriter* attrs);
   void write_headers(pvarn::raw_ostream& out);
   void write_dimension_values(pvarn::raw_ostream& out);
-  // A braid or a fact plane: content gives its `bytes` bytes (called once);
-  // word is the braid's dimension count (0 for a plane). A plane whose bytes
-  // all have one value has that value as `constant` (-1 otherwise).
+  // A braid or a fact plane: content gives its bytes (called once); word is
+  // the braid's dimension count (0 for a plane). A plane whose bytes all have
+  // one value has that value as `constant` (-1 otherwise).
   struct column {
     std::function<work_array<unsigned char>()> content;
-    std::size_t bytes;
     std::uint32_t word;
     int constant;
   };
