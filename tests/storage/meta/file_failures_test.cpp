@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,8 +22,8 @@
 #include <string>
 
 #include "platform/rtl/format.h"
-#include "support/pvarn/replacement_file.h"
 #include "tests/storage/meta/micro_cube_fixture.h"
+#include "tests/support/killed_midway.h"
 
 namespace file_failures {
 namespace {
@@ -225,11 +224,7 @@ TEST_F(FileFailures, EverySaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
 // Where the file system has no unnamed files, a save killed midway leaves its
 // temporary, whatever the format it writes, and the next save removes it.
 TEST_F(FileFailures, TheTemporaryOfAKilledSaveGoesWithTheNextSave) {
-  const pvarn::file_system_calls saved = pvarn::save_calls;
-  pvarn::save_calls.open_unnamed = [](int) {
-    errno = EOPNOTSUPP;
-    return -1;
-  };
+  test_support::WithoutUnnamedFiles file_system;
   for (const Saver& saver : kSavers) {
     SCOPED_TRACE(saver.name);
     const rlim_t half = half_a_save(saver, cube, folder);
@@ -244,7 +239,6 @@ TEST_F(FileFailures, TheTemporaryOfAKilledSaveGoesWithTheNextSave) {
     EXPECT_EQ(files_under(folder).size(), before.size());
     EXPECT_NE(file_text(target), "old contents");
   }
-  pvarn::save_calls = saved;
 }
 
 TEST_F(FileFailures, ImportsAndMetadataSayWhatFailed) {

@@ -5,12 +5,10 @@
 // ZERVA_EXPORT_SHOTS=<folder> the page and its screenshot are left there.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "components/export/statistic_form.h"
@@ -23,7 +21,6 @@
 #include "platform/controls/headless_input.h"
 #include "platform/controls/win_const.h"
 #include "sample_grid.h"
-#include "support/pvarn/replacement_file.h"
 #include "tests/components/export/headless_chromium.h"
 #include "tests/components/export/temp_folder.h"
 #include "tests/support/killed_midway.h"
@@ -146,28 +143,26 @@ TEST_F(GridReportTest, FailedExportKeepsTheEarlierFile) {
 // Where the file system has no unnamed files, a report killed midway leaves
 // its temporary, and the next report to the file removes it.
 TEST_F(GridReportTest, TheTemporaryOfAKilledReportGoesWithTheNextReport) {
-  const pvarn::file_system_calls saved = pvarn::save_calls;
-  pvarn::save_calls.open_unnamed = [](int) {
-    errno = EOPNOTSUPP;
-    return -1;
-  };
-  for (const auto& [type, name] :
-       {std::pair{rtHTML, "a.html"}, {rtXLS, "a.xls"}, {rtText, "a.txt"}, {rtCSV, "a.csv"}}) {
-    SCOPED_TRACE(name);
-    const std::string path = folder.file(name);
-    ASSERT_EQ(grid->Report(path.c_str(), "", type), 1);
+  test_support::WithoutUnnamedFiles file_system;
+  const struct {
+    TOLAPReportType type;
+    const char* name;
+  } cases[] = {{rtHTML, "a.html"}, {rtXLS, "a.xls"}, {rtText, "a.txt"}, {rtCSV, "a.csv"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file(c.name);
+    ASSERT_EQ(grid->Report(path.c_str(), "", c.type), 1);
     const std::string whole = export_test::read_file(path);
     export_test::write_file(path, "earlier");
     EXPECT_TRUE(test_support::killed_midway(whole.size() / 2,
-                                            [&] { grid->Report(path.c_str(), "", type); }));
+                                            [&] { grid->Report(path.c_str(), "", c.type); }));
     EXPECT_EQ(export_test::read_file(path), "earlier");
     EXPECT_EQ(folder.names().size(), 2u) << "the killed report's temporary";
-    ASSERT_EQ(grid->Report(path.c_str(), "", type), 1);
+    ASSERT_EQ(grid->Report(path.c_str(), "", c.type), 1);
     EXPECT_EQ(export_test::read_file(path), whole);
-    EXPECT_EQ(folder.names(), std::vector<std::string>{name});
+    EXPECT_EQ(folder.names(), std::vector<std::string>{c.name});
     std::filesystem::remove(path);
   }
-  pvarn::save_calls = saved;
 }
 
 TEST_F(GridReportTest, KeyChordOpensTheDiagnosticWindowOnAnActiveView) {
