@@ -1,7 +1,5 @@
 #include "components/cube/sibling_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "components/foundation/zerva_raise.h"
@@ -19,22 +17,15 @@ pvarn::replacement_file open_sibling(const std::string& target) {
 
 }  // namespace
 
-sibling_file::file_buffer::file_buffer(int fd) : fd_(fd), buffer_(1 << 16) {
+sibling_file::file_buffer::file_buffer(pvarn::replacement_file& file)
+    : file_(file), buffer_(1 << 16) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
 bool sibling_file::file_buffer::drain() {
-  const char* p = pbase();
-  std::size_t left = static_cast<std::size_t>(pptr() - pbase());
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (!error_) error_ = n < 0 ? errno : ENOSPC;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (const int error = file_.write(pbase(), static_cast<std::size_t>(pptr() - pbase()))) {
+    if (!error_) error_ = error;
+    return false;
   }
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   return true;
@@ -51,10 +42,10 @@ sibling_file::file_buffer::int_type sibling_file::file_buffer::overflow(int_type
 int sibling_file::file_buffer::sync() { return drain() ? 0 : -1; }
 
 sibling_file::sibling_file(const std::string& target)
-    : target_(target), file_(open_sibling(target)), buffer_(file_.descriptor()), out_(&buffer_) {}
+    : file_(open_sibling(target)), buffer_(file_), out_(&buffer_) {}
 
 void sibling_file::raise_write_error(int error) const {
-  RaiseFileError(pvarn::file_error::of_file(pvarn::file_error::step::write, target_, error));
+  RaiseFileError(pvarn::file_error::of_file(pvarn::file_error::step::write, file_.path(), error));
 }
 
 void sibling_file::write(const std::function<void(std::ostream&)>& produce) {

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "components/foundation/zerva_raise.h"
 #include "support/pvarn/replacement_file.h"
 #include "support/pvarn/system_error.h"
@@ -14,7 +12,6 @@ TSafeFileStream::TSafeFileStream(const AnsiString& target) : target_(target) {
   } catch (const pvarn::file_error& e) {
     RaiseFileError(e);
   }
-  handle_ = file_->descriptor();
 }
 
 TSafeFileStream::~TSafeFileStream() = default;
@@ -22,30 +19,24 @@ TSafeFileStream::~TSafeFileStream() = default;
 bool TSafeFileStream::committed() const { return file_->committed(); }
 
 int32_t TSafeFileStream::Read(void* buffer, int32_t count) {
-  const ssize_t n = ::read(handle_, buffer, static_cast<size_t>(count < 0 ? 0 : count));
+  const ssize_t n = file_->read(buffer, static_cast<size_t>(count < 0 ? 0 : count));
   return n < 0 ? 0 : static_cast<int32_t>(n);
 }
 
 int32_t TSafeFileStream::Write(const void* buffer, int32_t count) {
-  const char* p = static_cast<const char*>(buffer);
-  int32_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(handle_, p + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) raise_write_error(n < 0 ? errno : ENOSPC);
-    done += static_cast<int32_t>(n);
-  }
-  return done;
+  if (count <= 0) return 0;
+  if (const int error = file_->write(buffer, static_cast<size_t>(count))) raise_write_error(error);
+  return count;
 }
 
 int64_t TSafeFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
-  return ::lseek(handle_, offset, whence);
+  return file_->seek(offset, whence);
 }
 
 void TSafeFileStream::SetSize(int64_t size) {
   const int64_t here = Position();
-  if (::ftruncate(handle_, size) != 0) raise_write_error(errno);
+  if (const int error = file_->resize(size)) raise_write_error(error);
   if (here > size) Seek(size, soBeginning);
 }
 
@@ -59,5 +50,5 @@ void TSafeFileStream::Commit() {
 }
 
 void TSafeFileStream::raise_write_error(int error) const {
-  RaiseFileError(pvarn::file_error::of_file(pvarn::file_error::step::write, target_, error));
+  RaiseFileError(pvarn::file_error::of_file(pvarn::file_error::step::write, file_->path(), error));
 }

@@ -1,9 +1,5 @@
 #include "components/foundation/message_catalogue.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -21,6 +17,8 @@
 #include "platform/rtl/main_thread.h"
 #include "platform/rtl/thread_locale.h"
 #include "support/pvarn/mutex.h"
+#include "support/pvarn/replacement_file.h"
+#include "support/pvarn/system_error.h"
 
 namespace Zervacube {
 
@@ -174,24 +172,18 @@ AnsiString core_text(int id) {
   return unknown_id(id);
 }
 
-// Writes text to path through a temporary file in the same folder, so that a
-// failure leaves any previous file as it was.
+// Writes text to path through a new file of the same folder, so that a
+// failed or killed write leaves any previous file as it was and nothing of
+// its own.
 bool save_file(const std::string& path, const std::string& text) {
-  const std::size_t slash = path.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-                     ".zerva-template-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0644) == 0;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
+  try {
+    pvarn::replacement_file file(path);
+    if (file.write(text.data(), text.size()) != 0) return false;
+    file.commit();
+    return true;
+  } catch (const pvarn::file_error&) {
+    return false;
   }
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
 }
 
 }  // namespace

@@ -1,16 +1,14 @@
 #include "platform/graphics/pixel_buffer.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/graphics/graphics_error.h"
 #include "platform/rtl/exception.h"
+#include "support/pvarn/replacement_file.h"
+#include "support/pvarn/system_error.h"
 
 namespace {
 void check_size(int width, int height) {
@@ -19,29 +17,17 @@ void check_size(int width, int height) {
                                    std::to_string(height));
 }
 
-// Writes data to path through a temporary file in the same folder, so an
-// existing file is replaced only by a complete one.
+// Writes data to path through a new file of the same folder, so an existing
+// file is replaced only by a complete one and a killed write leaves nothing
+// of its own.
 void write_file_atomically(const AnsiString& path, const std::vector<unsigned char>& data) {
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  ::fchmod(fd, 0644);  // a picture for people to open, not a private temporary file
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw EFCreateError("Cannot write file \"" + path + "\". " + std::strerror(err));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(err));
+  try {
+    pvarn::replacement_file file(path);
+    if (const int error = file.write(data.data(), data.size()))
+      throw pvarn::file_error::of_file(pvarn::file_error::step::write, file.path(), error);
+    file.commit();
+  } catch (const pvarn::file_error& e) {
+    throw EFCreateError(e.what());
   }
 }
 }  // namespace

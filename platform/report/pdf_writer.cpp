@@ -5,12 +5,7 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -18,6 +13,8 @@
 #include "platform/report/paper_sizes.h"
 #include "platform/report/report.h"
 #include "platform/report/report_objects.h"
+#include "support/pvarn/replacement_file.h"
+#include "support/pvarn/system_error.h"
 
 namespace {
 
@@ -116,17 +113,16 @@ void draw_box(cairo_t* cr, const TfrPreparedBox& box) {
   }
 }
 
-// The mode the written file gets: the replaced file's, else what the
-// process's file-creation mask leaves of 0666.
-mode_t target_mode(const AnsiString& path) {
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0)
-      return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-  return 0644;
+// Cairo's sink: the new file; the first failure's errno stays in failure.
+struct pdf_sink {
+  pvarn::replacement_file& file;
+  int failure = 0;
+};
+
+cairo_status_t write_pdf(void* closure, const unsigned char* data, unsigned int length) {
+  auto* sink = static_cast<pdf_sink*>(closure);
+  if (!sink->failure) sink->failure = sink->file.write(data, length);
+  return sink->failure ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -141,31 +137,35 @@ void SavePreparedPagesToPdf(const TfrPreparedPages& pages, const AnsiString& pat
       throw EReportError("Page " + std::to_string(i + 1) + " does not exist");
   if (order.empty()) throw EReportError("There are no pages to write");
 
-  // Written beside the target, then renamed over it.
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) throw EReportError("Cannot create \"" + path + "\"");
-  close(fd);
-  const double first_w = UnitsToPoints(pages[order[0]].Width);
-  const double first_h = UnitsToPoints(pages[order[0]].Height);
-  cairo_surface_t* surface = cairo_pdf_surface_create(temp.c_str(), first_w, first_h);
-  cairo_t* cr = cairo_create(surface);
-  for (int i : order) {
-    const TfrPreparedPage& page = pages[i];
-    cairo_pdf_surface_set_size(surface, UnitsToPoints(page.Width), UnitsToPoints(page.Height));
-    cairo_save(cr);
-    cairo_scale(cr, UnitsToPoints(1), UnitsToPoints(1));
-    for (const TfrPreparedBox& box : page.Boxes) draw_box(cr, box);
-    cairo_restore(cr);
-    cairo_show_page(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS || ::chmod(temp.c_str(), target_mode(path)) != 0 ||
-      std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw EReportError("Cannot write \"" + path + "\"");
+  // Written beside the target, then put in its place (see replacement_file).
+  try {
+    pvarn::replacement_file file(path);
+    pdf_sink sink{file};
+    const double first_w = UnitsToPoints(pages[order[0]].Width);
+    const double first_h = UnitsToPoints(pages[order[0]].Height);
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(write_pdf, &sink, first_w, first_h);
+    cairo_t* cr = cairo_create(surface);
+    for (int i : order) {
+      const TfrPreparedPage& page = pages[i];
+      cairo_pdf_surface_set_size(surface, UnitsToPoints(page.Width), UnitsToPoints(page.Height));
+      cairo_save(cr);
+      cairo_scale(cr, UnitsToPoints(1), UnitsToPoints(1));
+      for (const TfrPreparedBox& box : page.Boxes) draw_box(cr, box);
+      cairo_restore(cr);
+      cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (sink.failure)
+      throw pvarn::file_error::of_file(pvarn::file_error::step::write, file.path(), sink.failure);
+    if (status != CAIRO_STATUS_SUCCESS)
+      throw EReportError("Cannot write file \"" + file.path() + "\". " +
+                         cairo_status_to_string(status));
+    file.commit();
+  } catch (const pvarn::file_error& e) {
+    throw EReportError(e.what());
   }
 }

@@ -9,7 +9,8 @@
 #include "platform/report/prepared_pages.h"
 
 // Writes the pages whose 0-based indexes are listed (all pages for an empty
-// list) to path, replacing it only when complete. EReportError when there
-// is no page to write, an index names no page or the file cannot be written.
+// list) to path, replacing it only when complete (as pvarn::replacement_file
+// does). EReportError when there is no page to write, an index names no page
+// or the file cannot be written, naming the file and the reason.
 void SavePreparedPagesToPdf(const TfrPreparedPages& pages, const AnsiString& path,
                             const std::vector<int>& indexes = {});

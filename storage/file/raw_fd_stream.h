@@ -1,9 +1,9 @@
-// Raw streams over a file descriptor that the caller owns and closes.
+// Raw streams over a file the caller owns: a read from a file descriptor,
+// a write to the new contents of a file (pvarn::replacement_file).
 #pragma once
 
-#include <cstdint>
-
 #include "support/pvarn/raw_stream.h"
+#include "support/pvarn/replacement_file.h"
 
 namespace KVOLAP {
 
@@ -19,11 +19,9 @@ class raw_fd_istream final : public pvarn::raw_istream {
   int fd_;
 };
 
-// Starts the disk writes of every few megabytes written, so that a final
-// fsync of a large file finds little left to wait for.
-class raw_fd_ostream final : public pvarn::raw_ostream {
+class raw_replacement_ostream final : public pvarn::raw_ostream {
  public:
-  explicit raw_fd_ostream(int fd) : fd_(fd) {}
+  explicit raw_replacement_ostream(pvarn::replacement_file& file) : file_(file) {}
 
   // The errno of the first failed write, 0 while none failed.
   int error() const { return error_; }
@@ -33,10 +31,8 @@ class raw_fd_ostream final : public pvarn::raw_ostream {
   std::size_t write_data(const void* buffer, std::size_t n) override;
 
  private:
-  int fd_;
+  pvarn::replacement_file& file_;
   int error_ = 0;
-  std::uint64_t written_ = 0;
-  std::uint64_t flushed_ = 0;  // bytes whose disk writes were started
 };
 
 }  // namespace KVOLAP

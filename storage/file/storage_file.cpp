@@ -16,14 +16,14 @@ void save_storage_file(const std::string& path, HyperCube& cube, std::uint32_t m
                        MicroAttrWriter* attrs) {
   MicroWriter writer(cube, mode);
   pvarn::replacement_file file(path);
-  raw_fd_ostream out(file.descriptor());
+  raw_replacement_ostream out(file);
   try {
     writer.save(out, attrs);
   } catch (...) {
     // The writer stops at a failed write with an error of its own, which
     // knows neither the file nor the reason.
     if (out.error())
-      throw pvarn::file_error::of_file(pvarn::file_error::step::write, path, out.error());
+      throw pvarn::file_error::of_file(pvarn::file_error::step::write, file.path(), out.error());
     throw;
   }
   file.commit();

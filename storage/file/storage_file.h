@@ -3,7 +3,9 @@
 // A save writes a new file in the target's folder (pvarn::replacement_file)
 // and puts it in place of the target only when the whole storage was written
 // and flushed; a failed or killed save leaves the previous target untouched
-// and no file of its own. A load reads the path through MicroStorage.
+// and no file of its own (but for a killed save's temporary where the file
+// system has no unnamed files, which the next save removes). A load reads
+// the path through MicroStorage.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,10 @@ namespace KVOLAP {
 
 // Writes the cube as a storage file at `path` (see MicroWriter for the mode
 // word and the errors). A new file gets the permissions 0666 less the umask,
-// a replaced file keeps its permissions. Throws pvarn::file_error naming
-// path when the folder cannot take the file or a write or the rename fails.
+// a replaced file keeps its permission bits 0777. Throws pvarn::file_error
+// naming path, or the file its links lead to, when the folder cannot take
+// the file or a write or the rename fails, or the one link a save does not
+// follow (pvarn::replacement_file).
 void save_storage_file(const std::string& path, HyperCube& cube, std::uint32_t mode,
                        MicroAttrWriter* attrs);
 

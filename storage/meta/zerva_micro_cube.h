@@ -69,7 +69,8 @@ class TZervaMicroCube : public TZervaComponent {
   // when the cube is inactive. Errors of the storage writer become library
   // exceptions (EOLAPCubeStorage and its kin).
   void SaveCube(TStream* stream);
-  // The same into a new file that replaces path only when complete.
+  // The same into a new file that replaces path only when complete (links
+  // followed as pvarn::replacement_file says).
   void SaveCube(const AnsiString& path);
   // SaveCube leaving out, for its duration, the slices that are inactive
   // and the inactive views of active slices (with their subtrees); the

@@ -10,18 +10,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <random>
+#include <utility>
 
 #include "support/pvarn/system_error.h"
 
 namespace pvarn {
 
 file_system_calls save_calls = {
-    [](const char* folder) { return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); },
+    [](int folder) { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); },
     [](int fd, int operation) { return ::flock(fd, operation); },
 };
 
@@ -34,11 +35,13 @@ constexpr std::size_t kRandomLength = 12;
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 // The first bytes of a cube storage, the library's own file format.
 constexpr char kSignature[] = "YM\r\n";
+constexpr std::size_t kSignatureSize = sizeof kSignature - 1;
 // Names tried before a save gives up: each is new with near certainty.
 constexpr int kAttempts = 100;
 constexpr int kMaxLinks = 40;
 // The room a temporary's name leaves for the target's name.
 constexpr std::size_t kNameRoom = NAME_MAX - 1 - (sizeof kMark - 1) - kRandomLength;
+constexpr std::uint64_t kWritebackStep = 8u << 20;
 
 std::string random_part() {
   unsigned char bytes[kRandomLength];
@@ -49,16 +52,6 @@ std::string random_part() {
   std::string part;
   for (const unsigned char b : bytes) part += kLetters[b % (sizeof kLetters - 1)];
   return part;
-}
-
-// The folder of path with its final '/', "./" for a bare name.
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
-std::string name_of(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
 }
 
 // "." and the target's name (its first whole characters when it is long) and the mark.
@@ -83,22 +76,123 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
-// The file that a save to target replaces: target, or where its chain of
-// symbolic links ends.
-std::string followed_links(const std::string& target) {
-  std::string path = target;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string link(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n <= 0) throw file_error::of_file(step::create, target, n < 0 ? errno : ENOENT);
-    if (static_cast<std::size_t>(n) == link.size())
-      throw file_error::of_file(step::create, target, ENAMETOOLONG);
-    link.resize(static_cast<std::size_t>(n));
-    path = link.front() == '/' ? link : folder_of(path) + link;
+// The names of path, in order. A path ending in "/" ends in ".", which
+// names a folder; "." elsewhere is dropped.
+std::deque<std::string> names_of(const std::string& path) {
+  std::deque<std::string> names;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    const std::string name = path.substr(start, slash - start);
+    if (!name.empty() && name != ".") names.push_back(name);
+    if (slash == path.size() && (name.empty() || name == ".") && start > 0) names.push_back(".");
+    start = slash + 1;
   }
-  throw file_error::of_file(step::create, target, ELOOP);
+  return names;
+}
+
+// The spelling of the folder that name leads to from folder, itself spelled
+// "" (the working folder), "/" or with a final "/". A folder on the way
+// is never a link, so ".." takes back the last name.
+std::string entered(const std::string& folder, const std::string& name) {
+  if (name != "..") return folder + name + "/";
+  if (folder == "/") return folder;
+  const std::size_t cut = folder.empty() ? std::string::npos : folder.rfind('/', folder.size() - 2);
+  const std::string last = folder.substr(cut == std::string::npos ? 0 : cut + 1);
+  if (folder.empty() || last == "../") return folder + "../";
+  return folder.substr(0, cut == std::string::npos ? 0 : cut + 1);
+}
+
+std::string joined(std::string head, const std::deque<std::string>& names) {
+  for (std::size_t i = 0; i < names.size(); ++i) head += (i ? "/" : "") + names[i];
+  return head;
+}
+
+// An open descriptor, closed at the end of its scope unless released.
+class descriptor {
+ public:
+  explicit descriptor(int fd = -1) : fd_(fd) {}
+  ~descriptor() { reset(); }
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Where a save to a target puts its file: a folder and a name in it.
+struct place {
+  int folder;        // O_PATH, the caller's to close
+  std::string name;  // never "." or ".."
+  std::string path;  // the target, or what its links made of it
+};
+
+// Resolves target one name at a time, following links as the system does,
+// but never another user's link in a folder that is sticky and writable by
+// others unless it is the folder owner's (see the header).
+place resolve(const std::string& target) {
+  std::deque<std::string> rest = names_of(target);
+  std::string done = !target.empty() && target.front() == '/' ? "/" : "";
+  bool followed = false;
+  const auto spelled = [&] { return followed ? joined(done, rest) : target; };
+  descriptor folder(::open(done.empty() ? "." : "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) throw file_error::of_file(step::create, target, errno);
+  if (target.empty()) throw file_error::of_file(step::create, target, ENOENT);
+  const uid_t me = ::geteuid();
+  for (int links = 0;;) {
+    if (rest.empty()) throw file_error::of_file(step::create, spelled(), EISDIR);
+    const std::string name = rest.front();
+    const bool last = rest.size() == 1;
+    if (last && (name == "." || name == ".."))
+      throw file_error::of_file(step::create, spelled(), EISDIR);
+    if (name == ".") {
+      rest.pop_front();
+      continue;
+    }
+    descriptor entry(::openat(folder.get(), name.c_str(),
+                              (name == ".." ? O_DIRECTORY : O_NOFOLLOW) | O_PATH | O_CLOEXEC));
+    struct stat st;
+    if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) {
+      if (last && errno == ENOENT) return {folder.release(), name, spelled()};
+      throw file_error::of_file(step::create, spelled(), errno);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      struct stat where;
+      if (::fstat(folder.get(), &where) != 0)
+        throw file_error::of_file(step::create, spelled(), errno);
+      const bool shared = (where.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+      if (shared && st.st_uid != me && st.st_uid != where.st_uid)
+        throw file_error::of_foreign_link(done + name);
+      if (++links > kMaxLinks) throw file_error::of_file(step::create, spelled(), ELOOP);
+      std::string text(PATH_MAX, '\0');
+      const ssize_t n = ::readlinkat(entry.get(), "", text.data(), text.size());
+      if (n <= 0) throw file_error::of_file(step::create, spelled(), n < 0 ? errno : ENOENT);
+      if (static_cast<std::size_t>(n) == text.size())
+        throw file_error::of_file(step::create, spelled(), ENAMETOOLONG);
+      text.resize(static_cast<std::size_t>(n));
+      rest.pop_front();
+      const std::deque<std::string> more = names_of(text);
+      rest.insert(rest.begin(), more.begin(), more.end());
+      followed = true;
+      if (text.front() == '/') {
+        folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        done = "/";
+        if (folder.get() < 0) throw file_error::of_file(step::create, spelled(), errno);
+      }
+      continue;
+    }
+    if (last) return {folder.release(), name, spelled()};
+    if (!S_ISDIR(st.st_mode)) throw file_error::of_file(step::create, spelled(), ENOTDIR);
+    folder.reset(entry.release());
+    done = entered(done, name);
+    rest.pop_front();
+  }
 }
 
 bool unnamed_files_unsupported(int error) {
@@ -115,7 +209,7 @@ void take_lock(int fd) {
 // Empty, or starting with the library's signature.
 bool holds_ours(int fd, const struct stat& st) {
   if (st.st_size == 0) return true;
-  char head[sizeof kSignature - 1];
+  char head[kSignatureSize];
   return ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
          std::memcmp(head, kSignature, sizeof head) == 0;
 }
@@ -123,38 +217,44 @@ bool holds_ours(int fd, const struct stat& st) {
 // Removes the temporaries of folder named prefix and a random part that
 // saves ended by a crash left (see the header). A file with another link
 // (the target among them) is never one.
-void remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  const int dir_fd = ::dirfd(dir);
+void remove_stale_temporaries(int folder, const std::string& prefix) {
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return;
+  }
   const uid_t me = ::geteuid();
   while (const dirent* entry = ::readdir(dir)) {
     if (!is_temp_name(entry->d_name, prefix)) continue;
     struct stat named;
-    if (::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(named.st_mode) || named.st_uid != me || named.st_nlink != 1)
       continue;
     const int fd =
-        ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held, still;
     // Held by a living save, or on a file system without locks: not provably stale.
     if (::fstat(fd, &held) == 0 && same_file(held, named) &&
         save_calls.lock(fd, LOCK_EX | LOCK_NB) == 0 && holds_ours(fd, held) &&
-        ::fstatat(dir_fd, entry->d_name, &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstatat(folder, entry->d_name, &still, AT_SYMLINK_NOFOLLOW) == 0 &&
         same_file(still, held) && still.st_nlink == 1)
-      ::unlinkat(dir_fd, entry->d_name, 0);
+      ::unlinkat(folder, entry->d_name, 0);
     ::close(fd);
   }
   ::closedir(dir);
 }
 
-// A new file named prefix and a random part, locked where the file system
-// has locks; -1 with errno when none can be made.
-int open_named_temporary(const std::string& prefix, std::string& name) {
+// A new file of folder named prefix and a random part, locked where the
+// file system has locks and starting with the signature; -1 with errno
+// when none can be made.
+int open_named_temporary(int folder, const std::string& prefix, std::string& name) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     name = prefix + random_part();
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -163,8 +263,17 @@ int open_named_temporary(const std::string& prefix, std::string& name) {
     // Another save's clean-up may have taken the new file before it was
     // locked: then its name is no longer this file's, and a new one is made.
     struct stat opened, named;
-    if (::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && same_file(opened, named))
-      return fd;
+    if (::fstat(fd, &opened) == 0 &&
+        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        same_file(opened, named)) {
+      if (::pwrite(fd, kSignature, kSignatureSize, 0) == static_cast<ssize_t>(kSignatureSize))
+        return fd;
+      const int error = errno;
+      ::unlinkat(folder, name.c_str(), 0);
+      ::close(fd);
+      errno = error ? error : ENOSPC;
+      return -1;
+    }
     ::close(fd);
   }
   errno = EEXIST;
@@ -181,65 +290,152 @@ mode_t new_file_mode() {
   return 0644;
 }
 
-int open_unnamed_file(const std::string& folder) {
-  const int fd = save_calls.open_unnamed(folder.c_str());
-  if (fd >= 0) return fd;
-  if (unnamed_files_unsupported(errno)) {
-    // A name no save's clean-up looks at, gone as soon as the file is open.
-    const std::string prefix =
-        (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kMark;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      const std::string name = prefix + random_part();
-      const int named =
-          ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (named >= 0) {
-        ::unlink(name.c_str());
-        return named;
-      }
-      if (errno != EEXIST) break;
-    }
-  }
-  throw file_error::of_temporary(step::create, folder, errno);
-}
-
-replacement_file::replacement_file(const std::string& target)
-    : target_(target), path_(followed_links(target)), folder_(folder_of(path_)) {
-  fd_ = save_calls.open_unnamed(folder_.c_str());
+replacement_file::replacement_file(const std::string& target) {
+  static_assert(kHead == kSignatureSize);
+  place where = resolve(target);
+  folder_ = where.folder;
+  name_ = std::move(where.name);
+  path_ = std::move(where.path);
+  fd_ = save_calls.open_unnamed(folder_);
   if (fd_ >= 0) {
     take_lock(fd_);  // held once the file has a name
     return;
   }
-  if (!unnamed_files_unsupported(errno)) throw file_error::of_file(step::create, target_, errno);
-  const std::string prefix = temp_prefix(name_of(path_));
+  const int error = errno;
+  if (!unnamed_files_unsupported(error)) {
+    close_all();
+    throw file_error::of_file(step::create, path_, error);
+  }
+  const std::string prefix = temp_prefix(name_);
   remove_stale_temporaries(folder_, prefix);
-  fd_ = open_named_temporary(folder_ + prefix, name_);
-  if (fd_ < 0) throw file_error::of_file(step::create, target_, errno);
+  fd_ = open_named_temporary(folder_, prefix, temporary_);
+  if (fd_ < 0) {
+    const int failure = errno;
+    temporary_.clear();
+    close_all();
+    throw file_error::of_file(step::create, path_, failure);
+  }
+  keeps_head_ = true;
 }
 
 replacement_file::~replacement_file() {
-  if (!committed_ && !name_.empty()) ::unlink(name_.c_str());
+  if (!committed_ && !temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+  close_all();
+}
+
+void replacement_file::close_all() {
   if (fd_ >= 0) ::close(fd_);
+  if (folder_ >= 0) ::close(folder_);
+  fd_ = folder_ = -1;
+}
+
+int replacement_file::write(const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  if (n == 0) return 0;
+  if (keeps_head_) {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return errno;
+    if (static_cast<std::size_t>(at) < kHead) {
+      const std::size_t in_head = std::min(n, kHead - static_cast<std::size_t>(at));
+      std::memcpy(head_ + at, p, in_head);
+      p += in_head;
+      n -= in_head;
+      head_size_ = std::max(head_size_, static_cast<std::size_t>(at) + in_head);
+      if (::lseek(fd_, at + static_cast<off_t>(in_head), SEEK_SET) < 0) return errno;
+    }
+    if (n > 0) head_size_ = kHead;
+  }
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t put = ::write(fd_, p + done, n - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 ? errno : ENOSPC;
+    done += static_cast<std::size_t>(put);
+  }
+  written_ += done;
+  if (written_ - flushed_ >= kWritebackStep) {
+    // Starts the disk writes now, so that the commit's fsync finds little
+    // left to wait for. Only a hint: a file system that cannot start the
+    // writes now syncs them at the commit.
+    ::sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                      SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
+  }
+  return 0;
+}
+
+ssize_t replacement_file::read(void* buffer, std::size_t n) {
+  char* p = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  if (keeps_head_) {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return -1;
+    if (static_cast<std::size_t>(at) < head_size_) {
+      done = std::min(n, head_size_ - static_cast<std::size_t>(at));
+      std::memcpy(p, head_ + at, done);
+      if (::lseek(fd_, at + static_cast<off_t>(done), SEEK_SET) < 0) return -1;
+    }
+    if (static_cast<std::size_t>(at) + done < kHead) return static_cast<ssize_t>(done);
+  }
+  while (done < n) {
+    const ssize_t got = ::read(fd_, p + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+off_t replacement_file::seek(off_t offset, int whence) {
+  // Data shorter than the signature end before it does on disk.
+  if (keeps_head_ && whence == SEEK_END && head_size_ < kHead)
+    return ::lseek(fd_, static_cast<off_t>(head_size_) + offset, SEEK_SET);
+  return ::lseek(fd_, offset, whence);
+}
+
+int replacement_file::resize(off_t size) {
+  if (keeps_head_ && size >= 0 && static_cast<std::size_t>(size) < kHead) {
+    std::fill(head_ + size, head_ + kHead, 0);
+    head_size_ = static_cast<std::size_t>(size);
+    size = kHead;
+  } else if (keeps_head_ && size >= 0) {
+    head_size_ = kHead;
+  }
+  return ::ftruncate(fd_, size) == 0 ? 0 : errno;
 }
 
 void replacement_file::commit() {
   struct stat existing;
-  const mode_t mode =
-      ::stat(path_.c_str(), &existing) == 0 ? existing.st_mode & 07777 : new_file_mode();
+  const mode_t mode = ::fstatat(folder_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              !S_ISLNK(existing.st_mode)
+                          ? existing.st_mode & 0777
+                          : new_file_mode();
   if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
-    throw file_error::of_file(step::write, target_, errno);
-  if (name_.empty()) {
+    throw file_error::of_file(step::write, path_, errno);
+  if (keeps_head_) {
+    // The data's own first bytes take the signature's place only now, so
+    // that a save killed before leaves a temporary provably its own.
+    errno = 0;
+    if (::pwrite(fd_, head_, head_size_, 0) != static_cast<ssize_t>(head_size_) ||
+        (head_size_ < kHead && ::ftruncate(fd_, static_cast<off_t>(head_size_)) != 0) ||
+        ::fdatasync(fd_) != 0)
+      throw file_error::of_file(step::write, path_, errno ? errno : ENOSPC);
+    keeps_head_ = false;
+  }
+  if (temporary_.empty()) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    const std::string prefix = folder_ + temp_prefix(name_of(path_));
-    for (int attempt = 0; name_.empty(); ++attempt) {
+    const std::string prefix = temp_prefix(name_);
+    for (int attempt = 0; temporary_.empty(); ++attempt) {
       std::string name = prefix + random_part();
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        name_ = std::move(name);
+      if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        temporary_ = std::move(name);
       else if (errno != EEXIST || attempt + 1 == kAttempts)
-        throw file_error::of_file(step::write, target_, errno);
+        throw file_error::of_file(step::write, path_, errno);
     }
   }
-  if (std::rename(name_.c_str(), path_.c_str()) != 0)
-    throw file_error::of_file(step::write, target_, errno);
+  if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+    throw file_error::of_file(step::write, path_, errno);
   committed_ = true;
 }
 

@@ -51,11 +51,12 @@ file_error file_error::of_file(step failed, const std::string& path, int error) 
       error);
 }
 
-file_error file_error::of_temporary(step failed, const std::string& folder, int error) {
-  return file_error(failed,
-                    std::string("Cannot ") + verb(failed) + " a temporary file in \"" + folder +
-                        "\". " + c_library_text(error),
-                    error);
+file_error file_error::of_foreign_link(const std::string& link) {
+  return file_error(step::create,
+                    "Cannot create file \"" + link +
+                        "\". It is another user's symbolic link in a folder that others may "
+                        "write; a save does not follow it",
+                    EACCES);
 }
 
 }  // namespace pvarn

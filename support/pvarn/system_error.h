@@ -3,8 +3,8 @@
 // pvarn::system_error reports a failed system call of the support library
 // (file mapping): it keeps the error number and the system's text for it, at
 // most 511 characters, empty when the system has no text for the number.
-// pvarn::posix_error reports a failed C library call (temporary files): its
-// text is the C library's text for errno, whatever the number.
+// pvarn::posix_error reports a failed C library call: its text is the C
+// library's text for errno, whatever the number.
 // pvarn::file_error is a posix_error on a file that a user would look for:
 // its text says what could not be done with which file, and why.
 #pragma once
@@ -45,8 +45,9 @@ class file_error : public posix_error {
 
   // 'Cannot create file "/data/cube.zc". No such file or directory'
   static file_error of_file(step failed, const std::string& path, int error);
-  // 'Cannot write a temporary file in "/tmp". No space left on device'
-  static file_error of_temporary(step failed, const std::string& folder, int error);
+  // 'Cannot create file "/tmp/cube.zc". It is another user's symbolic link in
+  // a folder that others may write; a save does not follow it' (EACCES)
+  static file_error of_foreign_link(const std::string& link);
 
   step failed_step() const noexcept { return step_; }
 

@@ -1,8 +1,5 @@
 #include "components/foundation/forms/re_editor.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -67,17 +64,8 @@ void register_methods() {
 void save_replacing(const AnsiString& path, TMemoryStream& data) {
   try {
     pvarn::replacement_file file(path);
-    const char* bytes = static_cast<const char*>(data.Memory());
-    size_t left = static_cast<size_t>(data.Size());
-    while (left > 0) {
-      const ssize_t n = write(file.descriptor(), bytes, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        throw pvarn::file_error::of_file(pvarn::file_error::step::write, path,
-                                         n < 0 ? errno : ENOSPC);
-      bytes += n;
-      left -= static_cast<size_t>(n);
-    }
+    if (const int error = file.write(data.Memory(), static_cast<size_t>(data.Size())))
+      throw pvarn::file_error::of_file(pvarn::file_error::step::write, file.path(), error);
     file.commit();
   } catch (const pvarn::file_error& e) {
     RaiseFileError(e);

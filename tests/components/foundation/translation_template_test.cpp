@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "catalogue_fixture.h"
+#include "tests/support/killed_midway.h"
 
 using namespace Zervacube;
 
@@ -130,6 +133,17 @@ TEST_F(CatalogueTest, TemplateToAFile) {
 
   // A folder that does not exist: nothing written, the result is 0.
   EXPECT_EQ(ExportTextMessages("ZervaCube", 4, (std::string(dir) + "/missing/x.txt").c_str()), 0);
+
+  // Killed midway, it leaves the earlier file and nothing of its own.
+  EXPECT_TRUE(
+      test_support::killed_midway(100, [&] { ExportTextMessages("ZervaCube", 4, path.c_str()); }));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"errors.txt"});
+  std::stringstream kept;
+  kept << std::ifstream(path).rdbuf();
+  EXPECT_EQ(kept.str(), written.str());
   unlink(path.c_str());
   rmdir(dir);
 }

@@ -6,10 +6,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/gdi.h"
+#include "tests/support/killed_midway.h"
 
 namespace {
 
@@ -173,6 +178,22 @@ TEST_F(CanvasTest, SaveDCAndRestoreDCRestoreClipping) {
   c->Brush()->SetColor(clBlack);
   c->FillRect(Rect(0, 0, 64, 48));
   EXPECT_EQ(at(0, 0), 0u);
+}
+
+// A picture save killed midway leaves the old file and nothing of its own.
+TEST_F(CanvasTest, AKilledPngSaveLeavesOnlyTheOldFile) {
+  char folder[] = "/tmp/canvas_png_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::filesystem::path path = std::filesystem::path(folder) / "picture.png";
+  std::ofstream(path, std::ios::binary) << "old contents";
+  EXPECT_TRUE(test_support::killed_midway(100, [&] { c->SaveToPng(path.string()); }));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"picture.png"});
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(CanvasTest, PngDecodesToTheSizeAndColours) {

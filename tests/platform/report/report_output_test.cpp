@@ -7,15 +7,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "platform/graphics/font_engine.h"
 #include "platform/report/page_renderer.h"
 #include "platform/report/pdf_writer.h"
 #include "tests/platform/report/report_fixture.h"
 #include "tests/platform/report/shell_tool.h"
+#include "tests/support/killed_midway.h"
 
 namespace {
 
@@ -120,6 +124,27 @@ TEST_F(ReportOutputTest, PdfOfPagesThatDoNotExistIsRefusedAndLeavesNoFile) {
                EReportError);
   EXPECT_THROW(SavePreparedPagesToPdf(TfrPreparedPages(), pdf), EReportError);
   EXPECT_TRUE(slurp(pdf).empty());
+}
+
+// A PDF save killed midway, or one that fails, leaves the old file and
+// nothing of its own; errors name the file and the system's reason.
+TEST_F(ReportOutputTest, AKilledOrFailedPdfSaveLeavesOnlyTheOldFile) {
+  const std::string pdf = dir + "/report.pdf";
+  std::ofstream(pdf, std::ios::binary) << "old contents";
+  EXPECT_TRUE(test_support::killed_midway(
+      1000, [&] { SavePreparedPagesToPdf(report->PreparedPages(), pdf); }));
+  EXPECT_EQ(slurp(pdf), "old contents");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"report.pdf"});
+  try {
+    SavePreparedPagesToPdf(report->PreparedPages(), dir + "/missing/x.pdf");
+    ADD_FAILURE() << "no error";
+  } catch (const EReportError& e) {
+    EXPECT_EQ(std::string(e.Message),
+              "Cannot create file \"" + dir + "/missing/x.pdf\". No such file or directory");
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Every save, export or load of a file that fails raises a library exception
 // that says which file and why, and leaves the files it found as they were:
-// into a missing folder, into a folder the user may not write, on a full disk
-// (a file size limit plays it), with an import value too long to quote whole,
-// with a missing folder of temporary files and with broken metadata text.
-// Each case runs in a child process, which may lower its file size limit or
-// give up root's rights.
+// into a missing folder, into a folder the user may not write (directly or
+// through a link), on a full disk (a file size limit plays it), through
+// another user's link in a folder shared by all, with an import value too
+// long to quote whole and with broken metadata text. A save killed midway
+// where the file system has no unnamed files leaves a temporary that the
+// next save removes. Each case runs in a child process, which may lower its
+// file size limit or give up root's rights.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,13 +23,22 @@
 
 #include "platform/rtl/format.h"
 #include "tests/storage/meta/micro_cube_fixture.h"
+#include "tests/support/killed_midway.h"
 
 namespace file_failures {
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Condition { none, missing_folder, read_only_folder, full_disk };
+enum class Condition {
+  none,
+  missing_folder,
+  read_only_folder,
+  read_only_folder_through_link,
+  full_disk,
+  foreign_link,
+  killed_midway,
+};
 
 constexpr uid_t kNobody = 65534;
 
@@ -49,6 +60,8 @@ class FileFailures : public micro_test::MicroCubeTest {
   void SetUp() override {
     MicroCubeTest::SetUp();
     cube = make_cube(&form, true);
+    cube->get_calc_context()->get_constants()->Add("Rate", 0.19);
+    cube->get_calc_context()->get_functions()->Add("Net(x) =\nx -% #Rate");
     char pattern[] = "/tmp/file_failures_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder = pattern;
@@ -56,6 +69,13 @@ class FileFailures : public micro_test::MicroCubeTest {
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
     fs::create_directory(folder / "ro");
+    // Where another user's link waits for a save to follow it.
+    fs::create_directory(folder / "shared");
+    fs::permissions(folder / "shared", fs::perms::all | fs::perms::sticky_bit);
+    std::ofstream(folder / "report.txt", std::ios::binary) << "the saver's report";
+    fs::create_symlink("../report.txt", folder / "shared" / "cube.zc");
+    if (::geteuid() == 0) ::lchown((folder / "shared" / "cube.zc").c_str(), kNobody, kNobody);
+    fs::create_symlink("ro/cube.zc", folder / "ro.zc");
   }
   void TearDown() override {
     fs::permissions(folder / "ro", fs::perms::owner_all);
@@ -65,11 +85,20 @@ class FileFailures : public micro_test::MicroCubeTest {
 
   // The target of a save under condition, its folder holding an old file.
   fs::path target_for(Condition condition) {
-    const fs::path at = condition == Condition::missing_folder     ? folder / "missing" / "cube.zc"
-                        : condition == Condition::read_only_folder ? folder / "ro" / "cube.zc"
-                                                                   : folder / "cube.zc";
-    if (condition != Condition::missing_folder)
-      std::ofstream(at, std::ios::binary) << "old contents";
+    switch (condition) {
+      case Condition::missing_folder:
+        return folder / "missing" / "cube.zc";
+      case Condition::foreign_link:
+        return folder / "shared" / "cube.zc";
+      case Condition::read_only_folder_through_link:
+        std::ofstream(folder / "ro" / "cube.zc", std::ios::binary) << "old contents";
+        return folder / "ro.zc";
+      default:
+        break;
+    }
+    const fs::path at =
+        condition == Condition::read_only_folder ? folder / "ro" / "cube.zc" : folder / "cube.zc";
+    std::ofstream(at, std::ios::binary) << "old contents";
     return at;
   }
 
@@ -82,13 +111,16 @@ class FileFailures : public micro_test::MicroCubeTest {
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(pipe_ends[0]);
-      if (condition == Condition::full_disk) {
-        ::signal(SIGXFSZ, SIG_IGN);
+      if (condition == Condition::full_disk || condition == Condition::killed_midway) {
+        // Past the limit a write fails, or the signal it raises kills the save.
+        if (condition == Condition::full_disk) ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{size_limit, size_limit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
       // Root may write any folder; as another user it may not write one it owns.
-      if (condition == Condition::read_only_folder && ::geteuid() == 0 &&
+      if ((condition == Condition::read_only_folder ||
+           condition == Condition::read_only_folder_through_link) &&
+          ::geteuid() == 0 &&
           (::setresgid(kNobody, kNobody, kNobody) != 0 ||
            ::setresuid(kNobody, kNobody, kNobody) != 0))
         ::_exit(3);
@@ -112,6 +144,7 @@ class FileFailures : public micro_test::MicroCubeTest {
     ::close(pipe_ends[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       return "the child failed: " + std::to_string(status);
     return message;
@@ -127,46 +160,84 @@ struct Saver {
   std::function<void(TZervaCube* cube, const std::string& target)> save;
 };
 
+const Saver kSavers[] = {
+    {"micro cube SaveCube",
+     [](TZervaCube* c, const std::string& target) {
+       TZervaMicroCube(nullptr, c).SaveCube(target);
+     }},
+    {"micro cube SaveMetaData",
+     [](TZervaCube* c, const std::string& target) {
+       TZervaMicroCube(nullptr, c).SaveMetaData(target);
+     }},
+    {"cube SaveCube", [](TZervaCube* c, const std::string& target) { c->SaveCube(target); }},
+    {"cube ExportData", [](TZervaCube* c, const std::string& target) { c->ExportData(target, 1); }},
+    {"calculation context Save",
+     [](TZervaCube* c, const std::string& target) { c->get_calc_context()->Save(target); }},
+};
+
+// Half of what a whole save of saver writes: the new file cannot be completed.
+rlim_t half_a_save(const Saver& saver, TZervaCube* cube, const fs::path& folder) {
+  const fs::path probe = folder / "probe";
+  saver.save(cube, probe.string());
+  const rlim_t half = fs::file_size(probe) / 2;
+  fs::remove(probe);
+  return half;
+}
+
 TEST_F(FileFailures, EverySaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
-  const Saver savers[] = {
-      {"micro cube SaveCube",
-       [](TZervaCube* c, const std::string& target) {
-         TZervaMicroCube(nullptr, c).SaveCube(target);
-       }},
-      {"micro cube SaveMetaData",
-       [](TZervaCube* c, const std::string& target) {
-         TZervaMicroCube(nullptr, c).SaveMetaData(target);
-       }},
-      {"cube SaveCube", [](TZervaCube* c, const std::string& target) { c->SaveCube(target); }},
-      {"cube ExportData",
-       [](TZervaCube* c, const std::string& target) { c->ExportData(target, 1); }},
-  };
   const struct {
     Condition condition;
     const char* message;
+    const char* named;  // what the message names, under folder; nullptr: the target
   } conditions[] = {
-      {Condition::missing_folder, "Cannot create file \"%s\". No such file or directory"},
-      {Condition::read_only_folder, "Cannot create file \"%s\". Permission denied"},
-      {Condition::full_disk, "Cannot write file \"%s\". File too large"},
+      {Condition::missing_folder, "Cannot create file \"%s\". No such file or directory", nullptr},
+      {Condition::read_only_folder, "Cannot create file \"%s\". Permission denied", nullptr},
+      // The folder the system refused, not the link that led there.
+      {Condition::read_only_folder_through_link, "Cannot create file \"%s\". Permission denied",
+       "ro/cube.zc"},
+      {Condition::full_disk, "Cannot write file \"%s\". File too large", nullptr},
+      {Condition::foreign_link,
+       "Cannot create file \"%s\". It is another user's symbolic link in a folder that others "
+       "may write; a save does not follow it",
+       nullptr},
   };
   fs::permissions(folder / "ro", fs::perms::owner_read | fs::perms::owner_exec |
                                      fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
-  for (const Saver& saver : savers) {
-    // Half of what a whole save writes: the new file cannot be completed.
-    const fs::path probe = folder / "probe";
-    saver.save(cube, probe.string());
-    const rlim_t half = fs::file_size(probe) / 2;
-    fs::remove(probe);
+  for (const Saver& saver : kSavers) {
+    const rlim_t half = half_a_save(saver, cube, folder);
     for (const auto& c : conditions) {
+      // Only root can give a link to another user.
+      if (c.condition == Condition::foreign_link && ::geteuid() != 0) continue;
       SCOPED_TRACE(std::string(saver.name) + " " + c.message);
       const std::string target = target_for(c.condition).string();
+      const std::string named = c.named ? (folder / c.named).string() : target;
       const auto before = files_under(folder);
       const std::string got =
           failure_in_child(c.condition, half, [&] { saver.save(cube, target); });
-      EXPECT_EQ(got, std::string(Format(c.message, {AnsiString(target)})));
+      EXPECT_EQ(got, std::string(Format(c.message, {AnsiString(named)})));
       EXPECT_EQ(files_under(folder), before);
     }
+  }
+}
+
+// Where the file system has no unnamed files, a save killed midway leaves its
+// temporary, whatever the format it writes, and the next save removes it.
+TEST_F(FileFailures, TheTemporaryOfAKilledSaveGoesWithTheNextSave) {
+  test_support::WithoutUnnamedFiles file_system;
+  for (const Saver& saver : kSavers) {
+    SCOPED_TRACE(saver.name);
+    const rlim_t half = half_a_save(saver, cube, folder);
+    const fs::path target = target_for(Condition::none);
+    const auto before = files_under(folder);
+    EXPECT_EQ(failure_in_child(Condition::killed_midway, half,
+                               [&] { saver.save(cube, target.string()); }),
+              "killed by signal " + std::to_string(SIGXFSZ));
+    EXPECT_EQ(files_under(folder).size(), before.size() + 1) << "the killed save's temporary";
+    EXPECT_EQ(file_text(target), "old contents");
+    saver.save(cube, target.string());
+    EXPECT_EQ(files_under(folder).size(), before.size());
+    EXPECT_NE(file_text(target), "old contents");
   }
 }
 

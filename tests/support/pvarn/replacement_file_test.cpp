@@ -7,12 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "support/pvarn/system_error.h"
 
@@ -41,8 +45,8 @@ class ReplacementFile : public testing::Test {
     for (const auto& entry : fs::directory_iterator(dir)) all.insert(entry.path().filename().string());
     return all;
   }
-  static void write_all(int fd, const std::string& bytes) {
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  static void write_all(pvarn::replacement_file& file, const std::string& bytes) {
+    ASSERT_EQ(file.write(bytes.data(), bytes.size()), 0);
   }
 
   fs::path dir;
@@ -55,7 +59,7 @@ TEST_F(ReplacementFile, TheNewFileHasNoNameUntilItReplacesTheTarget) {
   ASSERT_EQ(::stat(target.c_str(), &before), 0);
   {
     pvarn::replacement_file file(target);
-    write_all(file.descriptor(), "new contents");
+    write_all(file, "new contents");
     EXPECT_EQ(names(), std::set<std::string>{"cube.zmc"});
     EXPECT_EQ(contents(target), "old contents");
     file.commit();
@@ -77,7 +81,7 @@ TEST_F(ReplacementFile, TheNewFileHasNoNameUntilItReplacesTheTarget) {
 
   {
     pvarn::replacement_file dropped(target);
-    write_all(dropped.descriptor(), "never committed");
+    write_all(dropped, "never committed");
   }
   EXPECT_EQ(contents(target), "new contents");
   EXPECT_EQ(names(), (std::set<std::string>{"cube.zmc", "fresh.zmc"}));
@@ -99,7 +103,7 @@ TEST_F(ReplacementFile, ASaveKilledMidwayLeavesTheTargetWholeAndNoFileOfItsOwn) 
     pvarn::replacement_file file(target);
     const std::string block(1 << 20, 'x');
     for (int i = 0; i < 4; ++i)
-      if (::write(file.descriptor(), block.data(), block.size()) < 0) ::_exit(2);
+      if (file.write(block.data(), block.size()) != 0) ::_exit(2);
     if (::write(ready[1], "!", 1) != 1) ::_exit(2);
     for (;;) ::pause();
   }
@@ -122,7 +126,7 @@ class FileSystemWithout {
  public:
   explicit FileSystemWithout(bool locks) : saved_(pvarn::save_calls) {
     lock_calls = 0;
-    pvarn::save_calls.open_unnamed = [](const char*) {
+    pvarn::save_calls.open_unnamed = [](int) {
       errno = EOPNOTSUPP;
       return -1;
     };
@@ -141,6 +145,24 @@ class FileSystemWithout {
  private:
   pvarn::file_system_calls saved_;
 };
+
+// The new file belongs to the saver: it takes the replaced file's
+// permission bits, never setuid, setgid or sticky.
+TEST_F(ReplacementFile, AReplacedFileTakesOnlyThePermissionBits) {
+  for (const mode_t mode : {04755, 02750, 06711, 01640, 07777, 0604}) {
+    for (const bool unnamed : {true, false}) {
+      SCOPED_TRACE(std::to_string(mode) + (unnamed ? "" : " without unnamed files"));
+      std::optional<FileSystemWithout> file_system;
+      if (!unnamed) file_system.emplace(true);
+      ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+      pvarn::replacement_file file(target);
+      file.commit();
+      struct stat after;
+      ASSERT_EQ(::stat(target.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode & 07777, mode & 0777);
+    }
+  }
+}
 
 // Where the file system has no unnamed files, a save first removes the
 // temporaries of its target that killed saves left, and only what is
@@ -197,7 +219,7 @@ TEST_F(ReplacementFile, ASaveRemovesOnlyWhatIsProvablyItsOwnStaleTemporary) {
   {
     FileSystemWithout unnamed_files(true);
     pvarn::replacement_file file(target);
-    write_all(file.descriptor(), "new");
+    write_all(file, "new");
     file.commit();
   }
   ::close(held);
@@ -232,7 +254,7 @@ TEST_F(ReplacementFile, ATargetNamedLikeATemporaryIsNeverRemoved) {
       std::optional<FileSystemWithout> file_system;
       if (!unnamed) file_system.emplace(true);
       pvarn::replacement_file dropped(own);
-      write_all(dropped.descriptor(), "never committed");
+      write_all(dropped, "never committed");
     }
     EXPECT_TRUE(fs::exists(own));
     EXPECT_EQ(contents(own), "");
@@ -248,7 +270,7 @@ TEST_F(ReplacementFile, WithoutLocksASaveEndsAndLeavesNothingOfItsOwn) {
   FileSystemWithout file_system(false);
   {
     pvarn::replacement_file file(target);
-    write_all(file.descriptor(), "new");
+    write_all(file, "new");
     file.commit();
   }
   EXPECT_EQ(contents(target), "new");
@@ -258,32 +280,123 @@ TEST_F(ReplacementFile, WithoutLocksASaveEndsAndLeavesNothingOfItsOwn) {
   EXPECT_EQ(names(), (std::set<std::string>{"cube.zmc", stale}));
 }
 
-// A save killed while its temporary has a name leaves it; the next save
-// removes it.
+// A save killed while its temporary has a name leaves it, whatever it was
+// writing (the data of any format, of any length); the next save removes it.
 TEST_F(ReplacementFile, TheTemporaryOfAKilledSaveGoesWithTheNextSave) {
   FileSystemWithout file_system(true);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const std::string cases[] = {
+      std::string("YM\r\n") + std::string(1 << 16, 'x'),  // a cube storage
+      "object TZervaMicroCube\r\n" + std::string(1 << 16, ' ') + "end\r\n",
+      "a;b;c\r\n1;2;3\r\n",
+      "<html><body><table></table></body></html>",
+      "ab",
+      "",
+  };
+  for (const std::string& data : cases) {
+    SCOPED_TRACE(data.substr(0, 24));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      pvarn::replacement_file file(target);
+      if (file.write(data.data(), data.size()) != 0 || ::write(ready[1], "!", 1) != 1) ::_exit(2);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char signal_byte = 0;
+    ASSERT_EQ(::read(ready[0], &signal_byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(names().size(), 2u) << "the killed save's temporary";
+    EXPECT_EQ(contents(target), "old contents");
     pvarn::replacement_file file(target);
-    const std::string head = std::string("YM\r\n") + std::string(1 << 16, 'x');
-    if (::write(file.descriptor(), head.data(), head.size()) < 0 || ::write(ready[1], "!", 1) != 1)
-      ::_exit(2);
-    for (;;) ::pause();
+    file.commit();
+    EXPECT_EQ(names(), std::set<std::string>{"cube.zmc"});
+    put(target, "old contents");
   }
-  ::close(ready[1]);
-  char signal_byte = 0;
-  ASSERT_EQ(::read(ready[0], &signal_byte, 1), 1);
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-  EXPECT_EQ(names().size(), 2u) << "the killed save's temporary";
-  EXPECT_EQ(contents(target), "old contents");
-  pvarn::replacement_file file(target);
-  file.commit();
-  EXPECT_EQ(names(), std::set<std::string>{"cube.zmc"});
+}
+
+// The data read, written, sought and resized through the file are what a
+// file of their own would hold, named temporary or not (a seeded random
+// sequence against a plain string).
+TEST_F(ReplacementFile, TheFileHoldsItsDataWhereverItsFirstBytesWait) {
+  const unsigned seed = std::random_device()();
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
+    std::optional<FileSystemWithout> file_system;
+    if (round % 2) file_system.emplace(true);
+    std::string oracle;
+    std::size_t at = 0;
+    pvarn::replacement_file file(target);
+    for (int step = 0; step < 30; ++step) {
+      const std::size_t where = random() % 9;
+      switch (random() % 5) {
+        case 0:
+        case 1: {
+          std::string bytes(random() % 7, '\0');
+          for (char& c : bytes) c = static_cast<char>('a' + random() % 26);
+          ASSERT_EQ(file.write(bytes.data(), bytes.size()), 0);
+          if (bytes.empty()) break;
+          if (oracle.size() < at + bytes.size()) oracle.resize(at + bytes.size(), '\0');
+          oracle.replace(at, bytes.size(), bytes);
+          at += bytes.size();
+          break;
+        }
+        case 2: {
+          char buffer[16];
+          const std::size_t n = random() % sizeof buffer;
+          const ssize_t got = file.read(buffer, n);
+          const std::size_t expected = at < oracle.size() ? std::min(n, oracle.size() - at) : 0;
+          ASSERT_EQ(got, static_cast<ssize_t>(expected));
+          EXPECT_EQ(std::string(buffer, expected),
+                    oracle.substr(std::min(at, oracle.size()), expected));
+          at += expected;
+          break;
+        }
+        case 3:
+          if (random() % 2) {
+            ASSERT_EQ(file.seek(static_cast<off_t>(where), SEEK_SET), static_cast<off_t>(where));
+            at = where;
+          } else {
+            const off_t back = -static_cast<off_t>(std::min(where, oracle.size()));
+            at = oracle.size() + static_cast<std::size_t>(back);
+            ASSERT_EQ(file.seek(back, SEEK_END), static_cast<off_t>(at));
+          }
+          break;
+        default:
+          ASSERT_EQ(file.resize(static_cast<off_t>(where)), 0);
+          oracle.resize(where, '\0');
+          break;
+      }
+    }
+    file.commit();
+    EXPECT_EQ(contents(target), oracle);
+    EXPECT_EQ(names(), std::set<std::string>{"cube.zmc"});
+  }
+}
+
+// While it has a name, the temporary starts with the library's signature
+// on disk, whatever the data; the commit puts their own first bytes back.
+TEST_F(ReplacementFile, ANamedTemporaryStartsWithTheSignatureUntilTheCommit) {
+  FileSystemWithout file_system(true);
+  for (const std::string data : {"a;b;c\r\n1;2;3\r\n", "ab", ""}) {
+    pvarn::replacement_file file(target);
+    write_all(file, data);
+    std::set<std::string> all = names();
+    all.erase("cube.zmc");
+    ASSERT_EQ(all.size(), 1u);
+    const std::string on_disk = contents(dir / *all.begin());
+    EXPECT_EQ(on_disk.substr(0, 4), "YM\r\n");
+    if (data.size() > 4) {
+      EXPECT_EQ(on_disk.substr(4), data.substr(4));
+    }
+    file.commit();
+    EXPECT_EQ(contents(target), data);
+  }
 }
 
 // A save through a symbolic link replaces the file at the end of the link
@@ -305,7 +418,7 @@ TEST_F(ReplacementFile, ASaveThroughALinkReplacesTheFileItPointsTo) {
     for (const fs::path& path :
          {dir / "second.lnk", dir / "store" / "dangling.lnk", fs::path(target)}) {
       pvarn::replacement_file file(path.string());
-      write_all(file.descriptor(), "new " + path.filename().string());
+      write_all(file, "new " + path.filename().string());
       file.commit();
     }
     EXPECT_TRUE(fs::is_symlink(dir / "first.lnk"));
@@ -323,22 +436,141 @@ TEST_F(ReplacementFile, ASaveThroughALinkReplacesTheFileItPointsTo) {
   EXPECT_THROW(pvarn::replacement_file((dir / "loop.lnk").string()), pvarn::file_error);
 }
 
-TEST_F(ReplacementFile, AnUnnamedFileIsNeverSeenInItsFolder) {
-  const int fd = pvarn::open_unnamed_file(dir.string());
-  ASSERT_GE(fd, 0);
-  write_all(fd, "scratch");
-  struct stat st;
-  ASSERT_EQ(::fstat(fd, &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(st.st_size, 7);
-  EXPECT_EQ(names(), std::set<std::string>{"cube.zmc"});
-  ::close(fd);
-  EXPECT_THROW(pvarn::open_unnamed_file((dir / "missing").string()), pvarn::file_error);
-  FileSystemWithout file_system(true);
-  const int named = pvarn::open_unnamed_file(dir.string());
-  ASSERT_GE(named, 0);
-  EXPECT_EQ(names(), std::set<std::string>{"cube.zmc"});
-  ::close(named);
+// Every file under folder with its contents, links with their texts.
+std::map<std::string, std::string> tree(const fs::path& folder) {
+  std::map<std::string, std::string> all;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string& what = all[entry.path().string()];
+    if (entry.is_symlink()) {
+      what = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      what = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return all;
+}
+
+// What a save of "new" to target says, made by the user saver in a child
+// process: "" when it succeeds, else the error's text.
+std::string save_as(uid_t saver, const std::string& target, bool unnamed) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    if (saver != ::geteuid() &&
+        (::setresgid(saver, saver, saver) != 0 || ::setresuid(saver, saver, saver) != 0))
+      ::_exit(3);
+    std::optional<FileSystemWithout> file_system;
+    if (!unnamed) file_system.emplace(true);
+    std::string message;
+    try {
+      pvarn::replacement_file file(target);
+      if (file.write("new", 3) != 0) ::_exit(4);
+      file.commit();
+    } catch (const pvarn::file_error& e) {
+      message = e.what();
+    }
+    const bool sent = ::write(pipe_ends[1], message.data(), message.size()) ==
+                      static_cast<ssize_t>(message.size());
+    ::_exit(sent ? 0 : 2);
+  }
+  ::close(pipe_ends[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    message.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "the child failed: " + std::to_string(status);
+  return message;
+}
+
+// In a folder that is sticky and writable by others (as /tmp is), a save
+// follows a link only when it belongs to the saving user or to the folder's
+// owner, whatever the system's fs.protected_symlinks says; another link
+// there stops the save with an error naming it, and nothing is touched. A
+// link elsewhere is followed, and an error past a link names the file the
+// system refused. Each case runs as root and as a second user, with and
+// without unnamed files.
+TEST_F(ReplacementFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs other users: run the tests as root";
+  constexpr uid_t kRoot = 0, kSecond = 65534, kThird = 65533;
+  fs::permissions(dir, fs::perms(0755));
+  // shared: root's, sticky and open to all; theirs: the same, the second
+  // user's; open: writable by all, not sticky; home: the second user's
+  // files; ro: root's, which the second user may not write.
+  for (const auto& [name, mode, owner] : {std::tuple{"shared", 01777, kRoot},
+                                          {"theirs", 01777, kSecond},
+                                          {"open", 0777, kRoot},
+                                          {"home", 0755, kSecond},
+                                          {"ro", 0755, kRoot}}) {
+    fs::create_directory(dir / name);
+    ASSERT_EQ(::chown((dir / name).c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod((dir / name).c_str(), static_cast<mode_t>(mode)), 0);
+  }
+  const auto link = [&](const std::string& at, const std::string& to, uid_t owner) {
+    fs::create_symlink(to, dir / at);
+    ASSERT_EQ(::lchown((dir / at).c_str(), owner, owner), 0);
+  };
+  put(dir / "home" / "report.txt", "the saver's report");
+  link("shared/foreign.zc", "../home/report.txt", kSecond);
+  link("shared/dangling.zc", "../home/chosen.txt", kSecond);
+  link("shared/folder", "../home", kSecond);
+  link("shared/mine.zc", "../home/mine.txt", kRoot);
+  link("shared/relay.zc", "foreign.zc", kRoot);
+  link("theirs/owners.zc", "../home/owners.txt", kSecond);
+  link("open/foreign.zc", "../home/open.txt", kSecond);
+  link("shared/chain.zc", "../theirs/owners.zc", kRoot);
+  link("shared/third.zc", "../home/third.txt", kThird);
+  link("shared/own.zc", "../home/own.txt", kSecond);
+  link("shared/roots.zc", (dir / "home" / "roots.txt").string(), kRoot);
+  link("home/ro.zc", "../ro/cube.zc", kSecond);
+  link("home/missing.zc", "../store/missing/cube.zc", kSecond);
+  const std::string refused =
+      ". It is another user's symbolic link in a folder that others may write; a save does "
+      "not follow it";
+  const struct {
+    uid_t saver;
+    const char* target;
+    const char* written;  // what the save makes or replaces; nullptr when it fails
+    std::string message;  // the failure's, after dir
+  } cases[] = {
+      {kRoot, "shared/foreign.zc", nullptr, "shared/foreign.zc\"" + refused},
+      {kRoot, "shared/dangling.zc", nullptr, "shared/dangling.zc\"" + refused},
+      {kRoot, "shared/folder/report.txt", nullptr, "shared/folder\"" + refused},
+      {kRoot, "shared/relay.zc", nullptr, "shared/foreign.zc\"" + refused},
+      {kRoot, "shared/mine.zc", "home/mine.txt", ""},
+      {kRoot, "theirs/owners.zc", "home/owners.txt", ""},
+      {kRoot, "shared/chain.zc", "home/owners.txt", ""},
+      {kRoot, "open/foreign.zc", "home/open.txt", ""},
+      {kSecond, "shared/third.zc", nullptr, "shared/third.zc\"" + refused},
+      {kSecond, "shared/own.zc", "home/own.txt", ""},
+      {kSecond, "shared/roots.zc", "home/roots.txt", ""},
+      {kSecond, "home/ro.zc", nullptr, "ro/cube.zc\". Permission denied"},
+      {kSecond, "home/missing.zc", nullptr, "store/missing/cube.zc\". No such file or directory"},
+  };
+  for (const bool unnamed : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.target) + " saved by " + std::to_string(c.saver) +
+                   (unnamed ? "" : " without unnamed files"));
+      const auto before = tree(dir);
+      const std::string got = save_as(c.saver, (dir / c.target).string(), unnamed);
+      if (!c.written) {
+        EXPECT_EQ(got, "Cannot create file \"" + (dir / "").string() + c.message);
+        EXPECT_EQ(tree(dir), before);
+        continue;
+      }
+      EXPECT_EQ(got, "");
+      EXPECT_TRUE(fs::is_symlink(dir / c.target));
+      EXPECT_EQ(contents(dir / c.written), "new");
+      fs::remove(dir / c.written);
+      EXPECT_EQ(tree(dir), before);
+    }
+  }
 }
 
 }  // namespace

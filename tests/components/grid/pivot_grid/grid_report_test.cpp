@@ -16,13 +16,14 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/grid/pivot_grid/grid_data_area.h"
 #include "components/views/view_cell.h"
+#include "platform/classes/strings.h"
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/headless_input.h"
-#include "platform/classes/strings.h"
 #include "platform/controls/win_const.h"
 #include "sample_grid.h"
 #include "tests/components/export/headless_chromium.h"
 #include "tests/components/export/temp_folder.h"
+#include "tests/support/killed_midway.h"
 
 namespace {
 
@@ -137,6 +138,31 @@ TEST_F(GridReportTest, FailedExportKeepsTheEarlierFile) {
   EXPECT_THROW(grid->Report(path.c_str(), "", rtCSV), EOLAPStateError);
   EXPECT_EQ(export_test::read_file(path), "earlier");
   EXPECT_EQ(folder.names(), std::vector<std::string>{"kept.csv"});
+}
+
+// Where the file system has no unnamed files, a report killed midway leaves
+// its temporary, and the next report to the file removes it.
+TEST_F(GridReportTest, TheTemporaryOfAKilledReportGoesWithTheNextReport) {
+  test_support::WithoutUnnamedFiles file_system;
+  const struct {
+    TOLAPReportType type;
+    const char* name;
+  } cases[] = {{rtHTML, "a.html"}, {rtXLS, "a.xls"}, {rtText, "a.txt"}, {rtCSV, "a.csv"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file(c.name);
+    ASSERT_EQ(grid->Report(path.c_str(), "", c.type), 1);
+    const std::string whole = export_test::read_file(path);
+    export_test::write_file(path, "earlier");
+    EXPECT_TRUE(test_support::killed_midway(whole.size() / 2,
+                                            [&] { grid->Report(path.c_str(), "", c.type); }));
+    EXPECT_EQ(export_test::read_file(path), "earlier");
+    EXPECT_EQ(folder.names().size(), 2u) << "the killed report's temporary";
+    ASSERT_EQ(grid->Report(path.c_str(), "", c.type), 1);
+    EXPECT_EQ(export_test::read_file(path), whole);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{c.name});
+    std::filesystem::remove(path);
+  }
 }
 
 TEST_F(GridReportTest, KeyChordOpensTheDiagnosticWindowOnAnActiveView) {
