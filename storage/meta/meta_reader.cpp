@@ -195,6 +195,7 @@ TZervaMetaObject* TZervaMetaReader::ReadMetaObject(TMetaObjectPtr meta,
   read->set_object_state(read->get_object_state() + TComponentState{csLoading});
   ReadObjectProperties(read);
   ReadObjectChildren(read);
+  if (!read->object) return nullptr;  // freed by what was read into it
   if (!read->set_parent_object(current_parent_)) read->invalid_parent(current_parent_);
   return read;
 }
