@@ -135,7 +135,8 @@ TComponent* TZervaMetaReader::ReadObject(TObject* object) {
     TMetaObjectPtr meta = object ? TZervaMetaObject::GetMetaObject(res_version_, object) : nullptr;
     TZervaMetaObject* read = ReadMetaObject(std::move(meta));
     reader_->FixupReferences();
-    for (const TMetaObjectPtr& each : created_) each->Loaded();
+    for (const TMetaObjectPtr& each : created_)
+      if (each->object) each->Loaded();
     reader_->EndReferences();
     TComponent* result = read ? dynamic_cast<TComponent*>(read->object) : nullptr;
     while (!created_.empty()) created_.pop_back();
