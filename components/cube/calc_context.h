@@ -124,6 +124,8 @@ class TCalcContext : public TWRefPersistent {
   // "#"; lines split at CR, LF and CR LF.
   void Load(TStream* stream);
   void Load(const AnsiString& file_name);
+  // Both read a line holding CR, LF or CR LF as the lines it breaks into,
+  // as the saved text reads back.
   // Adds the constants and functions of the current form.
   void load_contemporary(TStrings* lines);
   // Replaces constants and functions by those of the older form; 148 without

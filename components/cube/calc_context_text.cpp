@@ -104,6 +104,18 @@ void split_lines(const std::string& text, TStrings* lines) {
   if (start < text.size()) lines->Add(text.substr(start));
 }
 
+// The lines with each one that holds a line break split there, as the saved
+// text will read back.
+void split_breaks(TStrings* given, TStrings* lines) {
+  for (int i = 0; i < given->Count(); ++i) {
+    const AnsiString& line = given->Strings(i);
+    if (line.find_first_of("\r\n") == AnsiString::npos)
+      lines->Add(line);
+    else
+      split_lines(line, lines);
+  }
+}
+
 }  // namespace
 
 void TCalcContext::save(TStrings* lines) const {
@@ -162,16 +174,12 @@ void TCalcContext::Save(TWriter* writer) const {
 void TCalcContext::Load(TReader* reader) {
   // The items are the lines of a text: one holding a line break is as many
   // lines, as the saved text will be.
-  TStringList lines;
+  TStringList items;
   reader->ReadListBegin();
-  while (!reader->EndOfList()) {
-    const AnsiString item = reader->ReadString();
-    if (item.find_first_of("\r\n") == AnsiString::npos)
-      lines.Add(item);
-    else
-      split_lines(item, &lines);
-  }
+  while (!reader->EndOfList()) items.Add(reader->ReadString());
   reader->ReadListEnd();
+  TStringList lines;
+  split_breaks(&items, &lines);
   reset();
   if (lines.Count() == 0) return;
   if (!lines.Strings(0).empty() && lines.Strings(0)[0] == '#')
@@ -199,7 +207,10 @@ void TCalcContext::Load(const AnsiString& file_name) {
   Load(&stream);
 }
 
-void TCalcContext::load_contemporary(TStrings* lines) {
+void TCalcContext::load_contemporary(TStrings* given) {
+  TStringList split;
+  split_breaks(given, &split);
+  TStrings* const lines = &split;
   const int count = lines->Count();
   for (int i = 0; i < count; ++i) {
     // A function's text is kept trimmed: its first line is told from a
@@ -232,7 +243,10 @@ void TCalcContext::load_contemporary(TStrings* lines) {
   }
 }
 
-void TCalcContext::load_obsolete(TStrings* lines) {
+void TCalcContext::load_obsolete(TStrings* given) {
+  TStringList split;
+  split_breaks(given, &split);
+  TStrings* const lines = &split;
   const int count = lines->Count();
   auto line_at = [lines](int i) { return Trim(lines->Strings(i)); };
   auto is_section = [&](int i) { return !line_at(i).empty() && line_at(i)[0] == '['; };

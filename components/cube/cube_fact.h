@@ -201,7 +201,10 @@ class TLoadingCubeData : public TLoadingData {
 
  private:
   TZervaCube* cube_;
-  std::map<TCubeFact*, TCubeFactLoadData> data_;
+  // A fact that goes (facts read again) takes its record along, so that a
+  // fact made later at its address does not find it.
+  std::map<const TPersistent*, TCubeFactLoadData> data_;
+  TFreeWatch watch_{[this](const TPersistent* object) { data_.erase(object); }};
 };
 
 // The fact's canonical macro names.

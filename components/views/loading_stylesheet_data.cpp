@@ -8,6 +8,11 @@ void TLoadingStylesheetData::AddRuleStyle(TStyleRule* rule, const AnsiString& na
   if (!trimmed.empty()) styles_.emplace_back(rule, trimmed);
 }
 
+void TLoadingStylesheetData::forget(const TPersistent* object) {
+  std::erase_if(styles_, [object](const std::pair<TStyleRule*, AnsiString>& s) { return s.first == object; });
+  std::erase(conditions_, object);
+}
+
 void TLoadingStylesheetData::FixComponent() {
   TStyleHolders& holders = TZervaBuiltinStyles::Self()->holders();
   TStyleRulesCollection& rules = stylesheet_->get_rules();

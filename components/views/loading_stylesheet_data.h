@@ -23,7 +23,12 @@ class TLoadingStylesheetData : public TLoadingData {
   void FixComponent() override;
 
  private:
+  // A rule or condition that goes (rules read again) leaves its list, so
+  // that one made later at its address is not taken for it.
+  void forget(const TPersistent* object);
+
   TZervaStylesheet* stylesheet_;
   std::vector<std::pair<TStyleRule*, AnsiString>> styles_;
   std::vector<TZervaCondition*> conditions_;
+  TFreeWatch watch_{[this](const TPersistent* object) { forget(object); }};
 };

@@ -214,8 +214,12 @@ class TLoadingViewData : public TLoadingData {
   TZervaView* view_;
   int hlevel_ = INT_MAX;  // INT_MAX: not read
   int vlevel_ = INT_MAX;
-  // Compared by address only: a hidden fact may be gone by the end.
+  // A fact that goes (facts read again) leaves the list, so that a fact
+  // made later at its address is not taken for it.
   std::vector<const TViewFact*> hidden_;
+  TFreeWatch watch_{[this](const TPersistent* object) {
+    std::erase_if(hidden_, [object](const TViewFact* fact) { return fact == object; });
+  }};
 };
 
 // Which of the registry's facts (by engine number) the slice's active views,

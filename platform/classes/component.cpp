@@ -10,32 +10,7 @@ ZERVA_PUBLISHED(TComponent,
   Property("Name", &TComponent::Name, &TComponent::SetName).Stored(false),
   Property("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0))
 
-namespace {
-
-// A plain pointer: components freed while static objects go may still ask.
-thread_local TDestroyedComponents* first_record = nullptr;
-
-}  // namespace
-
-TDestroyedComponents::TDestroyedComponents() : next_(first_record) {
-  if (next_) next_->prev_ = this;
-  first_record = this;
-}
-
-TDestroyedComponents::~TDestroyedComponents() {
-  if (prev_)
-    prev_->next_ = next_;
-  else
-    first_record = next_;
-  if (next_) next_->prev_ = prev_;
-}
-
-bool TDestroyedComponents::Contains(const TComponent* component) const {
-  return destroyed_.contains(component);
-}
-
 TComponent::TComponent(TComponent* owner) {
-  for (TDestroyedComponents* record = first_record; record; record = record->next_) record->destroyed_.erase(this);
   if (owner) owner->InsertComponent(this);
 }
 
@@ -46,8 +21,6 @@ void TComponent::BeforeDestruction() { destroy_links(); }
 void TComponent::destroy_links() {
   if (links_destroyed_) return;
   links_destroyed_ = true;
-  for (TDestroyedComponents* record = first_record; record; record = record->next_)
-    record->destroyed_.insert(this);
   Destroying();
   while (!free_notifies_.empty()) {
     TComponent* subscriber = free_notifies_.back();

@@ -14,11 +14,10 @@
 // to its free-notification subscribers, frees its components (last first)
 // and leaves its owner, which tells its other components. A component deleted
 // without Free does the same from the destructor, seen as a TComponent.
-// TDestroyedComponents records which components go while it lives, whatever
-// freed them (an owner, a parent control, an override).
+// A TFreeWatch (persistent.h) hears of components that go, whatever freed
+// them (an owner, a parent control, an override).
 #pragma once
 
-#include <unordered_set>
 #include <vector>
 
 #include "platform/classes/persistent.h"
@@ -35,8 +34,6 @@ ZERVA_ENUM(TOperation, uint8_t, opInsert, opRemove);
 
 class TReader;
 class TWriter;
-
-class TDestroyedComponents;
 
 class TComponent : public TPersistent {
   ZERVA_CLASS(TComponent, TPersistent)
@@ -139,24 +136,3 @@ class TComponent : public TPersistent {
   bool links_destroyed_ = false;
 };
 
-// Records every component that starts its destruction on this thread while
-// the record lives (any number of records may live at once; each sees what
-// goes in its lifetime), so that one who holds pointers into components can
-// forget those that went, whoever freed them. A component made later at the
-// address of one that went is not taken for it. Not copyable.
-class TDestroyedComponents {
- public:
-  TDestroyedComponents();
-  ~TDestroyedComponents();
-  TDestroyedComponents(const TDestroyedComponents&) = delete;
-  TDestroyedComponents& operator=(const TDestroyedComponents&) = delete;
-
-  bool Contains(const TComponent* component) const;
-
- private:
-  friend class TComponent;
-  std::unordered_set<const TComponent*> destroyed_;
-  // The records alive on this thread, in a list through the records.
-  TDestroyedComponents* prev_ = nullptr;
-  TDestroyedComponents* next_ = nullptr;
-};

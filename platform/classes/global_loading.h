@@ -4,7 +4,9 @@
 // components it reads on one shared list and keeps the component references
 // it cannot resolve yet; NotifyGlobalLoading resolves them (a form may name
 // a component of a form read later) and calls Loaded on every component that
-// is still loading. EndGlobalLoading drops references still unresolved.
+// is still loading. EndGlobalLoading drops references still unresolved. A
+// reference whose object (or the component holding it) goes meanwhile is
+// dropped then, and a component that goes leaves the list.
 // Brackets nest. GlobalNameSpace() is the lock held while forms are created
 // and read. Main thread only, but the lock.
 #pragma once
@@ -38,6 +40,7 @@ TMultiReadExclusiveWriteSynchronizer* GlobalNameSpace();
 
 // A component-reference property waiting for its component.
 struct TPropFixup {
+  // Null once the reference is dropped: its object went, or it was set.
   TPersistent* Instance;
   const TPropInfo* Prop;
   TComponent* Root;

@@ -683,22 +683,24 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo* prop) {
 void TReader::BeginReferences() {
   references_ = true;
   fixups_.clear();
-  if (!gone_) gone_ = std::make_unique<TDestroyedComponents>();
 }
 
 void TReader::FixupReferences() {
-  std::vector<TPropFixup> pending;
-  pending.swap(fixups_);
-  if (gone_) std::erase_if(pending, [this](const TPropFixup& f) { return gone_->Contains(f.Holder); });
   std::vector<TPropFixup>* global = global_loading_detail::fixups();
-  for (const TPropFixup& f : pending)
-    if (!global_loading_detail::apply(f) && global) global->push_back(f);
+  // Setting one property may free the object of a later reference: forget
+  // then clears its instance. Each is taken off before it is set.
+  for (size_t i = 0; i < fixups_.size(); ++i) {
+    const TPropFixup fixup = fixups_[i];
+    if (!fixup.Instance) continue;
+    fixups_[i].Instance = nullptr;
+    if (!global_loading_detail::apply(fixup) && global) global->push_back(fixup);
+  }
+  fixups_.clear();
 }
 
 void TReader::EndReferences() {
   references_ = false;
   fixups_.clear();
-  gone_.reset();
 }
 
 TComponent* TReader::holder_of(TPersistent* instance) const {
@@ -708,13 +710,10 @@ TComponent* TReader::holder_of(TPersistent* instance) const {
   return nullptr;
 }
 
-void TReader::free_made(TComponent* component) {
-  const TDestroyedComponents gone;
-  component->Free();
-  auto went = [&gone](const TPropFixup& f) { return gone.Contains(f.Holder); };
-  std::erase_if(fixups_, went);
-  if (std::vector<TPropFixup>* global = global_loading_detail::fixups()) std::erase_if(*global, went);
-  std::erase_if(*loaded_, [&gone](TComponent* c) { return gone.Contains(c); });
+void TReader::forget(const TPersistent* object) {
+  for (TPropFixup& fixup : fixups_)
+    if (fixup.Instance == object || fixup.Holder == object) fixup.Instance = nullptr;
+  std::replace_if(loaded_->begin(), loaded_->end(), [object](const TComponent* c) { return c == object; }, nullptr);
 }
 
 void TReader::SetRoot(TComponent* root) {
@@ -800,7 +799,7 @@ TComponent* TReader::ReadComponent(TComponent* component, const TClassCheck& che
     if (flags.Contains(ffChildPos) && parent_) parent_->SetChildOrder(result, child_pos);
   } catch (...) {
     result->state_ >> csReading;
-    if (created) free_made(result);
+    if (created) result->Free();
     throw;
   }
   return result;
@@ -840,17 +839,19 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
     root->state_ >> csReading;
     FixupReferences();
     if (loaded_ == &own_loaded_) {
-      std::vector<TComponent*> loaded;
-      loaded.swap(own_loaded_);
-      for (TComponent* c : loaded) c->Loaded();
+      // A component's Loaded may free one further on: forget clears its place.
+      for (size_t i = 0; i < own_loaded_.size(); ++i)
+        if (TComponent* c = own_loaded_[i]) c->Loaded();
+      own_loaded_.clear();
     }
   } catch (...) {
     reading_ = outer;
     EndReferences();
     root->state_ >> csReading;
+    if (loaded_ == &own_loaded_) own_loaded_.clear();
     if (created) {
       loaded_->resize(std::min(loaded_->size(), loaded_before));
-      free_made(root);
+      root->Free();
     }
     throw;
   }

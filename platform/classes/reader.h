@@ -23,8 +23,6 @@
 // not consumed.
 #pragma once
 
-#include <memory>
-
 #include "platform/classes/collection.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/global_loading.h"
@@ -112,8 +110,9 @@ class TReader : public TFiler {
   void ReadPropValue(TPersistent* instance, const TPropInfo* prop);
 
   // References are collected between BeginReferences and EndReferences;
-  // FixupReferences resolves those it can, but none whose component went in
-  // between, whatever freed it.
+  // FixupReferences resolves those it can, but none whose object or
+  // component went in between, whatever freed it (a collection read again
+  // frees the items of its first reading).
   void BeginReferences();
   void FixupReferences();
   void EndReferences();
@@ -144,9 +143,9 @@ class TReader : public TFiler {
   TComponent* create_component(const AnsiString& class_name, TComponent* owner);
   void add_loaded(TComponent* component);
   TObject* find_sub_object(TPersistent*& instance, AnsiString& name);
-  // Frees component, a component this reader made, and forgets every
-  // component and reference that went with it, whoever owned them.
-  void free_made(TComponent* component);
+  // Drops what the reader keeps of object, which is going: the references
+  // to set on it or its parts, its place on the list of components to load.
+  void forget(const TPersistent* object);
   // The component that holds the properties of instance: the one being read,
   // else the nearest component up instance's owner chain.
   TComponent* holder_of(TPersistent* instance) const;
@@ -159,6 +158,6 @@ class TReader : public TFiler {
   std::vector<TComponent*>* loaded_ = nullptr;
   std::vector<TPropFixup> fixups_;
   bool references_ = false;
-  std::unique_ptr<TDestroyedComponents> gone_;  // while references are collected
   TComponent* reading_ = nullptr;  // whose state is being read
+  TFreeWatch watch_{[this](const TPersistent* object) { forget(object); }};
 };

@@ -135,7 +135,8 @@ TComponent* TZervaMetaReader::ReadObject(TObject* object) {
     TMetaObjectPtr meta = object ? TZervaMetaObject::GetMetaObject(res_version_, object) : nullptr;
     TZervaMetaObject* read = ReadMetaObject(std::move(meta));
     reader_->FixupReferences();
-    for (const TMetaObjectPtr& each : created_) each->Loaded();
+    for (const TMetaObjectPtr& each : created_)
+      if (each->object) each->Loaded();
     reader_->EndReferences();
     TComponent* result = read ? dynamic_cast<TComponent*>(read->object) : nullptr;
     while (!created_.empty()) created_.pop_back();
@@ -195,6 +196,7 @@ TZervaMetaObject* TZervaMetaReader::ReadMetaObject(TMetaObjectPtr meta,
   read->set_object_state(read->get_object_state() + TComponentState{csLoading});
   ReadObjectProperties(read);
   ReadObjectChildren(read);
+  if (!read->object) return nullptr;  // freed by what was read into it
   if (!read->set_parent_object(current_parent_)) read->invalid_parent(current_parent_);
   return read;
 }

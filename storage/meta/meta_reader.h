@@ -84,6 +84,13 @@ class TZervaMetaReader {
   std::vector<TMetaObjectPtr> created_;
   int res_version_ = 0;
   int depth_ = 0;
+  // An object that goes while the stream is read (a collection read again
+  // frees the items of its first reading, and what they held) leaves its
+  // meta object unbound: it is not loaded.
+  TFreeWatch watch_{[this](const TPersistent* object) {
+    for (const TMetaObjectPtr& meta : created_)
+      if (meta->object == object) meta->object = nullptr;
+  }};
 
   friend class TInternalReader;
 };

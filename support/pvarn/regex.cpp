@@ -91,7 +91,7 @@ class compiler {
   int run() {
     emit(kMagic);
     int flags = 0;
-    reg(false, &flags);
+    reg(whole, &flags);
     return flags;
   }
   std::size_t size() const { return size_; }
@@ -141,12 +141,16 @@ class compiler {
     if (code_ && code_[p] == BRANCH) tail(p + 3, val);
   }
 
-  // pattern: branches separated by '|', in parentheses when paren.
-  std::size_t reg(bool paren, int* flagp) {
+  // The pattern, a group that captures ("(...)") or one that only groups
+  // ("(?:...)").
+  enum group_t { whole, capture, plain };
+
+  // pattern: branches separated by '|', in parentheses unless whole.
+  std::size_t reg(group_t group, int* flagp) {
     *flagp = HASWIDTH;
     std::size_t ret = 0;
     int parno = 0;
-    if (paren) {
+    if (group == capture) {
       if (npar_ >= kMaxGroups) fail(4, "too many ()");
       parno = npar_++;
       ret = node(static_cast<unsigned char>(OPEN + parno));
@@ -154,7 +158,7 @@ class compiler {
     for (bool first = true;; first = false) {
       int flags = 0;
       const std::size_t br = branch(&flags);
-      if (first && !paren)
+      if (first && group != capture)
         ret = br;
       else
         tail(ret, br);
@@ -163,12 +167,13 @@ class compiler {
       if (*parse_ != '|') break;
       ++parse_;
     }
-    const std::size_t ender = node(static_cast<unsigned char>(paren ? CLOSE + parno : END));
+    const std::size_t ender =
+        node(static_cast<unsigned char>(group == capture ? CLOSE + parno : group == plain ? NOTHING : END));
     tail(ret, ender);
     if (code_)
       for (std::size_t br = ret; br != 0; br = next_of(code_, br)) optail(br, ender);
-    if (*parse_ != (paren ? ')' : '\0')) fail(5, "unmatched ()");
-    if (paren) ++parse_;
+    if (*parse_ != (group == whole ? '\0' : ')')) fail(5, "unmatched ()");
+    if (group != whole) ++parse_;
     return ret;
   }
 
@@ -249,7 +254,9 @@ class compiler {
         return set();
       case '(': {
         int flags = 0;
-        const std::size_t ret = reg(true, &flags);
+        const bool plain_group = parse_[0] == '?' && parse_[1] == ':';
+        if (plain_group) parse_ += 2;
+        const std::size_t ret = reg(plain_group ? plain : capture, &flags);
         *flagp |= flags & (HASWIDTH | SPSTART);
         return ret;
       }

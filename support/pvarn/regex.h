@@ -4,8 +4,9 @@
 // nodes (kept for regdump and for the start-position hints) and the matcher's
 // code derived from it. regexec finds the leftmost match, preferring earlier
 // alternatives and longer repetitions, and reports the whole match and the
-// groups as offsets. It runs all candidate paths side by side, so its time is
-// linear in the subject for a given pattern, whatever the pattern. A compiled
+// groups as offsets ("(...)" groups and captures, "(?:...)" only groups). It
+// runs all candidate paths side by side, so its time is linear in the
+// subject for a given pattern, whatever the pattern. A compiled
 // program is immutable: one program may be matched on several threads at once.
 // The record owns its buffers; rx_free_program releases them.
 #pragma once

@@ -3,19 +3,24 @@
 // Texts are UTF-8, and a character is one code point, whatever its bytes.
 // "*" matches any run of characters, "?" one character, "[set]" one character
 // of the set ("[!set]" or "[^set]" negated, as bang_negation chooses; the
-// other of "!" and "^" is an ordinary member, so "[^ab]" with "!" as the
-// negation matches "^", "a" or "b"). Every
-// other character stands for itself: the pattern escapes each character that
-// means something to the regular-expression compiler, so a typed text never
-// changes the pattern's structure. Members of a set are bytes: a set
-// stands for one character when its members are ASCII.
+// other of "!" and "^" is an ordinary member wherever it stands, so "[^ab]"
+// and "[^^ab]" with "!" as the negation match "^", "a" or "b"). A set spans
+// at least two characters ("[a]" is the literal text). Its members are
+// characters too, and "a-z" between two of them is the range of code points
+// from the one before the '-' to the one after it; a '-' first or last is a
+// member. A member that is not well-formed UTF-8 matches its own bytes; a
+// text character that is not matches no negated set. Every other character
+// stands for itself: the pattern escapes each character that means
+// something to the regular-expression compiler, so a typed text never
+// changes the pattern's structure.
 #pragma once
 
 #include <string>
 
 namespace pvarn {
 
-// The pattern text for wildcard; "^$" for a null wildcard.
+// The pattern text for wildcard; "^$" for a null wildcard. Throws
+// regexp_error (7) for a range whose ends are reversed or not characters.
 std::string wildcard_to_pattern(const char* wildcard, bool bang_negation);
 
 }  // namespace pvarn

@@ -273,6 +273,40 @@ TEST_F(CalcContextTest, AListThatLoadsLoadsAgainOnceSaved) {
   }
 }
 
+// Lines handed over as a list may hold a lone CR: they break there, as the
+// saved text will, so that the context saved and read back is the same.
+TEST_F(CalcContextTest, ListedLinesBreakAtALoneCarriageReturn) {
+  struct Case {
+    bool older;
+    std::vector<std::string> lines;
+    int constants;
+    int functions;
+  };
+  const Case cases[] = {
+      {false, {"#", "f(x) = x\r+1"}, 0, 2},
+      {false, {"#", "Rate = 0.5\rTop = 1"}, 2, 0},
+      {false, {"#", "f(x) = x\\\r  + 1\r"}, 0, 1},
+      {true, {"[GENERAL]", "version=1.0", "[CONSTANTS]", "Rate = 0.5\rTop = 1"}, 2, 0},
+      {true, {"[GENERAL]\rversion=1.0", "[FUNCTIONS]", "Twice(x) = 2*x\rHalf(x) = x/2"}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.lines));
+    TStringList lines;
+    for (const std::string& line : c.lines) lines.Add(line);
+    TZervaCube first(nullptr);
+    TCalcContext* listed = first.get_calc_context();
+    if (c.older)
+      listed->load_obsolete(&lines);
+    else
+      listed->load_contemporary(&lines);
+    EXPECT_EQ(listed->get_constants()->Count(), c.constants);
+    EXPECT_EQ(listed->get_functions()->Count(), c.functions);
+    TZervaCube again(nullptr);
+    load_text(again.get_calc_context(), stream_text(*listed));
+    EXPECT_EQ(lines_of(*again.get_calc_context()), lines_of(*listed));
+  }
+}
+
 TEST_F(CalcContextTest, CompilesConstantsThenFunctionsInOrder) {
   EXPECT_EQ(context()->generation(), 0);
   EXPECT_TRUE(context()->is_current());

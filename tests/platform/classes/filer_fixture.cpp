@@ -29,7 +29,8 @@ const TTypeInfo* WideType() {
 
 ZERVA_PUBLISHED(TPen, Property("Style", &TPen::Style), Property("Width", &TPen::Width).Default(1))
 
-ZERVA_PUBLISHED(TLine, Property("Length", &TLine::Length).Default(0), Property("Caption", &TLine::Caption))
+ZERVA_PUBLISHED(TLine, Property("Length", &TLine::Length).Default(0), Property("Caption", &TLine::Caption),
+                Property("Partner", &TLine::Partner))
 
 ZERVA_PUBLISHED(TSample,
   Property("Count", &TSample::Count).Default(0),

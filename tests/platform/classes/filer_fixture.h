@@ -34,6 +34,7 @@ class TLine : public TCollectionItem {
   explicit TLine(TCollection* collection) : TCollectionItem(collection) {}
   int Length = 0;
   AnsiString Caption;
+  TComponent* Partner = nullptr;
 };
 
 class TSample : public TComponent {

@@ -318,6 +318,40 @@ TEST(FilerTest, GlobalLoadingResolvesReferencesAcrossForms) {
   EXPECT_EQ(static_cast<TSample*>(alone.get())->Buddy, nullptr);
 }
 
+// A collection given twice: the second reading frees the items of the first,
+// whose references are still to be set, in a form of its own and across
+// forms alike.
+TEST(FilerTest, ACollectionReadAgainDropsTheReferencesOfItsFirstItems) {
+  Register();
+  const struct {
+    const char* name;
+    const char* second;  // the second Lines
+    int count;
+  } cases[] = {{"Emptied", "<>", 0}, {"Refilled", "<\r\n    item\r\n      Caption = 'b'\r\n    end>", 1}};
+  for (const auto& c : cases) {
+    for (bool global : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (global ? " across forms" : ""));
+      const AnsiString target = global ? "Form2.Target" : "Target";
+      TMemoryStream first, second;
+      FromText("object Form1: TSample\r\n  Lines = <\r\n    item\r\n      Partner = " + target +
+                   "\r\n    end>\r\n  Lines = " + c.second + "\r\n  object Target: TSample\r\n  end\r\nend\r\n",
+               first);
+      FromText("object Form2: TSample\r\n  object Target: TSample\r\n  end\r\nend\r\n", second);
+      if (global) BeginGlobalLoading();
+      TOwnedPtr<TSample> form1(static_cast<TSample*>(first.ReadComponent(nullptr)));
+      TOwnedPtr<TComponent> form2(second.ReadComponent(nullptr));
+      if (global) {
+        NotifyGlobalLoading();
+        EndGlobalLoading();
+      }
+      ASSERT_EQ(form1->Lines()->Count(), c.count);
+      if (c.count) {
+        EXPECT_EQ(static_cast<TLine*>(form1->Lines()->Items(0))->Partner, nullptr);
+      }
+    }
+  }
+}
+
 TEST(FilerTest, IntegersAndStringsTakeTheSmallestTag) {
   struct Case {
     int64_t value;

@@ -53,10 +53,14 @@ TEST(Regexp, CompileErrorsCarryCodeTextAndPattern) {
       EXPECT_LE(e.position(), e.pattern().size());
     }
   }
-  // 31 groups are allowed.
+  // 31 groups are allowed, and any number that only group.
   std::string groups(31, '(');
   groups += "a" + std::string(31, ')');
   EXPECT_NO_THROW(PRegexp(groups.c_str()));
+  std::string plain;
+  for (int i = 0; i < 40; ++i) plain += "(?:a|b)";
+  EXPECT_NO_THROW(PRegexp(plain.c_str()));
+  EXPECT_THROW(PRegexp("(?:ab"), pvarn::regexp_error);
 }
 
 TEST(Regexp, CompileErrorWithoutCallbackIsReturned) {
@@ -108,6 +112,9 @@ TEST(Regexp, MatchesAndSlots) {
       {"x?y+z", "yyz", 1, "(0,3)"},
       {"(ab)+c", "ababc", 2, "(0,5)(2,4)"},
       {"(ab)?c", "xc", 2, "(1,2)(-1,-1)"},
+      // A group that only groups takes no slot.
+      {"(?:a|bc)d(e)", "xbcde", 2, "(1,5)(4,5)"},
+      {"x(?:ab|a)*c", "xaababc", 1, "(0,7)"},
       {"a\\.b", "a.b axb", 1, "(0,3)"},
       {"x*abc", "xxabd abc", 1, "(6,9)"},
       {"$", "abc", 1, "(3,3)"},
@@ -185,6 +192,11 @@ TEST(Regexp, DumpListsNodesAndHints) {
 // bytes that continue it.
 #define CONTINUATION "\x80-\xBF"
 #define ONE_CHARACTER "[^" CONTINUATION "][" CONTINUATION "]*"
+// Every character from U+0080 on, as a negated set ends.
+#define BEYOND_ASCII \
+  "|[\xC2-\xDF][\x80-\xBF]|\xE0[\xA0-\xBF][\x80-\xBF]|[\xE1-\xEC][\x80-\xBF][\x80-\xBF]|\xED[\x80-\x9F][\x80-\xBF]" \
+  "|[\xEE-\xEF][\x80-\xBF][\x80-\xBF]|\xF0[\x90-\xBF][\x80-\xBF][\x80-\xBF]|[\xF1-\xF3][\x80-\xBF][\x80-\xBF][\x80-\xBF]" \
+  "|\xF4[\x80-\x8F][\x80-\xBF][\x80-\xBF])"
 
 TEST(Wildcard, ConvertsToAnchoredPatterns) {
   struct Case {
@@ -193,14 +205,19 @@ TEST(Wildcard, ConvertsToAnchoredPatterns) {
     const char* pattern;
   } cases[] = {
       {"*.txt", false, "^.*\\.txt$"},  {"a?c", false, "^a" ONE_CHARACTER "c$"},
-      {"[!ab]*", true, "^[^ab" CONTINUATION "][" CONTINUATION "]*.*$"},   {"[^ab]", false, "^[^ab" CONTINUATION "][" CONTINUATION "]*$"},
-      {"[!ab]", false, "^[!ab]$"},     {"*?", false, "^.*" ONE_CHARACTER "$"},
+      {"[!ab]", false, "^[!a-b]$"},    {"*?", false, "^.*" ONE_CHARACTER "$"},
       {"[a]", false, "^\\[a\\]$"},     {"[]", true, "^\\[\\]$"},
-      {"[a\\b]", false, "^[a\\\\b]$"}, {"a|b(c)$+^", false, "^a\\|b\\(c\\)\\$\\+\\^$"},
-      {"[ab", false, "^\\[ab$"},     {"[!a]", true, "^[^a" CONTINUATION "][" CONTINUATION "]*$"},
-      {"[^ab]", true, "^[ab^]$"},      {"[^a-]", true, "^[-a^]$"},
-      {"[!^a]", true, "^[^^a" CONTINUATION "][" CONTINUATION "]*$"},
-      {"[!a-]", true, "^[^-a" CONTINUATION "][" CONTINUATION "]*$"},
+      {"[a\\b]", false, "^[\\a-b]$"}, {"a|b(c)$+^", false, "^a\\|b\\(c\\)\\$\\+\\^$"},
+      {"[ab", false, "^\\[ab$"},     {"[^ab]", true, "^[a-b^]$"},
+      {"[^a-]", true, "^[a^-]$"},      {"[^^]", true, "^\\^$"},
+      {"[^^a]", true, "^[a^]$"},       {"[-^]", true, "^[-^]$"},
+      // ']' first, '^' never first and '-' last, where each is a member.
+      {"[!a]", true, "^(?:[]\x01-,.-\\_-`b-\x7F^-]" BEYOND_ASCII "$"},
+      // Members beyond ASCII are characters: a set of them is one of their
+      // encodings; one alone is the literal text.
+      {"[\xC3\xA9\xC3\xA8]", true, "^\xC3[\xA8-\xA9]$"},
+      {"[\xCE\xB1-\xCF\x89]", true, "^(?:\xCE[\xB1-\xBF]|\xCF[\x80-\x89])$"},
+      {"[\xC3\xA9]", true, "^\\[\xC3\xA9\\]$"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, c.bang), c.pattern) << c.wildcard;
@@ -224,6 +241,15 @@ TEST(Wildcard, TypedTextMatchesLiterally) {
       {"caf?", "caf\xC3\xA9", true}, {"?", "\xE2\x82\xAC", true}, {"??", "\xC3\xA9", false},
       {"stra?e", "stra\xC3\x9F" "e", true}, {"*?", "\xC3\xA9", true}, {"?*?", "\xC3\xA9", false},
       {"[!a]", "\xC3\xA9", true}, {"[!a]b", "\xE2\x82\xAC" "b", true}, {"[!a-]", "-", false},
+      // A second '^' is a member too.
+      {"[^^]", "^", true},       {"[^^]", "a", false},     {"[^^a]", "^", true},
+      {"[^^a]", "a", true},      {"[^^a]", "b", false},    {"[a-c-e]", "d", true},
+      // Members beyond ASCII are characters.
+      {"[\xC3\xA9\xC3\xA8]", "\xC3\xA9", true}, {"[\xC3\xA9\xC3\xA8]", "e", false},
+      {"[\xC3\xA9\xC3\xA8]", "\xC3\xA9\xC3\xA8", false}, {"[!\xC3\xA9]", "\xC3\xA9", false},
+      {"[!\xC3\xA9]", "\xC3\xA8", true}, {"[!\xC3\xA9]", "\xE2\x82\xAC", true},
+      {"[\xCE\xB1-\xCF\x89]", "\xCE\xB2", true}, {"[!\xCE\xB1-\xCF\x89]", "\xCE\xB2", false},
+      {"[!\xCE\xB1-\xCF\x89]", "z", true},
   };
   for (const auto& c : cases) {
     const PRegexp re = PRegexp::from_wildcard(c.wildcard, true);

@@ -127,22 +127,69 @@ std::u32string code_points(const std::string& text) {
   return out;
 }
 
-// Reference matcher for masks without sets: '*' any run of characters, '?'
-// exactly one character (code point) wherever it stands; whole text, without
-// case.
-bool reference_mask_match(const std::string& mask, const std::string& text) {
-  const std::u32string m = code_points(AnsiLowerCase(mask.c_str()).c_str());
+// One step of a mask: '*', '?', a set of characters or one character.
+struct mask_step_t {
+  char32_t c = 0;  // '*', '?' or the character; 0 for a set
+  bool negated = false;
+  std::vector<std::pair<char32_t, char32_t>> ranges;
+
+  bool takes(char32_t t) const {
+    if (c != 0) return c == U'?' || c == t;
+    bool in = false;
+    for (const auto& [lo, hi] : ranges) in = in || (lo <= t && t <= hi);
+    return in != negated;
+  }
+};
+
+// The steps of a mask read character by character: "[...]" spanning two
+// characters or more is a set ("!" first negates it), whose "x-y" between
+// two members is the range from the one before the '-' to the one after;
+// anything else is literal. False for a reversed range.
+bool mask_steps(const std::u32string& m, std::vector<mask_step_t>& steps) {
+  for (size_t i = 0; i < m.size();) {
+    const char32_t c = m[i++];
+    const size_t members = c == U'[' && i < m.size() && m[i] == U'!' ? i + 1 : i;
+    const size_t close = c == U'[' ? m.find(U']', members) : std::u32string::npos;
+    if (close == std::u32string::npos || close == members || close - i < 2) {
+      steps.push_back({c, false, {}});
+      continue;
+    }
+    mask_step_t set{0, members > i, {}};
+    for (size_t k = members; k < close; ++k) {
+      if (m[k] == U'-' && k > members && k + 1 < close) {
+        if (m[k - 1] > m[k + 1]) return false;
+        set.ranges.emplace_back(m[k - 1], m[k + 1]);
+        ++k;
+      } else {
+        set.ranges.emplace_back(m[k], m[k]);
+      }
+    }
+    steps.push_back(std::move(set));
+    i = close + 1;
+  }
+  return true;
+}
+
+// Reference matcher: '*' any run of characters, '?' exactly one character
+// (code point) wherever it stands, a set one character of its members (or,
+// negated, of none); whole text, without case. False with refused set for a
+// mask whose set has a reversed range.
+bool reference_mask_match(const std::string& mask, const std::string& text, bool* refused = nullptr) {
+  std::vector<mask_step_t> steps;
+  const bool valid = mask_steps(code_points(AnsiLowerCase(mask.c_str()).c_str()), steps);
+  if (refused) *refused = !valid;
+  if (!valid) return false;
   const std::u32string t = code_points(AnsiLowerCase(text.c_str()).c_str());
   // can[j]: the mask read so far matches the first j characters of the text.
   std::vector<bool> can(t.size() + 1, false);
   can[0] = true;
-  for (char32_t c : m) {
+  for (const mask_step_t& step : steps) {
     std::vector<bool> next(t.size() + 1, false);
     for (size_t j = 0; j <= t.size(); ++j) {
-      if (c == U'*')
+      if (step.c == U'*')
         next[j] = can[j] || (j > 0 && next[j - 1]);
       else
-        next[j] = j > 0 && can[j - 1] && (c == U'?' || c == t[j - 1]);
+        next[j] = j > 0 && can[j - 1] && step.takes(t[j - 1]);
     }
     can.swap(next);
   }
@@ -182,24 +229,37 @@ TEST(FilterValues, MasksWithoutSetsMatchLikeTheReference) {
 
 namespace {
 
-// Random masks of stars, question marks and characters of one to three
-// bytes against random texts of the same characters: the fast path and the
-// general matcher both agree with the reference.
+// Random masks of stars, question marks, sets and characters of one to
+// three bytes against random texts of the same characters: the fast path,
+// the general matcher and the filter list agree with the reference.
 TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
   const unsigned seed = 20261215;
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  const std::vector<std::string> letters = {"a", "b", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC"};
+  const std::vector<std::string> letters = {"a", "b", "^", "-", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC"};
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
-  auto random_text = [&](const std::vector<std::string>& alphabet, size_t longest) {
+  auto random_parts = [&](const std::vector<std::string>& alphabet, size_t longest) {
+    std::vector<std::string> parts;
+    for (size_t k = pick(longest + 1); k > 0; --k) parts.push_back(alphabet[pick(alphabet.size())]);
+    return parts;
+  };
+  auto joined = [](const std::vector<std::string>& parts) {
     std::string s;
-    for (size_t k = pick(longest + 1); k > 0; --k) s += alphabet[pick(alphabet.size())];
+    for (const std::string& part : parts) s += part;
     return s;
+  };
+  auto random_text = [&](const std::vector<std::string>& alphabet, size_t longest) {
+    return joined(random_parts(alphabet, longest));
   };
   std::vector<std::string> mask_letters = letters;
   for (const char* special : {"?", "?", "*"}) mask_letters.push_back(special);
-  for (int round = 0; round < 1500; ++round) {
-    const std::string mask = random_text(mask_letters, 6);
+  std::vector<std::string> set_letters = letters;
+  set_letters.push_back("!");
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> parts = random_parts(mask_letters, 6);
+    // Half the masks hold a set somewhere.
+    if (round % 2) parts.insert(parts.begin() + pick(parts.size() + 1), "[" + random_text(set_letters, 4) + "]");
+    const std::string mask = joined(parts);
     if (filter_values_t::matches_all(mask.c_str())) continue;
     SCOPED_TRACE(mask);
     std::vector<std::string> texts;
@@ -209,14 +269,40 @@ TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
     filter_values_t s;
     std::vector<std::string> expected;
     for (const std::string& t : texts) {
-      const bool match = reference_mask_match(mask, t);
-      ASSERT_EQ(general.Match(t.c_str(), true), match) << t;
+      bool refused = false;
+      const bool match = reference_mask_match(mask, t, &refused);
+      if (refused) {
+        ASSERT_THROW(general.Match(t.c_str(), true), pvarn::regexp_error) << t;
+      } else {
+        ASSERT_EQ(general.Match(t.c_str(), true), match) << t;
+      }
       s.insert(s.value_count(), t.c_str(), false, false);
       if (match) expected.push_back(t);
     }
     s.set_mask(mask.c_str());
     s.set_filter_on(true);
     ASSERT_EQ(shown(s), expected);
+  }
+}
+
+// With '!' as the negation a '^' is a member wherever it stands, and the
+// members of a set are characters.
+TEST(FilterValues, SetMembersAreCharactersAndACaretIsOne) {
+  const std::vector<const char*> values = {"^", "a", "b", "\xC3\xA9", "\xC3\xA8", "e", "\xE2\x82\xAC"};
+  const MaskCase cases[] = {
+      {"[^^a]", true, false, {"^", "a"}},
+      {"[^^]", true, false, {"^"}},
+      {"[\xC3\xA9\xC3\xA8]", true, false, {"\xC3\xA9", "\xC3\xA8"}},
+      {"[!\xC3\xA9]", true, false, {"^", "a", "b", "\xC3\xA8", "e", "\xE2\x82\xAC"}},
+      {"[\xC3\xA0-\xC3\xAF]", true, false, {"\xC3\xA9", "\xC3\xA8"}},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.mask);
+    filter_values_t s;
+    fill(s, values);
+    s.set_mask(c.mask);
+    s.set_filter_on(c.filter_on);
+    EXPECT_EQ(shown(s), c.expected);
   }
 }
 
