@@ -84,7 +84,7 @@ void BM_PrintTenThousandRows(benchmark::State& state) {
     return p;
   });
   TInternalPageSettings settings = CurrentDefaultSettings();
-  settings.psd.rtMargin = TRect(1000, 1000, 1000, 1000);
+  settings.psd.rtMargin = TRect{1000, 1000, 1000, 1000};
   const BenchGrid grid;
   int64_t total = 0;
   for (auto _ : state) {

@@ -174,9 +174,9 @@ bool fr_export_t::export_data(const exp_data_t& data) {
     const int64_t p = int64_t{v} * 18;
     return clamp_int(p >= 0 ? (p + 250) / 500 : (p - 250) / 500);
   };
-  const TRect margins(units(mm.Left), units(mm.Top), units(mm.Right), units(mm.Bottom));
+  const TRect margins{units(mm.Left), units(mm.Top), units(mm.Right), units(mm.Bottom)};
   rebuild(s.FontSize, s.Orientation == poLandscape ? poLandscape : poPortrait, s.PaperSize,
-          TPoint(s.PaperWidth, s.PaperHeight), margins, s.Bin, s.FitToPage, owner_);
+          TPoint{s.PaperWidth, s.PaperHeight}, margins, s.Bin, s.FitToPage, owner_);
 
   report_preview_factory_t& factory = preview_factory();
   if (show_preview_ && factory) {

@@ -69,12 +69,12 @@ int round_div(int64_t num, int64_t den) {
   return static_cast<int>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
 }
 TRect to_units(const TRect& mm) {
-  return TRect(round_div(int64_t{mm.Left} * 18, 500), round_div(int64_t{mm.Top} * 18, 500),
-               round_div(int64_t{mm.Right} * 18, 500), round_div(int64_t{mm.Bottom} * 18, 500));
+  return TRect{round_div(int64_t{mm.Left} * 18, 500), round_div(int64_t{mm.Top} * 18, 500),
+               round_div(int64_t{mm.Right} * 18, 500), round_div(int64_t{mm.Bottom} * 18, 500)};
 }
 TRect to_mm100(const TRect& u) {
-  return TRect(round_div(int64_t{u.Left} * 500, 18), round_div(int64_t{u.Top} * 500, 18),
-               round_div(int64_t{u.Right} * 500, 18), round_div(int64_t{u.Bottom} * 500, 18));
+  return TRect{round_div(int64_t{u.Left} * 500, 18), round_div(int64_t{u.Top} * 500, 18),
+               round_div(int64_t{u.Right} * 500, 18), round_div(int64_t{u.Bottom} * 500, 18)};
 }
 bool same_rect(const TRect& a, const TRect& b) {
   return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
@@ -341,7 +341,7 @@ void TZPreviewForm::frScaleEditKeyDown(TObject*, uint16_t& key, TShiftState) {
 }
 
 void TZPreviewForm::frScaleEditButtonClick(TObject*) {
-  const TPoint at = frScaleEdit->ClientToScreen(TPoint(0, frScaleEdit->Height()));
+  const TPoint at = frScaleEdit->ClientToScreen(TPoint{0, frScaleEdit->Height()});
   pmScale->Popup(at.x, at.y);
 }
 
@@ -391,7 +391,7 @@ void TZPreviewForm::update_font_controls() {
 TRect TZPreviewForm::page_margins() const {
   if (report_ && report_->PreparedPages().Count() > 0) return report_->PreparedPages()[0].Margins;
   if (report_ && report_->PageCount() > 0) return report_->Page(0)->pgMargins;
-  return TRect(0, 0, 0, 0);
+  return TRect{0, 0, 0, 0};
 }
 
 void TZPreviewForm::rebuild() {
@@ -400,7 +400,7 @@ void TZPreviewForm::rebuild() {
   if (!z || !z->OnRebuildReport) return;
   const TInternalPageSettings& s = *settings_;
   z->OnRebuildReport(s.FontSize, s.Orientation == poLandscape ? poLandscape : poPortrait,
-                     s.PaperSize, TPoint(s.PaperWidth, s.PaperHeight), page_margins(), s.Bin,
+                     s.PaperSize, TPoint{s.PaperWidth, s.PaperHeight}, page_margins(), s.Bin,
                      s.FitToPage, Handle());
 }
 
@@ -482,7 +482,7 @@ void TZPreviewForm::tbPageSetupClick(TObject*) {
   s.PaperHeight = prn->PaperHeight;
   s.Bin = prn->Bin;
   s.Orientation = prn->Orientation;
-  z->OnRebuildReport(s.FontSize, prn->Orientation, s.PaperSize, TPoint(s.PaperWidth, s.PaperHeight),
+  z->OnRebuildReport(s.FontSize, prn->Orientation, s.PaperSize, TPoint{s.PaperWidth, s.PaperHeight},
                      to_units(s.psd.rtMargin), s.Bin, s.FitToPage, Handle());
 }
 

@@ -196,8 +196,8 @@ void TZervaDataCursor::read_records(QXVDataSet& source) {
                                    facts.data(), pregrouping_ ? ids.data() : nullptr, nullptr);
   }
   const uint32_t present = static_cast<uint32_t>(records_->count());
-  // The limit is this reading's alone: another cube's build neither resets
-  // nor uses it.
+  // The process-wide limit goes to this reading, whichever cube it serves,
+  // and no limit is left behind for the next one.
   const uint32_t capacity = take_cube_data_capacity();
   if (present >= capacity) return;
   TStopwatchGuard watch(swe_ReadSource, cube_);

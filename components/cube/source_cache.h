@@ -1,6 +1,7 @@
-// The stored-cube loader: fetches the bytes of a stored cube from a local
-// path or a URL on a worker thread and hands them to its owner on the main
-// thread.
+// The stored-cube loader: on a worker thread, downloads a URL into a local
+// file or, for a local path, only checks that the file is there and may be
+// read; then hands the file to its owner on the main thread, where the
+// completion opens and reads it.
 //
 // TSourceCache is the state machine (idle, loading, loaded, failed,
 // terminated) with its worker thread; TFileDataCache loads a path or URL
@@ -55,7 +56,10 @@ class TSourceCache : public TObject {
   // EOLAPStateError 101 while loading. A synchronous load has finished,
   // completion included, when it returns. Returns the state.
   TState Load(unsigned flags);
-  // Asks the worker to stop (does not wait).
+  // Asks the worker to stop (does not wait). Heeded before the load step
+  // begins (the load ends sc_terminated) and during a download (aborted,
+  // sc_terminated); a local path's check and a load step that is over go
+  // on, and the completion still runs.
   void TerminateLoading();
   bool terminate_requested() const;
   // Waits for the worker (and a completion it handed over), then answers

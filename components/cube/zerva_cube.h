@@ -120,7 +120,11 @@ class TZervaCube : public TCubeSite {
   // Deactivates, then builds the engine cube from the cursor's records.
   // EOLAPValueError 21 for null.
   void OpenCursor(TZervaCursor* cursor);
-  // Asks a running stored-cube load to stop (does not wait).
+  // Asks a running stored-cube load to stop (does not wait): before the
+  // worker has begun or while it downloads, the load ends terminated
+  // (Wait4LoadingCube raises EOLAPLoadingTerminated); once the worker's step
+  // is over (a local path checked, a download done), the load still builds
+  // the cube and fires AfterOpen and OnCubeLoaded. See the README's Threads.
   void StopLoadingCube();
   // 1 with a DataPath, else 2 with a DataSource, else 0.
   int SourceType() const;

@@ -1,10 +1,16 @@
 // The data capacity: the most source records that the next reading of a
-// data set into a cube takes. One process-wide number; kNoDataCapacityLimit
-// (all ones), the initial value, means no limit. The reading takes the limit
-// as it starts (the number is back to no limit from then on), so a limit
-// applies to that one opening, and no other cube's build, text import or
-// stored-cube load resets or uses it. Main thread only, like every cube
-// build.
+// data set into a cube takes. One process-wide number, not a cube's own;
+// kNoDataCapacityLimit (all ones), the initial value, means no limit.
+//
+// The first reading of a data set's records after the limit was set takes
+// it, whichever cube that reading serves (a cube activated on its
+// DataSource, or open_dataset of any cube's cursor), and leaves no limit
+// behind: the limit applies to that one opening only. So when another cube
+// is built from a data set first, that cube gets the limit and the cube it
+// was meant for gets none. A data-set opening that fails before it reads
+// records (a field the data set lacks) leaves the limit for the next one;
+// text imports (ImportData, open_textfile) and stored-cube loads neither
+// take nor use it. Main thread only, like every cube build.
 #pragma once
 
 #include <cstdint>

@@ -202,6 +202,7 @@ class TZervaStyle : public TOLAPFieldItem {
   // The enabled set and the four parts of source (through both value
   // sources), in one change; name and Pure stay.
   void Assign(const TZervaStyle* source);
+  using TOLAPFieldItem::Assign;
   // From a style as above; anything else: the field item's copy.
   void assign(TPersistent* source) override;
 

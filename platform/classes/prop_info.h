@@ -185,26 +185,35 @@ struct member<R (T::*)(int)> {
   using Value = std::remove_cvref_t<R>;
 };
 
+// Only an indexed getter or setter keeps the index.
 template <class T, class G>
 auto read(G getter, [[maybe_unused]] int index) {
-  return [getter, index](const TObject* o) -> TPropValue {
-    using V = typename member<G>::Value;
-    T* self = const_cast<T*>(static_cast<const T*>(o));
-    if constexpr (std::is_member_object_pointer_v<G>) return to_prop<V>(self->*getter);
-    else if constexpr (std::is_invocable_v<G, T*, int>) return to_prop<V>((self->*getter)(index));
-    else return to_prop<V>((self->*getter)());
-  };
+  using V = typename member<G>::Value;
+  if constexpr (std::is_invocable_v<G, T*, int>) {
+    return [getter, index](const TObject* o) -> TPropValue {
+      return to_prop<V>((const_cast<T*>(static_cast<const T*>(o))->*getter)(index));
+    };
+  } else {
+    return [getter](const TObject* o) -> TPropValue {
+      T* self = const_cast<T*>(static_cast<const T*>(o));
+      if constexpr (std::is_member_object_pointer_v<G>) return to_prop<V>(self->*getter);
+      else return to_prop<V>((self->*getter)());
+    };
+  }
 }
 
 template <class T, class V, class S>
 std::function<void(TObject*, const TPropValue&)> write(S setter, [[maybe_unused]] int index) {
   if constexpr (std::is_null_pointer_v<S>) {
     return nullptr;
-  } else {
+  } else if constexpr (std::is_invocable_v<S, T*, int, V>) {
     return [setter, index](TObject* o, const TPropValue& p) {
+      (static_cast<T*>(o)->*setter)(index, from_prop<V>(p));
+    };
+  } else {
+    return [setter](TObject* o, const TPropValue& p) {
       T* self = static_cast<T*>(o);
       if constexpr (std::is_member_object_pointer_v<S>) self->*setter = from_prop<V>(p);
-      else if constexpr (std::is_invocable_v<S, T*, int, V>) (self->*setter)(index, from_prop<V>(p));
       else (self->*setter)(from_prop<V>(p));
     };
   }

@@ -56,6 +56,10 @@ class TFieldDefs : public TOwnedCollection {
   // Asks a closed data set to describe its fields.
   void Update();
 
+ protected:
+  // The collection's change notification stays reachable beside it.
+  using TOwnedCollection::Update;
+
  private:
   TDataSet* data_set_;
 };

@@ -348,9 +348,10 @@ void MicroWriter::write_columns(pvarn::raw_ostream& out) {
     job_of[i] = shared ? *shared : job_column.size() - 1;
     last_use[job_of[i]] = i;
   }
-  // Jobs run on as many threads as the process may run on, one after the
-  // other on one processor, and the columns are written in their order, so
-  // the bytes are those of one thread. A failure or an early end waits for
+  // Jobs run on worker threads, as many at a time as usable_cores() (the
+  // processors the process may run on, at most 8), or one after the other
+  // on this thread on one processor; the columns are written in their order,
+  // so the bytes are those of one thread. A failure or an early end waits for
   // the jobs under way (their futures' ends).
   const std::size_t workers = usable_cores();
   std::vector<std::unique_ptr<compressed_column>> done(job_column.size());

@@ -8,9 +8,9 @@
 // order and the braids come from the Barber over the cube's real dimensions;
 // virtual dimensions are not stored. Braids and planes are each deflated
 // whole, in memory, on as many threads as the process may run on (at most
-// 8), and written in order: the bytes do not depend on the threads. Planes
-// whose bytes all have one value (the low bytes of whole numbers) are
-// deflated once per value.
+// 8; on one processor, on the saving thread alone), and written in order:
+// the bytes do not depend on the threads. Planes whose bytes all have one
+// value (the low bytes of whole numbers) are deflated once per value.
 //
 // A writer lives for one save. It borrows the cube, which must outlive it and
 // stay unchanged meanwhile, and the stream and metadata writer for the

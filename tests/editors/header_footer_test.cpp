@@ -204,13 +204,13 @@ TEST_F(HeaderFooterTest, PagesFollowEnabledPagesAndTheEditorAcceptsOnlyGrids) {
 
 TEST_F(HeaderFooterTest, PicturesOfTheDialogWithBothPages) {
   header()->set_bk_color(0x00E0FFFF);
-  run([this](TfrmPageContainer* d, TframeFooter*) {
+  run([](TfrmPageContainer* d, TframeFooter*) {
     picture(d, "header_footer_editor_header");
     d->PropertyPages->SelectPage(d->PropertyPages->Pages(1));
     picture(d, "header_footer_editor_footer");
   });
   Zervacube::SetMessageLanguage("DE");  // longer texts
-  run([this](TfrmPageContainer* d, TframeFooter*) { picture(d, "header_footer_editor_header_de"); });
+  run([](TfrmPageContainer* d, TframeFooter*) { picture(d, "header_footer_editor_header_de"); });
 }
 
 TEST_F(HeaderFooterTest, TheDialogAndItsPagesSpeakTheCurrentLanguage) {

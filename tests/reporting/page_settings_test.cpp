@@ -39,7 +39,7 @@ TEST_F(PageSettingsTest, MarginTopAndMarginLeftAreCrossed) {
   page.set_margin(0, 2500);  // MarginTop
   page.set_margin(1, 1200);  // MarginLeft
   page.set_margin(7, 99);    // no such margin
-  EXPECT_EQ(page.record().psd.rtMargin, TRect(2500, 1200, 0, 0));
+  EXPECT_EQ(page.record().psd.rtMargin, Rect(2500, 1200, 0, 0));
   EXPECT_EQ(page.get_margin(7), 0);
 }
 
@@ -149,20 +149,20 @@ TEST_F(PageSettingsTest, PageSetupDialogConfirmedOrCancelled) {
   headless::set_page_setup_handler([&](PAGESETUPDLGA& record, DEVMODEA& mode) {
     seen = mode;
     mode.dmPaperSize = 8;  // A3
-    record.rtMargin = TRect(1000, 1100, 1200, 1300);
+    record.rtMargin = TRect{1000, 1100, 1200, 1300};
     return true;
   });
   ASSERT_TRUE(page.ShowReportPageSetup(nullptr));
   EXPECT_EQ(seen.dmOrientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(page.GetPaperType(), ptA3);
   EXPECT_EQ(page.get_page_width(), 2970);
-  EXPECT_EQ(page.record().psd.rtMargin, TRect(1000, 1100, 1200, 1300));
+  EXPECT_EQ(page.record().psd.rtMargin, Rect(1000, 1100, 1200, 1300));
   EXPECT_EQ(Printer()->Device().PaperSize, 8);
 
   // Cancel: neither the settings nor the printer change.
   headless::set_page_setup_handler([](PAGESETUPDLGA& record, DEVMODEA& mode) {
     mode.dmPaperSize = 11;
-    record.rtMargin = TRect(1, 1, 1, 1);
+    record.rtMargin = TRect{1, 1, 1, 1};
     return false;
   });
   EXPECT_FALSE(page.ShowReportPageSetup(nullptr));

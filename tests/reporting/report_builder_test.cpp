@@ -109,7 +109,7 @@ TEST_F(ReportBuilderTest, CellSpanningAPageBreakIsSplitIntoFittingParts) {
   grid.rows = {"Northern region of the land", "Southern region of the land"};
   grid.columns = {"Apples of the orchard", "Pears of the orchard"};
   grid.facts = {"x", "y", "z"};
-  settings.psd.rtMargin = TRect(7000, 0, 7000, 0);  // 252 units each side
+  settings.psd.rtMargin = TRect{7000, 0, 7000, 0};  // 252 units each side
   ASSERT_TRUE(Run(grid));
   ASSERT_GE(pages.Count(), 2);
   int splits = 0;
@@ -198,7 +198,7 @@ TEST_F(ReportBuilderTest, ShrinkToFitEndsAtOnePageWidth) {
 
   settings.FitToPage = false;
   preview_action = [](ZFastReport* report) {
-    report->OnRebuildReport(0, poPortrait, 9, TPoint(2100, 2970), TRect(0, 0, 0, 0), 7, true,
+    report->OnRebuildReport(0, poPortrait, 9, TPoint{2100, 2970}, TRect{0, 0, 0, 0}, 7, true,
                             nullptr);
   };
   ASSERT_TRUE(Run(grid));

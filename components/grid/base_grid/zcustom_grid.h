@@ -34,6 +34,9 @@ class TZCustomGrid : public TCustomControl {
 
   explicit TZCustomGrid(TComponent* owner);
   ~TZCustomGrid() override;
+  // The control's size adjustment, beside the grid's own AdjustSize of rows
+  // or columns.
+  using TCustomControl::AdjustSize;
 
   // ---- counts and sizes
   int ColCount() const { return col_count_; }

@@ -14,7 +14,18 @@
 
 namespace {
 
-using namespace std::chrono;
+// Names, not the whole of std::chrono: in a unity batch a using-directive
+// here would reach the files compiled after this one.
+using std::chrono::days;
+using std::chrono::December;
+using std::chrono::January;
+using std::chrono::July;
+using std::chrono::March;
+using std::chrono::May;
+using std::chrono::sys_days;
+using std::chrono::weekday;
+using std::chrono::year;
+using std::chrono::year_month_day;
 using ovt::ticks_per_day;
 using ovt::ticks_per_second;
 

@@ -43,9 +43,9 @@ class SourceCacheTest : public ::testing::Test {
       n += entry.path().filename().string().rfind("zcube-", 0) == 0;
     return n;
   }
-  std::string local_file(const std::string& content) {
+  std::string local_file(const std::string& bytes) {
     const std::string path = (folder_ / "stored.zc").string();
-    std::ofstream(path, std::ios::binary) << content;
+    std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
   static std::string read_all(TStream* stream) {
@@ -131,8 +131,11 @@ TEST_F(SourceCacheTest, FailingUrlsGiveTheirMessages) {
 
 TEST_F(SourceCacheTest, AsynchronousLoadCompletesInTheWaitingThreadOfAConsoleProgram) {
   server.add_file("cube.zc", "async");
+  // The download cannot end before Load has returned, however busy the machine.
+  server.hold();
   TCubeFileDataCache loader(completion(), server.url("/file/cube.zc"));
   EXPECT_EQ(loader.Load(1), TSourceCache::sc_loading);
+  server.release();
   loader.CheckError();
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(completion_thread, MainThreadID);
@@ -224,8 +227,10 @@ TEST_F(SourceCacheTest, WindowedApplicationRunsTheCompletionOnTheMainThread) {
   IsConsole = false;
   server.add_file("cube.zc", "windowed");
   {
+    server.hold();
     TCubeFileDataCache loader(completion(), server.url("/file/cube.zc"));
     EXPECT_EQ(loader.Load(1), TSourceCache::sc_loading);
+    server.release();
     loader.CheckError();
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(completion_thread, MainThreadID);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "components/cube/source_cache.h"
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "platform/classes/memory_stream.h"
@@ -126,6 +128,27 @@ TEST_F(CubeLoadTest, DeactivatingStopsALoad) {
   // A cube destroyed while loading gets no completion.
   cube->LoadCube(server.url("/slow"), 1);
   cube.reset();
+}
+
+TEST_F(CubeLoadTest, AStopAfterTheWorkersStepStillBuildsTheCube) {
+  // The worker is held after its step (the local file checked) until the
+  // stop has been asked for: the load goes on, builds the cube and fires
+  // its events, as the README's Threads section says.
+  std::atomic<bool> reached{false};
+  std::atomic<bool> stopped{false};
+  TSourceCache::after_load_step = [&] {
+    reached = true;
+    while (!stopped) std::this_thread::yield();
+  };
+  cube->LoadCube(stored_, 1);
+  while (!reached) std::this_thread::yield();
+  cube->StopLoadingCube();
+  stopped = true;
+  EXPECT_NO_THROW(cube->Wait4LoadingCube());
+  TSourceCache::after_load_step = nullptr;
+  EXPECT_TRUE(cube->get_active());
+  EXPECT_EQ(log, (std::vector<std::string>{"BeforeOpen", "wait+", "AfterBind", "AfterOpen",
+                                           "OnCubeLoaded", "wait-"}));
 }
 
 // Stands in for the storage layer's writer: the cube's records as text;

@@ -25,7 +25,7 @@ class SymbolBitmapTest : public ::testing::Test {
         storage_(bytes_.data(), static_cast<int32_t>(bytes_.size()), "ZTEST_STRIP", 0) {
     target_.SetSize(20, 20);
     target_.Canvas()->Brush()->SetColor(clWhite);
-    target_.Canvas()->FillRect(TRect(0, 0, 20, 20));
+    target_.Canvas()->FillRect(TRect{0, 0, 20, 20});
   }
 
   // The frame colours are given as 0xRRGGBB; the canvas answers 0x00BBGGRR.
@@ -48,7 +48,7 @@ TEST_F(SymbolBitmapTest, AFrameIsDrawnFromItsSourceRectangle) {
   EXPECT_EQ(target_.Canvas()->Pixel(18, 18), clWhite);
   EXPECT_EQ(target_.Canvas()->Pixel(1, 3), clWhite);
   // Frame 0 holds only the transparent colour.
-  strip.draw(target_.Canvas()->Handle(), TRect(0, 0, 20, 20), 0);
+  strip.draw(target_.Canvas()->Handle(), TRect{0, 0, 20, 20}, 0);
   EXPECT_EQ(target_.Canvas()->Pixel(0, 0), clWhite);
 }
 
@@ -57,7 +57,7 @@ TEST_F(SymbolBitmapTest, NoFramesOrAMissingBitmapDrawNothing) {
   EXPECT_EQ(none.frame_count(), 0);
   none.draw(target_.Canvas(), 0, 0, 0);
   bitmap_t negative("ztest_strip", -3, false);
-  negative.draw(target_.Canvas()->Handle(), TRect(0, 0, 20, 20), 1);
+  negative.draw(target_.Canvas()->Handle(), TRect{0, 0, 20, 20}, 1);
 
   bitmap_t missing("ZNO_SUCH_BMP", 2, true);
   EXPECT_TRUE(missing.bitmap()->Empty());

@@ -186,7 +186,8 @@ std::unique_ptr<OLAPException> translate(const std::exception& e) {
 
 template <class T>
 bool is(const std::unique_ptr<OLAPException>& e) {
-  return typeid(*e) == typeid(T);
+  const OLAPException& error = *e;
+  return typeid(error) == typeid(T);
 }
 
 }  // namespace

@@ -287,11 +287,11 @@ struct ColumnsFixture {
                          f.type.values()) +
                      "|";
       } else {
-        std::vector<double> facts(n);
-        ds->fact_values(c, {facts.data(), n}, false);
+        std::vector<double> values(n);
+        ds->fact_values(c, {values.data(), n}, false);
         for (std::size_t r = 0; r < n; ++r) {
           std::uint64_t bits;
-          std::memcpy(&bits, &facts[r], sizeof bits);
+          std::memcpy(&bits, &values[r], sizeof bits);
           rows[r] += std::to_string(bits) + "|";
         }
       }

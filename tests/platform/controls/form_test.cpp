@@ -192,10 +192,10 @@ TEST_F(FormTest, BorderStyleKeepsTheClientSize) {
   form->SetBorderStyle(bsNone);
   EXPECT_EQ(form->ClientWidth(), 300);
   EXPECT_EQ(form->Width(), 300);
-  EXPECT_EQ(form->ClientOrigin(), TPoint(10, 20));
+  EXPECT_EQ(form->ClientOrigin(), Point(10, 20));
   form->SetBorderStyle(bsSizeable);
   EXPECT_EQ(form->ClientHeight(), 120);
-  EXPECT_EQ(form->ClientOrigin(), TPoint(14, 20 + 4 + form->CaptionHeight()));
+  EXPECT_EQ(form->ClientOrigin(), Point(14, 20 + 4 + form->CaptionHeight()));
 }
 
 TEST_F(FormTest, FrameReadFromItsLayoutLivesOnAForm) {

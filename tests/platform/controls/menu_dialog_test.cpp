@@ -159,7 +159,7 @@ TEST_F(MenuDialogTest, PopupMenuAsksTheScriptAndClicksThePick) {
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(form->log, (std::vector<AnsiString>{"PopA"}));
   ASSERT_EQ(headless::popups().size(), 2u);
-  EXPECT_EQ(headless::popups()[1].At, TPoint(30, 40));
+  EXPECT_EQ(headless::popups()[1].At, Point(30, 40));
 
   // A right click opens a control's popup menu at the mouse.
   auto* status = find<TStatusBar>("Status");

@@ -337,7 +337,7 @@ TEST_F(StandardControlsTest, ScrollBoxBringsAChildIntoView) {
   EXPECT_EQ(info.nPage, 80u);
   box->AutoScrollInView(far);
   EXPECT_EQ(far->BoundsRect(), Bounds(60, 59, 40, 21));
-  EXPECT_EQ(box->ScrollPos(), TPoint(90, 141));
+  EXPECT_EQ(box->ScrollPos(), Point(90, 141));
   box->Perform(WM_VSCROLL, SB_TOP, 0);
   EXPECT_EQ(far->Top(), 200);
 }

@@ -3,7 +3,9 @@
 // GET /file/<name> answers the body registered under name; /slow sends a
 // long body one byte every 20 ms until the client goes; /missing answers
 // 404, /fail 500, /secret 401, /empty an empty 200 and /to-ftp a redirect
-// to an ftp URL. One connection at a time.
+// to an ftp URL. One connection at a time. While held (hold()), a request
+// for /file/ is read and then waits for release() before it is answered, so
+// that a test knows a download cannot have ended before that.
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -36,7 +39,11 @@ class Server {
     thread_ = std::thread([this] { serve(); });
   }
   ~Server() {
-    stop_ = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    released_.notify_all();
     ::shutdown(listener_, SHUT_RDWR);
     ::close(listener_);
     thread_.join();
@@ -52,6 +59,18 @@ class Server {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
   int requests() const { return requests_; }
+  // Answers to /file/ requests wait from now until release().
+  void hold() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = false;
+    }
+    released_.notify_all();
+  }
 
  private:
   void serve() {
@@ -95,7 +114,8 @@ class Server {
       std::string body;
       bool found;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        released_.wait(lock, [this] { return !held_ || stop_; });
         auto it = files_.find(path.substr(6));
         found = it != files_.end();
         if (found) body = it->second;
@@ -127,6 +147,8 @@ class Server {
   std::atomic<bool> stop_{false};
   std::atomic<int> requests_{0};
   std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;  // guarded by mutex_
   std::map<std::string, std::string> files_;
   std::thread thread_;
 };

@@ -42,7 +42,8 @@ TEST(DohppHolder, HoldsExactlyOneReference) {
     DOHObject c(other.get());
     c = a;
     EXPECT_EQ(doh_refcount(other.get()), 1);
-    c = c;
+    const DOHObject& self = c;
+    c = self;
     EXPECT_EQ(doh_refcount(s.get()), 4);
   }
   EXPECT_EQ(doh_refcount(s.get()), 1);

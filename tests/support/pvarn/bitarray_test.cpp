@@ -132,7 +132,8 @@ TEST(Bitarray, CombiningWithUnwrittenOrSharedArrays) {
   a.and_not(b);
   EXPECT_EQ(a.count(), 0u);
   EXPECT_EQ(b.count(), 30u);
-  b |= b;
+  const bitarray& same = b;
+  b |= same;
   EXPECT_EQ(b.count(), 30u);
 }
 

@@ -39,7 +39,7 @@ TEST_F(AboutFormTest, ShowsTheVersionAndATranslatedCopyrightLine) {
   EXPECT_TRUE(close->Default());
   EXPECT_TRUE(close->Cancel());
 
-  headless::set_modal_handler([this](TWinControl* shown) {
+  headless::set_modal_handler([](TWinControl* shown) {
     std::shared_ptr<TPixelBuffer> surface = picture(shown, "about_form");
     surface->Log().Enabled = false;
     return mrNone;

@@ -161,7 +161,7 @@ TEST_F(REEditorTest, EditWritesBackOnOKAndLeavesTheTextOnCancel) {
   EXPECT_FALSE(TREEditor::edit(&strings));
   EXPECT_EQ(strings.Text(), original);
 
-  headless::set_modal_handler([this](TWinControl* form) {
+  headless::set_modal_handler([](TWinControl* form) {
     auto* editor = static_cast<TREEditor*>(form);
     TRichEdit* edit = editor->frame()->RichEdit1;
     EXPECT_EQ(edit->Lines()->Strings(0), "Hello world");
