@@ -357,7 +357,18 @@ void TCubeFacts::deactivate() {
 
 void TCubeFacts::update_fact(TCubeFact* fact) {
   const int a = fact->no();
-  if (a < 0) return;
+  if (a < 0) {
+    // An inactive formula fact's text is judged as an active one's would
+    // be: its syntax and names are checked at once (283 for a name the cube
+    // lacks), whatever is active; not while the cube is read.
+    TZervaCube* owner = cube();
+    if (owner && fact->IsFormula() && !IsComponentLoading(owner)) {
+      TCompileResult result;
+      owner->get_calc_context()->internal().compile(result, fact->get_formula(), owner, fclReferences,
+                                                     kCompileRaise);
+    }
+    return;
+  }
   fact->set_no(-1);
   try {
     activate_fact(fact, a);

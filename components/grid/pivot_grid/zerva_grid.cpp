@@ -354,7 +354,9 @@ void TZervaGrid::on_change(TObject* sender, unsigned flags) {
       cache_->clear();
     }
   }
-  if ((flags & 0xC1) == 1 || (flags & 0x408) || ((flags & 0x100) && sender != this)) {
+  // Any change of the facts shown (one added, removed, moved, shown or
+  // hidden, a cube fact gone) changes the data area's columns.
+  if ((flags & 0x409) || ((flags & 0x100) && sender != this)) {
     UpdateAppearance();
   } else if (flags & 0x900) {
     UpdateFieldAppearance();

@@ -1,0 +1,110 @@
+// What the pivot grid's data area shows against its view: the posted
+// messages pumped, the grid painted from scratch with the drawing log on,
+// then its data area's columns and rows compared with the view's (sections
+// times visible facts) and the text painted in each data cell in view
+// compared with the cell's TGridCell text. Header-only, for the pivot grid
+// tests and the randomized operations test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "components/grid/pivot_grid/grid_axis.h"
+#include "components/grid/pivot_grid/grid_data_area.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
+#include "components/views/view_cell.h"
+#include "platform/controls/window_dc.h"
+#include "platform/controls/window_system.h"
+#include "platform/graphics/draw_log.h"
+#include "platform/graphics/pixel_buffer.h"
+
+namespace painted_cells {
+
+inline void pump() {
+  while (DispatchPostedMessage()) {
+  }
+  PaintInvalidWindows();
+}
+
+// The texts painted in the data area's cells by one full repaint of the
+// grid on top-level window form, by (column, row).
+inline std::map<std::pair<int, int>, std::string> paint(TZervaGrid* grid, TControl* form) {
+  pump();
+  std::shared_ptr<TPixelBuffer> surface = window_dc::surface_of(form);
+  surface->Log().Clear();
+  surface->Log().Enabled = true;
+  grid->Invalidate();
+  grid->data_area()->Invalidate();
+  PaintInvalidWindows();
+  surface->Log().Enabled = false;
+  TOLAPDataGrid* area = grid->data_area();
+  const TPoint origin = area->ClientToScreen(TPoint{0, 0});
+  const TPoint top = form->ClientToScreen(TPoint{0, 0});
+  const TPoint at{origin.x - top.x, origin.y - top.y};
+  std::map<std::pair<int, int>, std::string> texts;
+  if (!area->Visible()) return texts;
+  for (int c = area->LeftCol(); c < area->ColCount(); ++c) {
+    const TRect cell = area->CellRect(c, area->TopRow());
+    if (cell.IsEmpty()) break;
+    for (int r = area->TopRow(); r < area->RowCount(); ++r) {
+      const TRect rect = area->CellRect(c, r);
+      if (rect.IsEmpty()) break;
+      texts[{c, r}] = "";
+    }
+  }
+  for (const TDrawOp& op : surface->Log().Ops()) {
+    if (op.Kind != TDrawOpKind::Text || op.Origin.x != at.x || op.Origin.y != at.y) continue;
+    // The cell whose text rectangle (inset 3, 2) this is.
+    const int x = op.Rect.Left - 3 + 1, y = op.Rect.Top - 2 + 1;
+    int col = -1, row = -1;
+    for (const auto& [key, text] : texts) {
+      const TRect rect = area->CellRect(key.first, key.second);
+      if (x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom) {
+        col = key.first;
+        row = key.second;
+        break;
+      }
+    }
+    if (col < 0) {
+      ADD_FAILURE() << "text '" << op.Text.c_str() << "' painted outside the data cells at " << op.Rect.Left << ","
+                    << op.Rect.Top;
+      continue;
+    }
+    texts[{col, row}] = op.Text.c_str();
+  }
+  return texts;
+}
+
+// The grid painted against its view; where tells the caller's step. The
+// number of data cells compared that show a text.
+inline int expect_grid_shows_view(TZervaGrid* grid, TControl* form, const std::string& where) {
+  const std::map<std::pair<int, int>, std::string> texts = paint(grid, form);
+  TGridView* view = grid->get_view();
+  TOLAPDataGrid* area = grid->data_area();
+  if (!view->get_active()) {
+    EXPECT_FALSE(area->Visible()) << where;
+    return 0;
+  }
+  const int facts = view->get_facts()->visible_count();
+  const int columns = view->get_horizontal_axis()->get_length() * facts;
+  const int rows = view->get_vertical_axis()->get_length();
+  EXPECT_EQ(grid->get_axis(da_horizontal)->get_length(), columns) << where;
+  EXPECT_EQ(grid->get_axis(da_vertical)->get_length(), rows) << where;
+  if (facts == 0 || columns == 0 || rows == 0) return 0;
+  EXPECT_EQ(area->ColCount(), columns) << where;
+  EXPECT_EQ(area->RowCount(), rows) << where;
+  if (area->ColCount() != columns || area->RowCount() != rows) return 0;
+  int shown = 0;
+  for (const auto& [key, text] : texts) {
+    const TGridCell cell(grid, key.first, key.second);
+    EXPECT_EQ(text, std::string(cell.get_display_text().c_str()))
+        << where << ": data cell " << key.first << ", " << key.second;
+    shown += !text.empty();
+  }
+  return shown;
+}
+
+}  // namespace painted_cells
