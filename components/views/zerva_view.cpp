@@ -169,6 +169,15 @@ void TZervaView::activate() {
 }
 
 void TZervaView::deactivate() {
+  // The roll-up the axes show is what the next activation restores,
+  // whether or not anyone read it.
+  if (holder_) {
+    try {
+      axes_[0]->get_roll_up_level();
+      axes_[1]->get_roll_up_level();
+    } catch (const Exception&) {
+    }
+  }
   std::unique_ptr<ViewPtr> holder = std::move(holder_);
   holder.reset();
   if (dims_) dims_->set_parent(nullptr);
@@ -389,7 +398,9 @@ void TZervaView::restore_tail(int i) {
   const std::vector<int>& tail = tail_[i];
   const std::vector<int>& dims = holder_->view->axis(i).dimensions();
   const size_t n = tail.size();
-  const bool kept = n >= 2 && dims.size() >= n && std::equal(tail.begin(), tail.end(), dims.end() - static_cast<std::ptrdiff_t>(n));
+  // Nothing rolled up (-1) has nothing to keep.
+  const bool kept = tail_roll_up_[i] <= -2 && dims.size() >= n &&
+                    std::equal(tail.begin(), tail.end(), dims.end() - static_cast<std::ptrdiff_t>(n));
   axes_[i]->stored_roll_up() = kept ? tail_roll_up_[i] : -1;
 }
 
@@ -476,6 +487,8 @@ void TZervaView::on_facts_change(TObject*, unsigned code, bool before) {
 void TZervaView::set_parent_node(TNodeComponent* parent) {
   if (parent == parent_node()) return;
   set_active(false);
+  // A roll-up remembered over the former slice has no tail on the new one.
+  tail_remembered_ = false;
   if (TNodeComponent* former = parent_node()) former->chain().remove(listener_);
   TNodeComponent::set_parent_node(parent);
   if (TNodeComponent* slice = parent_node()) {

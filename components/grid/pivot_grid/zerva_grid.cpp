@@ -336,7 +336,9 @@ void TZervaGrid::on_change(TObject* sender, unsigned flags) {
   chain_.notify(flags);
   if ((flags & 0x81) && view->get_active() && view->get_facts()->visible_count() == 0) {
     view->set_active(false);
-    return;
+    // The view reports its deactivation on the chain that is telling the
+    // grid of this change, which delivers nothing meanwhile: it is taken here.
+    flags = 0x0FFFFFFF;
   }
   if (update_count_ > 0 || view->chain().update_count() > 0) {
     pending_change_ |= flags;

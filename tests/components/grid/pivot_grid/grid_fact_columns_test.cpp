@@ -55,6 +55,13 @@ TEST_F(GridFactColumnsTest, TheDataAreaFollowsEveryChangeOfTheFactsShown) {
   check("S and Lo back", 3);
   cube->get_facts()->Find("Lo", true)->Free();
   check("the cube's Lo removed", 2);
+  // Without visible facts the grid leaves its view inactive and hides the data.
+  facts()->Find("Hi")->set_visible(false);
+  check("Hi hidden", 1);
+  facts()->Find("S")->Free();
+  EXPECT_FALSE(grid->get_view()->get_active());
+  painted_cells::expect_grid_shows_view(grid, form, "the last visible fact removed");
+  EXPECT_FALSE(grid->data_area()->Visible());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -88,20 +89,20 @@ inline int expect_grid_shows_view(TZervaGrid* grid, TControl* form, const std::s
     EXPECT_FALSE(area->Visible()) << where;
     return 0;
   }
+  // A view column takes one grid column per visible fact, one when all are hidden.
   const int facts = view->get_facts()->visible_count();
-  const int columns = view->get_horizontal_axis()->get_length() * facts;
+  const int columns = view->get_horizontal_axis()->get_length() * std::max(facts, 1);
   const int rows = view->get_vertical_axis()->get_length();
   EXPECT_EQ(grid->get_axis(da_horizontal)->get_length(), columns) << where;
   EXPECT_EQ(grid->get_axis(da_vertical)->get_length(), rows) << where;
-  if (facts == 0 || columns == 0 || rows == 0) return 0;
+  if (columns == 0 || rows == 0) return 0;
   EXPECT_EQ(area->ColCount(), columns) << where;
   EXPECT_EQ(area->RowCount(), rows) << where;
   if (area->ColCount() != columns || area->RowCount() != rows) return 0;
   int shown = 0;
   for (const auto& [key, text] : texts) {
-    const TGridCell cell(grid, key.first, key.second);
-    EXPECT_EQ(text, std::string(cell.get_display_text().c_str()))
-        << where << ": data cell " << key.first << ", " << key.second;
+    const std::string want = facts == 0 ? std::string() : std::string(TGridCell(grid, key.first, key.second).get_display_text().c_str());
+    EXPECT_EQ(text, want) << where << ": data cell " << key.first << ", " << key.second;
     shown += !text.empty();
   }
   return shown;
