@@ -57,13 +57,16 @@ inline std::map<std::pair<int, int>, std::string> paint(TZervaGrid* grid, TContr
     }
   }
   for (const TDrawOp& op : surface->Log().Ops()) {
-    if (op.Kind != TDrawOpKind::Text || op.Origin.x != at.x || op.Origin.y != at.y) continue;
-    // The cell whose text rectangle (inset 3, 2) this is.
-    const int x = op.Rect.Left - 3 + 1, y = op.Rect.Top - 2 + 1;
+    // Drawn by a control whose client lies where the data area's does, and
+    // seen: a control of no size draws nothing.
+    if (op.Kind != TDrawOpKind::Text || op.Origin.x != at.x || op.Origin.y != at.y || op.ClipBox.IsEmpty()) continue;
+    // The cell whose text rectangle (inset 3, 2) this is; a cell cut by the
+    // area's right or bottom edge keeps its left and top.
+    const int x = op.Rect.Left - 3, y = op.Rect.Top - 2;
     int col = -1, row = -1;
     for (const auto& [key, text] : texts) {
       const TRect rect = area->CellRect(key.first, key.second);
-      if (x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom) {
+      if (x == rect.Left && y == rect.Top) {
         col = key.first;
         row = key.second;
         break;

@@ -189,6 +189,8 @@ class RandomOperations {
     for (int f = 0; f < kFactCount; ++f) add_fact(f, chance(60));
     // The grid leaves a view without visible facts inactive.
     view_fact(0)->set_visible(true);
+    // The facts are not active yet.
+    bad_formula();
     view_->set_active(true);
   }
 
@@ -226,9 +228,11 @@ class RandomOperations {
     return present.empty() ? -1 : present[static_cast<size_t>(pick(static_cast<int>(present.size())))];
   }
 
-  // A dimension moved to the invisible axis drops its filter; the others keep theirs.
+  // A dimension moved to the invisible axis drops its filter; the others
+  // keep theirs while the slice stays active.
   void forget_invisible_filters(int k) {
     TZervaSlice* s = slices_[k].get();
+    if (!s->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
     for (int d = 0; d < dims_; ++d)
       if (TSliceDim* own = s->get_dims()->Find(dim_name(d).c_str()); own && own->get_axis() == da_invisible)
         excluded_[k][static_cast<size_t>(d)].assign(13, false);
@@ -277,7 +281,7 @@ class RandomOperations {
     try {
       if (!active && op != 11) {
         // An inactive view refuses its dimensions' collapses with 245.
-        if (chance(30) && view_->get_dims()->Count() > 0) {
+        if (chance(50) && view_->get_dims()->Count() > 0) {
           TViewDim* vd = view_->get_dims()->Items(pick(view_->get_dims()->Count()));
           log_ << "collapse level " << vd->FieldName().c_str() << " of the inactive view\n";
           EXPECT_EQ(error_code::error_of([&] { vd->Collapse(true, false); }), 245);
@@ -387,6 +391,15 @@ class RandomOperations {
         }
         case 14: {  // the view to the other slice, which it may not activate on
           const int k = 1 - current();
+          if (chance(20)) {
+            // Nothing left on its geometric axes: the view cannot activate there.
+            log_ << "slice " << k << ": every dimension to the invisible axis\n";
+            TSliceDims* dims = slices_[k]->get_dims();
+            for (int i = dims->Count() - 1; i >= 0; --i)
+              if (dims->Items(i)->get_axis() == da_vertical || dims->Items(i)->get_axis() == da_horizontal)
+                dims->Items(i)->MoveTo(da_invisible, -1);
+            forget_invisible_filters(k);
+          }
           log_ << "view to slice " << k << "\n";
           view_->set_slice(slices_[k].get());
           sorted_by_[0] = sorted_by_[1] = -1;
