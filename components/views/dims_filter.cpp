@@ -210,10 +210,9 @@ TDimsFilterImpl::Pending TDimsFilterImpl::take_pending() {
 
 void TDimsFilterImpl::restore_pending(Pending pending) {
   for (auto& entry : pending.data) {
-    if (!entry || !filterable(slice_, entry->dim())) continue;
+    if (!entry || entry->dim()->no() < 0 || !filterable(slice_, entry->dim())) continue;
     entry->forget_lists();
     const size_t n = static_cast<size_t>(entry->dim()->no());
-    if (entry->dim()->no() < 0) continue;
     if (n >= data_.size()) data_.resize(n + 1);
     data_[n] = std::move(entry);
   }

@@ -159,6 +159,40 @@ TEST_F(ViewOperationsTest, ARollUpSurvivesAFilterWithTheLayoutNotification) {
   }
 }
 
+// What a roll-up shows never hangs on reads of RollUpLevel: rolled up to the
+// grand total it stays so through a filter and through an axis emptied by
+// filters (and read meanwhile); a level collapsed and never read stays
+// collapsed when the view goes off and on.
+TEST_F(ViewOperationsTest, ARollUpStandsWhateverWasRead) {
+  load_small();
+  make_slice();
+  make_view();
+  view->set_active(true);
+  auto filter_a = [&](std::initializer_list<const char*> values, bool out) {
+    for (const char* value : values) filter()->FilterValue(dim("A"), Variant(std::string(value)), out);
+    filter()->Apply();
+  };
+  rows()->set_roll_up_level(-2);
+  ASSERT_EQ(row_members(), std::vector<std::string>{"T"});
+  filter_a({"a1"}, true);
+  EXPECT_EQ(row_members(), std::vector<std::string>{"T"});
+  filter_a({"a0", "a2"}, true);
+  EXPECT_EQ(rows()->get_length(), 0);
+  EXPECT_EQ(rows()->get_roll_up_level(), -2);
+  filter_a({"a0", "a1", "a2"}, false);
+  EXPECT_EQ(row_members(), std::vector<std::string>{"T"});
+  EXPECT_EQ(rows()->get_roll_up_level(), -2);
+
+  rows()->set_roll_up_level(-1);
+  slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);  // rows A, C
+  view->get_dims()->Find("A")->Collapse(true, false);
+  const std::vector<std::string> collapsed = {"a0", "a1", "a2", "T"};
+  ASSERT_EQ(row_members(), collapsed);
+  view->set_active(false);
+  view->set_active(true);
+  EXPECT_EQ(row_members(), collapsed);
+}
+
 // After its fact's redefinition a sort orders by the new values.
 TEST_F(ViewOperationsTest, ASortFollowsItsFactsRedefinition) {
   // a0 {1, 100}, a1 {5, 6}, a2 {3, 50}.
@@ -216,8 +250,8 @@ TEST_F(ViewOperationsTest, AnInactiveViewRefusesCollapsesWith245) {
 }
 
 // A formula's text is judged alike whatever is active (no slice active, a
-// view active, the slice active without the view): names of base facts and
-// names the cube lacks are refused with 283, and the fact keeps its formula.
+// view active, the slice active without the view): names of base facts are
+// refused with 283, and the fact keeps its formula.
 TEST_F(ViewOperationsTest, AFormulaIsJudgedAlikeWhateverIsActive) {
   const std::string path = ::testing::TempDir() + "view_operations_two_base_facts.csv";
   {
@@ -245,7 +279,7 @@ TEST_F(ViewOperationsTest, AFormulaIsJudgedAlikeWhateverIsActive) {
     EXPECT_EQ(slice->get_active(), phase > 0);
     EXPECT_EQ(message_of([&] { t->set_formula("SUM($self, W) + 0"); }),
               "Field 'W' referenced in a formula not found in the cube.");
-    EXPECT_EQ(error_of([&] { t->set_formula("Nothing + 1"); }), 283);
+    EXPECT_EQ(error_of([&] { t->set_formula("V + 1"); }), 283);
     EXPECT_EQ(std::string(t->get_formula()), "S + 1");
     EXPECT_EQ(error_of([&] { cube->get_facts()->AddFormula("X", "W * 2"); }), 283);
     EXPECT_EQ(cube->get_facts()->Find("X"), nullptr);
