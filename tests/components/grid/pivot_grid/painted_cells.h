@@ -47,12 +47,18 @@ inline std::map<std::pair<int, int>, std::string> paint(TZervaGrid* grid, TContr
   const TPoint at{origin.x - top.x, origin.y - top.y};
   std::map<std::pair<int, int>, std::string> texts;
   if (!area->Visible()) return texts;
+  // The cells in view, whole or cut by the edge; the rectangle of a cell
+  // beyond the edge is empty or starts again at the area's left or top.
+  int left = -1;
   for (int c = area->LeftCol(); c < area->ColCount(); ++c) {
     const TRect cell = area->CellRect(c, area->TopRow());
-    if (cell.IsEmpty()) break;
+    if (cell.IsEmpty() || cell.Left <= left) break;
+    left = cell.Left;
+    int upper = -1;
     for (int r = area->TopRow(); r < area->RowCount(); ++r) {
       const TRect rect = area->CellRect(c, r);
-      if (rect.IsEmpty()) break;
+      if (rect.IsEmpty() || rect.Top <= upper) break;
+      upper = rect.Top;
       texts[{c, r}] = "";
     }
   }
@@ -60,13 +66,14 @@ inline std::map<std::pair<int, int>, std::string> paint(TZervaGrid* grid, TContr
     // Drawn by a control whose client lies where the data area's does, and
     // seen: a control of no size draws nothing.
     if (op.Kind != TDrawOpKind::Text || op.Origin.x != at.x || op.Origin.y != at.y || op.ClipBox.IsEmpty()) continue;
-    // The cell whose text rectangle (inset 3, 2) this is; a cell cut by the
-    // area's right or bottom edge keeps its left and top.
-    const int x = op.Rect.Left - 3, y = op.Rect.Top - 2;
+    // The cell the text lies in (inset 3, 2; aligned left or right): a cell
+    // cut by the area's right or bottom edge keeps its left and top, and its
+    // column's width.
     int col = -1, row = -1;
     for (const auto& [key, text] : texts) {
       const TRect rect = area->CellRect(key.first, key.second);
-      if (x == rect.Left && y == rect.Top) {
+      if (op.Rect.Top - 2 == rect.Top && op.Rect.Left >= rect.Left + 3 &&
+          op.Rect.Left < rect.Left + grid->GetColWidth(key.first)) {
         col = key.first;
         row = key.second;
         break;
