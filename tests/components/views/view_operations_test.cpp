@@ -161,8 +161,8 @@ TEST_F(ViewOperationsTest, ARollUpSurvivesAFilterWithTheLayoutNotification) {
 
 // What a roll-up shows never hangs on reads of RollUpLevel: rolled up to the
 // grand total it stays so through a filter and through an axis emptied by
-// filters (and read meanwhile); a level collapsed and never read stays
-// collapsed when the view goes off and on.
+// filters (and read meanwhile); a level whose members were collapsed one by
+// one, never read, stays collapsed when the view goes off and on.
 TEST_F(ViewOperationsTest, ARollUpStandsWhateverWasRead) {
   load_small();
   make_slice();
@@ -185,7 +185,9 @@ TEST_F(ViewOperationsTest, ARollUpStandsWhateverWasRead) {
 
   rows()->set_roll_up_level(-1);
   slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);  // rows A, C
-  view->get_dims()->Find("A")->Collapse(true, false);
+  // Every A member collapsed one by one.
+  for (int r = 0; r < rows()->get_length(); ++r)
+    if (TViewAxisSection(rows(), r).get_drill_down_level() == 1) TViewAxisSection(rows(), r).collapse(0, 1);
   const std::vector<std::string> collapsed = {"a0", "a1", "a2", "T"};
   ASSERT_EQ(row_members(), collapsed);
   view->set_active(false);
