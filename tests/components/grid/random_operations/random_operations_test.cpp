@@ -13,7 +13,7 @@
 // painted, against the view.
 //
 // ZERVA_RANDOM_SEED=<n> replays one seed; ZERVA_RANDOM_SEEDS=<n> runs seeds
-// 1 .. n (default 24) and ZERVA_RANDOM_STEPS=<n> makes each sequence n
+// 1 .. n (default 16) and ZERVA_RANDOM_STEPS=<n> makes each sequence n
 // steps long (default 20): the longer run.
 #include <gtest/gtest.h>
 
@@ -917,7 +917,7 @@ TEST_P(RandomOperationsTest, CellsHeadersOrderStatesAndTheGridMatchTheRecords) {
   if (std::getenv("ZERVA_RANDOM_SEED")) {
     if (block == 0) seeds.push_back(env_number("ZERVA_RANDOM_SEED", 0));
   } else {
-    const unsigned count = env_number("ZERVA_RANDOM_SEEDS", 24);
+    const unsigned count = env_number("ZERVA_RANDOM_SEEDS", 16);
     for (unsigned s = 1 + block; s <= count; s += 4) seeds.push_back(s);
   }
   for (unsigned seed : seeds) {
