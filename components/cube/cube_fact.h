@@ -136,7 +136,8 @@ class TCubeFacts : public TCubeFactsBase {
   void deactivate_fact(TCubeFact* fact);
   // Drops the registry: every fact inactive, the cube's slices closed.
   void deactivate();
-  // Rebuilds an active fact in its slot after its definition changed.
+  // Rebuilds an active fact in its slot after its definition changed; of
+  // an inactive formula fact, refuses names of base facts (283).
   void update_fact(TCubeFact* fact);
   void deactivate_slices();
 

@@ -357,7 +357,19 @@ void TCubeFacts::deactivate() {
 
 void TCubeFacts::update_fact(TCubeFact* fact) {
   const int a = fact->no();
-  if (a < 0) return;
+  if (a < 0) {
+    // The names of an inactive formula fact are judged at once where they
+    // can be: a base fact, which no formula reads, is refused as an active
+    // fact's formula refuses it (a name still to be defined as a fact, and
+    // the syntax, wait for the activation). Not while the cube is read.
+    TZervaCube* owner = cube();
+    if (owner && fact->IsFormula() && !IsComponentLoading(owner)) {
+      TCompileResult result;
+      if (owner->get_calc_context()->internal().compile(result, fact->get_formula(), owner, fclSyntax, 0))
+        InternalCalc::refuse_base_fact_names(result.tree.get(), owner, fact->get_formula());
+    }
+    return;
+  }
   fact->set_no(-1);
   try {
     activate_fact(fact, a);

@@ -147,6 +147,17 @@ bool InternalCalc::resolve_names(KVOLAP::AST* tree, TZervaCube* cube, bool raise
   return true;
 }
 
+void InternalCalc::refuse_base_fact_names(KVOLAP::AST* tree, TZervaCube* cube, const AnsiString& text) {
+  if (!tree || !cube) RaiseNullArgument();
+  for (DOH* name : referenced_names(tree)) {
+    const AnsiString field = text_of(name);
+    if (cube->get_facts()->Find(field) || cube->get_dims()->Find(field) || !cube->get_basefacts()->Find(field))
+      continue;
+    const TVarRec args[] = {field};
+    throw EOLAPFormulaError(ERR_CALC_FIELD_NOT_FOUND, text, DOHPP::DOHObject(name), args, 0);
+  }
+}
+
 bool InternalCalc::formula_arguments(const KVOLAP::CompiledFormula* formula, TZervaCube* cube,
                                      std::vector<int>& out) {
   if (!formula || !cube) RaiseNullArgument();

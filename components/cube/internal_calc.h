@@ -65,6 +65,10 @@ class InternalCalc {
   // name raises 283 or answers false.
   bool resolve_names(KVOLAP::AST* tree, TZervaCube* cube, bool raise,
                      const AnsiString& text = AnsiString());
+  // Raises 283, as resolve_names does, for a name that is one of the cube's
+  // base facts and none of its facts or dimensions: no formula reads it.
+  // Other names it leaves alone (a fact may be defined later).
+  static void refuse_base_fact_names(KVOLAP::AST* tree, TZervaCube* cube, const AnsiString& text);
   // The engine numbers of the formula's names in reference order: a fact's
   // number, ~n for dimension n. False when a named fact is inactive.
   // EOLAPValueError 21 for null arguments, EOLAPStateError 64 for an inactive

@@ -181,6 +181,8 @@ const TZervaMessageData ZervaCubeMessageTable[] = {
      "The operation is invalid for a filter in disallowed multiple values mode.", nullptr},
     {234, 0, "ERR_S_FILTER_INVISIBLE",
      "Dimension '%s' is on the invisible axis of the slice: its values cannot be filtered.", nullptr},
+    {235, 0, "ERR_S_FILTER_NOT_IN_SLICE",
+     "Dimension '%s' is not in the slice: its values cannot be filtered.", nullptr},
     {245, 0, "ERR_V_INACTIVE", "Cannot perform operation on inactive view.", nullptr},
     {247, 0, "ERR_V_ACTIVE", "Cannot perform operation on active view.", nullptr},
     {241, 0, "ERR_V_NO_SLICE", "No slice is defined for the view.", nullptr},

@@ -22,17 +22,24 @@ KVOLAP::Permutation& main_permutation(TZervaSlice* slice) { return slice->slice(
 
 unsigned engine_no(const TCubeDim* dim) { return static_cast<unsigned>(dim->no()); }
 
-// A dimension on the invisible axis takes no part in the values, so it has
-// no filter to edit.
+// A dimension on the invisible axis takes no part in the values, and one
+// the slice does not hold takes none either, so neither has a filter.
 bool on_invisible_axis(TZervaSlice* slice, const TCubeDim* dim) {
   const TSliceDim* own = slice->get_dims()->Find(dim->FieldName());
   return own && own->get_axis() == da_invisible;
 }
 
-void refuse_invisible(TZervaSlice* slice, const TCubeDim* dim) {
-  if (!on_invisible_axis(slice, dim)) return;
+bool filterable(TZervaSlice* slice, const TCubeDim* dim) {
+  const TSliceDim* own = slice->get_dims()->Find(dim->FieldName());
+  return own && own->get_axis() != da_invisible;
+}
+
+// EOLAPFilterError 234 for a dimension on the invisible axis, 235 for one the
+// slice does not hold.
+void refuse_unfilterable(TZervaSlice* slice, const TCubeDim* dim) {
+  if (filterable(slice, dim)) return;
   const TVarRec args[] = {dim->FieldName()};
-  throw EOLAPFilterError(ERR_S_FILTER_INVISIBLE, args, 0);
+  throw EOLAPFilterError(on_invisible_axis(slice, dim) ? ERR_S_FILTER_INVISIBLE : ERR_S_FILTER_NOT_IN_SLICE, args, 0);
 }
 
 }  // namespace
@@ -112,6 +119,10 @@ void TDimFilterData::unload() {
   bits_ = pvarn::bitarray();
 }
 
+void TDimFilterData::forget_lists() {
+  for (auto& list : lists_) list.reset();
+}
+
 const std::vector<int>& TDimFilterData::state_indices(TFilterStates states) {
   const int slot = static_cast<int>(states.Bits()) - 1;
   std::unique_ptr<std::vector<int>>& list = lists_[slot];
@@ -183,10 +194,29 @@ void TDimsFilterImpl::apply() {
   slice_->chain().notify(0x1000);
   bool changed = false;
   for (auto& entry : data_)
-    if (entry && !on_invisible_axis(slice_, entry->dim()) && entry->commit()) changed = true;
+    if (entry && filterable(slice_, entry->dim()) && entry->commit()) changed = true;
   if (changed) slice_->chain().notify(0x7000);
   discard();
   if (slice_->OnFiltered) slice_->OnFiltered(slice_);
+}
+
+TDimsFilterImpl::Pending TDimsFilterImpl::take_pending() {
+  Pending pending;
+  pending.data = std::move(data_);
+  pending.apply_requested = apply_requested;
+  data_.clear();
+  return pending;
+}
+
+void TDimsFilterImpl::restore_pending(Pending pending) {
+  for (auto& entry : pending.data) {
+    if (!entry || entry->dim()->no() < 0 || !filterable(slice_, entry->dim())) continue;
+    entry->forget_lists();
+    const size_t n = static_cast<size_t>(entry->dim()->no());
+    if (n >= data_.size()) data_.resize(n + 1);
+    data_[n] = std::move(entry);
+  }
+  apply_requested = pending.apply_requested;
 }
 
 void TDimsFilterImpl::discard() {
@@ -342,18 +372,20 @@ void TDimsFilter::Reset() {
   if (!cube) return;
   TCubeDims* dims = cube->get_dims();
   for (int i = dims->Count() - 1; i >= 0; --i)
-    if (!on_invisible_axis(slice(), dims->Items(i))) Filter(dims->Items(i), fo_SelectAll);
+    if (filterable(slice(), dims->Items(i))) Filter(dims->Items(i), fo_SelectAll);
 }
 
 void TDimsFilter::DisallowMultipleValues(const TCubeDim* dim, bool value) {
   safe_cubedim(dim);
+  // Single-value mode filters out all but one value.
+  if (value && !slice()->get_dims()->Find(dim->FieldName())) refuse_unfilterable(slice(), dim);
   if (value || impl_->has_data(dim)) impl_->data(dim)->set_single_value(value);
   impl_->apply();
 }
 
 void TDimsFilter::FilterValue(const TCubeDim* dim, const Variant& value, bool filter_out) {
   safe_cubedim(dim);
-  refuse_invisible(slice(), dim);
+  refuse_unfilterable(slice(), dim);
   const int index = dim->GetValueNdx(value);
   if (index < 0) {
     const TVarRec args[] = {value.AsString(), dim->FieldName()};
@@ -365,7 +397,7 @@ void TDimsFilter::FilterValue(const TCubeDim* dim, const Variant& value, bool fi
 
 void TDimsFilter::FilterValueByNdx(const TCubeDim* dim, int index, bool filter_out) {
   safe_cubedim(dim);
-  refuse_invisible(slice(), dim);
+  refuse_unfilterable(slice(), dim);
   CheckRange(index, 0, dim->get_values_count() - 1, ERR_C_DIMVAL_NDX_RANGE);
   impl_->data(dim)->set_value(index, filter_out);
   impl_->apply();
@@ -373,7 +405,7 @@ void TDimsFilter::FilterValueByNdx(const TCubeDim* dim, int index, bool filter_o
 
 void TDimsFilter::Filter(const TCubeDim* dim, TFilterOperation op) {
   safe_cubedim(dim);
-  refuse_invisible(slice(), dim);
+  refuse_unfilterable(slice(), dim);
   impl_->data(dim)->apply_operation(op);
   impl_->apply();
 }
@@ -384,7 +416,7 @@ void TDimsFilter::Filter(const TCubeDim* dim, const TFilterPredicate& predicate)
     return;
   }
   safe_cubedim(dim);
-  refuse_invisible(slice(), dim);
+  refuse_unfilterable(slice(), dim);
   pvarn::bitarray& bits = impl_->data(dim)->bits();
   for (size_t i = 0; i < bits.size(); ++i) {
     Variant value;

@@ -8,7 +8,9 @@
 // Views hear 0x20007000 before an application and 0x1000 (plus 0x7000 when
 // the data changed) after it. A dimension on the invisible axis has no
 // filter: edits of it raise EOLAPFilterError 234 naming it, and its states
-// follow the records that pass the other filters. The slice owns the filter; the filter owns its
+// follow the records that pass the other filters; edits of a cube dimension
+// the slice does not hold raise 235 naming it. Edits not yet applied survive
+// a rebuild of the engine slice. The slice owns the filter; the filter owns its
 // implementation, which owns the working copies and any stored filter bytes
 // waiting to be replayed. Main thread only.
 #pragma once
@@ -58,6 +60,8 @@ class TDimFilterData {
   // Pushes the working copy to the engine; whether the engine changed.
   bool commit();
   void unload();
+  // Drops the lists of values by state (the engine slice changed).
+  void forget_lists();
   // The ascending indices of the values in states (sets with one or two states).
   const std::vector<int>& state_indices(TFilterStates states);
   int value_index(int index, TFilterStates states);
@@ -86,6 +90,16 @@ class TDimsFilterImpl {
   bool has_any_data() const;
   void apply();
   void discard();
+
+  // The working copies and the request of an Apply, taken out while the
+  // slice rebuilds its engine slice (which discards them) and put back
+  // after it, less the copies of dimensions that can no longer be filtered.
+  struct Pending {
+    std::vector<std::unique_ptr<TDimFilterData>> data;
+    bool apply_requested = false;
+  };
+  Pending take_pending();
+  void restore_pending(Pending pending);
 
   // Stored filter bytes ("OldFilterData").
   // Keeps a copy of the whole source (none when empty); EReadError for a

@@ -1,5 +1,7 @@
 #include "components/views/view_axis.h"
 
+#include <climits>
+
 #include "components/foundation/zerva_data_types.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -61,7 +63,10 @@ void TViewAxis::set_max_width(int value) {
 int TViewAxis::get_roll_up_level() const {
   if (view_->get_active()) {
     KVOLAP::ViewAxis& axis = engine();
-    stored_roll_up() = engine_call([&] { return axis.deepest_level(); }) - get_width();
+    // An axis without members (every record filtered out) shows no roll-up:
+    // the one set stands until members come back.
+    const int deepest = engine_call([&] { return axis.size() == 0 ? INT_MIN : axis.deepest_level(); });
+    if (deepest != INT_MIN) stored_roll_up() = deepest - get_width();
   }
   return stored_roll_up();
 }

@@ -83,9 +83,10 @@ AnsiString TViewDim::GetDisplayText(const Variant& value) const {
 
 void TViewDim::Collapse(bool collapse, bool whole) {
   TZervaView* v = view();
+  // An inactive view refuses first, whatever its dimensions' parents.
+  v->check_active_state(true, true);
   TSliceDim* dim = get_parent_item();
   if (!dim) bad_parent();
-  v->check_active_state(true, true);
   const TDimAxis axis_code = get_axis();
   if (!geometric(axis_code)) return;
   ActionWorking working(v, v->OnActionWait, wat_Collapse);

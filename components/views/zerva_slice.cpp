@@ -229,10 +229,14 @@ bool TZervaSlice::rebuild() {
       views.emplace_back(view);
       view->set_active(false);
     }
+  // Edits not yet applied stay pending over the new engine slice.
+  TDimsFilterImpl::Pending pending;
+  if (filter_) pending = filter_->impl()->take_pending();
   deactivate();
   activate();
   for (const auto& filter : kept)
     engine_call([&] { return holder_->slice->set_filter(filter.first, filter.second); });
+  if (filter_) filter_->impl()->restore_pending(std::move(pending));
   for (auto& view : views)
     if (auto* v = dynamic_cast<TZervaView*>(view.peek())) v->set_active(true);
   return dropped;

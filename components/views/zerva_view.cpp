@@ -155,6 +155,9 @@ void TZervaView::activate() {
     update_used_facts(slice);
     update_view_flags();
     update_dim_flags(false);
+    // Activated again over a rebuilt engine slice: the roll-up remembered
+    // before the rebuild.
+    restore_tails();
     update_maxlevel();
   } catch (const Exception&) {
     set_active(false);
@@ -166,6 +169,15 @@ void TZervaView::activate() {
 }
 
 void TZervaView::deactivate() {
+  // The roll-up the axes show is what the next activation restores,
+  // whether or not anyone read it.
+  if (holder_) {
+    try {
+      axes_[0]->get_roll_up_level();
+      axes_[1]->get_roll_up_level();
+    } catch (const Exception&) {
+    }
+  }
   std::unique_ptr<ViewPtr> holder = std::move(holder_);
   holder.reset();
   if (dims_) dims_->set_parent(nullptr);
@@ -342,6 +354,29 @@ void TZervaView::CancelSortsBy(int number) {
   if (answer) StateChanged(answer);
 }
 
+unsigned TZervaView::resort_axes() {
+  if (!holder_) return 0;
+  KVOLAP::View& v = *holder_->view;
+  unsigned answer = 0;
+  const simple_vector<int> none;
+  // Engine axis t is sorted through the other axis's index.
+  for (int t = 0; t < 2; ++t) {
+    const int number = v.axis(t).sort_fact();
+    if (number < 0) continue;
+    const std::vector<int> point = v.axis(t).sort_coordinates();
+    const simple_vector<int> coordinates(point.begin(), point.end());
+    engine_call([&] { v.sort_by_fact(1 - t, -1, none); });
+    try {
+      TStopwatchGuard stopwatch(swe_SortView, this);
+      engine_call([&] { v.sort_by_fact(1 - t, number, coordinates); });
+    } catch (const Exception&) {
+      // The fact or its point no longer serves: the sort stays cancelled.
+    }
+    answer |= t == 1 ? 0x2000u : 0x4000u;
+  }
+  return answer;
+}
+
 void TZervaView::set_null_value_string(const AnsiString& value) {
   if (value == null_text_) return;
   null_text_ = value;
@@ -351,19 +386,30 @@ void TZervaView::set_null_value_string(const AnsiString& value) {
 // ---- notifications ----
 
 void TZervaView::remember_tail(int i) {
-  holder_->remembered = true;
+  tail_remembered_ = true;
   const std::vector<int>& dims = holder_->view->axis(i).dimensions();
-  const size_t n = std::min(dims.size(), static_cast<size_t>(-axes_[i]->get_roll_up_level()));
-  holder_->tail[i].assign(dims.end() - static_cast<std::ptrdiff_t>(n), dims.end());
+  const int roll_up = axes_[i]->get_roll_up_level();
+  const size_t n = std::min(dims.size(), static_cast<size_t>(-roll_up));
+  tail_[i].assign(dims.end() - static_cast<std::ptrdiff_t>(n), dims.end());
+  tail_roll_up_[i] = roll_up;
 }
 
 void TZervaView::restore_tail(int i) {
-  holder_->remembered = false;
-  const std::vector<int>& tail = holder_->tail[i];
+  const std::vector<int>& tail = tail_[i];
   const std::vector<int>& dims = holder_->view->axis(i).dimensions();
   const size_t n = tail.size();
-  const bool kept = n >= 2 && dims.size() >= n && std::equal(tail.begin(), tail.end(), dims.end() - static_cast<std::ptrdiff_t>(n));
-  axes_[i]->stored_roll_up() = kept ? -static_cast<int>(n) : -1;
+  // Nothing rolled up (-1) has nothing to keep.
+  const bool kept = tail_roll_up_[i] <= -2 && dims.size() >= n &&
+                    std::equal(tail.begin(), tail.end(), dims.end() - static_cast<std::ptrdiff_t>(n));
+  axes_[i]->stored_roll_up() = kept ? tail_roll_up_[i] : -1;
+}
+
+bool TZervaView::restore_tails() {
+  if (!holder_ || !tail_remembered_) return false;
+  tail_remembered_ = false;
+  restore_tail(0);
+  restore_tail(1);
+  return true;
 }
 
 void TZervaView::on_change(TObject* sender, unsigned code) {
@@ -387,10 +433,9 @@ void TZervaView::on_change(TObject* sender, unsigned code) {
     return;
   }
   ChainBracket bracket(chain());
-  if (holder_ && holder_->remembered) {
-    restore_tail(0);
-    restore_tail(1);
-  }
+  // A filter application forgets the engine's collapse states and a
+  // re-arrangement may change them: the remembered roll-up shows at once.
+  const bool restored = restore_tails();
   if (sender == this && (code & 0x2)) code = (code & ~0x2u) | 0x100;
   if (code & 0x60000) {
     get_dims()->Resync();
@@ -404,8 +449,10 @@ void TZervaView::on_change(TObject* sender, unsigned code) {
     }
   }
   if ((code & 0x81) == 0x81) get_facts()->sync_counts();
-  if (code & 0x100) {
-    update_dim_flags(true);
+  // The cube's facts changed: a sort orders by the values the cells show now.
+  if (sender == static_cast<TObject*>(slice) && (code & 0x11) && code != 0x0FFFFFFF) code |= resort_axes();
+  if (code & 0x100) update_dim_flags(true);
+  if ((code & 0x100) || restored) {
     update_maxlevel();
     if (settings_[0].max_width != -1 || settings_[1].max_width != -1) code |= 0x6000;
   }
@@ -440,6 +487,8 @@ void TZervaView::on_facts_change(TObject*, unsigned code, bool before) {
 void TZervaView::set_parent_node(TNodeComponent* parent) {
   if (parent == parent_node()) return;
   set_active(false);
+  // A roll-up remembered over the former slice has no tail on the new one.
+  tail_remembered_ = false;
   if (TNodeComponent* former = parent_node()) former->chain().remove(listener_);
   TNodeComponent::set_parent_node(parent);
   if (TNodeComponent* slice = parent_node()) {

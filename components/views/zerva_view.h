@@ -32,13 +32,10 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   ZERVA_CLASS(TZervaView, TNodeComponent)
   friend std::vector<bool> used_facts(TZervaSlice* slice, const KVOLAP::FactsRegistry& registry, int* views);
 
-  // The engine view of an active view, and the rolled-up tails of both axes
-  // remembered across a slice change.
+  // The engine view of an active view.
   struct ViewPtr {
     explicit ViewPtr(KVOLAP::View* v) : view(v) {}
     PTDirectSmartPtr<KVOLAP::View> view;
-    std::vector<int> tail[2];
-    bool remembered = false;
   };
 
   explicit TZervaView(TComponent* owner);
@@ -120,6 +117,10 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   // Cancels the sorts by the fact of that engine number, as CancelFactSorting
   // does, when the fact leaves the view or is hidden.
   void CancelSortsBy(int number);
+  // Sorts each sorted axis again by its fact's values at its sort point,
+  // after the cube's facts changed (a fact redefined); a sort
+  // that no longer applies is cancelled. The change bits of the axes.
+  unsigned resort_axes();
 
   // The sum of the engine view's change counters (its own, both axes').
   int change_counters() const;
@@ -160,8 +161,14 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   void deactivate();
   bool push_flag(int index, bool value);
   void do_on_loaded();
+  // The rolled-up tail of a view axis is remembered before a slice change
+  // and restored after it (also over the new engine slice of a rebuild,
+  // which re-activates the view): kept where the axis still ends with the
+  // same dimensions, else -1; restore_tails applies it to the layout at
+  // once. Whether anything was remembered.
   void remember_tail(int axis);
   void restore_tail(int axis);
+  bool restore_tails();
   void on_destroy(TObject* sender);
   // Stops hearing the stylesheet and forgets it, quietly.
   void leave_stylesheet();
@@ -183,6 +190,10 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   bool activate_on_start_ = false;
   // Indexed by slice axis: 0 vertical, 1 horizontal.
   AxisSettings settings_[2];
+  // Indexed by view axis: the remembered tail and roll-up level.
+  std::vector<int> tail_[2];
+  int tail_roll_up_[2] = {-1, -1};
+  bool tail_remembered_ = false;
 };
 
 // The external view: a view that only publishes its properties.

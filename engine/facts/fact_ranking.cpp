@@ -11,9 +11,12 @@
 namespace KVOLAP {
 
 void Ranking::order() {
-  item_t* finite_end = std::partition(items_, items_ + count_,
-                                      [](const item_t& i) { return std::isfinite(i.value); });
-  std::sort(items_, finite_end, [](const item_t& a, const item_t& b) { return a.value < b.value; });
+  std::sort(items_, items_ + count_, [](const item_t& a, const item_t& b) {
+    const bool a_finite = std::isfinite(a.value), b_finite = std::isfinite(b.value);
+    if (a_finite != b_finite) return a_finite;
+    if (a_finite && a.value != b.value) return a.value < b.value;
+    return a.index < b.index;
+  });
 }
 
 void FactRanking::rank(const DPoint& parent, int* ranks) {

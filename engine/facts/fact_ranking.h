@@ -22,7 +22,8 @@ class Ranking {
   Ranking(item_t* items, int count) : items_(items), count_(count) {}
 
   // Moves the items whose value is not finite behind the others and sorts
-  // the finite ones by ascending value; equal values keep no order.
+  // the finite ones by ascending value; items of equal values, and those
+  // that are not finite, follow their indexes (the members' natural order).
   void order();
 
  protected:

@@ -336,7 +336,9 @@ void TZervaGrid::on_change(TObject* sender, unsigned flags) {
   chain_.notify(flags);
   if ((flags & 0x81) && view->get_active() && view->get_facts()->visible_count() == 0) {
     view->set_active(false);
-    return;
+    // The view reports its deactivation on the chain that is telling the
+    // grid of this change, which delivers nothing meanwhile: it is taken here.
+    flags = 0x0FFFFFFF;
   }
   if (update_count_ > 0 || view->chain().update_count() > 0) {
     pending_change_ |= flags;
@@ -354,7 +356,9 @@ void TZervaGrid::on_change(TObject* sender, unsigned flags) {
       cache_->clear();
     }
   }
-  if ((flags & 0xC1) == 1 || (flags & 0x408) || ((flags & 0x100) && sender != this)) {
+  // Any change of the facts shown (one added, removed, moved, shown or
+  // hidden, a cube fact gone) changes the data area's columns.
+  if ((flags & 0x409) || ((flags & 0x100) && sender != this)) {
     UpdateAppearance();
   } else if (flags & 0x900) {
     UpdateFieldAppearance();

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
 #include "engine/facts/aggregator.h"
 #include "engine/views/dpoint.h"
 #include "engine/facts/fact_modifier.h"
+#include "engine/facts/fact_ranking.h"
 #include "engine/facts/facts_registry.h"
 #include "engine/grouping/hyper_cube.h"
 #include "engine/views/permutation.h"
@@ -94,6 +96,29 @@ TEST_F(FactSortingTest, RankFactsSortByTheirRanks) {
   EXPECT_EQ(sorted(*up, {0, 1}, {0}), (std::vector<int>{0, 3, 2, 1}));
   EXPECT_EQ(sorted(*down, {0, 1}, {0}), (std::vector<int>{2, 3, 0, 1})) << "rank 1 first";
   EXPECT_EQ(sorted(*down_of_down, {0, 1}, {0}), (std::vector<int>{0, 3, 2, 1}));
+}
+
+// Equal values, and values that are not finite, keep the order of the
+// items' indexes (the members' natural order), however many items sort.
+TEST(RankingOrderTest, TiesAndValuesThatAreNotFiniteKeepTheirNaturalOrder) {
+  for (const int n : {6, 40, 300}) {
+    SCOPED_TRACE(n);
+    std::vector<Ranking::item_t> items;
+    for (int i = 0; i < n; ++i)
+      items.push_back({i % 3 == 1 ? FactSortingTest::kNaN : static_cast<double>((i * 7) % 4), i});
+    Ranking(items.data(), n).order();
+    for (int k = 1; k < n; ++k) {
+      const Ranking::item_t& a = items[static_cast<std::size_t>(k - 1)];
+      const Ranking::item_t& b = items[static_cast<std::size_t>(k)];
+      const bool a_finite = std::isfinite(a.value), b_finite = std::isfinite(b.value);
+      ASSERT_TRUE(a_finite || !b_finite) << k;
+      if (a_finite && b_finite && a.value != b.value) {
+        EXPECT_LT(a.value, b.value) << k;
+      } else if (a_finite == b_finite) {
+        EXPECT_LT(a.index, b.index) << k;
+      }
+    }
+  }
 }
 
 }  // namespace

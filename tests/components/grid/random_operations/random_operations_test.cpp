@@ -1,0 +1,942 @@
+// Seeded random sequences of what a grid user does to a slice and its view
+// (moves over all four axes, transposing, collapsing, drilling, rolling up,
+// filtering, pending filter edits across moves, sorting, descending orders,
+// showing, hiding, removing and re-adding facts, scale factors, redefining
+// a fact, deactivating, moving the view to another slice) over random cubes
+// of a few to 2,000 records, shown in a pivot grid. The two slices hold
+// random parts of the cube's dimensions. After every step each header and
+// each cell (of every fact the view has, statistics over records and over
+// leaves among them) is checked against values recomputed from the raw
+// records, every filter state against the records that pass, the order of
+// each axis against its sort, its descending flags and its totals, the
+// roll-up each axis shows against the one the user set, and the grid,
+// painted, against the view.
+//
+// ZERVA_RANDOM_SEED=<n> replays one seed; ZERVA_RANDOM_SEEDS=<n> runs seeds
+// 1 .. n (default 16) and ZERVA_RANDOM_STEPS=<n> makes each sequence n
+// steps long (default 20): the longer run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "components/cube/cube_dim.h"
+#include "components/cube/cube_fact.h"
+#include "components/cube/zerva_cube.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "components/grid/pivot_grid/zerva_grid.h"
+#include "components/views/dims_filter.h"
+#include "components/views/view_axis.h"
+#include "components/views/view_cell.h"
+#include "components/views/view_dims.h"
+#include "components/views/view_facts.h"
+#include "components/views/zerva_slice.h"
+#include "components/views/zerva_view.h"
+#include "engine/views/view.h"
+#include "engine/views/view_axis.h"
+#include "platform/controls/custom_control.h"
+#include "platform/controls/headless_input.h"
+#include "tests/components/foundation/error_code.h"
+#include "tests/components/grid/pivot_grid/painted_cells.h"
+
+namespace {
+
+struct Record {
+  std::vector<int> members;  // per dimension
+  int value;
+};
+
+// The cube's facts and how each folds the values of the records beneath a
+// cell; "F" is defined either way by the redefine step. A leaf groups a
+// cell's records by the slice's vertical and horizontal dimensions.
+enum Kind { kSum, kMin, kMax, kCount, kFormula, kAverage, kMinLeaf, kAverageLeaf };
+struct FactDef {
+  const char* name;
+  const char* formula;
+  Kind kind;
+};
+const FactDef kFacts[] = {{"S", "SUM($self, V)", kSum},          {"Lo", "MIN($self, V)", kMin},
+                          {"Hi", "MAX($self, V)", kMax},         {"N", "COUNT($record)", kCount},
+                          {"F", "S * 2 + Hi", kFormula},         {"Avg", "AVG(S, $record)", kAverage},
+                          {"LeafLo", "MIN(S, $leaf)", kMinLeaf}, {"LeafAvg", "AVG(S, $leaf)", kAverageLeaf}};
+constexpr int kFactCount = static_cast<int>(std::size(kFacts));
+
+const char* const kAxes[] = {"vertical", "horizontal", "outside", "invisible"};
+
+std::string member_text(int m) {
+  char text[8];
+  std::snprintf(text, sizeof text, "m%02d", m);
+  return text;
+}
+
+std::string dim_name(int d) { return "D" + std::to_string(d); }
+
+// The member number of the dimension's value at index n.
+int member_of(const TCubeDim* dim, int n) {
+  Variant value;
+  dim->GetValue(n, value);
+  return std::atoi(value.AsString().c_str() + 1);
+}
+
+// What the records beneath a point fold to.
+struct Totals {
+  double sum = 0, lo = INFINITY, hi = -INFINITY;
+  int count = 0;
+  std::map<std::vector<int>, double> leaves;  // leaf key -> sum
+};
+
+class RandomOperations {
+ public:
+  RandomOperations(unsigned seed, const std::string& path) : seed_(seed), random_(seed), path_(path) {}
+
+  ~RandomOperations() {
+    form_.reset();  // owns the grid and its view
+    slices_[0].reset();
+    slices_[1].reset();
+    cube_.reset();
+    headless::reset();
+    std::remove(path_.c_str());
+  }
+
+  // Runs the sequence; the log of steps goes with the first failure.
+  void run(int steps) {
+    build_cube();
+    check();
+    for (int s = 0; s < steps && !::testing::Test::HasFailure(); ++s) {
+      step();
+      check();
+    }
+    if (::testing::Test::HasFailure()) ADD_FAILURE() << "seed " << seed_ << ", steps:\n" << log_.str();
+  }
+
+ private:
+  int pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+  bool chance(int percent) { return pick(100) < percent; }
+
+  // ---- the cube, its slices and the grid ----
+
+  void build_cube() {
+    dims_ = 2 + pick(3);
+    cards_.assign(static_cast<size_t>(dims_), 0);
+    for (int& c : cards_) c = 2 + pick(11);
+    // Holes: each dimension uses a random part of its members, and the
+    // records cover only some of their combinations.
+    std::vector<std::vector<int>> used(static_cast<size_t>(dims_));
+    for (int d = 0; d < dims_; ++d) {
+      for (int m = 0; m < cards_[static_cast<size_t>(d)]; ++m)
+        if (chance(75)) used[static_cast<size_t>(d)].push_back(m);
+      if (used[static_cast<size_t>(d)].empty()) used[static_cast<size_t>(d)].push_back(0);
+    }
+    // One cube in eight holds a few hundred to 2,000 records.
+    const int count = seed_ % 8 == 0 ? 300 + pick(1701) : 1 + pick(40);
+    big_ = count > 100;
+    std::ofstream out(path_, std::ios::binary);
+    for (int i = 0; i < count; ++i) {
+      Record r;
+      for (int d = 0; d < dims_; ++d) {
+        const std::vector<int>& u = used[static_cast<size_t>(d)];
+        r.members.push_back(u[static_cast<size_t>(pick(static_cast<int>(u.size())))]);
+        out << member_text(r.members.back()) << ";";
+      }
+      r.value = pick(401) - 200;
+      out << r.value << "\n";
+      records_.push_back(r);
+    }
+    out.close();
+    cube_ = std::make_unique<TZervaCube>(nullptr);
+    for (int d = 0; d < dims_; ++d) cube_->get_dims()->Add(dim_name(d).c_str(), oft_String);
+    cube_->get_basefacts()->Add("V", dsa_SUM);
+    for (const FactDef& f : kFacts) cube_->get_facts()->AddFormula(f.name, f.formula);
+    cube_->ImportData(path_.c_str(), 0);
+    log_ << "cube: " << dims_ << " dimensions, " << count << " records\n";
+    for (int k = 0; k < 2; ++k) {
+      slices_[k] = std::make_unique<TZervaSlice>(nullptr, cube_.get());
+      for (int d = 0; d < dims_; ++d) {
+        // Dimension 0 in each, the others in three of four slices.
+        if (d > 0 && !chance(75)) continue;
+        const TDimAxis axis = d == 0 ? da_vertical : static_cast<TDimAxis>(pick(4));
+        slices_[k]->get_dims()->Add(dim_name(d).c_str(), axis, -1);
+      }
+      excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
+      log_ << "slice " << k << ":";
+      for (int i = 0; i < slices_[k]->get_dims()->Count(); ++i)
+        log_ << " " << slices_[k]->get_dims()->Items(i)->FieldName().c_str() << "/"
+             << kAxes[slices_[k]->get_dims()->Items(i)->get_axis()];
+      log_ << "\n";
+    }
+    form_ = std::make_unique<TCustomControl>(nullptr);
+    form_->SetBounds(0, 0, 520, 330);
+    form_->HandleNeeded();
+    grid_ = new TZervaGrid(form_.get());
+    grid_->SetParent(form_.get());
+    grid_->SetBounds(0, 0, 510, 320);
+    grid_->HandleNeeded();
+    view_ = grid_->get_view();
+    view_->set_slice(slices_[0].get());
+    for (int f = 0; f < kFactCount; ++f) add_fact(f, chance(60));
+    // The grid leaves a view without visible facts inactive.
+    view_fact(0)->set_visible(true);
+    // The facts are not active yet.
+    bad_formula();
+    view_->set_active(true);
+  }
+
+  void add_fact(int f, bool visible) {
+    view_->get_facts()->Add(kFacts[f].name, "")->set_visible(visible);
+    present_[f] = true;
+  }
+
+  // ---- the steps ----
+
+  TZervaSlice* slice() const { return view_->get_slice(); }
+  int current() const { return slice() == slices_[0].get() ? 0 : 1; }
+  TSliceDim* slice_dim(int d) const { return slice()->get_dims()->Find(dim_name(d).c_str()); }
+  TCubeDim* cube_dim(int d) const { return cube_->get_dims()->Find(dim_name(d).c_str()); }
+  TViewFact* view_fact(int f) const { return view_->get_facts()->Find(kFacts[f].name); }
+  TViewAxis* axis(int a) const { return a == 0 ? view_->get_vertical_axis() : view_->get_horizontal_axis(); }
+  int slice_axis(int view_axis) const { return view_->get_transposed() ? 1 - view_axis : view_axis; }
+  // The dimensions of a slice axis of the current slice, in order.
+  std::vector<int> axis_dims(TDimAxis a) const {
+    std::vector<int> out;
+    TSliceDims* dims = slice()->get_dims();
+    for (int i = dims->GetAxisStart(a); i < dims->GetAxisStart(a) + dims->GetAxisWidth(a); ++i)
+      out.push_back(std::atoi(dims->Items(i)->FieldName().c_str() + 1));
+    return out;
+  }
+  // A random dimension the current slice holds.
+  int held_dim() {
+    TSliceDims* dims = slice()->get_dims();
+    return std::atoi(dims->Items(pick(dims->Count()))->FieldName().c_str() + 1);
+  }
+  int present_fact() {
+    std::vector<int> present;
+    for (int f = 0; f < kFactCount; ++f)
+      if (present_[f]) present.push_back(f);
+    return present.empty() ? -1 : present[static_cast<size_t>(pick(static_cast<int>(present.size())))];
+  }
+
+  // A dimension moved to the invisible axis drops its filter; the others
+  // keep theirs while the slice stays active.
+  void forget_invisible_filters(int k) {
+    TZervaSlice* s = slices_[k].get();
+    if (!s->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
+    for (int d = 0; d < dims_; ++d)
+      if (TSliceDim* own = s->get_dims()->Find(dim_name(d).c_str()); own && own->get_axis() == da_invisible)
+        excluded_[k][static_cast<size_t>(d)].assign(13, false);
+  }
+
+  // A sort by fact f goes when f is hidden or leaves the view.
+  void forget_sorts_by(int f) {
+    for (int& s : sorted_by_)
+      if (s == f) s = -1;
+  }
+
+  // A move of a held dimension; the roll-up of a slice axis stays where the
+  // axis still ends with the dimensions it rolled up, else it is -1.
+  void move() {
+    const int d = held_dim();
+    const TDimAxis to = static_cast<TDimAxis>(pick(4));
+    TSliceDims* dims = slice()->get_dims();
+    const int width = dims->GetAxisWidth(to) + (slice_dim(d)->get_axis() == to ? 0 : 1);
+    const int position = width > 0 ? pick(width) : 0;
+    log_ << "move " << dim_name(d) << " to " << kAxes[to] << " " << position << "\n";
+    const bool tracked = view_->get_active();
+    std::vector<int> before[2] = {axis_dims(da_vertical), axis_dims(da_horizontal)};
+    try {
+      slice_dim(d)->MoveTo(to, position);
+    } catch (const Exception&) {
+      roll_up_[0] = roll_up_[1] = std::nullopt;
+      forget_invisible_filters(current());
+      throw;
+    }
+    forget_invisible_filters(current());
+    if (!tracked || !view_->get_active()) return;
+    for (int a = 0; a < 2; ++a) {
+      if (!roll_up_[a]) continue;
+      const std::vector<int> after = axis_dims(a == 0 ? da_vertical : da_horizontal);
+      const size_t n = std::min(before[a].size(), static_cast<size_t>(-*roll_up_[a]));
+      const bool kept = *roll_up_[a] <= -2 && after.size() >= n && std::equal(before[a].end() - static_cast<std::ptrdiff_t>(n),
+                                                                  before[a].end(), after.end() - static_cast<std::ptrdiff_t>(n));
+      if (!kept) roll_up_[a] = -1;
+    }
+  }
+
+  void step() {
+    ++steps_run;
+    const int op = pick(21);
+    const bool active = view_->get_active();
+    try {
+      if (!active && op != 11) {
+        // An inactive view refuses its dimensions' collapses with 245.
+        if (chance(50) && view_->get_dims()->Count() > 0) {
+          TViewDim* vd = view_->get_dims()->Items(pick(view_->get_dims()->Count()));
+          log_ << "collapse level " << vd->FieldName().c_str() << " of the inactive view\n";
+          EXPECT_EQ(error_code::error_of([&] { vd->Collapse(true, false); }), 245);
+        }
+        if (chance(20)) bad_formula();
+        activate();
+        return;
+      }
+      switch (op) {
+        case 0:
+        case 1:
+          move();
+          break;
+        case 2:
+          log_ << "transpose\n";
+          view_->set_transposed(!view_->get_transposed());
+          std::swap(sorted_by_[0], sorted_by_[1]);
+          break;
+        case 3: {  // a member
+          const int a = pick(2);
+          if (axis(a)->get_length() == 0) break;
+          const int position = pick(axis(a)->get_length());
+          TViewAxisSection section(axis(a), position);
+          const int level = pick(static_cast<int>(section.coordinates().size()) + 1);
+          const int mode = pick(3) - 1;
+          log_ << "collapse axis " << a << " section " << position << " level " << level << " mode " << mode << "\n";
+          if (level <= section.get_drill_down_level()) section.collapse(level, mode);
+          roll_up_[slice_axis(a)] = std::nullopt;
+          break;
+        }
+        case 4: {  // a level
+          const int d = pick(dims_);
+          TViewDim* vd = view_->get_dims()->Find(dim_name(d).c_str());
+          const bool collapse = chance(50), whole = chance(30);
+          log_ << (collapse ? "collapse " : "expand ") << "level " << dim_name(d) << (whole ? " whole" : "") << "\n";
+          roll_up_[0] = roll_up_[1] = std::nullopt;
+          if (vd) vd->Collapse(collapse, whole);
+          break;
+        }
+        case 5: {  // drill
+          const int a = pick(2);
+          const int width = axis(a)->get_width();
+          if (width == 0) break;
+          const int level = pick(width);
+          log_ << "drill axis " << a << " to " << level << "\n";
+          roll_up_[slice_axis(a)] = std::nullopt;
+          axis(a)->set_drill_down_level(level);
+          roll_up_[slice_axis(a)] = level - width;
+          break;
+        }
+        case 6:
+        case 7:
+          filter_edit(false);
+          break;
+        case 8:
+          sort();
+          break;
+        case 9: {
+          const TDimAxis a = static_cast<TDimAxis>(pick(3));
+          log_ << "cancel sort " << kAxes[a] << "\n";
+          view_->CancelFactSorting(a);
+          if (a != da_horizontal) sorted_by_[0] = -1;
+          if (a != da_vertical) sorted_by_[1] = -1;
+          break;
+        }
+        case 10: {  // show, hide, move facts
+          const int f = present_fact();
+          if (f < 0) break;
+          TViewFact* fact = view_fact(f);
+          if (chance(30) && fact->get_visible()) {
+            const int to = pick(view_->get_facts()->visible_count());
+            log_ << "move fact " << kFacts[f].name << " to " << to << "\n";
+            fact->set_position(to);
+          } else {
+            log_ << (fact->get_visible() ? "hide " : "show ") << kFacts[f].name << "\n";
+            if (fact->get_visible()) forget_sorts_by(f);
+            fact->set_visible(!fact->get_visible());
+          }
+          break;
+        }
+        case 11:
+          if (active && chance(50)) {
+            log_ << "deactivate slice\n";
+            slice()->set_active(false);
+          } else {
+            activate();
+          }
+          break;
+        case 12: {
+          const int f = present_fact();
+          if (f < 0) break;
+          const double scale = chance(50) ? 1 : pick(5) - 2;
+          log_ << "scale " << kFacts[f].name << " " << scale << "\n";
+          view_fact(f)->set_scalefactor(scale);
+          break;
+        }
+        case 13: {  // redefine F
+          if (chance(20)) {
+            bad_formula();
+            break;
+          }
+          formula_twice_sum_ = !formula_twice_sum_;
+          log_ << "redefine F\n";
+          cube_->get_facts()->Find("F")->set_formula(formula_twice_sum_ ? "S * 2 + Lo" : "S * 2 + Hi");
+          if (!view_->get_active()) activate();
+          break;
+        }
+        case 14: {  // the view to the other slice, which it may not activate on
+          const int k = 1 - current();
+          if (chance(20)) {
+            // Nothing left on its geometric axes: the view cannot activate there.
+            log_ << "slice " << k << ": every dimension to the invisible axis\n";
+            TSliceDims* dims = slices_[k]->get_dims();
+            for (int i = dims->Count() - 1; i >= 0; --i)
+              if (dims->Items(i)->get_axis() == da_vertical || dims->Items(i)->get_axis() == da_horizontal)
+                dims->Items(i)->MoveTo(da_invisible, -1);
+            forget_invisible_filters(k);
+          }
+          log_ << "view to slice " << k << "\n";
+          view_->set_slice(slices_[k].get());
+          sorted_by_[0] = sorted_by_[1] = -1;
+          if (chance(70)) {
+            activate();
+          } else {
+            log_ << "activate as it is\n";
+            view_->set_active(true);
+          }
+          break;
+        }
+        case 16: {  // remove a fact, or add one back
+          const int f = pick(kFactCount);
+          if (present_[f]) {
+            log_ << "remove " << kFacts[f].name << "\n";
+            present_[f] = false;
+            forget_sorts_by(f);
+            view_fact(f)->Free();
+          } else {
+            const bool visible = chance(70);
+            log_ << "add " << kFacts[f].name << (visible ? " shown" : " hidden") << "\n";
+            add_fact(f, visible);
+          }
+          break;
+        }
+        case 17:
+          filter_edit(true);
+          break;
+        case 18: {  // roll-up
+          const int a = pick(2);
+          const int width = axis(a)->get_width();
+          const int level = -1 - pick(width + 1);
+          log_ << "roll up axis " << a << " to " << level << "\n";
+          roll_up_[slice_axis(a)] = std::nullopt;
+          axis(a)->set_roll_up_level(level);
+          roll_up_[slice_axis(a)] = level;
+          break;
+        }
+        case 19: {  // descending orders
+          if (chance(40)) {
+            log_ << "descending " << !view_->get_descending() << "\n";
+            view_->set_descending(!view_->get_descending());
+          } else if (view_->get_dims()->Count() > 0) {
+            TViewDim* vd = view_->get_dims()->Items(pick(view_->get_dims()->Count()));
+            log_ << "descending " << vd->FieldName().c_str() << " " << !vd->get_descending() << "\n";
+            vd->set_descending(!vd->get_descending());
+          }
+          break;
+        }
+        case 20:
+          sort();
+          break;
+        default:
+          log_ << "read\n";
+          break;
+      }
+    } catch (const Exception& e) {
+      const std::string message = e.Message;
+      log_ << "  refused: " << message << "\n";
+      ++refusals;
+      ++refused_messages[message];
+      // A user's step may be refused, never with an internal error.
+      EXPECT_EQ(message.find("Internal error"), std::string::npos) << message;
+      EXPECT_EQ(message.find("Field has no parent"), std::string::npos) << message;
+    }
+  }
+
+  void sort() {
+    const int f = present_fact();
+    if (f < 0) return;
+    const TDimAxis sorted = chance(50) ? da_vertical : da_horizontal;
+    TViewAxis* other = view_->get_axis(GetOppositeAxis(sorted));
+    if (other->get_length() == 0) return;
+    const int section = pick(other->get_length());
+    log_ << "sort " << kAxes[sorted] << " by " << kFacts[f].name << " at " << section << "\n";
+    view_->SortByFact(view_fact(f), sorted, static_cast<unsigned>(section));
+    sorted_by_[sorted == da_vertical ? 0 : 1] = f;
+  }
+
+  // A formula that names a base fact is refused alike, whatever is active,
+  // and F keeps its own.
+  void bad_formula() {
+    log_ << "redefine F over the base fact\n";
+    TCubeFact* f = cube_->get_facts()->Find("F");
+    const AnsiString before = f->get_formula();
+    EXPECT_EQ(error_code::error_of([&] { f->set_formula("SUM($self, V) * 2 + Hi"); }), 283);
+    EXPECT_EQ(f->get_formula(), before);
+  }
+
+  void activate() {
+    if (slice()->get_dims()->GetActiveDimsCount() == 0) {
+      log_ << "move " << dim_name(0) << " to vertical 0\n";
+      slice_dim(0)->MoveTo(da_vertical, 0);
+    }
+    log_ << "activate\n";
+    view_->set_active(true);
+  }
+
+  // Filter edits of one cube dimension, applied at once or, pending, across
+  // a move of a dimension (inside an update bracket or not). A dimension on
+  // the invisible axis or outside the slice refuses them, naming itself.
+  void filter_edit(bool across_move) {
+    const int d = pick(dims_);
+    TCubeDim* dim = cube_dim(d);
+    TDimsFilter* filter = slice()->GetDimensionsFilter();
+    const int k = current();
+    TSliceDim* own = slice_dim(d);
+    const bool filterable = own && own->get_axis() != da_invisible;
+    const bool bracket = !across_move || chance(50);
+    std::vector<bool> want = excluded_[k][static_cast<size_t>(d)];
+    if (bracket) filter->BeginUpdate();
+    bool refused = false;
+    try {
+      const int edits = 1 + pick(3);
+      for (int e = 0; e < edits; ++e) {
+        const int n = pick(dim->get_values_count());
+        const int member = member_of(dim, n);
+        const bool out = chance(60);
+        log_ << "filter " << dim_name(d) << " " << member_text(member) << (out ? " out" : " in") << "\n";
+        filter->FilterValue(dim, Variant(member_text(member)), out);
+        want[static_cast<size_t>(member)] = out;
+      }
+    } catch (const OLAPException& e) {
+      refused = true;
+      log_ << "  refused: " << e.Message << "\n";
+      ++refused_messages["filter edit: " + std::string(e.ErrorCode == 234 ? "invisible" : "outside the slice")];
+      if (filterable) ADD_FAILURE() << e.Message;
+      EXPECT_EQ(e.ErrorCode, own ? 234 : 235) << e.Message;
+      EXPECT_NE(std::string(e.Message).find("'" + dim_name(d) + "'"), std::string::npos) << e.Message;
+    }
+    if (!refused) {
+      EXPECT_TRUE(filterable) << "a filter edit on " << dim_name(d) << " was accepted";
+    }
+    if (across_move) {
+      try {
+        move();
+      } catch (const Exception& e) {
+        log_ << "  refused: " << e.Message << "\n";
+        EXPECT_EQ(std::string(e.Message).find("Internal error"), std::string::npos) << e.Message;
+      }
+      log_ << "apply" << (bracket ? " and end the update" : "") << "\n";
+    }
+    if (refused && !across_move) {
+      filter->Cancel();
+    } else {
+      filter->Apply();
+    }
+    if (bracket) filter->EndUpdate();
+    // Applied where the dimension can still be filtered, on an active slice.
+    TSliceDim* now = slice_dim(d);
+    if (!refused && slice()->get_active() && now && now->get_axis() != da_invisible)
+      excluded_[k][static_cast<size_t>(d)] = want;
+  }
+
+  // ---- the oracle ----
+
+  bool passes(const Record& r) const {
+    const int k = current();
+    for (int d = 0; d < dims_; ++d)
+      if (excluded_[k][static_cast<size_t>(d)][static_cast<size_t>(r.members[static_cast<size_t>(d)])]) return false;
+    return true;
+  }
+
+  // Folds the passing records that hold the fixed members.
+  Totals fold(const std::vector<const Record*>& passing, const std::vector<std::pair<int, int>>& fixed) const {
+    Totals t;
+    for (const Record* rec : passing) {
+      bool inside = true;
+      for (const auto& [d, m] : fixed) inside = inside && rec->members[static_cast<size_t>(d)] == m;
+      if (!inside) continue;
+      t.sum += rec->value;
+      t.lo = std::min(t.lo, double(rec->value));
+      t.hi = std::max(t.hi, double(rec->value));
+      ++t.count;
+      if (!leaf_dims_.empty()) {
+        std::vector<int> key;
+        for (int d : leaf_dims_) key.push_back(rec->members[static_cast<size_t>(d)]);
+        t.leaves[key] += rec->value;
+      }
+    }
+    return t;
+  }
+
+  double expected(int f, const Totals& t) const {
+    switch (kFacts[f].kind) {
+      case kSum: return t.sum;
+      case kMin: return t.lo;
+      case kMax: return t.hi;
+      case kCount: return t.count;
+      case kFormula: return t.sum * 2 + (formula_twice_sum_ ? t.lo : t.hi);
+      case kAverage: return t.sum / t.count;
+      case kMinLeaf:
+      case kAverageLeaf: {
+        double lo = INFINITY, sum = 0;
+        for (const auto& [key, s] : t.leaves) {
+          lo = std::min(lo, s);
+          sum += s;
+        }
+        return kFacts[f].kind == kMinLeaf ? lo : sum / static_cast<double>(t.leaves.size());
+      }
+    }
+    return 0;
+  }
+
+  // The members a section fixes: (dimension, member) along its axis.
+  std::vector<std::pair<int, int>> header(TViewAxis* a, int position, std::string& where) {
+    std::vector<std::pair<int, int>> fixed;
+    TViewAxisSection section(a, position);
+    const std::vector<int> path = section.coordinates();
+    const std::vector<int>& numbers = a->engine().dimensions();
+    for (size_t level = 0; level < path.size(); ++level) {
+      const int d = dim_of(numbers[level]);
+      const std::string text = section.get_value(static_cast<int>(level)).AsString();
+      EXPECT_EQ(section.get_display_text(static_cast<int>(level)), text);
+      where += " " + dim_name(d) + "=" + text;
+      fixed.emplace_back(d, std::atoi(text.c_str() + 1));
+    }
+    return fixed;
+  }
+
+  int dim_of(int engine_number) const {
+    int d = 0;
+    while (d < dims_ && cube_dim(d)->no() != engine_number) ++d;
+    return d;
+  }
+
+  void check() {
+    // An inactive slice has no filter.
+    for (int k = 0; k < 2; ++k)
+      if (!slices_[k]->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
+    painted_texts += painted_cells::expect_grid_shows_view(grid_, form_.get(), "the grid after the last step");
+    ++paints;
+    if (!view_->get_active()) return;
+    leaf_dims_ = axis_dims(da_vertical);
+    for (int d : axis_dims(da_horizontal)) leaf_dims_.push_back(d);
+    check_states();
+    TViewAxis* rows = view_->get_vertical_axis();
+    TViewAxis* cols = view_->get_horizontal_axis();
+    const int n_rows = rows->get_length(), n_cols = cols->get_length();
+    const std::vector<std::string> layout = headers();
+    std::vector<std::string> row_where(static_cast<size_t>(n_rows)), col_where(static_cast<size_t>(n_cols));
+    std::vector<std::vector<std::pair<int, int>>> row_fixed, col_fixed;
+    for (int r = 0; r < n_rows; ++r) row_fixed.push_back(header(rows, r, row_where[static_cast<size_t>(r)]));
+    for (int c = 0; c < n_cols; ++c) col_fixed.push_back(header(cols, c, col_where[static_cast<size_t>(c)]));
+    std::vector<const Record*> passing;
+    for (const Record& rec : records_)
+      if (passes(rec)) passing.push_back(&rec);
+    check_members(0, rows, row_fixed, row_where, passing);
+    check_members(1, cols, col_fixed, col_where, passing);
+    check_roll_up(passing);
+    check_order(0, row_fixed, passing);
+    check_order(1, col_fixed, passing);
+    std::vector<std::pair<int, int>> cells;
+    for (int r = 0; r < n_rows; ++r)
+      for (int c = 0; c < n_cols; ++c) cells.emplace_back(c, r);
+    std::shuffle(cells.begin(), cells.end(), random_);
+    // Big cubes: a sample of the cells.
+    if (big_ && cells.size() > 40) cells.resize(40);
+    for (size_t i = 0; i < cells.size() && !::testing::Test::HasFailure(); ++i) {
+      const auto [c, r] = cells[i];
+      std::vector<std::pair<int, int>> fixed = row_fixed[static_cast<size_t>(r)];
+      fixed.insert(fixed.end(), col_fixed[static_cast<size_t>(c)].begin(), col_fixed[static_cast<size_t>(c)].end());
+      const Totals t = fold(passing, fixed);
+      const std::string where = " row " + std::to_string(r) + ":" + row_where[static_cast<size_t>(r)] + " column " +
+                                std::to_string(c) + ":" + col_where[static_cast<size_t>(c)];
+      for (int times = chance(15) ? 2 : 1; times > 0; --times)
+        for (int j = 0; j < kFactCount; ++j) {
+          const int f = (j + static_cast<int>(i)) % kFactCount;
+          if (!present_[f]) continue;
+          TViewFact* fact = view_fact(f);
+          const double got = TViewCell(view_, c, r).get_value(fact).value;
+          ++cell_reads;
+          if (t.count == 0) {
+            EXPECT_FALSE(std::isfinite(got)) << kFacts[f].name << " at" << where << " = " << got;
+          } else {
+            const double want = expected(f, t) * fact->get_scalefactor();
+            EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << kFacts[f].name << " at" << where;
+          }
+        }
+    }
+    EXPECT_EQ(headers(), layout) << "a read changed the layout";
+  }
+
+  // Every member an axis shows has records that pass, and its outermost
+  // level shows every value of its dimension that such records have, unless
+  // the axis is rolled up past its width (the grand total alone).
+  void check_members(int view_axis, TViewAxis* a, const std::vector<std::vector<std::pair<int, int>>>& fixed,
+                     const std::vector<std::string>& where, const std::vector<const Record*>& passing) {
+    std::vector<int> outer;
+    for (size_t p = 0; p < fixed.size(); ++p) {
+      bool any = false;
+      for (const Record* rec : passing) {
+        bool inside = true;
+        for (const auto& [d, m] : fixed[p]) inside = inside && rec->members[static_cast<size_t>(d)] == m;
+        any = any || inside;
+        if (any) break;
+      }
+      EXPECT_TRUE(any) << "a member without records at" << where[p];
+      if (!fixed[p].empty()) outer.push_back(fixed[p][0].second);
+    }
+    const std::vector<int>& numbers = a->engine().dimensions();
+    if (numbers.empty()) return;
+    const int d = dim_of(numbers[0]);
+    std::vector<int> want;
+    for (const Record* rec : passing) want.push_back(rec->members[static_cast<size_t>(d)]);
+    if (outer.empty() && !want.empty()) {
+      EXPECT_LT(static_cast<int>(numbers.size()) + a->get_roll_up_level(), 0)
+          << "axis " << view_axis << " shows its totals alone, rolled up by " << -a->get_roll_up_level();
+      return;
+    }
+    for (std::vector<int>* list : {&outer, &want}) {
+      std::sort(list->begin(), list->end());
+      list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    EXPECT_EQ(outer, want) << "the members of " << dim_name(d);
+  }
+
+  // The roll-up each axis shows is the one the user set, kept across
+  // filters, reactivations and the moves that keep its dimensions; an axis
+  // shows members down to that level and no deeper. RollUpLevel is read
+  // only now and then: what an axis shows must not depend on it.
+  void check_roll_up(const std::vector<const Record*>& passing) {
+    for (int a = 0; a < 2; ++a) {
+      TViewAxis* va = axis(a);
+      const int width = va->get_width();
+      std::optional<int>& want = roll_up_[slice_axis(a)];
+      // An axis without dimensions has nothing rolled up; one rolled up past
+      // its width shows its grand total alone, as rolled up just that far.
+      if (width == 0) want = -1;
+      if (want) want = std::max(*want, -1 - width);
+      int deepest = -1;
+      for (int p = 0; p < va->get_length(); ++p)
+        deepest = std::max(deepest, TViewAxisSection(va, p).get_drill_down_level());
+      if (want && width > 0 && !passing.empty()) {
+        EXPECT_EQ(deepest, width + *want) << "axis " << a << " rolled up to " << *want << " of width " << width;
+      }
+      if (chance(50)) {
+        const int read = va->get_roll_up_level();
+        if (want && width > 0 && !passing.empty()) {
+          EXPECT_EQ(read, *want) << "axis " << a;
+        }
+      }
+    }
+  }
+
+  // Siblings follow the sort fact's values at the sort point (ascending,
+  // equal values and members without a value in their natural order, the
+  // latter after the others), or their natural order on an unsorted axis;
+  // the descending flags reverse the siblings of their levels; a member's
+  // total follows its details.
+  void check_order(int a, const std::vector<std::vector<std::pair<int, int>>>& fixed,
+                   const std::vector<const Record*>& passing) {
+    const KVOLAP::ViewAxis& engine = view_->engine().axis(a);
+    const int number = engine.sort_fact();
+    int f = -1;
+    for (int g = 0; g < kFactCount && number >= 0; ++g)
+      if (present_[g] && view_fact(g)->no() == number) f = g;
+    if (sorted_by_[a] < 0) {
+      EXPECT_LT(number, 0) << "axis " << a << " is sorted by fact " << number << " that the user no longer sorts by";
+    } else if (number >= 0) {
+      EXPECT_EQ(f, sorted_by_[a]) << "axis " << a << " is sorted by fact " << number;
+    }
+    sorted_by_[a] = f;
+    if (number >= 0 && f < 0) return;
+    // The sort point: its members along the other axis.
+    std::vector<std::pair<int, int>> point;
+    if (number >= 0) {
+      const std::vector<int>& codes = engine.sort_coordinates();
+      const std::vector<int>& other_dims = view_->engine().axis(1 - a).dimensions();
+      for (size_t i = 0; i < codes.size() && i < other_dims.size(); ++i) {
+        const int d = dim_of(other_dims[i]);
+        point.emplace_back(d, member_of(cube_dim(d), codes[i]));
+      }
+    }
+    const std::vector<int>& dims = engine.dimensions();
+    std::vector<bool> reversed(dims.size());
+    for (size_t l = 0; l < dims.size(); ++l) {
+      TViewDim* vd = view_->get_dims()->Find(dim_name(dim_of(dims[l])).c_str());
+      reversed[l] = view_->get_descending() || (vd && vd->get_descending());
+    }
+    // The expected sequence: a post-order walk over the members shown.
+    std::map<std::vector<int>, std::vector<std::vector<int>>> children;
+    std::vector<std::vector<int>> shown;
+    for (const auto& members : fixed) {
+      std::vector<int> path;
+      for (const auto& dm : members) path.push_back(dm.second);
+      shown.push_back(path);
+      if (!path.empty()) children[std::vector<int>(path.begin(), path.end() - 1)].push_back(path);
+    }
+    std::vector<std::vector<int>> want;
+    std::function<void(const std::vector<int>&)> walk = [&](const std::vector<int>& path) {
+      auto it = children.find(path);
+      if (it != children.end()) {
+        std::vector<std::vector<int>> kids = it->second;
+        std::sort(kids.begin(), kids.end());
+        kids.erase(std::unique(kids.begin(), kids.end()), kids.end());
+        if (number >= 0) {
+          std::vector<std::pair<double, std::vector<int>>> keyed;
+          for (const auto& kid : kids) {
+            std::vector<std::pair<int, int>> at = point;
+            for (size_t l = 0; l < kid.size(); ++l) at.emplace_back(dim_of(dims[l]), kid[l]);
+            const Totals t = fold(passing, at);
+            keyed.emplace_back(t.count == 0 ? NAN : expected(f, t), kid);
+          }
+          std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
+            const bool fx = std::isfinite(x.first), fy = std::isfinite(y.first);
+            if (fx != fy) return fx;
+            return fx && x.first < y.first;
+          });
+          for (size_t i = 0; i < kids.size(); ++i) kids[i] = keyed[i].second;
+        }
+        if (reversed[path.size()]) std::reverse(kids.begin(), kids.end());
+        for (const auto& kid : kids) walk(kid);
+      }
+      want.push_back(path);
+    };
+    const bool total = std::find(shown.begin(), shown.end(), std::vector<int>()) != shown.end();
+    if (total || !children.empty()) walk({});
+    if (!total && !want.empty()) want.pop_back();
+    if (shown != want) {
+      std::string text;
+      for (const auto& p : shown) {
+        text += " (";
+        for (int m : p) text += member_text(m) + " ";
+        text += ")";
+      }
+      ADD_FAILURE() << "the order of axis " << a << (number >= 0 ? std::string(" sorted by ") + kFacts[f].name : "")
+                    << ":" << text;
+    }
+    sort_groups += static_cast<long>(children.size());
+    if (number >= 0) sorted_groups += static_cast<long>(children.size());
+  }
+
+  // Every section's members, rows then columns.
+  std::vector<std::string> headers() const {
+    std::vector<std::string> out;
+    for (TViewAxis* a : {view_->get_vertical_axis(), view_->get_horizontal_axis()})
+      for (int p = 0; p < a->get_length(); ++p) {
+        TViewAxisSection section(a, p);
+        std::string text;
+        for (size_t level = 0; level < section.coordinates().size(); ++level)
+          text += section.get_value(static_cast<int>(level)).AsString() + "/";
+        out.push_back(text);
+      }
+    return out;
+  }
+
+  void check_states() {
+    TDimsFilter* filter = slice()->GetDimensionsFilter();
+    const int k = current();
+    for (int d = 0; d < dims_; ++d) {
+      TCubeDim* dim = cube_dim(d);
+      for (int n = 0; n < dim->get_values_count(); ++n) {
+        const int member = member_of(dim, n);
+        bool present = false;
+        for (const Record& r : records_) {
+          present = present || (r.members[static_cast<size_t>(d)] == member && passes(r));
+          if (present) break;
+        }
+        const TFilterState want = excluded_[k][static_cast<size_t>(d)][static_cast<size_t>(member)] ? fs_FilteredOut
+                                  : present                                                        ? fs_Visible
+                                                                                                   : fs_Hidden;
+        EXPECT_EQ(filter->ValueStateByNdx(dim, n), want) << dim_name(d) << " " << member_text(member);
+      }
+    }
+  }
+
+  unsigned seed_;
+  std::mt19937 random_;
+  std::string path_;
+
+ public:
+  static inline long steps_run = 0, refusals = 0, cell_reads = 0, paints = 0, painted_texts = 0, sort_groups = 0,
+                     sorted_groups = 0;
+  static inline std::map<std::string, long> refused_messages;
+
+ private:
+  std::ostringstream log_;
+  int dims_ = 0;
+  bool big_ = false;
+  std::vector<int> cards_;
+  std::vector<Record> records_;
+  // Per slice, per dimension, per member: filtered out.
+  std::vector<std::vector<bool>> excluded_[2];
+  bool formula_twice_sum_ = false;
+  bool present_[kFactCount] = {};
+  // The fact each view axis (rows, columns) is sorted by, -1 for none.
+  int sorted_by_[2] = {-1, -1};
+  // The roll-up of each slice axis (vertical, horizontal) the user set;
+  // none where collapses of single members or levels made it partial.
+  std::optional<int> roll_up_[2] = {-1, -1};
+  // The slice's vertical then horizontal dimensions: a leaf's key.
+  std::vector<int> leaf_dims_;
+  std::unique_ptr<TZervaCube> cube_;
+  std::unique_ptr<TZervaSlice> slices_[2];
+  std::unique_ptr<TCustomControl> form_;
+  TZervaGrid* grid_ = nullptr;  // owned by the form
+  TZervaView* view_ = nullptr;  // the grid's
+};
+
+unsigned env_number(const char* name, unsigned fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
+}
+
+// The seeds run in four blocks, so the suite's shards share them.
+class RandomOperationsTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomOperationsTest, CellsHeadersOrderStatesAndTheGridMatchTheRecords) {
+  const unsigned block = GetParam();
+  // Per process: other runs of this suite may share the folder.
+  const std::string path = ::testing::TempDir() + "random_operations_cube_" + std::to_string(::getpid()) + "_" +
+                           std::to_string(block) + ".csv";
+  std::vector<unsigned> seeds;
+  if (std::getenv("ZERVA_RANDOM_SEED")) {
+    if (block == 0) seeds.push_back(env_number("ZERVA_RANDOM_SEED", 0));
+  } else {
+    const unsigned count = env_number("ZERVA_RANDOM_SEEDS", 16);
+    for (unsigned s = 1 + block; s <= count; s += 4) seeds.push_back(s);
+  }
+  for (unsigned seed : seeds) {
+    SCOPED_TRACE("ZERVA_RANDOM_SEED=" + std::to_string(seed));
+    RandomOperations(seed, path).run(static_cast<int>(env_number("ZERVA_RANDOM_STEPS", 20)));
+    if (::testing::Test::HasFailure()) break;
+  }
+  if (std::getenv("ZERVA_RANDOM_SEEDS")) {
+    std::printf(
+        "%zu seeds, %ld steps (%ld refused), %ld cell reads, %ld grids painted (%ld cell texts compared), %ld sibling "
+        "groups ordered (%ld sorted)\n",
+        seeds.size(), RandomOperations::steps_run, RandomOperations::refusals, RandomOperations::cell_reads,
+        RandomOperations::paints, RandomOperations::painted_texts, RandomOperations::sort_groups,
+        RandomOperations::sorted_groups);
+    for (const auto& [message, count] : RandomOperations::refused_messages)
+      std::printf("%8ld  %s\n", count, message.c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, RandomOperationsTest, ::testing::Values(0u, 1u, 2u, 3u));
+
+}  // namespace
