@@ -1,6 +1,6 @@
 #include "components/export/html_to_plain_text.h"
 
-#include "platform/rtl/utf8.h"
+#include "support/pvarn/utf8.h"
 
 AnsiString decode_entity(const AnsiString& name) {
   if (!name.empty() && name[0] == '#') {

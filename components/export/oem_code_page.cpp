@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/rtl/utf8.h"
+#include "support/pvarn/utf8.h"
 
 namespace {
 

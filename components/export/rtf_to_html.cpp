@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/exception.h"
-#include "platform/rtl/utf8.h"
+#include "support/pvarn/utf8.h"
 
 namespace {
 

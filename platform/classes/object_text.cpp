@@ -18,7 +18,7 @@
 #include "platform/classes/writer.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
-#include "platform/rtl/utf8.h"
+#include "support/pvarn/utf8.h"
 #include "platform/rtl/windows_1252.h"
 
 namespace {

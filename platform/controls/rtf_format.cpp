@@ -6,27 +6,11 @@
 #include <map>
 #include <vector>
 
+#include "support/pvarn/utf8.h"
+
 namespace {
 
 constexpr int kMaxTableEntries = 4096;
-
-void append_utf8(AnsiString& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 enum class TDest { Text, FontTable, ColorTable, Skip };
 
@@ -121,8 +105,8 @@ void TRtfParser::put_code_point(uint32_t cp) {
     cp = 0x10000 + ((high_surrogate_ - 0xD800) << 10) + (cp - 0xDC00);
   }
   high_surrogate_ = 0;
-  AnsiString bytes;
-  append_utf8(bytes, cp);
+  std::string bytes;
+  utf8::append(static_cast<char32_t>(cp), bytes);
   for (char c : bytes) put_char(c);
 }
 

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "platform/graphics/graphics_error.h"
-#include "platform/rtl/utf8.h"
+#include "support/pvarn/utf8.h"
 
 namespace {
 

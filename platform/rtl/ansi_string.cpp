@@ -6,7 +6,7 @@
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
-#include "platform/rtl/utf8.h"
+#include "support/pvarn/utf8.h"
 
 AnsiString AnsiString::SubString(int index, int count) const {
   if (index < 1) {

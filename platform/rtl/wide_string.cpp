@@ -1,6 +1,6 @@
 #include "platform/rtl/wide_string.h"
 
-#include "platform/rtl/utf8.h"
+#include "support/pvarn/utf8.h"
 
 namespace {
 

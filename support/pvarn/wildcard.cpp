@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/pvarn/regexp.h"
+#include "support/pvarn/utf8.h"
 
 namespace pvarn {
 
@@ -88,21 +89,7 @@ std::vector<code_range_t> complement(const std::vector<code_range_t>& ranges) {
 
 std::string encode(char32_t code) {
   std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  utf8::append(code, out);
   return out;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "components/foundation/zerva_exceptions.h"
-#include "platform/rtl/utf8.h"
+#include "support/pvarn/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/rtl/utf8.h"
+#include "support/pvarn/utf8.h"
 
 namespace utf8 {
 
