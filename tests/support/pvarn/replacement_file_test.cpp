@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -23,6 +24,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Forks a save of target that writes through `writes` and then waits to be
+// killed; answers the child once its writing is done, or -1.
+pid_t paused_save(const std::string& target, const std::function<bool(pvarn::replacement_file&)>& writes) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    pvarn::replacement_file file(target);
+    if (!writes(file) || ::write(ready[1], "!", 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char signal_byte = 0;
+  const bool written = child > 0 && ::read(ready[0], &signal_byte, 1) == 1;
+  ::close(ready[0]);
+  if (written) return child;
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return -1;
+}
 
 class ReplacementFile : public testing::Test {
  protected:
@@ -95,22 +116,13 @@ TEST_F(ReplacementFile, TheNewFileHasNoNameUntilItReplacesTheTarget) {
 }
 
 TEST_F(ReplacementFile, ASaveKilledMidwayLeavesTheTargetWholeAndNoFileOfItsOwn) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    pvarn::replacement_file file(target);
+  const pid_t child = paused_save(target, [](pvarn::replacement_file& file) {
     const std::string block(1 << 20, 'x');
     for (int i = 0; i < 4; ++i)
-      if (file.write(block.data(), block.size()) != 0) ::_exit(2);
-    if (::write(ready[1], "!", 1) != 1) ::_exit(2);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char signal_byte = 0;
-  ASSERT_EQ(::read(ready[0], &signal_byte, 1), 1);
-  ::close(ready[0]);
+      if (file.write(block.data(), block.size()) != 0) return false;
+    return true;
+  });
+  ASSERT_GT(child, 0);
   EXPECT_EQ(names(), std::set<std::string>{"cube.zmc"}) << "while the save runs";
   ::kill(child, SIGKILL);
   int status = 0;
@@ -294,19 +306,9 @@ TEST_F(ReplacementFile, TheTemporaryOfAKilledSaveGoesWithTheNextSave) {
   };
   for (const std::string& data : cases) {
     SCOPED_TRACE(data.substr(0, 24));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      pvarn::replacement_file file(target);
-      if (file.write(data.data(), data.size()) != 0 || ::write(ready[1], "!", 1) != 1) ::_exit(2);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char signal_byte = 0;
-    ASSERT_EQ(::read(ready[0], &signal_byte, 1), 1);
-    ::close(ready[0]);
+    const pid_t child = paused_save(
+        target, [&data](pvarn::replacement_file& file) { return file.write(data.data(), data.size()) == 0; });
+    ASSERT_GT(child, 0);
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     EXPECT_EQ(names().size(), 2u) << "the killed save's temporary";

@@ -6,6 +6,7 @@
 #include "components/grid/pivot_grid/grid_axis.h"
 #include "components/grid/pivot_grid/grid_data_area.h"
 #include "components/grid/pivot_grid/grid_drag_object.h"
+#include "painted_cells.h"
 #include "pivot_fixture.h"
 #include "platform/controls/snapshot.h"
 #include "platform/controls/window_dc.h"
@@ -29,12 +30,7 @@ class PivotPaintTest : public PivotTest {
   // Paints the grid from scratch with the recording on.
   void repaint() {
     PaintInvalidWindows();
-    surface->Log().Clear();
-    surface->Log().Enabled = true;
-    grid->Invalidate();
-    grid->data_area()->Invalidate();
-    PaintInvalidWindows();
-    surface->Log().Enabled = false;
+    painted_cells::repaint_recorded(grid, *surface);
   }
   const TDrawOp* text(const char* t, size_t index = 0) {
     auto found = surface->Log().FindText(t);

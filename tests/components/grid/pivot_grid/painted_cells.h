@@ -30,17 +30,22 @@ inline void pump() {
   PaintInvalidWindows();
 }
 
+// Paints the grid from scratch into surface with its drawing log on.
+inline void repaint_recorded(TZervaGrid* grid, TPixelBuffer& surface) {
+  surface.Log().Clear();
+  surface.Log().Enabled = true;
+  grid->Invalidate();
+  grid->data_area()->Invalidate();
+  PaintInvalidWindows();
+  surface.Log().Enabled = false;
+}
+
 // The texts painted in the data area's cells by one full repaint of the
 // grid on top-level window form, by (column, row).
 inline std::map<std::pair<int, int>, std::string> paint(TZervaGrid* grid, TControl* form) {
   pump();
   std::shared_ptr<TPixelBuffer> surface = window_dc::surface_of(form);
-  surface->Log().Clear();
-  surface->Log().Enabled = true;
-  grid->Invalidate();
-  grid->data_area()->Invalidate();
-  PaintInvalidWindows();
-  surface->Log().Enabled = false;
+  repaint_recorded(grid, *surface);
   TOLAPDataGrid* area = grid->data_area();
   const TPoint origin = area->ClientToScreen(TPoint{0, 0});
   const TPoint top = form->ClientToScreen(TPoint{0, 0});
