@@ -16,9 +16,9 @@
 
 class sibling_file {
  public:
-  // EFCreateError naming the file when its folder does not take a new file
-  // or a link on the way is one a save does not follow
-  // (pvarn::replacement_file).
+  // EFCreateError naming the file when its folder does not take a new file,
+  // it is not a regular file, or a link on the way is one a save does not
+  // follow (pvarn::replacement_file).
   explicit sibling_file(const std::string& target);
   sibling_file(const sibling_file&) = delete;
   sibling_file& operator=(const sibling_file&) = delete;

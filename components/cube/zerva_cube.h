@@ -167,8 +167,9 @@ class TZervaCube : public TCubeSite {
   // Writes the cube, its slices and views as a stored cube into a new file
   // that replaces path only when complete: a failed save leaves the
   // previous file as it was. EFCreateError naming the file when the folder
-  // takes none or a link on the way is another user's in a folder shared
-  // by all (pvarn::replacement_file says which links a save follows).
+  // takes none, the target at the end of its links is not a regular file,
+  // or a link on the way is another user's in a folder shared by all
+  // (pvarn::replacement_file says which links a save follows).
   void SaveCube(const AnsiString& path);
   // Writes the stored cube into stream, inside an OnActionWait notification
   // (wat_Save). EOLAPValueError 27 for a null stream, EOLAPStateError 64

@@ -21,8 +21,9 @@ class replacement_file;
 
 class TSafeFileStream : public TStream {
  public:
-  // EFCreateError naming the file when the folder does not take a new file
-  // or a link on the way is one a save does not follow.
+  // EFCreateError naming the file when the folder does not take a new file,
+  // it is not a regular file, or a link on the way is one a save does not
+  // follow.
   explicit TSafeFileStream(const AnsiString& target);
   // Drops the new file unless committed.
   ~TSafeFileStream() override;

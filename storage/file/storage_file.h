@@ -20,9 +20,9 @@ namespace KVOLAP {
 // Writes the cube as a storage file at `path` (see MicroWriter for the mode
 // word and the errors). A new file gets the permissions 0666 less the umask,
 // a replaced file keeps its permission bits 0777. Throws pvarn::file_error
-// naming path, or the file its links lead to, when the folder cannot take
-// the file or a write or the rename fails, or the one link a save does not
-// follow (pvarn::replacement_file).
+// naming path, or the file its links lead to, when that is not a regular
+// file, the folder cannot take the file or a write or the rename fails, or
+// the one link a save does not follow (pvarn::replacement_file).
 void save_storage_file(const std::string& path, HyperCube& cube, std::uint32_t mode,
                        MicroAttrWriter* attrs);
 

@@ -187,7 +187,13 @@ place resolve(const std::string& target) {
       }
       continue;
     }
-    if (last) return {folder.release(), name, spelled()};
+    if (last) {
+      // Checked on the entry itself, opened without following it or
+      // opening a FIFO or device for reading or writing.
+      if (!S_ISREG(st.st_mode))
+        throw file_error::of_unreplaceable(step::create, spelled(), st.st_mode);
+      return {folder.release(), name, spelled()};
+    }
     if (!S_ISDIR(st.st_mode)) throw file_error::of_file(step::create, spelled(), ENOTDIR);
     folder.reset(entry.release());
     done = entered(done, name);
@@ -278,6 +284,19 @@ int open_named_temporary(int folder, const std::string& prefix, std::string& nam
   }
   errno = EEXIST;
   return -1;
+}
+
+// True with st when name in folder is a regular file, false when there is
+// none; file_error (write) naming path when it is anything else or cannot
+// be looked at. Never follows or opens it.
+bool holds_replaceable(int folder, const std::string& name, const std::string& path,
+                       struct stat& st) {
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    throw file_error::of_file(step::write, path, errno);
+  }
+  if (!S_ISREG(st.st_mode)) throw file_error::of_unreplaceable(step::write, path, st.st_mode);
+  return true;
 }
 
 }  // namespace
@@ -407,10 +426,8 @@ int replacement_file::resize(off_t size) {
 
 void replacement_file::commit() {
   struct stat existing;
-  const mode_t mode = ::fstatat(folder_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-                              !S_ISLNK(existing.st_mode)
-                          ? existing.st_mode & 0777
-                          : new_file_mode();
+  const mode_t mode = holds_replaceable(folder_, name_, path_, existing) ? existing.st_mode & 0777
+                                                                         : new_file_mode();
   if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
     throw file_error::of_file(step::write, path_, errno);
   if (keeps_head_) {
@@ -434,6 +451,9 @@ void replacement_file::commit() {
         throw file_error::of_file(step::write, path_, errno);
     }
   }
+  // Again at the last moment: what took the target's place meanwhile is
+  // never replaced either.
+  holds_replaceable(folder_, name_, path_, existing);
   if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
     throw file_error::of_file(step::write, path_, errno);
   committed_ = true;

@@ -32,7 +32,12 @@
 //
 // A target that is a symbolic link stays one: the file it points to
 // (through any chain of links) is replaced, in that file's folder, or made
-// when the link dangles. Other hard links of the target keep the old
+// when the link dangles. Only a regular file is ever replaced: where the
+// end of the links is a folder, a FIFO, a socket or a device, the save ends
+// with an error naming it before anything is touched, and the commit looks
+// again at what it is about to replace, so that nothing else that took the
+// target's place meanwhile is replaced either. Neither look follows or
+// opens the file. Other hard links of the target keep the old
 // contents, as the new contents are a new file. That file belongs to the
 // saving user, with the group the folder gives new files, and takes the old
 // file's permission bits 0777 (never setuid, setgid or sticky). Every error
@@ -51,8 +56,9 @@ namespace pvarn {
 class replacement_file {
  public:
   // Opens the new file (mode 0600 until the commit). file_error (create)
-  // naming the file when the folder takes no new file or a link on the way
-  // is another user's in a shared folder.
+  // naming the file when the folder takes no new file, a link on the way
+  // is another user's in a shared folder, or the target is not a regular
+  // file.
   explicit replacement_file(const std::string& target);
   // Closes the file; without a commit, nothing of it remains.
   ~replacement_file();
@@ -72,8 +78,8 @@ class replacement_file {
 
   // Gives the file the replaced file's permission bits 0777 (those of a new
   // file when there is none), writes it to disk and puts it in its place.
-  // file_error (write) naming the file when that fails; the old file is then
-  // as it was. Afterwards the calls above work on the file in its place.
+  // file_error (write) naming the file when that fails or the target is no
+  // longer a regular file (or none); the old file is then as it was. Afterwards the calls above work on the file in its place.
   void commit();
   bool committed() const { return committed_; }
 

@@ -1,5 +1,7 @@
 #include "support/pvarn/system_error.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -36,6 +38,16 @@ const char* verb(file_error::step failed) {
   return "read";
 }
 
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "not a regular file";
+}
+
 }  // namespace
 
 system_error::system_error() : system_error(errno) {}
@@ -57,6 +69,13 @@ file_error file_error::of_foreign_link(const std::string& link) {
                         "\". It is another user's symbolic link in a folder that others may "
                         "write; a save does not follow it",
                     EACCES);
+}
+
+file_error file_error::of_unreplaceable(step failed, const std::string& path, mode_t mode) {
+  return file_error(failed,
+                    std::string("Cannot ") + verb(failed) + " file \"" + path + "\". It is " +
+                        kind_of(mode) + "; a save replaces only a regular file or makes a new one",
+                    S_ISDIR(mode) ? EISDIR : EOPNOTSUPP);
 }
 
 }  // namespace pvarn

@@ -9,6 +9,8 @@
 // its text says what could not be done with which file, and why.
 #pragma once
 
+#include <sys/types.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +50,10 @@ class file_error : public posix_error {
   // 'Cannot create file "/tmp/cube.zc". It is another user's symbolic link in
   // a folder that others may write; a save does not follow it' (EACCES)
   static file_error of_foreign_link(const std::string& link);
+  // 'Cannot create file "/tmp/feed". It is a FIFO (named pipe); a save
+  // replaces only a regular file or makes a new one', for a file whose
+  // st_mode is mode (EISDIR for a folder, else EOPNOTSUPP)
+  static file_error of_unreplaceable(step failed, const std::string& path, mode_t mode);
 
   step failed_step() const noexcept { return step_; }
 

@@ -2,8 +2,9 @@
 // that says which file and why, and leaves the files it found as they were:
 // into a missing folder, into a folder the user may not write (directly or
 // through a link), on a full disk (a file size limit plays it), through
-// another user's link in a folder shared by all, with an import value too
-// long to quote whole and with broken metadata text. A save killed midway
+// another user's link in a folder shared by all, onto a file that is not a
+// regular file, with an import value too long to quote whole and with
+// broken metadata text. A save killed midway
 // where the file system has no unnamed files leaves a temporary that the
 // next save removes. Each case runs in a child process, which may lower its
 // file size limit or give up root's rights.
@@ -16,14 +17,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/rtl/format.h"
 #include "tests/storage/meta/micro_cube_fixture.h"
 #include "tests/support/killed_midway.h"
+#include "tests/support/special_files.h"
 
 namespace file_failures {
 namespace {
@@ -240,6 +245,44 @@ TEST_F(FileFailures, TheTemporaryOfAKilledSaveGoesWithTheNextSave) {
     EXPECT_NE(file_text(target), "old contents");
   }
 }
+
+// Every save onto a folder, a FIFO, a socket or a device, directly or
+// through a link, names that file and leaves everything as it was, with
+// unnamed files or without.
+class FileFailuresOnto : public FileFailures,
+                         public testing::WithParamInterface<test_support::special_kind> {};
+
+TEST_P(FileFailuresOnto, EverySaveRefusesASpecialFile) {
+  const fs::path node = folder / "node";
+  if (!test_support::make_special(GetParam(), node.string())) {
+    const int error = errno;
+    if (GetParam() == test_support::special_kind::device && (error == EPERM || error == EACCES))
+      GTEST_SKIP() << "no device nodes here: " << std::strerror(error);
+    FAIL() << std::strerror(error);
+  }
+  fs::create_symlink("node", folder / "node.lnk");
+  const std::string message =
+      "Cannot create file \"" + node.string() + "\"" + test_support::refusal_of(GetParam());
+  for (const bool unnamed : {true, false}) {
+    std::optional<test_support::WithoutUnnamedFiles> file_system;
+    if (!unnamed) file_system.emplace();
+    for (const Saver& saver : kSavers) {
+      for (const char* name : {"node", "node.lnk"}) {
+        SCOPED_TRACE(std::string(saver.name) + " to " + name +
+                     (unnamed ? "" : " without unnamed files"));
+        const auto before = test_support::snapshot(folder);
+        EXPECT_EQ(failure_in_child(Condition::none, 0,
+                                   [&] { saver.save(cube, (folder / name).string()); }),
+                  message);
+        EXPECT_EQ(test_support::snapshot(folder), before);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FileFailuresOnto,
+                         testing::ValuesIn(test_support::kSpecialKinds),
+                         test_support::kind_test_name);
 
 TEST_F(FileFailures, ImportsAndMetadataSayWhatFailed) {
   const fs::path target = target_for(Condition::none);

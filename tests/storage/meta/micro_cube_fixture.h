@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -36,7 +37,9 @@ class MicroCubeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = ::testing::TempDir() + "micro_cube_" + test->test_suite_name() + "_" + test->name() + ".csv";
+    path_ = std::string(test->test_suite_name()) + "_" + test->name();
+    std::replace(path_.begin(), path_.end(), '/', '_');  // parameterized tests' names
+    path_ = ::testing::TempDir() + "micro_cube_" + path_ + ".csv";
     std::ofstream out(path_, std::ios::binary);
     out << "a0;b0;c0;1\na0;b1;c1;2\na1;b0;c0;4\na1;b1;c0;8\na2;b0;c1;16\n";
   }

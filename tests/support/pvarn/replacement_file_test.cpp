@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 #include <tuple>
 
 #include "support/pvarn/system_error.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -574,5 +577,84 @@ TEST_F(ReplacementFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     }
   }
 }
+
+// A save replaces only a regular file or makes a new one. Onto a folder, a
+// FIFO, a socket or a device, directly or at the end of links, it fails
+// with an error naming that file before anything is touched (a stale
+// temporary of the same name stays too); one that takes the target's
+// place while the save runs is found at the commit, and stays.
+class ReplacementFileOnto : public ReplacementFile,
+                            public testing::WithParamInterface<test_support::special_kind> {};
+
+TEST_P(ReplacementFileOnto, ASpecialFileIsRefusedAndKept) {
+  const std::string node = (dir / "node").string();
+  if (!test_support::make_special(GetParam(), node)) {
+    const int error = errno;
+    if (GetParam() == test_support::special_kind::device && (error == EPERM || error == EACCES))
+      GTEST_SKIP() << "no device nodes here: " << std::strerror(error);
+    FAIL() << std::strerror(error);
+  }
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("node", dir / "node.lnk");
+  fs::create_symlink("../node.lnk", dir / "sub" / "chain.lnk");
+  put(dir / ".node.~olap-Ab12Cd34Ef56", "");
+  const std::string refusal = test_support::refusal_of(GetParam());
+  for (const bool unnamed : {true, false}) {
+    std::optional<FileSystemWithout> file_system;
+    if (!unnamed) file_system.emplace(true);
+    for (const char* name : {"node", "node.lnk", "sub/chain.lnk"}) {
+      SCOPED_TRACE(std::string(name) + (unnamed ? "" : " without unnamed files"));
+      const auto before = test_support::snapshot(dir);
+      try {
+        pvarn::replacement_file file((dir / name).string());
+        write_all(file, "new");
+        file.commit();
+        ADD_FAILURE() << "no error";
+      } catch (const pvarn::file_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + node + "\"" + refusal);
+      }
+      EXPECT_EQ(test_support::snapshot(dir), before);
+    }
+  }
+  const std::string late = (dir / "late").string();
+  for (const bool unnamed : {true, false}) {
+    for (const bool existed : {true, false}) {
+      SCOPED_TRACE(std::string(existed ? "replacing a file" : "new") +
+                   (unnamed ? "" : " without unnamed files"));
+      std::optional<FileSystemWithout> file_system;
+      if (!unnamed) file_system.emplace(true);
+      if (existed) put(late, "old");
+      const auto before = test_support::snapshot(dir);
+      {
+        pvarn::replacement_file file(late);
+        write_all(file, "new");
+        fs::remove(late);
+        ASSERT_TRUE(test_support::make_special(GetParam(), late));
+        try {
+          file.commit();
+          ADD_FAILURE() << "no error";
+        } catch (const pvarn::file_error& e) {
+          EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + late + "\"" + refusal);
+        }
+        EXPECT_FALSE(file.committed());
+      }
+      auto after = test_support::snapshot(dir);
+      struct stat kept, made;
+      ASSERT_EQ(::lstat(late.c_str(), &kept), 0);
+      ASSERT_EQ(::lstat(node.c_str(), &made), 0);
+      EXPECT_EQ(kept.st_mode & S_IFMT, made.st_mode & S_IFMT)
+          << "the file that took the target's place stays";
+      after.erase(late);
+      auto others = before;
+      others.erase(late);
+      EXPECT_EQ(after, others);
+      fs::remove(late);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplacementFileOnto,
+                         testing::ValuesIn(test_support::kSpecialKinds),
+                         test_support::kind_test_name);
 
 }  // namespace
