@@ -378,7 +378,7 @@ void TDimsFilter::Reset() {
 void TDimsFilter::DisallowMultipleValues(const TCubeDim* dim, bool value) {
   safe_cubedim(dim);
   // Single-value mode filters out all but one value.
-  if (value && !slice()->get_dims()->Find(dim->FieldName())) refuse_unfilterable(slice(), dim);
+  if (value) refuse_unfilterable(slice(), dim);
   if (value || impl_->has_data(dim)) impl_->data(dim)->set_single_value(value);
   impl_->apply();
 }
