@@ -54,6 +54,12 @@ void TGridView::activate() {
   }
 }
 
+// Only an activation asked for is refused without visible facts: hiding
+// every fact leaves the view active, showing its empty columns.
+void TGridView::reactivate() {
+  if (!get_active() && !IsComponentLoading(this)) TZervaView::activate();
+}
+
 // ---- TGridFact
 
 TGridFact::TGridFact(TCollection* collection) : TViewFact(collection) {}

@@ -28,6 +28,8 @@ class TGridView : public TZervaView {
   TGridFacts* get_facts() const;
   void set_facts(TGridFacts* facts);
   TComponent* get_client() override;
+  // Comes back active also with every fact hidden, as hiding left it.
+  void reactivate() override;
 
  protected:
   TViewFacts* CreateFacts() override;
