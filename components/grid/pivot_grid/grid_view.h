@@ -34,8 +34,7 @@ class TGridView : public TZervaView {
  protected:
   TViewFacts* CreateFacts() override;
   TViewDims* CreateDims() override;
-  // Deactivates and raises EOLAPStateError 265 when the view became active
-  // with no visible fact.
+  // EOLAPStateError 265, the view inactive, when it has no visible fact.
   void activate() override;
 
  private:

@@ -157,6 +157,15 @@ TEST_F(PivotTest, GridViewWithoutVisibleFactsRefusesToActivate) {
   EXPECT_EQ(error_of([&] { grid->set_active(true); }), 265);
   EXPECT_EQ(message_of([&] { grid->set_active(true); }), "There are no visible facts in grid's view.");
   EXPECT_FALSE(grid->get_active());
+  // Also where the activation drops dimensions the view had, which the grid
+  // hears of first.
+  TZervaSlice other(nullptr, cube.get());
+  other.get_dims()->Add("A", da_vertical, -1);
+  grid->get_view()->set_slice(&other);
+  ASSERT_EQ(grid->get_view()->get_dims()->Count(), 3);
+  EXPECT_EQ(error_of([&] { grid->set_active(true); }), 265);
+  EXPECT_FALSE(grid->get_active());
+  grid->get_view()->set_slice(slice.get());
 }
 
 // A move that rebuilds the slice (a dimension to or from the invisible axis)
