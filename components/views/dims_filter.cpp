@@ -204,7 +204,10 @@ TDimsFilterImpl::Pending TDimsFilterImpl::take_pending() {
   Pending pending;
   pending.data = std::move(data_);
   pending.apply_requested = apply_requested;
+  pending.update_count = update_count;
   data_.clear();
+  apply_requested = false;
+  update_count = 0;
   return pending;
 }
 
@@ -217,6 +220,7 @@ void TDimsFilterImpl::restore_pending(Pending pending) {
     data_[n] = std::move(entry);
   }
   apply_requested = pending.apply_requested;
+  update_count = pending.update_count;
 }
 
 void TDimsFilterImpl::discard() {

@@ -149,6 +149,21 @@ TEST_F(ViewOperationsTest, PendingFilterEditsSurviveAMoveThatRebuildsTheSlice) {
   slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);
   filter()->EndUpdate();
   EXPECT_EQ(state("A", "a0"), fs_Visible);
+  // A dimension in single-value mode keeps its one value through a rebuild
+  // inside an update bracket.
+  filter()->DisallowMultipleValues(dim("B"), true);
+  filter()->FilterValue(dim("B"), Variant(std::string("b1")), false);
+  filter()->Apply();
+  for (const TDimAxis to : {da_invisible, da_vertical}) {
+    SCOPED_TRACE(std::string("bracketed, C to ") + GetAxisName(to));
+    filter()->BeginUpdate();
+    filter()->FilterValue(dim("A"), Variant(std::string("a2")), to == da_invisible);
+    slice->get_dims()->Find("C")->MoveTo(to, -1);
+    filter()->Apply();
+    filter()->EndUpdate();
+    EXPECT_EQ(state("B", "b0"), fs_FilteredOut);
+    EXPECT_EQ(state("B", "b1"), fs_Visible);
+  }
 }
 
 // A roll-up survives a filter and shows at once, whether or not
