@@ -204,7 +204,10 @@ TDimsFilterImpl::Pending TDimsFilterImpl::take_pending() {
   Pending pending;
   pending.data = std::move(data_);
   pending.apply_requested = apply_requested;
+  pending.update_count = update_count;
   data_.clear();
+  apply_requested = false;
+  update_count = 0;
   return pending;
 }
 
@@ -217,6 +220,7 @@ void TDimsFilterImpl::restore_pending(Pending pending) {
     data_[n] = std::move(entry);
   }
   apply_requested = pending.apply_requested;
+  update_count = pending.update_count;
 }
 
 void TDimsFilterImpl::discard() {
@@ -378,7 +382,7 @@ void TDimsFilter::Reset() {
 void TDimsFilter::DisallowMultipleValues(const TCubeDim* dim, bool value) {
   safe_cubedim(dim);
   // Single-value mode filters out all but one value.
-  if (value && !slice()->get_dims()->Find(dim->FieldName())) refuse_unfilterable(slice(), dim);
+  if (value) refuse_unfilterable(slice(), dim);
   if (value || impl_->has_data(dim)) impl_->data(dim)->set_single_value(value);
   impl_->apply();
 }

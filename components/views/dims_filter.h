@@ -91,12 +91,15 @@ class TDimsFilterImpl {
   void apply();
   void discard();
 
-  // The working copies and the request of an Apply, taken out while the
-  // slice rebuilds its engine slice (which discards them) and put back
-  // after it, less the copies of dimensions that can no longer be filtered.
+  // The working copies, the request of an Apply and the update bracket,
+  // taken out while the slice rebuilds its engine slice (which discards the
+  // copies, and whose activation applies its single-value modes at once)
+  // and put back after it, less the copies of dimensions that can no longer
+  // be filtered.
   struct Pending {
     std::vector<std::unique_ptr<TDimFilterData>> data;
     bool apply_requested = false;
+    int update_count = 0;
   };
   Pending take_pending();
   void restore_pending(Pending pending);

@@ -178,7 +178,9 @@ void TSliceDim::set_disallow_multiple_values(bool value) {
   if (s) {
     s->check_active_state(false, true);
     TZervaCube* cube = s->get_cube();
-    if (value != single_ && cube && cube->get_active() && !IsComponentLoading(s))
+    // On the invisible axis the flag waits, as activation leaves it, until
+    // the dimension takes part in the values again.
+    if (value != single_ && axis_ != da_invisible && cube && cube->get_active() && !IsComponentLoading(s))
       if (TCubeDim* dim = cube_dim()) s->GetDimensionsFilter()->DisallowMultipleValues(dim, value);
   }
   single_ = value;

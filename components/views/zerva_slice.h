@@ -126,7 +126,8 @@ class TZervaSlice : public TNodeComponent {
   bool grouping_differs() const;
   // A new engine slice over the dimensions as they stand, keeping the
   // committed filters of the dimensions both slices hold; the active views
-  // come back over it. Whether a filter was dropped. REQUIRES: active.
+  // come back over it, each as it was, and one that cannot stays inactive
+  // alone. Whether a filter was dropped. REQUIRES: active.
   bool rebuild();
   void unlink_dims();
   void link_dims();

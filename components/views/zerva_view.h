@@ -48,6 +48,9 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
 
   bool get_active() const { return holder_ != nullptr; }
   void set_active(bool value);
+  // Activates the view again over its rebuilt slice, as it was before the
+  // rebuild deactivated it.
+  virtual void reactivate() { set_active(true); }
   // 245 (active required) or 247 with raise.
   bool check_active_state(bool required, bool raise) const;
   ViewPtr* view(bool raise) const;

@@ -48,10 +48,17 @@ TViewDims* TGridView::CreateDims() { return new TGridDims(this); }
 
 void TGridView::activate() {
   TZervaView::activate();
-  if (get_active() && get_facts()->visible_count() == 0) {
-    set_active(false);
-    throw EOLAPStateError(ERR_G_NO_VISIBLE_FACTS);
-  }
+  if (get_facts()->visible_count() != 0) return;
+  // The grid may have deactivated the view already, told of the dimensions
+  // the activation dropped: refused all the same.
+  set_active(false);
+  throw EOLAPStateError(ERR_G_NO_VISIBLE_FACTS);
+}
+
+// Only an activation asked for is refused without visible facts: hiding
+// every fact leaves the view active, showing its empty columns.
+void TGridView::reactivate() {
+  if (!get_active() && !IsComponentLoading(this)) TZervaView::activate();
 }
 
 // ---- TGridFact

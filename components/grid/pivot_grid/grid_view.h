@@ -28,12 +28,13 @@ class TGridView : public TZervaView {
   TGridFacts* get_facts() const;
   void set_facts(TGridFacts* facts);
   TComponent* get_client() override;
+  // Comes back active also with every fact hidden, as hiding left it.
+  void reactivate() override;
 
  protected:
   TViewFacts* CreateFacts() override;
   TViewDims* CreateDims() override;
-  // Deactivates and raises EOLAPStateError 265 when the view became active
-  // with no visible fact.
+  // EOLAPStateError 265, the view inactive, when it has no visible fact.
   void activate() override;
 
  private:

@@ -67,6 +67,21 @@ TEST_F(InvisibleAxisTest, AFilterGoesWhenItsDimensionMovesToTheInvisibleAxis) {
   EXPECT_EQ(total(), 1111);
 }
 
+// Single-value mode set as the property of an invisible dimension, while the
+// slice is inactive, waits until the dimension takes part in the values.
+TEST_F(InvisibleAxisTest, TheSingleValuePropertyOfAnInvisibleDimensionWaits) {
+  load_two_by_two();
+  make_slice();
+  slice->get_dims()->Find("B")->MoveTo(da_invisible, -1);
+  slice->get_dims()->Find("B")->set_disallow_multiple_values(true);
+  slice->set_active(true);
+  EXPECT_EQ(total(), 1111);
+  EXPECT_FALSE(filter()->HasFilter(dim("B")));
+  slice->get_dims()->Find("B")->MoveTo(da_horizontal, -1);
+  EXPECT_EQ(total(), 101);  // b0 alone
+  EXPECT_EQ(state("B", "b1"), fs_FilteredOut);
+}
+
 // A key group of A and C holds records of several B values: the states of
 // B follow the records that pass, in a slice activated with B invisible and
 // in one where B moved there while active.

@@ -51,33 +51,55 @@ class ViewOperationsTest : public SliceTest {
   std::unique_ptr<TZervaView> view;
 };
 
-// A filter edit on a cube dimension the slice does not hold is
-// refused naming the dimension, and the values and states stay whole.
-TEST_F(ViewOperationsTest, FilterEditsOnADimensionOutsideTheSliceAreRefused) {
+// A filter edit on a cube dimension the slice does not hold, or holds on the
+// invisible axis, is refused naming the dimension (single-value mode
+// included), and the values and states stay whole; an invisible dimension
+// brings no edit along when it moves to the columns.
+TEST_F(ViewOperationsTest, FilterEditsOnADimensionThatTakesNoPartInTheValuesAreRefused) {
+  struct Case {
+    const char* where;
+    bool in_slice;
+    int error;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"outside the slice", false, 235, "Dimension 'B' is not in the slice: its values cannot be filtered."},
+      {"invisible", true, 234, "Dimension 'B' is on the invisible axis of the slice: its values cannot be filtered."},
+  };
   load_two_by_two();
-  slice = std::make_unique<TZervaSlice>(nullptr, cube.get());
-  slice->get_dims()->Add("A", da_vertical, -1);
-  make_view();
-  view->set_active(true);
-  const std::string refused = "Dimension 'B' is not in the slice: its values cannot be filtered.";
-  EXPECT_EQ(message_of([&] { filter()->FilterValue(dim("B"), Variant(std::string("b1")), true); }), refused);
-  EXPECT_EQ(error_of([&] { filter()->FilterValueByNdx(dim("B"), 0, true); }), 235);
-  EXPECT_EQ(error_of([&] { filter()->Filter(dim("B"), fo_Invert); }), 235);
-  EXPECT_EQ(error_of([&] { filter()->Filter(dim("B"), TFilterPredicate([](TCubeDim*, const Variant&) { return true; })); }),
-            235);
-  EXPECT_EQ(error_of([&] { filter()->DisallowMultipleValues(dim("B"), true); }), 235);
-  filter()->Apply();
-  filter()->Reset();  // passes over the dimension outside the slice
-  EXPECT_EQ(state("B", "b1"), fs_Visible);
-  EXPECT_EQ(state("B", "b0"), fs_Visible);
-  EXPECT_FALSE(filter()->HasFilter(dim("B")));
-  ASSERT_EQ(row_members(), (std::vector<std::string>{"a0", "a1", "T"}));
-  EXPECT_EQ(value(0, 0), 11);
-  EXPECT_EQ(value(0, 1), 1100);
-  // A dimension the slice holds still filters.
-  filter()->FilterValue(dim("A"), Variant(std::string("a0")), true);
-  filter()->Apply();
-  EXPECT_EQ(row_members(), (std::vector<std::string>{"a1", "T"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    view.reset();
+    slice = std::make_unique<TZervaSlice>(nullptr, cube.get());
+    slice->get_dims()->Add("A", da_vertical, -1);
+    if (c.in_slice) slice->get_dims()->Add("B", da_invisible, -1);
+    make_view();
+    view->set_active(true);
+    EXPECT_EQ(message_of([&] { filter()->FilterValue(dim("B"), Variant(std::string("b1")), true); }), c.message);
+    EXPECT_EQ(error_of([&] { filter()->FilterValueByNdx(dim("B"), 0, true); }), c.error);
+    EXPECT_EQ(error_of([&] { filter()->Filter(dim("B"), fo_Invert); }), c.error);
+    EXPECT_EQ(error_of([&] { filter()->Filter(dim("B"), TFilterPredicate([](TCubeDim*, const Variant&) { return true; })); }),
+              c.error);
+    EXPECT_EQ(message_of([&] { filter()->DisallowMultipleValues(dim("B"), true); }), c.message);
+    filter()->Reset();  // passes over B
+    // Nothing waits for an invisible B: at the columns it shows both values.
+    if (c.in_slice) slice->get_dims()->Find("B")->MoveTo(da_horizontal, -1);
+    filter()->Apply();
+    EXPECT_EQ(state("B", "b1"), fs_Visible);
+    EXPECT_EQ(state("B", "b0"), fs_Visible);
+    EXPECT_FALSE(filter()->HasFilter(dim("B")));
+    if (c.in_slice) {
+      EXPECT_FALSE(slice->get_dims()->Find("B")->get_disallow_multiple_values());
+    }
+    ASSERT_EQ(row_members(), (std::vector<std::string>{"a0", "a1", "T"}));
+    const int total_column = view->get_horizontal_axis()->get_length() - 1;
+    EXPECT_EQ(value(total_column, 0), 11);
+    EXPECT_EQ(value(total_column, 1), 1100);
+    // A dimension the slice holds on a geometric axis still filters.
+    filter()->FilterValue(dim("A"), Variant(std::string("a0")), true);
+    filter()->Apply();
+    EXPECT_EQ(row_members(), (std::vector<std::string>{"a1", "T"}));
+  }
 }
 
 // Edits not yet applied survive a move that rebuilds the engine
@@ -127,6 +149,21 @@ TEST_F(ViewOperationsTest, PendingFilterEditsSurviveAMoveThatRebuildsTheSlice) {
   slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);
   filter()->EndUpdate();
   EXPECT_EQ(state("A", "a0"), fs_Visible);
+  // A dimension in single-value mode keeps its one value through a rebuild
+  // inside an update bracket.
+  filter()->DisallowMultipleValues(dim("B"), true);
+  filter()->FilterValue(dim("B"), Variant(std::string("b1")), false);
+  filter()->Apply();
+  for (const TDimAxis to : {da_invisible, da_vertical}) {
+    SCOPED_TRACE(std::string("bracketed, C to ") + GetAxisName(to));
+    filter()->BeginUpdate();
+    filter()->FilterValue(dim("A"), Variant(std::string("a2")), to == da_invisible);
+    slice->get_dims()->Find("C")->MoveTo(to, -1);
+    filter()->Apply();
+    filter()->EndUpdate();
+    EXPECT_EQ(state("B", "b0"), fs_FilteredOut);
+    EXPECT_EQ(state("B", "b1"), fs_Visible);
+  }
 }
 
 // A roll-up survives a filter and shows at once, whether or not

@@ -1,10 +1,14 @@
 // The pivot grid component: its view, totals text, accessors, errors, the
 // change filter and the properties older versions stored under other names.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "components/foundation/message_catalogue.h"
 #include "components/foundation/wref_component.h"
 #include "components/grid/pivot_grid/grid_axis.h"
+#include "components/views/view_cell.h"
+#include "painted_cells.h"
 #include "pivot_fixture.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/object_text.h"
@@ -153,6 +157,62 @@ TEST_F(PivotTest, GridViewWithoutVisibleFactsRefusesToActivate) {
   EXPECT_EQ(error_of([&] { grid->set_active(true); }), 265);
   EXPECT_EQ(message_of([&] { grid->set_active(true); }), "There are no visible facts in grid's view.");
   EXPECT_FALSE(grid->get_active());
+  // Also where the activation drops dimensions the view had, which the grid
+  // hears of first.
+  TZervaSlice other(nullptr, cube.get());
+  other.get_dims()->Add("A", da_vertical, -1);
+  grid->get_view()->set_slice(&other);
+  ASSERT_EQ(grid->get_view()->get_dims()->Count(), 3);
+  EXPECT_EQ(error_of([&] { grid->set_active(true); }), 265);
+  EXPECT_FALSE(grid->get_active());
+  grid->get_view()->set_slice(slice.get());
+}
+
+// A move that rebuilds the slice (a dimension to or from the invisible axis)
+// brings back every view that was active: the grid's view with every fact
+// hidden as hiding left it, showing its empty columns, and a plain view that
+// joined the slice first. A view whose listener refuses its return stays
+// inactive alone, its listeners told, and the move stands.
+TEST_F(PivotTest, ASliceRebuildBringsBackEveryViewThatWasActive) {
+  load_small();
+  make_slice();
+  TZervaView plain(nullptr);
+  plain.set_slice(slice.get());
+  plain.get_facts()->Add("S", "")->set_visible(true);
+  plain.set_active(true);
+  TGridView* view = grid->get_view();
+  view->set_slice(slice.get());
+  view->get_facts()->Add("S", "")->set_visible(true);
+  grid->set_active(true);
+  gfact("S")->set_visible(false);
+  ASSERT_TRUE(grid->get_active());
+  // Joins last, so it comes back first; its listener refuses while armed.
+  TZervaView refused(nullptr);
+  refused.set_slice(slice.get());
+  refused.set_active(true);
+  bool refuse = false;
+  notify_listener_t refuser(notify_listener_t::TChangeEvent([&](TObject*, unsigned) {
+    if (refuse && refused.get_active()) throw Exception("The chart cannot show the view.");
+  }));
+  refused.chain().add(refuser);
+  ChainRecorder heard(refused.chain());
+  const TDimAxis moves[] = {da_invisible, da_outside, da_invisible};
+  for (size_t m = 0; m < std::size(moves); ++m) {
+    SCOPED_TRACE("C to " + std::string(GetAxisName(moves[m])) + (m == 2 ? ", refused" : ""));
+    refuse = m == 2;
+    heard.bits.clear();
+    EXPECT_EQ(message_of([&] { slice->get_dims()->Find("C")->MoveTo(moves[m], -1); }), "");
+    EXPECT_EQ(slice->get_dims()->Find("C")->get_axis(), moves[m]);
+    EXPECT_TRUE(grid->get_active());
+    ASSERT_TRUE(plain.get_active());
+    EXPECT_EQ(refused.get_active(), !refuse);
+    if (refuse) {
+      EXPECT_NE(std::find(heard.bits.begin(), heard.bits.end(), 0x0FFFFFFFu), heard.bits.end());
+    }
+    EXPECT_EQ(TViewCell(&plain, 0, 0).get_value(plain.get_facts()->Find("S", true)).value, 1);  // a0, b0
+    painted_cells::expect_grid_shows_view(grid, form, "after the move");
+    EXPECT_TRUE(grid->data_area()->Visible());
+  }
 }
 
 TEST_F(PivotTest, OlderFormPropertiesAreReadUnderTheirNewNames) {

@@ -1,16 +1,20 @@
 // Seeded random sequences of what a grid user does to a slice and its view
 // (moves over all four axes, transposing, collapsing, drilling, rolling up,
-// filtering, pending filter edits across moves, sorting, descending orders,
-// showing, hiding, removing and re-adding facts, scale factors, redefining
-// a fact, deactivating, moving the view to another slice) over random cubes
-// of a few to 2,000 records, shown in a pivot grid. The two slices hold
-// random parts of the cube's dimensions. After every step each header and
-// each cell (of every fact the view has, statistics over records and over
-// leaves among them) is checked against values recomputed from the raw
-// records, every filter state against the records that pass, the order of
-// each axis against its sort, its descending flags and its totals, the
-// roll-up each axis shows against the one the user set, and the grid,
-// painted, against the view.
+// filtering, single-value mode, pending filter edits across moves, sorting,
+// descending orders, showing, hiding, removing and re-adding facts, hiding
+// every fact of a view, scale factors, redefining a fact, deactivating,
+// moving the view to another slice) over random cubes of a few to 2,000
+// records, shown in a pivot grid. The two slices hold random parts of the
+// cube's dimensions, some of them in single-value mode from the start; a
+// plain view joined the first slice before the grid's view. After every step
+// each header and each cell (of every fact the view has, statistics over
+// records and over leaves among them) is checked against values recomputed
+// from the raw records, every filter state against the records that pass,
+// the order of each axis against its sort, its descending flags and its
+// totals, the roll-up each axis shows against the one the user set, the grid,
+// painted, against the view, and a sample of the plain view's cells. Only
+// its slice's deactivation takes the plain view's activity away, and a move
+// that leaves the slice active leaves every view active that was.
 //
 // ZERVA_RANDOM_SEED=<n> replays one seed; ZERVA_RANDOM_SEEDS=<n> runs seeds
 // 1 .. n (default 16) and ZERVA_RANDOM_STEPS=<n> makes each sequence n
@@ -73,6 +77,8 @@ const FactDef kFacts[] = {{"S", "SUM($self, V)", kSum},          {"Lo", "MIN($se
                           {"F", "S * 2 + Hi", kFormula},         {"Avg", "AVG(S, $record)", kAverage},
                           {"LeafLo", "MIN(S, $leaf)", kMinLeaf}, {"LeafAvg", "AVG(S, $leaf)", kAverageLeaf}};
 constexpr int kFactCount = static_cast<int>(std::size(kFacts));
+// The facts of the plain view: statistics over records alone.
+const int kPlainFacts[] = {0, 1, 3, 4, 5};
 
 const char* const kAxes[] = {"vertical", "horizontal", "outside", "invisible"};
 
@@ -104,6 +110,7 @@ class RandomOperations {
 
   ~RandomOperations() {
     form_.reset();  // owns the grid and its view
+    plain_.reset();
     slices_[0].reset();
     slices_[1].reset();
     cube_.reset();
@@ -171,12 +178,22 @@ class RandomOperations {
         slices_[k]->get_dims()->Add(dim_name(d).c_str(), axis, -1);
       }
       excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
+      single_[k].assign(static_cast<size_t>(dims_), false);
       log_ << "slice " << k << ":";
-      for (int i = 0; i < slices_[k]->get_dims()->Count(); ++i)
-        log_ << " " << slices_[k]->get_dims()->Items(i)->FieldName().c_str() << "/"
-             << kAxes[slices_[k]->get_dims()->Items(i)->get_axis()];
+      for (int i = 0; i < slices_[k]->get_dims()->Count(); ++i) {
+        TSliceDim* own = slices_[k]->get_dims()->Items(i);
+        // Single-value mode set on the inactive slice, on any axis.
+        const bool single = chance(15);
+        own->set_disallow_multiple_values(single);
+        single_[k][static_cast<size_t>(std::atoi(own->FieldName().c_str() + 1))] = single;
+        log_ << " " << own->FieldName().c_str() << "/" << kAxes[own->get_axis()] << (single ? "/single" : "");
+      }
       log_ << "\n";
     }
+    // The plain view joins the first slice before the grid's view.
+    plain_ = std::make_unique<TZervaView>(nullptr);
+    plain_->set_slice(slices_[0].get());
+    for (int f : kPlainFacts) plain_->get_facts()->Add(kFacts[f].name, "")->set_visible(chance(70));
     form_ = std::make_unique<TCustomControl>(nullptr);
     form_->SetBounds(0, 0, 520, 330);
     form_->HandleNeeded();
@@ -191,7 +208,11 @@ class RandomOperations {
     view_fact(0)->set_visible(true);
     // The facts are not active yet.
     bad_formula();
-    view_->set_active(true);
+    activating(0, [&] {
+      view_->set_active(true);
+      plain_->set_active(true);
+    });
+    plain_active_ = true;
   }
 
   void add_fact(int f, bool visible) {
@@ -238,6 +259,40 @@ class RandomOperations {
         excluded_[k][static_cast<size_t>(d)].assign(13, false);
   }
 
+  // Single-value mode keeps a working copy that passes exactly one value
+  // as it is, else it passes the dimension's first value alone.
+  void keep_one(int d, std::vector<bool>& excluded) const {
+    TCubeDim* dim = cube_dim(d);
+    int passing = 0;
+    for (int n = 0; n < dim->get_values_count(); ++n) passing += !excluded[static_cast<size_t>(member_of(dim, n))];
+    if (passing == 1) return;
+    excluded.assign(13, true);
+    excluded[static_cast<size_t>(member_of(dim, 0))] = false;
+  }
+
+  // Slice k activated by act (or one of the activations the grid's view or
+  // the plain view make): dimensions in single-value mode off the invisible
+  // axis pass their first value alone, also where act fails after it.
+  void activating(int k, const std::function<void()>& act) {
+    const bool was = slices_[k]->get_active();
+    const auto after = [&] {
+      if (was || !slices_[k]->get_active()) return;
+      excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
+      for (int d = 0; d < dims_; ++d) {
+        TSliceDim* own = slices_[k]->get_dims()->Find(dim_name(d).c_str());
+        if (own && own->get_axis() != da_invisible && single_[k][static_cast<size_t>(d)])
+          keep_one(d, excluded_[k][static_cast<size_t>(d)]);
+      }
+    };
+    try {
+      act();
+    } catch (...) {
+      after();
+      throw;
+    }
+    after();
+  }
+
   // A sort by fact f goes when f is hidden or leaves the view.
   void forget_sorts_by(int f) {
     for (int& s : sorted_by_)
@@ -245,24 +300,40 @@ class RandomOperations {
   }
 
   // A move of a held dimension; the roll-up of a slice axis stays where the
-  // axis still ends with the dimensions it rolled up, else it is -1.
+  // axis still ends with the dimensions it rolled up, else it is -1. A move
+  // is never refused, and one that leaves the slice active leaves every view
+  // active that was (the grid's with every fact hidden too). A dimension in
+  // single-value mode that leaves the invisible axis passes its first value.
   void move() {
     const int d = held_dim();
     const TDimAxis to = static_cast<TDimAxis>(pick(4));
     TSliceDims* dims = slice()->get_dims();
-    const int width = dims->GetAxisWidth(to) + (slice_dim(d)->get_axis() == to ? 0 : 1);
+    const TDimAxis from = slice_dim(d)->get_axis();
+    const int width = dims->GetAxisWidth(to) + (from == to ? 0 : 1);
     const int position = width > 0 ? pick(width) : 0;
     log_ << "move " << dim_name(d) << " to " << kAxes[to] << " " << position << "\n";
     const bool tracked = view_->get_active();
+    const bool plain = plain_->get_active() && plain_->get_slice() == slice();
     std::vector<int> before[2] = {axis_dims(da_vertical), axis_dims(da_horizontal)};
     try {
       slice_dim(d)->MoveTo(to, position);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "the move was refused: " << e.Message;
       roll_up_[0] = roll_up_[1] = std::nullopt;
       forget_invisible_filters(current());
       throw;
     }
     forget_invisible_filters(current());
+    if (!slice()->get_active()) return;
+    if ((from == da_invisible) != (to == da_invisible)) {
+      ++rebuilds;
+      rebuilds_without_facts += tracked && view_->get_facts()->visible_count() == 0;
+      rebuilds_with_plain += plain;
+    }
+    if (from == da_invisible && to != da_invisible && single_[current()][static_cast<size_t>(d)])
+      keep_one(d, excluded_[current()][static_cast<size_t>(d)]);
+    EXPECT_TRUE(!tracked || view_->get_active()) << "the move left the grid's view inactive";
+    EXPECT_TRUE(!plain || plain_->get_active()) << "the move left the plain view inactive";
     if (!tracked || !view_->get_active()) return;
     for (int a = 0; a < 2; ++a) {
       if (!roll_up_[a]) continue;
@@ -276,10 +347,10 @@ class RandomOperations {
 
   void step() {
     ++steps_run;
-    const int op = pick(21);
+    const int op = pick(23);
     const bool active = view_->get_active();
     try {
-      if (!active && op != 11) {
+      if (!active && op != 11 && op < 21) {
         // An inactive view refuses its dimensions' collapses with 245.
         if (chance(50) && view_->get_dims()->Count() > 0) {
           TViewDim* vd = view_->get_dims()->Items(pick(view_->get_dims()->Count()));
@@ -287,6 +358,8 @@ class RandomOperations {
           EXPECT_EQ(error_code::error_of([&] { vd->Collapse(true, false); }), 245);
         }
         if (chance(20)) bad_formula();
+        // A user shows a fact first, most of the time.
+        if (view_->get_facts()->visible_count() == 0 && chance(70)) show_a_fact();
         activate();
         return;
       }
@@ -399,6 +472,7 @@ class RandomOperations {
               if (dims->Items(i)->get_axis() == da_vertical || dims->Items(i)->get_axis() == da_horizontal)
                 dims->Items(i)->MoveTo(da_invisible, -1);
             forget_invisible_filters(k);
+            if (!slices_[k]->get_active() && plain_->get_slice() == slices_[k].get()) plain_active_ = false;
           }
           log_ << "view to slice " << k << "\n";
           view_->set_slice(slices_[k].get());
@@ -407,7 +481,7 @@ class RandomOperations {
             activate();
           } else {
             log_ << "activate as it is\n";
-            view_->set_active(true);
+            activating(k, [&] { view_->set_active(true); });
           }
           break;
         }
@@ -452,6 +526,20 @@ class RandomOperations {
         case 20:
           sort();
           break;
+        case 21:
+          hide_every_fact();
+          break;
+        case 22:
+          if (!plain_->get_active()) {
+            log_ << "activate the plain view\n";
+            activating(0, [&] { plain_->set_active(true); });
+            plain_active_ = true;
+          } else if (chance(30)) {
+            log_ << "deactivate the plain view\n";
+            plain_->set_active(false);
+            plain_active_ = false;
+          }
+          break;
         default:
           log_ << "read\n";
           break;
@@ -489,18 +577,68 @@ class RandomOperations {
     EXPECT_EQ(f->get_formula(), before);
   }
 
+  // The grid's view refuses to activate without visible facts, with 265.
   void activate() {
     if (slice()->get_dims()->GetActiveDimsCount() == 0) {
       log_ << "move " << dim_name(0) << " to vertical 0\n";
       slice_dim(0)->MoveTo(da_vertical, 0);
     }
     log_ << "activate\n";
-    view_->set_active(true);
+    if (view_->get_active() || view_->get_facts()->visible_count() > 0) {
+      activating(current(), [&] { view_->set_active(true); });
+      return;
+    }
+    activating(current(), [&] { EXPECT_EQ(error_code::error_of([&] { view_->set_active(true); }), 265); });
+    ++refused_messages["the grid's view without visible facts"];
+    EXPECT_FALSE(view_->get_active());
   }
 
-  // Filter edits of one cube dimension, applied at once or, pending, across
-  // a move of a dimension (inside an update bracket or not). A dimension on
-  // the invisible axis or outside the slice refuses them, naming itself.
+  void show_a_fact() {
+    const int f = present_fact();
+    if (f < 0) {
+      const int added = pick(kFactCount);
+      log_ << "add " << kFacts[added].name << " shown\n";
+      add_fact(added, true);
+      return;
+    }
+    log_ << "show " << kFacts[f].name << "\n";
+    view_fact(f)->set_visible(true);
+  }
+
+  // Every fact of the grid's view or of the plain view hidden (or, where
+  // all are, some shown again): hiding leaves a view active.
+  void hide_every_fact() {
+    const bool grid = chance(50);
+    TZervaView* v = grid ? view_ : plain_.get();
+    TViewFacts* facts = v->get_facts();
+    if (facts->visible_count() == 0) {
+      if (grid) {
+        show_a_fact();
+        return;
+      }
+      log_ << "show facts of the plain view\n";
+      for (int i = 0; i < facts->Count(); ++i) facts->Items(i)->set_visible(chance(60));
+      return;
+    }
+    log_ << "hide every fact of the " << (grid ? "grid's" : "plain") << " view\n";
+    const bool was = v->get_active();
+    for (int i = 0; i < facts->Count(); ++i) {
+      TViewFact* fact = facts->Items(i);
+      if (!fact->get_visible()) continue;
+      if (grid)
+        for (int f = 0; f < kFactCount; ++f)
+          if (present_[f] && view_fact(f) == fact) forget_sorts_by(f);
+      fact->set_visible(false);
+    }
+    EXPECT_EQ(v->get_active(), was) << "hiding every fact changed the view's activity";
+  }
+
+  // Filter edits of one cube dimension (single-value mode among them),
+  // applied at once or, pending, across a move of a dimension (inside an
+  // update bracket or not). A dimension on the invisible axis or outside the
+  // slice refuses them, naming itself; single-value mode refuses to exclude
+  // a value with 233. The first edit or read of the dimension makes its
+  // working copy, in the slice dimension's mode.
   void filter_edit(bool across_move) {
     const int d = pick(dims_);
     TCubeDim* dim = cube_dim(d);
@@ -509,36 +647,60 @@ class RandomOperations {
     TSliceDim* own = slice_dim(d);
     const bool filterable = own && own->get_axis() != da_invisible;
     const bool bracket = !across_move || chance(50);
+    // The working copy, made by the first edit that reaches it.
     std::vector<bool> want = excluded_[k][static_cast<size_t>(d)];
+    bool single = single_[k][static_cast<size_t>(d)];
+    bool made = false;
+    const auto make = [&] {
+      if (!made && single) keep_one(d, want);
+      made = true;
+    };
     if (bracket) filter->BeginUpdate();
     bool refused = false;
-    try {
-      const int edits = 1 + pick(3);
-      for (int e = 0; e < edits; ++e) {
-        const int n = pick(dim->get_values_count());
-        const int member = member_of(dim, n);
-        const bool out = chance(60);
-        log_ << "filter " << dim_name(d) << " " << member_text(member) << (out ? " out" : " in") << "\n";
-        filter->FilterValue(dim, Variant(member_text(member)), out);
-        want[static_cast<size_t>(member)] = out;
+    for (int edits = 1 + pick(3); edits > 0 && !refused; --edits) {
+      // What the edit asks: single-value mode on or off, or a value out or in.
+      const bool mode = chance(25), on = chance(60);
+      const int member = member_of(dim, pick(dim->get_values_count()));
+      const bool out = chance(60);
+      try {
+        if (mode) {
+          log_ << "single value " << dim_name(d) << (on ? " on" : " off") << "\n";
+          // Switched off from the values' list, which reads them first:
+          // with no working copy the switch would change nothing.
+          if (!on) filter->GetValuesCount(dim, TFilterStates{fs_Visible});
+          filter->DisallowMultipleValues(dim, on);
+          make();
+          if (on && !single) keep_one(d, want);
+          single = on;
+        } else {
+          log_ << "filter " << dim_name(d) << " " << member_text(member) << (out ? " out" : " in") << "\n";
+          filter->FilterValue(dim, Variant(member_text(member)), out);
+          make();
+          EXPECT_FALSE(out && single) << "an exclusion in single-value mode was accepted";
+          if (single) want.assign(13, true);
+          want[static_cast<size_t>(member)] = out;
+        }
+        EXPECT_TRUE(filterable || (mode && !on)) << "a filter edit on " << dim_name(d) << " was accepted";
+      } catch (const OLAPException& e) {
+        log_ << "  refused: " << e.Message << "\n";
+        if (e.ErrorCode == 233) {
+          make();
+          ++refused_messages["filter edit: an exclusion in single-value mode"];
+          EXPECT_TRUE(filterable && single && !mode && out) << e.Message;
+          continue;
+        }
+        refused = true;
+        ++refused_messages["filter edit: " + std::string(e.ErrorCode == 234 ? "invisible" : "outside the slice")];
+        if (filterable) ADD_FAILURE() << e.Message;
+        EXPECT_EQ(e.ErrorCode, own ? 234 : 235) << e.Message;
+        EXPECT_NE(std::string(e.Message).find("'" + dim_name(d) + "'"), std::string::npos) << e.Message;
       }
-    } catch (const OLAPException& e) {
-      refused = true;
-      log_ << "  refused: " << e.Message << "\n";
-      ++refused_messages["filter edit: " + std::string(e.ErrorCode == 234 ? "invisible" : "outside the slice")];
-      if (filterable) ADD_FAILURE() << e.Message;
-      EXPECT_EQ(e.ErrorCode, own ? 234 : 235) << e.Message;
-      EXPECT_NE(std::string(e.Message).find("'" + dim_name(d) + "'"), std::string::npos) << e.Message;
-    }
-    if (!refused) {
-      EXPECT_TRUE(filterable) << "a filter edit on " << dim_name(d) << " was accepted";
     }
     if (across_move) {
       try {
         move();
       } catch (const Exception& e) {
         log_ << "  refused: " << e.Message << "\n";
-        EXPECT_EQ(std::string(e.Message).find("Internal error"), std::string::npos) << e.Message;
       }
       log_ << "apply" << (bracket ? " and end the update" : "") << "\n";
     }
@@ -550,14 +712,16 @@ class RandomOperations {
     if (bracket) filter->EndUpdate();
     // Applied where the dimension can still be filtered, on an active slice.
     TSliceDim* now = slice_dim(d);
-    if (!refused && slice()->get_active() && now && now->get_axis() != da_invisible)
+    if (made && slice()->get_active() && now && now->get_axis() != da_invisible) {
       excluded_[k][static_cast<size_t>(d)] = want;
+      single_[k][static_cast<size_t>(d)] = single;
+    }
   }
 
   // ---- the oracle ----
 
-  bool passes(const Record& r) const {
-    const int k = current();
+  bool passes(const Record& r) const { return passes(r, current()); }
+  bool passes(const Record& r, int k) const {
     for (int d = 0; d < dims_; ++d)
       if (excluded_[k][static_cast<size_t>(d)][static_cast<size_t>(r.members[static_cast<size_t>(d)])]) return false;
     return true;
@@ -632,6 +796,7 @@ class RandomOperations {
       if (!slices_[k]->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
     painted_texts += painted_cells::expect_grid_shows_view(grid_, form_.get(), "the grid after the last step");
     ++paints;
+    check_plain();
     if (!view_->get_active()) return;
     leaf_dims_ = axis_dims(da_vertical);
     for (int d : axis_dims(da_horizontal)) leaf_dims_.push_back(d);
@@ -668,19 +833,49 @@ class RandomOperations {
       for (int times = chance(15) ? 2 : 1; times > 0; --times)
         for (int j = 0; j < kFactCount; ++j) {
           const int f = (j + static_cast<int>(i)) % kFactCount;
-          if (!present_[f]) continue;
-          TViewFact* fact = view_fact(f);
-          const double got = TViewCell(view_, c, r).get_value(fact).value;
-          ++cell_reads;
-          if (t.count == 0) {
-            EXPECT_FALSE(std::isfinite(got)) << kFacts[f].name << " at" << where << " = " << got;
-          } else {
-            const double want = expected(f, t) * fact->get_scalefactor();
-            EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << kFacts[f].name << " at" << where;
-          }
+          if (present_[f]) expect_cell(view_, view_fact(f), f, c, r, t, where);
         }
     }
     EXPECT_EQ(headers(), layout) << "a read changed the layout";
+  }
+
+  // The value of fact f (the view's fact) at cell (c, r) of view v, whose
+  // records fold to t.
+  void expect_cell(TZervaView* v, TViewFact* fact, int f, int c, int r, const Totals& t, const std::string& where) {
+    const double got = TViewCell(v, c, r).get_value(fact).value;
+    ++cell_reads;
+    if (t.count == 0) {
+      EXPECT_FALSE(std::isfinite(got)) << kFacts[f].name << " at" << where << " = " << got;
+    } else {
+      const double want = expected(f, t) * fact->get_scalefactor();
+      EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << kFacts[f].name << " at" << where;
+    }
+  }
+
+  // The plain view is active while the user left it so and its slice
+  // stayed active; a sample of its cells, hidden facts included, holds
+  // what the records that pass its slice fold to.
+  void check_plain() {
+    if (!slices_[0]->get_active()) plain_active_ = false;
+    EXPECT_EQ(plain_->get_active(), plain_active_) << "the plain view";
+    if (!plain_->get_active()) return;
+    std::vector<const Record*> passing;
+    for (const Record& rec : records_)
+      if (passes(rec, 0)) passing.push_back(&rec);
+    TViewAxis* rows = plain_->get_vertical_axis();
+    TViewAxis* cols = plain_->get_horizontal_axis();
+    if (rows->get_length() == 0 || cols->get_length() == 0) return;
+    for (int i = 0; i < 8 && !::testing::Test::HasFailure(); ++i) {
+      const int r = pick(rows->get_length()), c = pick(cols->get_length());
+      std::string where = " the plain view's row " + std::to_string(r) + ":";
+      std::vector<std::pair<int, int>> fixed = header(rows, r, where);
+      where += " column " + std::to_string(c) + ":";
+      const std::vector<std::pair<int, int>> across = header(cols, c, where);
+      fixed.insert(fixed.end(), across.begin(), across.end());
+      const Totals t = fold(passing, fixed);
+      for (int f : kPlainFacts)
+        expect_cell(plain_.get(), plain_->get_facts()->Find(kFacts[f].name), f, c, r, t, where);
+    }
   }
 
   // Every member an axis shows has records that pass, and its outermost
@@ -873,7 +1068,7 @@ class RandomOperations {
 
  public:
   static inline long steps_run = 0, refusals = 0, cell_reads = 0, paints = 0, painted_texts = 0, sort_groups = 0,
-                     sorted_groups = 0;
+                     sorted_groups = 0, rebuilds = 0, rebuilds_without_facts = 0, rebuilds_with_plain = 0;
   static inline std::map<std::string, long> refused_messages;
 
  private:
@@ -884,6 +1079,8 @@ class RandomOperations {
   std::vector<Record> records_;
   // Per slice, per dimension, per member: filtered out.
   std::vector<std::vector<bool>> excluded_[2];
+  // Per slice, per dimension: single-value mode (the slice dimension's).
+  std::vector<bool> single_[2];
   bool formula_twice_sum_ = false;
   bool present_[kFactCount] = {};
   // The fact each view axis (rows, columns) is sorted by, -1 for none.
@@ -898,6 +1095,9 @@ class RandomOperations {
   std::unique_ptr<TCustomControl> form_;
   TZervaGrid* grid_ = nullptr;  // owned by the form
   TZervaView* view_ = nullptr;  // the grid's
+  std::unique_ptr<TZervaView> plain_;
+  // Whether the plain view should be active.
+  bool plain_active_ = false;
 };
 
 unsigned env_number(const char* name, unsigned fallback) {
@@ -932,6 +1132,10 @@ TEST_P(RandomOperationsTest, CellsHeadersOrderStatesAndTheGridMatchTheRecords) {
         seeds.size(), RandomOperations::steps_run, RandomOperations::refusals, RandomOperations::cell_reads,
         RandomOperations::paints, RandomOperations::painted_texts, RandomOperations::sort_groups,
         RandomOperations::sorted_groups);
+    std::printf("%ld moves across the invisible axis (%ld with the grid's view showing no fact, %ld with the "
+                "plain view active)\n",
+                RandomOperations::rebuilds, RandomOperations::rebuilds_without_facts,
+                RandomOperations::rebuilds_with_plain);
     for (const auto& [message, count] : RandomOperations::refused_messages)
       std::printf("%8ld  %s\n", count, message.c_str());
   }
