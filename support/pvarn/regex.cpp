@@ -697,7 +697,7 @@ class matcher {
     for (std::size_t pos = 0;; ++pos) {
       const auto c = static_cast<unsigned char>(subject_[pos]);
       const bool starts = !r_.utf8 || pos == boundary;
-      if (r_.utf8 && pos == boundary && pos < len_) {
+      if (starts && r_.utf8 && !r_.anchored && pos < len_) {
         std::size_t width = 0;
         char32_t code = 0;
         read_char(text_, pos, width, code);
@@ -729,7 +729,7 @@ class matcher {
             step = pos < len_ && r_.sets[static_cast<std::size_t>(in.x)].test(c);
             break;
           case rx_inst::cls: {
-            // A character of several bytes goes on through the "any" after cls.
+            // A character of w bytes goes on to the last w - 1 "any" after cls.
             std::size_t width = 0;
             step = pos < len_ && class_takes(r_.classes[static_cast<std::size_t>(in.x)], text_, pos, width);
             to += 4 - static_cast<int>(width);

@@ -34,8 +34,9 @@ struct reg_match {
 
 // One instruction of the matcher's code.
 struct rx_inst {
-  // cls takes one UTF-8 character and goes on after the three "any" that
-  // follow it, skipping one of them for each byte of the character.
+  // cls takes the first byte of a UTF-8 character of its class; the three
+  // "any" after it take the character's further bytes (a shorter character
+  // goes on past the first of them).
   enum op_t : unsigned char { byte, any, set, cls, split, jump, save, bol, eol, match };
   op_t op;
   unsigned char c;  // byte

@@ -104,8 +104,8 @@ size_t char_end(std::string_view key, size_t pos) {
   return pos;
 }
 
-// The start of the character that ends at end, where a character ends,
-// from pos (where one starts) on.
+// The start of the character that ends at end (where one ends), no
+// earlier than pos (where one starts).
 size_t char_start(std::string_view key, size_t pos, size_t end) {
   if ((static_cast<unsigned char>(key[end - 1]) & 0xC0) != 0x80) return end - 1;
   for (size_t width = 2; width <= 4 && end - pos >= width; ++width) {
@@ -115,32 +115,6 @@ size_t char_start(std::string_view key, size_t pos, size_t end) {
   }
   return end - 1;  // a stray continuation byte
 }
-
-}  // namespace
-
-void filter_values_t::star_pattern_t::compile(const AnsiString& lower) {
-  pieces.clear();
-  usable = lower.find('[') == std::string::npos && well_formed(lower);
-  if (!usable) return;
-  exact = lower.find('*') == std::string::npos;
-  anchored_start = lower.empty() || lower.front() != '*';
-  anchored_end = lower.empty() || lower.back() != '*';
-  std::string piece;
-  for (size_t i = 0; i < lower.size(); ++i) {
-    if (lower[i] != '*') {
-      piece += lower[i];
-      continue;
-    }
-    if (!piece.empty()) pieces.push_back(std::move(piece));
-    piece.clear();
-    // A run of stars is one star; a '?' after it is one character.
-    while (i + 1 < lower.size() && lower[i + 1] == '*') ++i;
-  }
-  if (!piece.empty()) pieces.push_back(std::move(piece));
-  if (!anchored_end && !lower.empty() && pieces.empty()) anchored_start = false;
-}
-
-namespace {
 
 // The end of piece matched at pos in key, or npos. Positions are where
 // characters start; a plain character of the (well-formed) piece matches
@@ -192,6 +166,28 @@ bool tail_matches(std::string_view key, size_t pos, std::string_view piece) {
 }
 
 }  // namespace
+
+void filter_values_t::star_pattern_t::compile(const AnsiString& lower) {
+  pieces.clear();
+  usable = lower.find('[') == std::string::npos && well_formed(lower);
+  if (!usable) return;
+  exact = lower.find('*') == std::string::npos;
+  anchored_start = lower.empty() || lower.front() != '*';
+  anchored_end = lower.empty() || lower.back() != '*';
+  std::string piece;
+  for (size_t i = 0; i < lower.size(); ++i) {
+    if (lower[i] != '*') {
+      piece += lower[i];
+      continue;
+    }
+    if (!piece.empty()) pieces.push_back(std::move(piece));
+    piece.clear();
+    // A run of stars is one star; a '?' after it is one character.
+    while (i + 1 < lower.size() && lower[i + 1] == '*') ++i;
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+  if (!anchored_end && !lower.empty() && pieces.empty()) anchored_start = false;
+}
 
 bool filter_values_t::star_pattern_t::match(std::string_view key) const {
   if (exact) return pieces.empty() ? key.empty() : piece_end(key, 0, pieces.front()) == key.size();

@@ -76,8 +76,9 @@ class filter_values_t {
   // The position of a value, or -1 when it is not shown.
   int position_of(int value);
   // The first shown position from start whose text begins with text,
-  // ignoring case, or -1. EOLAPOutOfRange 23 when start lies outside
-  // -count ... count-1 (negative: from the end).
+  // ignoring case, or -1 (text + "*" is a mask). EOLAPOutOfRange 23 when
+  // start lies outside -count ... count-1 (negative: from the end);
+  // EOLAPValueError when text + "*" is a mask that cannot be compiled.
   int find_prefix(const AnsiString& text, int start);
 
  private:
