@@ -365,11 +365,8 @@ class compiler {
           *flagp |= HASWIDTH | SIMPLE;
           return one_character(char_width(parse_));
         }
-        const std::size_t ret = node(EXACTLY);
-        emit(static_cast<unsigned char>(*parse_++));
-        emit(0);
         *flagp |= HASWIDTH | SIMPLE;
-        return ret;
+        return exactly(1);
       }
       default: {
         // A run of ordinary characters; a repetition applies to its last one only.
@@ -379,12 +376,17 @@ class compiler {
         if (len > 1 && is_repeat(parse_[len])) --len;
         *flagp |= HASWIDTH;
         if (len == 1) *flagp |= SIMPLE;
-        const std::size_t ret = node(EXACTLY);
-        for (std::size_t i = 0; i < len; ++i) emit(static_cast<unsigned char>(*parse_++));
-        emit(0);
-        return ret;
+        return exactly(len);
       }
     }
+  }
+
+  // An EXACTLY of the len bytes at parse_.
+  std::size_t exactly(std::size_t len) {
+    const std::size_t ret = node(EXACTLY);
+    for (std::size_t i = 0; i < len; ++i) emit(static_cast<unsigned char>(*parse_++));
+    emit(0);
+    return ret;
   }
 
   // [set] or [^set], the '[' already read.
@@ -464,10 +466,7 @@ class compiler {
     }
     if (end == len && repeated && last > 0) end = last;
     if (end == 1) *flagp |= SIMPLE;
-    const std::size_t ret = node(EXACTLY);
-    for (std::size_t i = 0; i < end; ++i) emit(static_cast<unsigned char>(*parse_++));
-    emit(0);
-    return ret;
+    return exactly(end);
   }
 
   // [set] or [^set] of characters, the '[' already read.

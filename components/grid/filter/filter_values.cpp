@@ -96,18 +96,18 @@ bool well_formed(std::string_view s) {
   return true;
 }
 
-// The end of the character at key[pos].
-size_t char_end(std::string_view key, size_t pos) {
-  if (static_cast<unsigned char>(key[pos]) < 0x80) return pos + 1;
+size_t multibyte_char_end(std::string_view key, size_t pos) {
   char32_t c = 0;
   utf8::next(key, pos, c);
   return pos;
 }
 
-// The start of the character that ends at end (where one ends), no
-// earlier than pos (where one starts).
-size_t char_start(std::string_view key, size_t pos, size_t end) {
-  if ((static_cast<unsigned char>(key[end - 1]) & 0xC0) != 0x80) return end - 1;
+// The end of the character at key[pos].
+size_t char_end(std::string_view key, size_t pos) {
+  return static_cast<unsigned char>(key[pos]) < 0x80 ? pos + 1 : multibyte_char_end(key, pos);
+}
+
+size_t multibyte_char_start(std::string_view key, size_t pos, size_t end) {
   for (size_t width = 2; width <= 4 && end - pos >= width; ++width) {
     size_t i = end - width;
     char32_t c = 0;
@@ -116,17 +116,24 @@ size_t char_start(std::string_view key, size_t pos, size_t end) {
   return end - 1;  // a stray continuation byte
 }
 
+// The start of the character that ends at end (where one ends), no
+// earlier than pos (where one starts).
+size_t char_start(std::string_view key, size_t pos, size_t end) {
+  const bool continues = (static_cast<unsigned char>(key[end - 1]) & 0xC0) == 0x80;
+  return continues ? multibyte_char_start(key, pos, end) : end - 1;
+}
+
 // The end of piece matched at pos in key, or npos. Positions are where
 // characters start; a plain character of the (well-formed) piece matches
 // the same bytes, which are then one character of the key.
 size_t piece_end(std::string_view key, size_t pos, std::string_view piece) {
   for (const char p : piece) {
     if (pos >= key.size()) return npos;
-    if (p == '?') {
-      pos = char_end(key, pos);
-    } else if (key[pos++] != p) {
-      return npos;
+    if (p != '?') {
+      if (key[pos++] != p) return npos;
+      continue;
     }
+    pos = char_end(key, pos);
   }
   return pos;
 }
@@ -155,12 +162,13 @@ size_t find_piece_end(std::string_view key, size_t pos, std::string_view piece) 
 bool tail_matches(std::string_view key, size_t pos, std::string_view piece) {
   size_t end = key.size();
   for (size_t i = piece.size(); i-- > 0;) {
-    if (end == pos) return false;
-    if (piece[i] == '?') {
-      end = char_start(key, pos, end);
-    } else if (key[--end] != piece[i]) {
-      return false;
+    if (piece[i] != '?') {
+      if (end == pos || key[end - 1] != piece[i]) return false;
+      --end;
+      continue;
     }
+    if (end == pos) return false;
+    end = char_start(key, pos, end);
   }
   return true;
 }

@@ -125,23 +125,9 @@ TEST(Regexp, MatchesAndSlots) {
       {"$", "abc", 1, "(3,3)"},
       {"^ *[a-zA-Z][a-zA-Z]+://", "  http://x", 1, "(0,9)"},
       {"^ *[a-zA-Z][a-zA-Z]+://", "c:/x", 1, "no match"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.subject);
-    EXPECT_EQ(slots_of(c.pattern, c.subject, c.count), c.slots);
-  }
-}
-
-// In UTF-8 mode a character is a well-formed sequence or else one byte
-// alone: a stray continuation byte, a cut-short sequence, an overlong form,
-// an encoded surrogate, a code past U+10FFFF or a byte F5-FF.
-TEST(Regexp, Utf8ModeReadsCharacters) {
-  struct Case {
-    const char* pattern;
-    const char* subject;
-    int count;
-    const char* slots;
-  } cases[] = {
+      // In UTF-8 mode a character is a well-formed sequence or else one byte
+      // alone: a stray continuation byte, a cut-short sequence, an overlong
+      // form, an encoded surrogate, a code past U+10FFFF or a byte F5-FF.
       {"(?u).", "\xC3\xA9x", 1, "(0,2)"},
       {"(?u)^.$", "\xF0\x9F\x98\x80", 1, "(0,4)"},
       {"(?u)^.$", "\x80", 1, "(0,1)"},
