@@ -203,8 +203,12 @@ TEST(Regexp, HostilePatternsRunInLinearTime) {
     EXPECT_EQ(re.match(as.c_str(), m, 2), m) << p;
   }
   reg_match m[1];
-  for (const char* wildcard : {"*a*a*a*a*a*a*a*a*a*a*b", "*?*?*?*?*?*?*?*?*?*?b"})
-    EXPECT_EQ(PRegexp::from_wildcard(wildcard, true).match(as.c_str(), m, 1), m) << wildcard;
+  std::string mixed;  // characters of every width and lone bytes
+  while (mixed.size() < 5000) mixed += "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE2\x82\xE9";
+  for (const std::string& text : {as, mixed}) {
+    for (const char* wildcard : {"*a*a*a*a*a*a*a*a*a*a*b", "*?*?*?*?*?*?*?*?*?*?b", "*[!b]*[!b]*[!b]*[!b]*[!b]*b"})
+      EXPECT_EQ(PRegexp::from_wildcard(wildcard, true).match(text.c_str(), m, 1), m) << wildcard;
+  }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
