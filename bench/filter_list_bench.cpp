@@ -3,6 +3,8 @@
 // text, showing and painting it) must stay under 50 ms, and typing a mask
 // over it (each key changes the mask, which is applied: the index of shown
 // values is rebuilt and the list refreshed and painted) under 20 ms a key.
+// A mask with sets goes through the general wildcard matcher and takes
+// several times longer a key; its figure is kept to watch it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
