@@ -3,6 +3,8 @@
 // text, showing and painting it) must stay under 50 ms, and typing a mask
 // over it (each key changes the mask, which is applied: the index of shown
 // values is rebuilt and the list refreshed and painted) under 20 ms a key.
+// A mask with sets goes through the general wildcard matcher and takes
+// several times longer a key; its figure is kept to watch it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -94,8 +96,8 @@ void BM_OpenDropDownOver100kValues(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDropDownOver100kValues)->Unit(benchmark::kMillisecond);
 
-// Typing keys one by one: a mask of plain characters and stars, and one
-// with a "?" (matched by the general wildcard matcher).
+// Typing keys one by one: a mask of plain characters and stars, one with a
+// "?", and one with sets (matched by the general wildcard matcher).
 void type_mask(benchmark::State& state, const std::string& keys) {
   TScreen screen;
   screen.bar->show_filter_window();
@@ -120,5 +122,10 @@ void BM_TypeMaskWithAnyCharOver100kValues(benchmark::State& state) {
   type_mask(state, "*customer 0?1*");
 }
 BENCHMARK(BM_TypeMaskWithAnyCharOver100kValues)->Unit(benchmark::kMillisecond);
+
+void BM_TypeMaskWithSetsOver100kValues(benchmark::State& state) {
+  type_mask(state, "*customer [!1][0-4]*");
+}
+BENCHMARK(BM_TypeMaskWithSetsOver100kValues)->Unit(benchmark::kMillisecond);
 
 }  // namespace

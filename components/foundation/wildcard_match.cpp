@@ -1,5 +1,8 @@
 #include "components/foundation/wildcard_match.h"
 
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+
 namespace {
 
 bool matches(const PRegexp& regexp, const AnsiString& text) {
@@ -15,24 +18,41 @@ void TWildcardMatch::Pattern(const AnsiString& pattern) {
   matcher_.reset();
 }
 
-bool TWildcardMatch::Match(const AnsiString& text, bool ignore_case) const {
+PRegexp TWildcardMatch::compiled(const AnsiString& form) const {
+  try {
+    return PRegexp::from_wildcard(form.c_str(), true);
+  } catch (const pvarn::regexp_error& e) {
+    // Every character but the set's is escaped, so the compiler refuses
+    // only a reversed range or a program past its size.
+    const TVarRec args[] = {pattern_.c_str()};
+    throw EOLAPValueError(e.code() == 7 ? ERR_MASK_RANGE : ERR_MASK_TOO_LONG, args, 0);
+  }
+}
+
+void TWildcardMatch::Compile(bool ignore_case) const {
   if (!matcher_) matcher_ = std::make_unique<Matcher>();
   Matcher& m = *matcher_;
-  if (ignore_case) {
-    if (!m.lower_ready) {
-      const AnsiString lower = AnsiLowerCase(pattern_);
-      m.lower = PRegexp::from_wildcard(lower.c_str(), true);
-      m.lower_ready = true;
-      if (lower == pattern_) {  // no capitals: one program serves both forms
-        m.exact = m.lower;
-        m.exact_ready = true;
-      }
+  if (ignore_case && !m.lower_ready) {
+    const AnsiString lower = AnsiLowerCase(pattern_);
+    m.lower = compiled(lower);
+    m.lower_ready = true;
+    if (lower == pattern_) {  // no capitals: one program serves both forms
+      m.exact = m.lower;
+      m.exact_ready = true;
     }
-    return matches(m.lower, AnsiLowerCase(text));
-  }
-  if (!m.exact_ready) {
-    m.exact = PRegexp::from_wildcard(pattern_.c_str(), true);
+  } else if (!ignore_case && !m.exact_ready) {
+    m.exact = compiled(pattern_);
     m.exact_ready = true;
   }
-  return matches(m.exact, text);
+}
+
+bool TWildcardMatch::Match(const AnsiString& text, bool ignore_case) const {
+  if (ignore_case) return MatchLowered(AnsiLowerCase(text));
+  Compile(false);
+  return matches(matcher_->exact, text);
+}
+
+bool TWildcardMatch::MatchLowered(const AnsiString& lowered) const {
+  Compile(true);
+  return matches(matcher_->lower, lowered);
 }

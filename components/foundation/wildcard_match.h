@@ -1,5 +1,7 @@
 // TWildcardMatch: a file-name style pattern ("*", "?", "[set]", "[!set]")
 // matched against whole texts, as the value filters and searches use it.
+// Texts are UTF-8 read character by character; a byte that begins no
+// well-formed sequence (Latin-1 text, say) is a character of its own.
 //
 // Each form of the pattern (as typed, and lower-cased for matching without
 // case) is compiled once, on first use, and dropped when the pattern changes.
@@ -20,9 +22,14 @@ class TWildcardMatch {
   const AnsiString& Pattern() const { return pattern_; }
   void Pattern(const AnsiString& pattern);
 
-  // Whether the whole text matches. Throws pvarn::regexp_error for a
-  // malformed set in the pattern.
+  // Whether the whole text matches. Compiles as Compile does.
   bool Match(const AnsiString& text, bool ignore_case) const;
+  // Match ignoring case, for a text that AnsiLowerCase lowered already.
+  bool MatchLowered(const AnsiString& lowered) const;
+  // Compiles the form of the pattern that Match uses with ignore_case, unless
+  // it is compiled. EOLAPValueError naming the pattern when it cannot be
+  // compiled: a set whose range runs backwards, or a pattern too long.
+  void Compile(bool ignore_case) const;
 
  private:
   struct Matcher {
@@ -31,6 +38,8 @@ class TWildcardMatch {
     bool exact_ready = false;
     bool lower_ready = false;
   };
+
+  PRegexp compiled(const AnsiString& form) const;
 
   AnsiString pattern_;
   mutable std::unique_ptr<Matcher> matcher_;

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 
+#include "support/pvarn/utf8.h"
 #include "support/verify.h"
 
 namespace pvarn {
@@ -31,6 +33,8 @@ enum : unsigned char {
   NOTHING = 9,
   STAR = 10,
   PLUS = 11,
+  UANYOF = 12,   // UTF-8 mode: one character of the members
+  UANYBUT = 13,  // UTF-8 mode: one character outside them
   OPEN = 20,
   CLOSE = 52,
 };
@@ -65,7 +69,7 @@ std::size_t next_of(const unsigned char* prog, std::size_t p) {
 }
 
 bool has_text(unsigned char op) {
-  return op == EXACTLY || op == ANYOF || op == ANYBUT;
+  return op == EXACTLY || op == ANYOF || op == ANYBUT || op == UANYOF || op == UANYBUT;
 }
 
 const char* text_of(const unsigned char* prog, std::size_t p) {
@@ -80,6 +84,90 @@ struct compile_failure {
   int code;
 };
 
+// The width of the UTF-8 character at s[i] (i < s.size()); whether it is
+// well-formed, with its code point in c.
+bool read_char(std::string_view s, std::size_t i, std::size_t& width, char32_t& c) {
+  std::size_t j = i;
+  const bool ok = utf8::next(s, j, c);
+  width = j - i;
+  return ok;
+}
+
+// A byte that may begin a sequence but, where it stands, begins none: it
+// matches only where it stands alone in the subject.
+bool lone_lead(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  std::size_t width = 0;
+  char32_t c = 0;
+  return b >= 0xC2 && b <= 0xF4 && !read_char(s, i, width, c);
+}
+
+void add_range(rx_class& k, char32_t lo, char32_t hi) {
+  for (char32_t c = std::max<char32_t>(lo, 1); c <= hi && c < 0x80; ++c) k.bytes.set(c);
+  if (hi >= 0x80) k.ranges.emplace_back(std::max<char32_t>(lo, 0x80), hi);
+}
+
+// Reads the members of a UTF-8 set (the text between "[" or "[^" and "]")
+// into k when it is not null: characters, and "x-y" between two of them the
+// range from the one before the '-' to the one after (a '-' first or last is
+// a member). Answers null, or the '-' of a range whose ends are reversed or
+// not both well-formed.
+const char* read_members(std::string_view text, rx_class* k) {
+  bool prev_ok = false;
+  char32_t prev = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    std::size_t width = 0;
+    char32_t c = 0;
+    bool ok = read_char(text, i, width, c);
+    i += width;
+    if (ok && c == '-' && at > 0 && i < text.size()) {
+      char32_t hi = 0;
+      ok = read_char(text, i, width, hi);
+      i += width;
+      if (!prev_ok || !ok || prev > hi) return text.data() + at;
+      if (k) add_range(*k, prev, hi);
+      prev = hi;
+      continue;
+    }
+    if (k && ok) add_range(*k, c, c);
+    if (k && !ok) k->bytes.set(static_cast<unsigned char>(text[at]));
+    prev = c;
+    prev_ok = ok;
+  }
+  if (k) {
+    auto& r = k->ranges;
+    std::sort(r.begin(), r.end());
+    std::size_t n = 0;
+    for (const auto& range : r) {
+      if (n > 0 && range.first <= r[n - 1].second + 1)
+        r[n - 1].second = std::max(r[n - 1].second, range.second);
+      else
+        r[n++] = range;
+    }
+    r.resize(n);
+  }
+  return nullptr;
+}
+
+// Whether the character at s[i] (i < s.size()) is in k; width := its bytes.
+bool class_takes(const rx_class& k, std::string_view s, std::size_t i, std::size_t& width) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  bool in = false;
+  char32_t c = 0;
+  if (b < 0x80) {
+    width = 1;
+    in = k.bytes.test(b);
+  } else if (read_char(s, i, width, c)) {
+    auto after = std::upper_bound(k.ranges.begin(), k.ranges.end(), c,
+                                  [](char32_t v, const std::pair<char32_t, char32_t>& r) { return v < r.first; });
+    in = after != k.ranges.begin() && (after - 1)->second >= c;
+  } else {
+    in = k.bytes.test(b);
+  }
+  return in != k.negated;
+}
+
 // The pattern parser. The first pass (code == nullptr) only counts the
 // program's size; the second emits it into a buffer of that size.
 class compiler {
@@ -90,12 +178,17 @@ class compiler {
   // Parses the whole pattern; the flags of the top level.
   int run() {
     emit(kMagic);
+    if (std::strncmp(parse_, "(?u)", 4) == 0) {
+      utf8_ = true;
+      parse_ += 4;
+    }
     int flags = 0;
     reg(whole, &flags);
     return flags;
   }
   std::size_t size() const { return size_; }
   int groups() const { return npar_; }
+  bool utf8() const { return utf8_; }
 
   [[noreturn]] void fail(int code, const char* message) {
     if (on_error_) on_error_(code, message, pattern_, parse_);
@@ -248,10 +341,11 @@ class compiler {
         return node(EOL);
       case '.':
         *flagp |= HASWIDTH | SIMPLE;
-        return node(ANY);
+        if (!utf8_) return node(ANY);
+        return one_character(0);
       case '[':
         *flagp |= HASWIDTH | SIMPLE;
-        return set();
+        return utf8_ ? utf8_set() : set();
       case '(': {
         int flags = 0;
         const bool plain_group = parse_[0] == '?' && parse_[1] == ':';
@@ -267,25 +361,32 @@ class compiler {
         fail(8, "?+* follows nothing");
       case '\\': {
         if (*parse_ == '\0') fail(9, "trailing \\");
-        const std::size_t ret = node(EXACTLY);
-        emit(static_cast<unsigned char>(*parse_++));
-        emit(0);
+        if (utf8_ && needs_class(parse_)) {
+          *flagp |= HASWIDTH | SIMPLE;
+          return one_character(char_width(parse_));
+        }
         *flagp |= HASWIDTH | SIMPLE;
-        return ret;
+        return exactly(1);
       }
       default: {
         // A run of ordinary characters; a repetition applies to its last one only.
         --parse_;
         std::size_t len = std::strcspn(parse_, kMeta);
+        if (utf8_) return utf8_run(len, flagp);
         if (len > 1 && is_repeat(parse_[len])) --len;
         *flagp |= HASWIDTH;
         if (len == 1) *flagp |= SIMPLE;
-        const std::size_t ret = node(EXACTLY);
-        for (std::size_t i = 0; i < len; ++i) emit(static_cast<unsigned char>(*parse_++));
-        emit(0);
-        return ret;
+        return exactly(len);
       }
     }
+  }
+
+  // An EXACTLY of the len bytes at parse_.
+  std::size_t exactly(std::size_t len) {
+    const std::size_t ret = node(EXACTLY);
+    for (std::size_t i = 0; i < len; ++i) emit(static_cast<unsigned char>(*parse_++));
+    emit(0);
+    return ret;
   }
 
   // [set] or [^set], the '[' already read.
@@ -320,12 +421,81 @@ class compiler {
     return ret;
   }
 
+  // UTF-8 mode.
+
+  // The bytes at p that a character can span (p not at the pattern's end).
+  static std::string_view char_bytes(const char* p) { return std::string_view(p, strnlen(p, 4)); }
+
+  static std::size_t char_width(const char* p) {
+    std::size_t width = 0;
+    char32_t c = 0;
+    read_char(char_bytes(p), 0, width, c);
+    return width;
+  }
+
+  // Whether the character at p must be matched as a character: it is a lone
+  // lead byte or spans several bytes (a plain byte is matched as itself).
+  static bool needs_class(const char* p) { return char_width(p) > 1 || lone_lead(char_bytes(p), 0); }
+
+  // A UANYOF of the width bytes at parse_ (a UANYBUT of none when width is
+  // 0: any character).
+  std::size_t one_character(std::size_t width) {
+    const std::size_t ret = node(width == 0 ? UANYBUT : UANYOF);
+    for (std::size_t i = 0; i < width; ++i) emit(static_cast<unsigned char>(*parse_++));
+    emit(0);
+    return ret;
+  }
+
+  // A run of len ordinary bytes: the characters up to the first lone lead
+  // byte, or up to the last character when a repetition follows; a first
+  // character that needs it is matched as a character.
+  std::size_t utf8_run(std::size_t len, int* flagp) {
+    const std::string_view run(parse_, len);
+    const bool repeated = is_repeat(parse_[len]);
+    const std::size_t first = char_width(parse_);
+    *flagp |= HASWIDTH;
+    if (lone_lead(run, 0) || (first > 1 && first == len && repeated)) {
+      *flagp |= SIMPLE;
+      return one_character(first);
+    }
+    std::size_t end = 0;
+    std::size_t last = 0;
+    while (end < len && !lone_lead(run, end)) {
+      last = end;
+      end += char_width(parse_ + end);
+    }
+    if (end == len && repeated && last > 0) end = last;
+    if (end == 1) *flagp |= SIMPLE;
+    return exactly(end);
+  }
+
+  // [set] or [^set] of characters, the '[' already read.
+  std::size_t utf8_set() {
+    const bool negated = *parse_ == '^';
+    if (negated) ++parse_;
+    const char* close = std::strchr(parse_ + (*parse_ == ']' ? 1 : 0), ']');
+    if (!close) {
+      parse_ += std::strlen(parse_);
+      fail(6, "unmatched []");
+    }
+    if (const char* bad = read_members(std::string_view(parse_, static_cast<std::size_t>(close - parse_)), nullptr)) {
+      parse_ = bad;
+      fail(7, "invalid [] range");
+    }
+    const std::size_t ret = node(negated ? UANYBUT : UANYOF);
+    while (parse_ < close) emit(static_cast<unsigned char>(*parse_++));
+    emit(0);
+    ++parse_;
+    return ret;
+  }
+
   const char* pattern_;
   const char* parse_;
   unsigned char* code_;
   rx_error_callback on_error_;
   std::size_t size_ = 0;
   int npar_ = 1;
+  bool utf8_ = false;
 };
 
 // Start-position hints: the first character, the anchor and the must-have literal.
@@ -349,14 +519,18 @@ void find_hints(rx_program* r, int flags) {
   }
 }
 
-// The instruction that matches one character as the simple node at p does.
-rx_inst one_char(rx_program* r, std::size_t p) {
+// Appends the instructions that match one character as the simple node at
+// p does.
+void one_char(rx_program* r, std::size_t p) {
   const unsigned char* prog = r->program;
+  auto& code = r->code;
   switch (op_of(prog, p)) {
     case EXACTLY:
-      return {rx_inst::byte, static_cast<unsigned char>(text_of(prog, p)[0]), 0, 0};
+      code.push_back({rx_inst::byte, static_cast<unsigned char>(text_of(prog, p)[0]), 0, 0});
+      return;
     case ANY:
-      return {rx_inst::any, 0, 0, 0};
+      code.push_back({rx_inst::any, 0, 0, 0});
+      return;
     case ANYOF:
     case ANYBUT: {
       std::bitset<256> members;
@@ -365,7 +539,18 @@ rx_inst one_char(rx_program* r, std::size_t p) {
       if (op_of(prog, p) == ANYBUT) members.flip();
       members.reset(0);  // NUL never matches
       r->sets.push_back(members);
-      return {rx_inst::set, 0, static_cast<int>(r->sets.size() - 1), 0};
+      code.push_back({rx_inst::set, 0, static_cast<int>(r->sets.size() - 1), 0});
+      return;
+    }
+    case UANYOF:
+    case UANYBUT: {
+      rx_class k;
+      read_members(text_of(prog, p), &k);
+      k.negated = op_of(prog, p) == UANYBUT;
+      r->classes.push_back(std::move(k));
+      code.push_back({rx_inst::cls, 0, static_cast<int>(r->classes.size() - 1), 0});
+      for (int i = 1; i < 4; ++i) code.push_back({rx_inst::any, 0, 0, 0});
+      return;
     }
     default:
       fatal("regexec(): internal foulup");
@@ -408,7 +593,9 @@ void build_code(rx_program* r, std::size_t size) {
       case ANY:
       case ANYOF:
       case ANYBUT:
-        code.push_back(one_char(r, p));
+      case UANYOF:
+      case UANYBUT:
+        one_char(r, p);
         break;
       case EXACTLY:
         for (const char* s = text_of(prog, p); *s != '\0'; ++s)
@@ -431,13 +618,14 @@ void build_code(rx_program* r, std::size_t size) {
         continue;
       case STAR:
         // Greedy: one more repetition before going on.
-        code.push_back({rx_inst::split, 0, here + 1, here + 3});
-        code.push_back(one_char(r, p + 3));
+        code.push_back({rx_inst::split, 0, here + 1, 0});
+        one_char(r, p + 3);
         code.push_back({rx_inst::jump, 0, here, 0});
+        code[static_cast<std::size_t>(here)].y = static_cast<int>(code.size());
         break;
       case PLUS:
-        code.push_back(one_char(r, p + 3));
-        code.push_back({rx_inst::split, 0, here, here + 2});
+        one_char(r, p + 3);
+        code.push_back({rx_inst::split, 0, here, static_cast<int>(code.size()) + 1});
         break;
       default:
         if (op >= OPEN && op < OPEN + kMaxGroups)
@@ -495,7 +683,7 @@ class thread_list {
 class matcher {
  public:
   matcher(const rx_program& r, const char* subject)
-      : r_(r), subject_(subject), len_(std::strlen(subject)) {}
+      : r_(r), subject_(subject), len_(std::strlen(subject)), text_(subject, len_) {}
 
   // The offsets of the leftmost match with the best priority, or false.
   bool run(std::vector<long>& found) {
@@ -504,9 +692,17 @@ class matcher {
     thread_list next(n, r_.captures);
     std::vector<long> fresh(static_cast<std::size_t>(r_.captures), -1);
     bool matched = false;
+    std::size_t boundary = 0;  // UTF-8 mode: where the next character starts
     for (std::size_t pos = 0;; ++pos) {
       const auto c = static_cast<unsigned char>(subject_[pos]);
-      if (!matched && (!r_.anchored || pos == 0) &&
+      const bool starts = !r_.utf8 || pos == boundary;
+      if (starts && r_.utf8 && !r_.anchored && pos < len_) {
+        std::size_t width = 0;
+        char32_t code = 0;
+        read_char(text_, pos, width, code);
+        boundary += width;
+      }
+      if (!matched && starts && (!r_.anchored || pos == 0) &&
           (r_.first == 0 || c == static_cast<unsigned char>(r_.first))) {
         std::fill(fresh.begin(), fresh.end(), -1);
         add(current, 0, fresh.data(), pos);
@@ -515,6 +711,7 @@ class matcher {
       for (std::size_t i = 0; i < current.size(); ++i) {
         const rx_inst& in = r_.code[static_cast<std::size_t>(current.pc(i))];
         bool step = false;
+        int to = current.pc(i) + 1;
         switch (in.op) {
           case rx_inst::match:
             matched = true;
@@ -530,10 +727,17 @@ class matcher {
           case rx_inst::set:
             step = pos < len_ && r_.sets[static_cast<std::size_t>(in.x)].test(c);
             break;
+          case rx_inst::cls: {
+            // A character of w bytes goes on to the last w - 1 "any" after cls.
+            std::size_t width = 0;
+            step = pos < len_ && class_takes(r_.classes[static_cast<std::size_t>(in.x)], text_, pos, width);
+            to += 4 - static_cast<int>(width);
+            break;
+          }
           default:
             break;
         }
-        if (step) add(next, current.pc(i) + 1, current.caps(i), pos + 1);
+        if (step) add(next, to, current.caps(i), pos + 1);
       }
       std::swap(current, next);
       if (pos >= len_ || (current.empty() && (matched || r_.anchored))) break;
@@ -591,13 +795,14 @@ class matcher {
   const rx_program& r_;
   const char* subject_;
   std::size_t len_;
+  std::string_view text_;
   std::vector<job> stack_;
 };
 
 const char* op_name(unsigned char op, char* buf, std::size_t size) {
-  static const char* const names[] = {"END",    "BOL",  "EOL",     "ANY",     "ANYOF", "ANYBUT",
-                                      "BRANCH", "BACK", "EXACTLY", "NOTHING", "STAR",  "PLUS"};
-  if (op <= PLUS) return names[op];
+  static const char* const names[] = {"END",     "BOL",  "EOL",  "ANY",    "ANYOF",  "ANYBUT", "BRANCH",
+                                      "BACK",    "EXACTLY", "NOTHING", "STAR", "PLUS", "UANYOF", "UANYBUT"};
+  if (op <= UANYBUT) return names[op];
   if (op >= OPEN && op < OPEN + kMaxGroups)
     std::snprintf(buf, size, "OPEN%d", op - OPEN);
   else if (op >= CLOSE && op < CLOSE + kMaxGroups)
@@ -626,6 +831,7 @@ int rx_compile(rx_program* r, const char* pattern, rx_error_callback on_error) {
     const int flags = emitter.run();
     r->program = buffer.release();
     r->captures = 2 * emitter.groups();
+    r->utf8 = emitter.utf8();
     find_hints(r, flags);
     build_code(r, size);
   } catch (const compile_failure& f) {
@@ -676,6 +882,7 @@ void regdump(const rx_program* r) {
   }
   if (r->first != 0) std::printf("start `%c' ", r->first);
   if (r->anchored) std::printf("anchored ");
+  if (r->utf8) std::printf("utf8 ");
   if (r->must) std::printf("must have \"%s\"", r->must);
   std::putchar('\n');
 }

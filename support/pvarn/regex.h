@@ -9,10 +9,19 @@
 // subject for a given pattern, whatever the pattern. A compiled
 // program is immutable: one program may be matched on several threads at once.
 // The record owns its buffers; rx_free_program releases them.
+//
+// A pattern that starts with "(?u)" reads the subject and itself as UTF-8
+// characters: a character is a well-formed sequence (no overlong form, no
+// surrogate, nothing past U+10FFFF) or else one byte alone. Then "." is one
+// character, "[set]" one character of the set and "[^set]" one character
+// outside it (a lone byte included), where the members are characters and
+// "x-y" is the range of code points from x to y; a repetition applies to
+// the last character; a match starts only where a character does.
 #pragma once
 
 #include <bitset>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace pvarn {
@@ -25,11 +34,22 @@ struct reg_match {
 
 // One instruction of the matcher's code.
 struct rx_inst {
-  enum op_t : unsigned char { byte, any, set, split, jump, save, bol, eol, match };
+  // cls takes the first byte of a UTF-8 character of its class; the three
+  // "any" after it take the character's further bytes (a shorter character
+  // goes on past the first of them).
+  enum op_t : unsigned char { byte, any, set, cls, split, jump, save, bol, eol, match };
   op_t op;
   unsigned char c;  // byte
-  int x;            // set: set index; split, jump: target; save: slot half
+  int x;            // set, cls: set or class index; split, jump: target; save: slot half
   int y;            // split: second target (lower priority)
+};
+
+// A set of UTF-8 characters: ASCII members and lone bytes (0x80 on) as
+// bits, code points from U+0080 on as sorted, disjoint ranges.
+struct rx_class {
+  std::bitset<256> bytes;
+  std::vector<std::pair<char32_t, char32_t>> ranges;
+  bool negated = false;
 };
 
 struct rx_program {
@@ -38,9 +58,11 @@ struct rx_program {
   int mustlen = 0;
   char first = 0;  // the first character of every match, 0 when unknown
   bool anchored = false;
-  int captures = 0;  // match offsets kept by the matcher: 2 per group and 2 for the match
+  bool utf8 = false;  // the pattern started with "(?u)"
+  int captures = 0;   // match offsets kept by the matcher: 2 per group and 2 for the match
   std::vector<rx_inst> code;
   std::vector<std::bitset<256>> sets;
+  std::vector<rx_class> classes;
 };
 
 // Called with (code, message, pattern start, current parse position) before a

@@ -2,7 +2,7 @@
 
 namespace utf8 {
 
-bool next(const std::string& s, size_t& i, char32_t& c) {
+bool next(std::string_view s, size_t& i, char32_t& c) {
   const unsigned char b = static_cast<unsigned char>(s[i]);
   if (b < 0x80) {
     c = b;

@@ -1,18 +1,20 @@
 // Conversion of file-name style wildcards into anchored regular expressions.
 //
-// Texts are UTF-8, and a character is one code point, whatever its bytes.
-// "*" matches any run of characters, "?" one character, "[set]" one character
-// of the set ("[!set]" or "[^set]" negated, as bang_negation chooses; the
-// other of "!" and "^" is an ordinary member wherever it stands, so "[^ab]"
-// and "[^^ab]" with "!" as the negation match "^", "a" or "b"). A set spans
-// at least two characters ("[a]" is the literal text). Its members are
-// characters too, and "a-z" between two of them is the range of code points
-// from the one before the '-' to the one after it; a '-' first or last is a
-// member. A member that is not well-formed UTF-8 matches its own bytes; a
-// text character that is not matches no negated set. Every other character
-// stands for itself: the pattern escapes each character that means
-// something to the regular-expression compiler, so a typed text never
-// changes the pattern's structure.
+// Texts are UTF-8, read character by character: a character is a
+// well-formed sequence (one code point) or else one byte alone, such as a
+// Latin-1 letter or a stray continuation byte. "*" matches any run of
+// characters, "?" one character, "[set]" one character of the set ("[!set]"
+// or "[^set]" negated, as bang_negation chooses; the other of "!" and "^" is
+// an ordinary member wherever it stands, so "[^ab]" and "[^^ab]" with "!" as
+// the negation match "^", "a" or "b"). A set spans at least two characters
+// ("[a]" is the literal text). Its members are characters too, and "a-z"
+// between two of them is the range of code points from the one before the
+// '-' to the one after it; a '-' first or last is a member. A negated set
+// matches every character that is not a member, lone bytes included. Every
+// other character stands for itself: the pattern escapes each character
+// that means something to the regular-expression compiler, so a typed text
+// never changes the pattern's structure. The pattern uses the compiler's
+// UTF-8 mode, in which a set takes about as many bytes as its members.
 #pragma once
 
 #include <string>

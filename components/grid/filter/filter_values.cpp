@@ -4,7 +4,7 @@
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
-#include "support/pvarn/regexp.h"
+#include "support/pvarn/utf8.h"
 
 namespace {
 
@@ -52,10 +52,15 @@ bool filter_values_t::matches_all(const AnsiString& mask) {
 
 void filter_values_t::set_mask(const AnsiString& mask) {
   if (mask == mask_ || (matches_all(mask) && matches_all(mask_))) return;
+  matcher_.Pattern(mask);
+  try {
+    matcher_.Compile(true);
+  } catch (...) {
+    matcher_.Pattern(mask_);
+    throw;
+  }
   mask_ = mask;
-  const AnsiString lower = AnsiLowerCase(mask);
-  matcher_.Pattern(lower);
-  star_.compile(lower);
+  star_.compile(AnsiLowerCase(mask));
   if (matches_all(mask)) {
     flags_ |= match_all;
   } else {
@@ -78,17 +83,101 @@ void filter_values_t::set_inverted(bool b) {
   changed();
 }
 
-bool filter_values_t::matches(const TWildcardMatch& m, const AnsiString& key) {
-  try {
-    return m.Match(key, false);
-  } catch (const pvarn::regexp_error&) {
-    return false;  // an unfinished set ("[ab") while the user is typing
-  }
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// Keys are UTF-8 read character by character: a well-formed sequence, or
+// else one byte alone.
+bool well_formed(std::string_view s) {
+  char32_t c = 0;
+  for (size_t i = 0; i < s.size();)
+    if (!utf8::next(s, i, c)) return false;
+  return true;
 }
+
+size_t multibyte_char_end(std::string_view key, size_t pos) {
+  char32_t c = 0;
+  utf8::next(key, pos, c);
+  return pos;
+}
+
+// The end of the character at key[pos].
+size_t char_end(std::string_view key, size_t pos) {
+  return static_cast<unsigned char>(key[pos]) < 0x80 ? pos + 1 : multibyte_char_end(key, pos);
+}
+
+size_t multibyte_char_start(std::string_view key, size_t pos, size_t end) {
+  for (size_t width = 2; width <= 4 && end - pos >= width; ++width) {
+    size_t i = end - width;
+    char32_t c = 0;
+    if (utf8::next(key.substr(0, end), i, c) && i == end) return end - width;
+  }
+  return end - 1;  // a stray continuation byte
+}
+
+// The start of the character that ends at end (where one ends), no
+// earlier than pos (where one starts).
+size_t char_start(std::string_view key, size_t pos, size_t end) {
+  const bool continues = (static_cast<unsigned char>(key[end - 1]) & 0xC0) == 0x80;
+  return continues ? multibyte_char_start(key, pos, end) : end - 1;
+}
+
+// The end of piece matched at pos in key, or npos. Positions are where
+// characters start; a plain character of the (well-formed) piece matches
+// the same bytes, which are then one character of the key.
+size_t piece_end(std::string_view key, size_t pos, std::string_view piece) {
+  for (const char p : piece) {
+    if (pos >= key.size()) return npos;
+    if (p != '?') {
+      if (key[pos++] != p) return npos;
+      continue;
+    }
+    pos = char_end(key, pos);
+  }
+  return pos;
+}
+
+// The end of piece's leftmost match in key from pos on, or npos. A match
+// that starts further right ends further right, so the leftmost is best.
+// A piece that starts with a plain character is found only where a
+// character starts.
+size_t find_piece_end(std::string_view key, size_t pos, std::string_view piece) {
+  const size_t q = piece.find('?');
+  if (q == npos) {
+    const size_t at = key.find(piece, pos);
+    return at == npos ? npos : at + piece.size();
+  }
+  // Find the plain head first, then check the rest.
+  const std::string_view head = piece.substr(0, q);
+  for (size_t p = head.empty() ? pos : key.find(head, pos); p < key.size();
+       p = head.empty() ? char_end(key, p) : key.find(head, p + 1)) {
+    if (const size_t end = piece_end(key, p, piece); end != npos) return end;
+  }
+  return npos;
+}
+
+// Whether piece matches the end of key, starting at or after pos, read
+// backwards character by character.
+bool tail_matches(std::string_view key, size_t pos, std::string_view piece) {
+  size_t end = key.size();
+  for (size_t i = piece.size(); i-- > 0;) {
+    if (piece[i] != '?') {
+      if (end == pos || key[end - 1] != piece[i]) return false;
+      --end;
+      continue;
+    }
+    if (end == pos) return false;
+    end = char_start(key, pos, end);
+  }
+  return true;
+}
+
+}  // namespace
 
 void filter_values_t::star_pattern_t::compile(const AnsiString& lower) {
   pieces.clear();
-  usable = lower.find('[') == std::string::npos;
+  usable = lower.find('[') == std::string::npos && well_formed(lower);
   if (!usable) return;
   exact = lower.find('*') == std::string::npos;
   anchored_start = lower.empty() || lower.front() != '*';
@@ -107,64 +196,6 @@ void filter_values_t::star_pattern_t::compile(const AnsiString& lower) {
   if (!piece.empty()) pieces.push_back(std::move(piece));
   if (!anchored_end && !lower.empty() && pieces.empty()) anchored_start = false;
 }
-
-namespace {
-
-constexpr size_t npos = std::string_view::npos;
-
-// Keys are UTF-8: a character is a byte that does not continue a sequence,
-// followed by the bytes that continue it; "?" stands for one character.
-bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The end of piece matched at pos in key, or npos.
-size_t piece_end(std::string_view key, size_t pos, std::string_view piece) {
-  for (const char p : piece) {
-    if (pos >= key.size()) return npos;
-    if (p != '?') {
-      if (key[pos++] != p) return npos;
-      continue;
-    }
-    if (continues(key[pos++])) return npos;
-    while (pos < key.size() && continues(key[pos])) ++pos;
-  }
-  return pos;
-}
-
-// The end of piece's leftmost match in key from pos on, or npos. A match
-// that starts further right ends further right, so the leftmost is best.
-size_t find_piece_end(std::string_view key, size_t pos, std::string_view piece) {
-  const size_t q = piece.find('?');
-  if (q == npos) {
-    const size_t at = key.find(piece, pos);
-    return at == npos ? npos : at + piece.size();
-  }
-  // Find the plain head first, then check the rest.
-  const std::string_view head = piece.substr(0, q);
-  for (size_t p = head.empty() ? pos : key.find(head, pos); p < key.size();
-       p = head.empty() ? p + 1 : key.find(head, p + 1)) {
-    if (const size_t end = piece_end(key, p, piece); end != npos) return end;
-  }
-  return npos;
-}
-
-// Whether piece matches the end of key, starting at or after pos: read
-// backwards, "?" is a run of continuing bytes and the byte they continue.
-bool tail_matches(std::string_view key, size_t pos, std::string_view piece) {
-  size_t end = key.size();
-  for (size_t i = piece.size(); i-- > 0;) {
-    if (piece[i] != '?') {
-      if (end == pos || key[end - 1] != piece[i]) return false;
-      --end;
-      continue;
-    }
-    while (end > pos && continues(key[end - 1])) --end;
-    if (end == pos) return false;
-    --end;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool filter_values_t::star_pattern_t::match(std::string_view key) const {
   if (exact) return pieces.empty() ? key.empty() : piece_end(key, 0, pieces.front()) == key.size();
@@ -186,7 +217,7 @@ bool filter_values_t::star_pattern_t::match(std::string_view key) const {
 
 bool filter_values_t::mask_matches(const AnsiString& key) const {
   if (star_.usable) return star_.match(std::string_view(key.data(), key.size()));
-  return matches(matcher_, key);
+  return matcher_.MatchLowered(key);
 }
 
 bool filter_values_t::build_index() {
@@ -232,9 +263,9 @@ int filter_values_t::find_prefix(const AnsiString& text, int start) {
   }
   if (start < 0) start += count;
   TWildcardMatch prefix;
-  prefix.Pattern(AnsiLowerCase(text + "*"));
+  prefix.Pattern(text + "*");
   for (int p = start; p < count; ++p) {
-    if (matches(prefix, values_[static_cast<size_t>(value_of(p))].key)) return p;
+    if (prefix.MatchLowered(values_[static_cast<size_t>(value_of(p))].key)) return p;
   }
   return -1;
 }

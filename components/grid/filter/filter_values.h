@@ -8,8 +8,9 @@
 // keeps a lower-cased copy of its text so that matching without case makes
 // no allocation per value. A mask without sets (what users mostly type) is
 // matched by searching its pieces between the stars in the text, leftmost
-// first, without backtracking; a mask with a set goes through
-// TWildcardMatch.
+// first, without backtracking; a mask with a set, or with a byte that begins
+// no well-formed UTF-8 sequence, goes through TWildcardMatch. Both read the
+// texts by the same characters.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,8 @@ class filter_values_t {
   void clear();
 
   const AnsiString& mask() const { return mask_; }
+  // EOLAPValueError naming the mask when it cannot be compiled (a set whose
+  // range runs backwards, a mask too long); the mask is then kept as it was.
   void set_mask(const AnsiString& mask);
   uint8_t flags() const { return flags_; }
   bool is_filter_on() const { return flags_ & filter_on; }
@@ -73,21 +76,18 @@ class filter_values_t {
   // The position of a value, or -1 when it is not shown.
   int position_of(int value);
   // The first shown position from start whose text begins with text,
-  // ignoring case, or -1. EOLAPOutOfRange 23 when start lies outside
-  // -count ... count-1 (negative: from the end).
+  // ignoring case, or -1 (text + "*" is a mask). EOLAPOutOfRange 23 when
+  // start lies outside -count ... count-1 (negative: from the end);
+  // EOLAPValueError when text + "*" is a mask that cannot be compiled.
   int find_prefix(const AnsiString& text, int start);
 
  private:
   void invalidate();
   void changed();
-  // Whether key (lower-cased) matches the lower-cased pattern m; a
-  // malformed pattern matches nothing.
-  static bool matches(const TWildcardMatch& m, const AnsiString& key);
-
   // A lower-cased pattern of plain characters, "?" and "*", cut at the
-  // stars ("?" stands for any one byte, as in the general matcher).
+  // stars ("?" stands for one character, as in the general matcher).
   struct star_pattern_t {
-    bool usable = false;  // the pattern has no "["
+    bool usable = false;  // no "[", and well-formed UTF-8
     bool exact = false;   // no star at all: the whole text
     bool anchored_start = false;
     bool anchored_end = false;
@@ -102,7 +102,7 @@ class filter_values_t {
   std::vector<filter_value_t> values_;
   std::vector<int32_t> index_;
   AnsiString mask_;
-  TWildcardMatch matcher_;  // the mask, lower-cased
+  TWildcardMatch matcher_;  // the mask
   star_pattern_t star_;
   uint8_t flags_ = match_all;
 };

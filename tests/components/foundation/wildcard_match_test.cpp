@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "components/foundation/zerva_exceptions.h"
+#include "components/foundation/zerva_message_ids.h"
+
 TEST(WildcardMatchTest, MatchesWholeTexts) {
   struct Case {
     const char* pattern;
@@ -46,4 +51,72 @@ TEST(WildcardMatchTest, ANewPatternReplacesTheCompiledOne) {
   EXPECT_FALSE(m.Match("AB", true));
   EXPECT_TRUE(m.Match("BA", true));
   EXPECT_EQ(m.Pattern(), "b*");
+}
+
+// Text that is not UTF-8 is matched as written: a byte that begins no
+// well-formed sequence is a character of its own, with or without case.
+TEST(WildcardMatchTest, AByteThatBeginsNoSequenceIsOneCharacter) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool matches;
+  } cases[] = {
+      {"5?C", "5\xB0" "C", true},      {"caf?", "CAF\xE9", true},      {"?", "\x80", true},
+      {"a?", "A\x80", true},           {"?b", "\xA9" "B", true},       {"?", "\xC3\xA9\x80", false},
+      {"??", "\xC3\xA9\x80", true},    {"?", "\xE2\x82", false},       {"??", "\xE2\x82", true},
+      {"[!a]", "\xE9", true},          {"[!a]", "\xC3\x89", true},     {"*\xA9", "\xC3\xA9", false},
+      {"[\xE9\xC9]?", "\xC9\xC3\x89", true}, {"[!\xC3\xA9]", "\xC3\x89", false},
+  };
+  for (const Case& c : cases) {
+    TWildcardMatch m;
+    m.Pattern(c.pattern);
+    EXPECT_EQ(m.Match(c.text, true), c.matches) << c.pattern << " ~ " << c.text;
+    EXPECT_EQ(m.MatchLowered(AnsiLowerCase(c.text)), c.matches) << c.pattern << " ~ " << c.text;
+  }
+}
+
+// A pattern that cannot be compiled is a library error that names it as
+// written; patterns of hundreds of characters compile.
+TEST(WildcardMatchTest, APatternThatCannotBeCompiledIsALibraryErrorNamingIt) {
+  TWildcardMatch m;
+  m.Pattern("Q[Z-A]");
+  for (bool ignore_case : {false, true}) {
+    try {
+      m.Match("q", ignore_case);
+      ADD_FAILURE() << "compiled";
+    } catch (const EOLAPValueError& e) {
+      EXPECT_EQ(e.ErrorCode, ERR_MASK_RANGE);
+      EXPECT_EQ(std::string(e.Message.c_str()),
+                "The mask 'Q[Z-A]' cannot be used: a range of its set runs backwards or does not join two characters.");
+    }
+  }
+  m.Pattern(std::string(20000, '?').c_str());
+  try {
+    m.Compile(true);
+    ADD_FAILURE() << "compiled";
+  } catch (const EOLAPValueError& e) {
+    EXPECT_EQ(e.ErrorCode, ERR_MASK_TOO_LONG);
+  }
+
+  std::string negated;
+  std::string text;
+  const struct {
+    const char* set;
+    int count;
+    const char* character;  // a character outside the set
+  } runs[] = {
+      {"[!a]", 25, "\xC3\xA0"},
+      {"[!\xC3\xA9]", 22, "\xE9"},
+      {"[!\xC3\xA0\xC3\xA2\xC3\xA4\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB\xC3\xAF\xC3\xAE\xC3\xB4\xC3\xB6\xC3\xB9\xC3\xBB\xC3\xBC\xC3\xA7]", 21, "A"},
+  };
+  for (const auto& run : runs) {
+    for (int i = 0; i < run.count; ++i) {
+      negated += run.set;
+      text += run.character;
+    }
+  }
+  m.Pattern(negated.c_str());
+  EXPECT_TRUE(m.Match(text.c_str(), false));
+  EXPECT_FALSE(m.Match((text + "a").c_str(), true));
+  EXPECT_FALSE(m.Match(("a" + text.substr(2)).c_str(), true));
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/pvarn/wildcard.h"
@@ -40,6 +42,9 @@ TEST(Regexp, CompileErrorsCarryCodeTextAndPattern) {
       {"[ab", 6, "unmatched []"},
       {"[z-a]", 7, "invalid [] range"},
       {"ab\\", 9, "trailing \\"},
+      {"(?u)[z-a]", 7, "invalid [] range"},
+      {"(?u)[a-\xE9]", 7, "invalid [] range"},  // an end that is no character
+      {"(?u)[ab", 6, "unmatched []"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -120,6 +125,36 @@ TEST(Regexp, MatchesAndSlots) {
       {"$", "abc", 1, "(3,3)"},
       {"^ *[a-zA-Z][a-zA-Z]+://", "  http://x", 1, "(0,9)"},
       {"^ *[a-zA-Z][a-zA-Z]+://", "c:/x", 1, "no match"},
+      // In UTF-8 mode a character is a well-formed sequence or else one byte
+      // alone: a stray continuation byte, a cut-short sequence, an overlong
+      // form, an encoded surrogate, a code past U+10FFFF or a byte F5-FF.
+      {"(?u).", "\xC3\xA9x", 1, "(0,2)"},
+      {"(?u)^.$", "\xF0\x9F\x98\x80", 1, "(0,4)"},
+      {"(?u)^.$", "\x80", 1, "(0,1)"},
+      {"(?u)^.$", "\xE2\x82", 1, "no match"},
+      {"(?u)^..$", "\xE2\x82", 1, "(0,2)"},
+      {"(?u)^..$", "\xC3\xA9\x80", 1, "(0,3)"},
+      {"(?u)^..$", "\xC0\xAF", 1, "(0,2)"},
+      {"(?u)^...$", "\xED\xA0\x80", 1, "(0,3)"},
+      {"(?u)^....$", "\xF4\x90\x80\x80", 1, "(0,4)"},
+      {"(?u)^....$", "\xF5\x80\x80\x80", 1, "(0,4)"},
+      // A match starts only where a character does.
+      {"\xA9", "\xC3\xA9\xA9", 1, "(1,2)"},
+      {"(?u)\xA9", "\xC3\xA9\xA9", 1, "(2,3)"},
+      {"(?u)\xC3", "\xC3\xA9\xC3", 1, "(2,3)"},
+      {"(?u)^.*\xA9$", "\xC3\xA9", 1, "no match"},
+      {"(?u)^.*\xA9$", "x\xA9", 1, "(0,2)"},
+      // Sets of characters; a negated set takes a lone byte that is no member.
+      {"(?u)[\xC3\xA0-\xC3\xBF]+", "ab\xC3\xA9\xC3\xA8z", 1, "(2,6)"},
+      {"(?u)[^a]", "a\xE9", 1, "(1,2)"},
+      {"(?u)[^a\xE9]", "a\xE9\xC3\xA9", 1, "(2,4)"},
+      {"(?u)[x\xE9]", "\xC3\xA9\xE9", 1, "(2,3)"},
+      {"(?u)[]^-]+", "a]^-", 1, "(1,4)"},
+      // A repetition applies to the last character.
+      {"(?u)^a\xC3\xA9*$", "a\xC3\xA9\xC3\xA9", 1, "(0,5)"},
+      {"(?u)^a\xC3\xA9*$", "a\xC3\xA9\xA9", 1, "no match"},
+      {"(?u)^\\\xC3\xA9+$", "\xC3\xA9\xC3\xA9", 1, "(0,4)"},
+      {"(?u)(.)(.)", "\xE2\x82\xAC\x80", 3, "(0,4)(0,3)(3,4)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.subject);
@@ -168,8 +203,12 @@ TEST(Regexp, HostilePatternsRunInLinearTime) {
     EXPECT_EQ(re.match(as.c_str(), m, 2), m) << p;
   }
   reg_match m[1];
-  for (const char* wildcard : {"*a*a*a*a*a*a*a*a*a*a*b", "*?*?*?*?*?*?*?*?*?*?b"})
-    EXPECT_EQ(PRegexp::from_wildcard(wildcard, true).match(as.c_str(), m, 1), m) << wildcard;
+  std::string mixed;  // characters of every width and lone bytes
+  while (mixed.size() < 5000) mixed += "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE2\x82\xE9";
+  for (const std::string& text : {as, mixed}) {
+    for (const char* wildcard : {"*a*a*a*a*a*a*a*a*a*a*b", "*?*?*?*?*?*?*?*?*?*?b", "*[!b]*[!b]*[!b]*[!b]*[!b]*b"})
+      EXPECT_EQ(PRegexp::from_wildcard(wildcard, true).match(text.c_str(), m, 1), m) << wildcard;
+  }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
@@ -186,17 +225,21 @@ TEST(Regexp, DumpListsNodesAndHints) {
             "18:END(0)\n"
             "must have \"bc\"\n");
   pvarn::rx_free_program(&r);
+  ASSERT_EQ(pvarn::rx_compile(&r, "(?u)^[^\xC3\xA9].", nullptr), 0);
+  testing::internal::CaptureStdout();
+  pvarn::regdump(&r);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " 1:BRANCH(17)\n"
+            " 4:BOL(7)\n"
+            " 7:UANYBUT(13)\xC3\xA9\n"
+            "13:UANYBUT(17)\n"
+            "17:END(0)\n"
+            "anchored utf8 \n");
+  pvarn::rx_free_program(&r);
 }
 
-// A character of UTF-8 text: a byte that continues no sequence, then the
-// bytes that continue it.
-#define CONTINUATION "\x80-\xBF"
-#define ONE_CHARACTER "[^" CONTINUATION "][" CONTINUATION "]*"
-// Every character from U+0080 on, as a negated set ends.
-#define BEYOND_ASCII \
-  "|[\xC2-\xDF][\x80-\xBF]|\xE0[\xA0-\xBF][\x80-\xBF]|[\xE1-\xEC][\x80-\xBF][\x80-\xBF]|\xED[\x80-\x9F][\x80-\xBF]" \
-  "|[\xEE-\xEF][\x80-\xBF][\x80-\xBF]|\xF0[\x90-\xBF][\x80-\xBF][\x80-\xBF]|[\xF1-\xF3][\x80-\xBF][\x80-\xBF][\x80-\xBF]" \
-  "|\xF4[\x80-\x8F][\x80-\xBF][\x80-\xBF])"
+// Wildcards read the text in the compiler's UTF-8 mode.
+#define U "(?u)^"
 
 TEST(Wildcard, ConvertsToAnchoredPatterns) {
   struct Case {
@@ -204,24 +247,81 @@ TEST(Wildcard, ConvertsToAnchoredPatterns) {
     bool bang;
     const char* pattern;
   } cases[] = {
-      {"*.txt", false, "^.*\\.txt$"},  {"a?c", false, "^a" ONE_CHARACTER "c$"},
-      {"[!ab]", false, "^[!a-b]$"},    {"*?", false, "^.*" ONE_CHARACTER "$"},
-      {"[a]", false, "^\\[a\\]$"},     {"[]", true, "^\\[\\]$"},
-      {"[a\\b]", false, "^[\\a-b]$"}, {"a|b(c)$+^", false, "^a\\|b\\(c\\)\\$\\+\\^$"},
-      {"[ab", false, "^\\[ab$"},     {"[^ab]", true, "^[a-b^]$"},
-      {"[^a-]", true, "^[a^-]$"},      {"[^^]", true, "^\\^$"},
-      {"[^^a]", true, "^[a^]$"},       {"[-^]", true, "^[-^]$"},
+      {"*.txt", false, U ".*\\.txt$"},  {"a?c", false, U "a.c$"},
+      {"[!ab]", false, U "[!a-b]$"},    {"*?", false, U ".*.$"},
+      {"[a]", false, U "\\[a\\]$"},     {"[]", true, U "\\[\\]$"},
+      {"[a\\b]", false, U "[\\a-b]$"}, {"a|b(c)$+^", false, U "a\\|b\\(c\\)\\$\\+\\^$"},
+      {"[ab", false, U "\\[ab$"},     {"[^ab]", true, U "[a-b^]$"},
+      {"[^a-]", true, U "[a^-]$"},      {"[^^]", true, U "\\^$"},
+      {"[^^a]", true, U "[a^]$"},       {"[-^]", true, U "[-^]$"},
       // ']' first, '^' never first and '-' last, where each is a member.
-      {"[!a]", true, "^(?:[]\x01-,.-\\_-`b-\x7F^-]" BEYOND_ASCII "$"},
-      // Members beyond ASCII are characters: a set of them is one of their
-      // encodings; one alone is the literal text.
-      {"[\xC3\xA9\xC3\xA8]", true, "^\xC3[\xA8-\xA9]$"},
-      {"[\xCE\xB1-\xCF\x89]", true, "^(?:\xCE[\xB1-\xBF]|\xCF[\x80-\x89])$"},
-      {"[\xC3\xA9]", true, "^\\[\xC3\xA9\\]$"},
+      {"[!a]", true, U "[^a]$"},        {"[!^]", true, U "[^^]$"},
+      {"[!-]", true, U "[^-]$"},        {"[!--/]", true, U "[^.-/-]$"},
+      {"[!Z-^]", true, U "[^]Z-\\^]$"},
+      // Members are characters, joined into ranges where they touch; lone
+      // bytes follow in rising order. One member alone is the literal text.
+      {"[\xC3\xA9\xC3\xA8]", true, U "[\xC3\xA8-\xC3\xA9]$"},
+      {"[\xCE\xB1-\xCF\x89]", true, U "[\xCE\xB1-\xCF\x89]$"},
+      {"[\xC3\xA9]", true, U "\\[\xC3\xA9\\]$"},
+      {"[!\xC3\xA9\xE9]", true, U "[^\xC3\xA9\xE9]$"},
+      {"[\xE9\xB0x]", true, U "[x\xB0\xE9]$"},
+      // A negated set takes about the bytes of its members.
+      {"[!\xC3\xA0\xC3\xA2\xC3\xA4\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB]", true,
+       U "[^\xC3\xA0\xC3\xA2\xC3\xA4\xC3\xA8-\xC3\xAB]$"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, c.bang), c.pattern) << c.wildcard;
   EXPECT_EQ(pvarn::wildcard_to_pattern(nullptr, false), "^$");
+}
+
+// A wildcard of a few hundred characters of any kind compiles, and one too
+// long for the compiler is refused with its error.
+TEST(Wildcard, LongWildcardsCompile) {
+  struct Piece {
+    const char* wildcard;
+    const char* text;  // one text that the piece matches
+  } pieces[] = {
+      {"?", "x"},
+      {"*?", "xy"},
+      {"[!a]", "b"},
+      {"[!\xC3\xA9]", "e"},
+      {"[!\xC3\xA0\xC3\xA2\xC3\xA4\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB\xC3\xAF\xC3\xAE\xC3\xB4\xC3\xB6\xC3\xB9\xC3\xBB\xC3\xBC\xC3\xA7]", "a"},
+      {"[a-z\xC3\xA0-\xC3\xBF]", "\xC3\xA7"},
+      {"[\xCE\xB1\xCE\xB2\xCE\xB3]", "\xCE\xB2"},
+      {".", "."},
+      {"\xE9", "\xE9"},
+  };
+  std::string mixed;
+  std::string mixed_text;
+  for (size_t round = 0; mixed.size() < 1200; ++round) {
+    mixed += pieces[round % std::size(pieces)].wildcard;
+    mixed_text += pieces[round % std::size(pieces)].text;
+  }
+  std::vector<std::pair<std::string, std::string>> wildcards{{mixed, mixed_text}};
+  for (const Piece& piece : pieces) {
+    std::string wildcard;
+    std::string text;
+    for (int k = 0; k < 400; ++k) {
+      wildcard += piece.wildcard;
+      text += piece.text;
+    }
+    wildcards.emplace_back(wildcard, text);
+  }
+  for (const auto& [wildcard, text] : wildcards) {
+    SCOPED_TRACE(wildcard.substr(0, 40));
+    const PRegexp re = PRegexp::from_wildcard(wildcard.c_str(), true);
+    reg_match m[1];
+    EXPECT_NE(re.match(text.c_str(), m, 1), m);
+    if (wildcard.find('*') == std::string::npos) {
+      EXPECT_EQ(re.match((text + "\x80").c_str(), m, 1), m);
+    }
+  }
+  try {
+    PRegexp::from_wildcard(std::string(20000, '?').c_str(), true);
+    ADD_FAILURE() << "compiled";
+  } catch (const pvarn::regexp_error& e) {
+    EXPECT_EQ(e.code(), 2);
+  }
 }
 
 TEST(Wildcard, TypedTextMatchesLiterally) {
@@ -250,6 +350,14 @@ TEST(Wildcard, TypedTextMatchesLiterally) {
       {"[!\xC3\xA9]", "\xC3\xA8", true}, {"[!\xC3\xA9]", "\xE2\x82\xAC", true},
       {"[\xCE\xB1-\xCF\x89]", "\xCE\xB2", true}, {"[!\xCE\xB1-\xCF\x89]", "\xCE\xB2", false},
       {"[!\xCE\xB1-\xCF\x89]", "z", true},
+      // A byte that begins no well-formed sequence is a character alone.
+      {"?", "\x80", true},         {"a?", "a\x80", true},       {"?b", "\xA9" "b", true},
+      {"?", "\xC3\xA9\x80", false}, {"??", "\xC3\xA9\x80", true}, {"?", "\xE2\x82", false},
+      {"??", "\xE2\x82", true},     {"5?C", "5\xB0" "C", true},   {"caf?", "caf\xE9", true},
+      {"*\xA9", "\xC3\xA9", false}, {"\xC3*", "\xC3\xA9", false}, {"\xC3?", "\xC3\xA9", false},
+      {"\xC3?", "\xC3" "x", true},
+      {"[!a]", "\xE9", true},       {"[!\xE9]", "\xE9", false},   {"[\xE9\xB0]", "\xB0", true},
+      {"[a-z]", "\xE9", false},     {"[!a-z]", "\xC0\xAF", false}, {"[!a-z]?", "\xC0\xAF", true},
   };
   for (const auto& c : cases) {
     const PRegexp re = PRegexp::from_wildcard(c.wildcard, true);

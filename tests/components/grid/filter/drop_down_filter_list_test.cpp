@@ -7,6 +7,9 @@
 #include "components/foundation/zerva_exceptions.h"
 #include "components/grid/filter/filter_buttons.h"
 #include "filter_fixture.h"
+#include "components/foundation/value_guard.h"
+#include "platform/controls/application.h"
+#include "platform/controls/dialog_hooks.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/controls/win_const.h"
 
@@ -269,6 +272,36 @@ TEST_F(DropDownTest, TypingAMaskAndEnterInTheEditAppliesIt) {
   EXPECT_TRUE(list->filter_edit()->is_filter_on());
   EXPECT_EQ(shown(list), (std::vector<std::string>{"xabc"}));
   EXPECT_EQ(list->filter_edit()->edit()->Color(), list->filter_edit()->Font()->Color());
+}
+
+// Text that is not UTF-8 (Latin-1 values imported as they are) is matched
+// byte for byte where no sequence begins; a mask that cannot be used is an
+// error shown where it was typed, and the list keeps what it showed.
+TEST_F(DropDownTest, MasksReadLatin1ValuesAndAMaskThatCannotBeUsedIsShownAsAnError) {
+  TDropDownFilterList* list = open({"5\xB0" "C", "5\xC2\xB0" "C", "caf\xE9", "cafe", "5CC"});
+  list->set_allow_filter(true);
+  filter_ed_t* edit = list->filter_edit()->edit();
+  edit->SetFocus();
+  edit->SetText("");
+  headless::type_text("5?c");
+  key(VK_RETURN);
+  EXPECT_EQ(shown(list), (std::vector<std::string>{"5\xB0" "C", "5\xC2\xB0" "C", "5CC"}));
+  edit->SetText("CAF?");
+  key(VK_RETURN);
+  EXPECT_EQ(shown(list), (std::vector<std::string>{"caf\xE9", "cafe"}));
+
+  TApplication application(nullptr);
+  value_guard_t<TApplication*> keep(Application);
+  Application = &application;
+  edit->SetText("caf[e-a]");
+  PostMessage(edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+  application.ProcessMessages();
+  ASSERT_EQ(headless::message_boxes().size(), 1u);
+  EXPECT_EQ(headless::message_boxes()[0].Text,
+            "The mask 'caf[e-a]' cannot be used: a range of its set runs backwards or does not join two characters.");
+  EXPECT_EQ(edit->Text(), "caf[e-a]");
+  EXPECT_EQ(shown(list), (std::vector<std::string>{"caf\xE9", "cafe"}));
+  EXPECT_EQ(list->filter_list()->Count(), 2);
 }
 
 TEST_F(DropDownTest, OrderChangesOnlyWhereAllowed) {

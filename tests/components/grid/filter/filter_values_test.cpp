@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "components/foundation/zerva_exceptions.h"
-#include "support/pvarn/utf8.h"
+#include "components/foundation/zerva_message_ids.h"
 
 namespace {
 
@@ -44,7 +46,6 @@ TEST(FilterValues, MasksMatchWholeTextsIgnoringCaseAndTakeOtherCharactersLiteral
       {"[!a]*", true, false, {"xabc", "(b)", "[ab"}},
       {"a[bd]?", true, false, {"ABc", "abd"}},
       {"[ab", true, false, {"[ab"}},  // an unfinished set is plain text
-      {"[z-a]*", true, false, {}},    // a set the matcher refuses matches nothing
   };
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.mask);
@@ -110,19 +111,106 @@ TEST(FilterValues, FindPrefixSearchesWhatIsShownFromAStartAndChecksTheStart) {
   EXPECT_THROW(empty.find_prefix("a", 0), EOLAPOutOfRange);
 }
 
+// A mask that cannot be compiled is refused with an error naming it, and the
+// list goes on showing what the mask before it showed. Masks of hundreds of
+// characters compile, many negated sets among them.
+TEST(FilterValues, AMaskThatCannotBeCompiledIsRefusedAndLongMasksCompile) {
+  filter_values_t s;
+  fill(s, {"apple", "pear", "avocado"});
+  s.set_mask("a*");
+  s.set_filter_on(true);
+  const struct {
+    std::string mask;
+    int id;
+    std::string message;
+  } refused[] = {
+      {"[Z-A]*", ERR_MASK_RANGE,
+       "The mask '[Z-A]*' cannot be used: a range of its set runs backwards or does not join two characters."},
+      {"[a-\xE9]", ERR_MASK_RANGE, ""},
+      {std::string(20000, '?'), ERR_MASK_TOO_LONG, "The mask '" + std::string(20000, '?') + "' cannot be used: it is too long."},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.mask.substr(0, 20));
+    try {
+      s.set_mask(r.mask.c_str());
+      ADD_FAILURE() << "accepted";
+    } catch (const EOLAPValueError& e) {
+      EXPECT_EQ(e.ErrorCode, r.id);
+      if (!r.message.empty()) {
+        EXPECT_EQ(std::string(e.Message.c_str()), r.message);
+      }
+    }
+    EXPECT_EQ(s.mask(), "a*");
+    EXPECT_EQ(shown(s), (std::vector<std::string>{"apple", "avocado"}));
+  }
+
+  auto repeated = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const std::string accents = "\xC3\xA0\xC3\xA2\xC3\xA4\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB\xC3\xAF\xC3\xAE\xC3\xB4\xC3\xB6\xC3\xB9\xC3\xBB\xC3\xBC\xC3\xA7";
+  const struct {
+    std::string mask;
+    std::vector<std::string> values;  // the first only matches
+  } long_masks[] = {
+      {repeated("[!a]", 25), {repeated("b", 25), "a" + repeated("b", 24), repeated("b", 24)}},
+      {repeated("[!\xC3\xA9]", 22), {repeated("e", 22), repeated("e", 21) + "\xC3\x89"}},
+      {repeated("[!" + accents + "]", 21), {repeated("z", 21), "\xC3\x80" + repeated("z", 20)}},
+      {repeated("[" + accents + "]?[!a-z]*", 20), {repeated("\xC3\xA7\xE9\xB0", 20), repeated("\xC3\xA7\xE9z", 20)}},
+  };
+  for (const auto& m : long_masks) {
+    SCOPED_TRACE(m.mask);
+    filter_values_t list;
+    for (const std::string& v : m.values) list.insert(list.value_count(), v.c_str(), false, false);
+    list.set_mask(m.mask.c_str());
+    list.set_filter_on(true);
+    EXPECT_EQ(shown(list), (std::vector<std::string>{m.values.front()}));
+  }
+}
+
 }  // namespace
 
 namespace {
 
-// Characters of a UTF-8 text, one code point each.
-std::u32string code_points(const std::string& text) {
+// The characters of a text: each well-formed UTF-8 sequence (by the table
+// of well-formed byte sequences) is its code point; any other byte stands
+// alone, as kLoneByte + the byte, a character that no code point equals.
+constexpr char32_t kLoneByte = 0x110000;
+
+std::u32string characters(const std::string& text) {
+  struct form_t {
+    unsigned char lead_lo, lead_hi, second_lo, second_hi;
+    size_t length;
+  };
+  static const form_t forms[] = {
+      {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+      {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+      {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+  };
+  auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
   std::u32string out;
-  char32_t c = 0;
   for (size_t i = 0; i < text.size();) {
-    const bool ok = utf8::next(text, i, c);
-    EXPECT_TRUE(ok) << text;
-    if (!ok) break;
-    out += c;
+    const unsigned char b = byte(i);
+    size_t length = 0;
+    for (const form_t& f : forms) {
+      if (b < f.lead_lo || b > f.lead_hi || byte(i + 1) < f.second_lo || byte(i + 1) > f.second_hi) continue;
+      length = f.length;
+      for (size_t k = 2; k < f.length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) length = 0;
+    }
+    if (b < 0x80) {
+      out += b;
+      ++i;
+    } else if (length == 0) {
+      out += kLoneByte + b;
+      ++i;
+    } else {
+      char32_t c = b & (0xFF >> (length + 1));
+      for (size_t k = 1; k < length; ++k) c = (c << 6) | (byte(i + k) & 0x3F);
+      out += c;
+      i += length;
+    }
   }
   return out;
 }
@@ -144,7 +232,8 @@ struct mask_step_t {
 // The steps of a mask read character by character: "[...]" spanning two
 // characters or more is a set ("!" first negates it), whose "x-y" between
 // two members is the range from the one before the '-' to the one after;
-// anything else is literal. False for a reversed range.
+// anything else is literal. False for a range that is reversed or has a
+// lone byte for an end.
 bool mask_steps(const std::u32string& m, std::vector<mask_step_t>& steps) {
   for (size_t i = 0; i < m.size();) {
     const char32_t c = m[i++];
@@ -157,7 +246,7 @@ bool mask_steps(const std::u32string& m, std::vector<mask_step_t>& steps) {
     mask_step_t set{0, members > i, {}};
     for (size_t k = members; k < close; ++k) {
       if (m[k] == U'-' && k > members && k + 1 < close) {
-        if (m[k - 1] > m[k + 1]) return false;
+        if (m[k - 1] > m[k + 1] || m[k + 1] >= kLoneByte) return false;
         set.ranges.emplace_back(m[k - 1], m[k + 1]);
         ++k;
       } else {
@@ -171,15 +260,15 @@ bool mask_steps(const std::u32string& m, std::vector<mask_step_t>& steps) {
 }
 
 // Reference matcher: '*' any run of characters, '?' exactly one character
-// (code point) wherever it stands, a set one character of its members (or,
-// negated, of none); whole text, without case. False with refused set for a
-// mask whose set has a reversed range.
+// wherever it stands, a set one character of its members (or, negated, of
+// none); whole text, without case. False with refused set for a mask whose
+// set has a bad range.
 bool reference_mask_match(const std::string& mask, const std::string& text, bool* refused = nullptr) {
   std::vector<mask_step_t> steps;
-  const bool valid = mask_steps(code_points(AnsiLowerCase(mask.c_str()).c_str()), steps);
+  const bool valid = mask_steps(characters(AnsiLowerCase(mask.c_str()).c_str()), steps);
   if (refused) *refused = !valid;
   if (!valid) return false;
-  const std::u32string t = code_points(AnsiLowerCase(text.c_str()).c_str());
+  const std::u32string t = characters(AnsiLowerCase(text.c_str()).c_str());
   // can[j]: the mask read so far matches the first j characters of the text.
   std::vector<bool> can(t.size() + 1, false);
   can[0] = true;
@@ -197,16 +286,20 @@ bool reference_mask_match(const std::string& mask, const std::string& text, bool
 }
 
 // The fast path for masks without sets and the general wildcard matcher
-// both agree with the reference on every text.
+// both agree with the reference on every text, also on text that is not
+// UTF-8: Latin-1 letters, stray continuation bytes, cut-short sequences.
 TEST(FilterValues, MasksWithoutSetsMatchLikeTheReference) {
   const std::vector<const char*> texts = {"",  "a",    "aa",  "aba", "abcab",  "ABCabc", "cab", "b",
                                           "x", "xaay", "a*b", "a.b", "Straße", "a\nb",   "a?",  "ax",
-                                          "caf\xC3\xA9", "\xC3\xA9", "\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"};
+                                          "caf\xC3\xA9", "\xC3\xA9", "\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC",
+                                          "\x80", "a\x80", "\xA9" "b", "caf\xE9", "5\xB0" "C", "\xC3\xA9\x80",
+                                          "\xE2\x82", "\xE2\x82" "b", "\xC3\xA9\xA9", "a\xC3"};
   const char* const masks[] = {"a",   "a*",   "*a",    "*a*",    "a*a",     "a*b*a", "**b**", "ab*ab", "*b",
                                "c*b", "a.b",  "a*b*",  "*ab*c",  "abc*",    "ß*",    "*E",    "?",     "??",
                                "*?",  "?*",   "a?a",   "*?b",    "a*?",     "*??*",  "?b*",   "*a?",   "a?*b",
                                "stra?e", "stra??e", "*c?b", "*?*a", "a?b", "*?x", "a**?", "*?*", "?*?",
-                               "caf?", "?", "??", "*?\xC3\xA9", "\xE2\x82\xAC?*"};
+                               "caf?", "?", "??", "*?\xC3\xA9", "\xE2\x82\xAC?*", "5?c", "?b", "*??", "a?",
+                               "*\xA9", "?\xA9", "*\xE2\x82*", "a\xC3", "a\xC3*"};
   for (const char* mask : masks) {
     SCOPED_TRACE(mask);
     TWildcardMatch general;
@@ -229,14 +322,25 @@ TEST(FilterValues, MasksWithoutSetsMatchLikeTheReference) {
 
 namespace {
 
-// Random masks of stars, question marks, sets and characters of one to
-// three bytes against random texts of the same characters: the fast path,
-// the general matcher and the filter list agree with the reference.
+// Random masks of stars, question marks, sets and characters of one to four
+// bytes, half of them with bytes that begin no well-formed sequence, against
+// random texts of the same: the fast path, the general matcher and the
+// filter list agree with the reference, and refuse the same masks.
+// ZERVA_RANDOM_SEED=<n> runs another seed.
 TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
-  const unsigned seed = 20261215;
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  const char* seed_text = std::getenv("ZERVA_RANDOM_SEED");
+  const unsigned seed = seed_text && *seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20261215;
+  std::printf("seed %u\n", seed);
+  SCOPED_TRACE("ZERVA_RANDOM_SEED=" + std::to_string(seed));
   std::mt19937 rng(seed);
-  const std::vector<std::string> letters = {"a", "b", "^", "-", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC"};
+  const std::vector<std::string> letters = {"a", "b", "^", "-", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  // Bytes that begin no well-formed sequence where they stand (next to
+  // others some make one): stray continuation bytes, cut-short sequences,
+  // overlong forms, an encoded surrogate, a code past U+10FFFF, bytes F5-FF
+  // and Latin-1 letters.
+  const std::vector<std::string> malformed = {"\x80",         "\xBF",         "\xC3", "\xE2\x82",         "\xF0\x9F\x98",
+                                              "\xC0\xAF",     "\xE0\x80\xAF", "\xED\xA0\x80",     "\xF4\x90\x80\x80",
+                                              "\xF5",         "\xFF",         "\xE9", "\xC9",             "\xB0"};
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
   auto random_parts = [&](const std::vector<std::string>& alphabet, size_t longest) {
     std::vector<std::string> parts;
@@ -251,38 +355,53 @@ TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
   auto random_text = [&](const std::vector<std::string>& alphabet, size_t longest) {
     return joined(random_parts(alphabet, longest));
   };
-  std::vector<std::string> mask_letters = letters;
-  for (const char* special : {"?", "?", "*"}) mask_letters.push_back(special);
-  std::vector<std::string> set_letters = letters;
-  set_letters.push_back("!");
+  auto with = [](std::vector<std::string> alphabet, const std::vector<std::string>& more) {
+    alphabet.insert(alphabet.end(), more.begin(), more.end());
+    return alphabet;
+  };
+  const std::vector<std::string> text_letters = with(letters, malformed);
+  const std::vector<std::string> mask_letters = with(letters, {"?", "?", "*"});
+  const std::vector<std::string> set_letters = with(letters, {"!"});
+  int refused_masks = 0;
   for (int round = 0; round < 3000; ++round) {
-    std::vector<std::string> parts = random_parts(mask_letters, 6);
-    // Half the masks hold a set somewhere.
-    if (round % 2) parts.insert(parts.begin() + pick(parts.size() + 1), "[" + random_text(set_letters, 4) + "]");
+    // Half the masks hold a set somewhere, half hold bytes of no sequence.
+    const bool malformed_mask = round % 4 >= 2;
+    std::vector<std::string> parts = random_parts(malformed_mask ? with(mask_letters, malformed) : mask_letters, 6);
+    if (round % 2) {
+      const std::string members = random_text(malformed_mask ? with(set_letters, malformed) : set_letters, 4);
+      parts.insert(parts.begin() + pick(parts.size() + 1), "[" + members + "]");
+    }
     const std::string mask = joined(parts);
     if (filter_values_t::matches_all(mask.c_str())) continue;
     SCOPED_TRACE(mask);
     std::vector<std::string> texts;
-    for (int k = 0; k < 12; ++k) texts.push_back(random_text(letters, 6));
+    for (int k = 0; k < 12; ++k) texts.push_back(random_text(text_letters, 6));
     TWildcardMatch general;
     general.Pattern(mask.c_str());
     filter_values_t s;
     std::vector<std::string> expected;
+    bool refused = false;
     for (const std::string& t : texts) {
-      bool refused = false;
       const bool match = reference_mask_match(mask, t, &refused);
       if (refused) {
-        ASSERT_THROW(general.Match(t.c_str(), true), pvarn::regexp_error) << t;
+        ASSERT_THROW(general.Match(t.c_str(), true), EOLAPValueError) << t;
       } else {
         ASSERT_EQ(general.Match(t.c_str(), true), match) << t;
       }
       s.insert(s.value_count(), t.c_str(), false, false);
       if (match) expected.push_back(t);
     }
+    if (refused) {
+      ++refused_masks;
+      ASSERT_THROW(s.set_mask(mask.c_str()), EOLAPValueError);
+      ASSERT_EQ(s.mask(), "");
+      continue;
+    }
     s.set_mask(mask.c_str());
     s.set_filter_on(true);
     ASSERT_EQ(shown(s), expected);
   }
+  EXPECT_GT(refused_masks, 0);
 }
 
 // With '!' as the negation a '^' is a member wherever it stands, and the
