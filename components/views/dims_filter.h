@@ -161,6 +161,7 @@ class TDimsFilter : public TWRefObject {
   void FetchValues(const TCubeDim* dim, const TFetchFilterValue& callback, TFilterStates states);
 
   void Reset();
+  // An edit like the others, switching on or off: it waits for Apply.
   void DisallowMultipleValues(const TCubeDim* dim, bool value);
   void FilterValue(const TCubeDim* dim, const Variant& value, bool filter_out);
   void FilterValueByNdx(const TCubeDim* dim, int index, bool filter_out);

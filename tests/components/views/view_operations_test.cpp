@@ -81,6 +81,7 @@ TEST_F(ViewOperationsTest, FilterEditsOnADimensionThatTakesNoPartInTheValuesAreR
     EXPECT_EQ(error_of([&] { filter()->Filter(dim("B"), TFilterPredicate([](TCubeDim*, const Variant&) { return true; })); }),
               c.error);
     EXPECT_EQ(message_of([&] { filter()->DisallowMultipleValues(dim("B"), true); }), c.message);
+    EXPECT_EQ(error_of([&] { filter()->DisallowMultipleValues(dim("B"), false); }), c.error);
     filter()->Reset();  // passes over B
     // Nothing waits for an invisible B: at the columns it shows both values.
     if (c.in_slice) slice->get_dims()->Find("B")->MoveTo(da_horizontal, -1);
