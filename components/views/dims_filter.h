@@ -93,9 +93,9 @@ class TDimsFilterImpl {
 
   // The working copies, the request of an Apply and the update bracket,
   // taken out while the slice rebuilds its engine slice (which discards the
-  // copies, and whose activation applies its single-value modes at once)
-  // and put back after it, less the copies of dimensions that can no longer
-  // be filtered.
+  // copies) or activates inside a bracket, so that the activation applies
+  // its single-value modes at once, and put back after it, less the copies
+  // of dimensions that can no longer be filtered.
   struct Pending {
     std::vector<std::unique_ptr<TDimFilterData>> data;
     bool apply_requested = false;
