@@ -381,9 +381,17 @@ void TDimsFilter::Reset() {
 
 void TDimsFilter::DisallowMultipleValues(const TCubeDim* dim, bool value) {
   safe_cubedim(dim);
-  // Single-value mode filters out all but one value.
-  if (value) refuse_unfilterable(slice(), dim);
-  if (value || impl_->has_data(dim)) impl_->data(dim)->set_single_value(value);
+  refuse_unfilterable(slice(), dim);
+  const bool made = impl_->has_data(dim);
+  TDimFilterData* entry = impl_->data(dim);
+  // Switched off before anything read the dimension: the working copy is
+  // what passes now (a new entry in the slice dimension's mode would pass the
+  // first value alone on an inactive slice), and its commit carries the mode.
+  if (!value && !made) {
+    entry->unload();
+    entry->bits();
+  }
+  entry->set_single_value(value);
   impl_->apply();
 }
 

@@ -93,9 +93,9 @@ class TDimsFilterImpl {
 
   // The working copies, the request of an Apply and the update bracket,
   // taken out while the slice rebuilds its engine slice (which discards the
-  // copies, and whose activation applies its single-value modes at once)
-  // and put back after it, less the copies of dimensions that can no longer
-  // be filtered.
+  // copies) or activates inside a bracket, so that the activation applies
+  // its single-value modes at once, and put back after it, less the copies
+  // of dimensions that can no longer be filtered.
   struct Pending {
     std::vector<std::unique_ptr<TDimFilterData>> data;
     bool apply_requested = false;
@@ -161,6 +161,7 @@ class TDimsFilter : public TWRefObject {
   void FetchValues(const TCubeDim* dim, const TFetchFilterValue& callback, TFilterStates states);
 
   void Reset();
+  // An edit like the others, switching on or off: it waits for Apply.
   void DisallowMultipleValues(const TCubeDim* dim, bool value);
   void FilterValue(const TCubeDim* dim, const Variant& value, bool filter_out);
   void FilterValueByNdx(const TCubeDim* dim, int index, bool filter_out);

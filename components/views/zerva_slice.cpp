@@ -184,17 +184,29 @@ void TZervaSlice::deactivate() {
 }
 
 void TZervaSlice::activate_filters() {
-  for (int i = dims_->Count() - 1; i >= 0; --i) {
-    TSliceDim* dim = dims_->Items(i);
-    if (!dim->get_disallow_multiple_values() || dim->get_axis() == da_invisible) continue;
-    if (TCubeDim* cube_dim = dim->cube_dim()) GetDimensionsFilter()->DisallowMultipleValues(cube_dim, true);
+  // An update bracket the user holds open is set aside with the edits made
+  // in it: the activation's single values stand at once, and the user's
+  // edits wait for the user's Apply.
+  const bool bracketed = filter_ && filter_->Updating();
+  TDimsFilterImpl::Pending pending;
+  if (bracketed) pending = filter_->impl()->take_pending();
+  try {
+    for (int i = dims_->Count() - 1; i >= 0; --i) {
+      TSliceDim* dim = dims_->Items(i);
+      if (!dim->get_disallow_multiple_values() || dim->get_axis() == da_invisible) continue;
+      if (TCubeDim* cube_dim = dim->cube_dim()) GetDimensionsFilter()->DisallowMultipleValues(cube_dim, true);
+    }
+    if (filter_) {
+      // Stored bytes still waiting (the cube was active before they arrived).
+      TDimsFilterImpl* impl = filter_->impl();
+      if (impl->has_stored_data()) impl->apply_stored_data();
+      filter_->Apply();
+    }
+  } catch (...) {
+    if (bracketed) filter_->impl()->restore_pending(std::move(pending));
+    throw;
   }
-  if (filter_) {
-    // Stored bytes still waiting (the cube was active before they arrived).
-    TDimsFilterImpl* impl = filter_->impl();
-    if (impl->has_stored_data()) impl->apply_stored_data();
-    filter_->Apply();
-  }
+  if (bracketed) filter_->impl()->restore_pending(std::move(pending));
 }
 
 bool TZervaSlice::grouping_differs() const {

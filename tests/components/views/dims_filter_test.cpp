@@ -93,6 +93,72 @@ TEST_F(FilterTest, SingleValueMode) {
   EXPECT_TRUE(slice->get_dims()->Find("B")->get_disallow_multiple_values());
 }
 
+// Switching single-value mode off is an edit like any other, whether or not
+// the dimension was read first and however the mode came (switched on and
+// applied, or set on the inactive slice): the next Apply (or the end of a
+// bracket in which Apply was called) lets several values pass, while Cancel
+// or a bracket closed without Apply keeps one value alone.
+TEST_F(FilterTest, SwitchingSingleValueModeOffWaitsForApplyLikeAnyEdit) {
+  struct Case {
+    const char* how;
+    bool bracket;
+    bool apply;
+    bool cancel;
+    bool single_after;
+  };
+  const Case cases[] = {
+      {"applied", false, true, false, false},
+      {"applied inside a bracket", true, true, false, false},
+      {"cancelled", false, false, true, true},
+      {"bracket closed without Apply", true, false, false, true},
+  };
+  TSliceDim* own = slice->get_dims()->Find("A");
+  for (const bool set_inactive : {false, true}) {
+    for (const bool read_first : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (read_first ? ", read first" : "") +
+                     (set_inactive ? ", set on the inactive slice" : ", switched on and applied"));
+        if (set_inactive) {
+          slice->set_active(false);
+          own->set_disallow_multiple_values(true);
+          slice->set_active(true);
+        } else {
+          filter()->DisallowMultipleValues(dim("A"), true);
+          filter()->Apply();
+        }
+        ASSERT_EQ(filter()->GetValuesCount(dim("A"), TFilterStates{fs_Visible}), 1);
+        Variant passing;
+        filter()->GetValue(dim("A"), 0, TFilterStates{fs_Visible}, passing);
+        filter()->Cancel();  // the read's working copy goes
+        if (c.bracket) filter()->BeginUpdate();
+        if (read_first) filter()->GetValuesCount(dim("A"), TFilterStates{fs_Visible});
+        filter()->DisallowMultipleValues(dim("A"), false);
+        if (c.apply) filter()->Apply();
+        if (c.cancel) filter()->Cancel();
+        if (c.bracket) filter()->EndUpdate();
+        EXPECT_EQ(own->get_disallow_multiple_values(), c.single_after);
+        // The value that passed still passes alone; excluding it is refused
+        // only in single-value mode, and including another adds it only
+        // outside that mode.
+        EXPECT_EQ(filter()->ValueState(dim("A"), passing), fs_Visible);
+        EXPECT_EQ(filter()->GetValuesCount(dim("A"), TFilterStates{fs_Visible}), 1);
+        EXPECT_EQ(error_of([&] { filter()->FilterValue(dim("A"), passing, true); }), c.single_after ? 233 : 0);
+        filter()->Cancel();
+        filter()->FilterValue(dim("A"), Variant(passing.AsString() == "a0" ? "a1" : "a0"), false);
+        filter()->Apply();
+        EXPECT_EQ(filter()->GetValuesCount(dim("A"), TFilterStates{fs_Visible}), c.single_after ? 1 : 2);
+        if (set_inactive) {
+          // Switched off on the inactive slice: every value passes again.
+          slice->set_active(false);
+          own->set_disallow_multiple_values(false);
+          slice->set_active(true);
+          EXPECT_EQ(filter()->GetValuesCount(dim("A"), TFilterStates{fs_Visible}), 3);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(FilterTest, StatesCountsValuesAndErrors) {
   // Excluding c1 hides a2, whose only record carries c1.
   filter()->FilterValue(dim("C"), Variant("c1"), true);

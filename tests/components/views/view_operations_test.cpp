@@ -81,6 +81,7 @@ TEST_F(ViewOperationsTest, FilterEditsOnADimensionThatTakesNoPartInTheValuesAreR
     EXPECT_EQ(error_of([&] { filter()->Filter(dim("B"), TFilterPredicate([](TCubeDim*, const Variant&) { return true; })); }),
               c.error);
     EXPECT_EQ(message_of([&] { filter()->DisallowMultipleValues(dim("B"), true); }), c.message);
+    EXPECT_EQ(error_of([&] { filter()->DisallowMultipleValues(dim("B"), false); }), c.error);
     filter()->Reset();  // passes over B
     // Nothing waits for an invisible B: at the columns it shows both values.
     if (c.in_slice) slice->get_dims()->Find("B")->MoveTo(da_horizontal, -1);
@@ -163,6 +164,49 @@ TEST_F(ViewOperationsTest, PendingFilterEditsSurviveAMoveThatRebuildsTheSlice) {
     filter()->EndUpdate();
     EXPECT_EQ(state("B", "b0"), fs_FilteredOut);
     EXPECT_EQ(state("B", "b1"), fs_Visible);
+  }
+}
+
+// An activation inside an update bracket puts its dimensions' single-value
+// modes into effect at once, whatever activates the slice (itself or a
+// view); the user's own edits made in the bracket still wait for Apply, and
+// Cancel or a bracket closed without Apply drops them alone.
+TEST_F(ViewOperationsTest, AnActivationInsideAnUpdateBracketAppliesItsSingleValuesAtOnce) {
+  struct Case {
+    const char* how;
+    bool apply;
+    bool cancel;
+  };
+  const Case cases[] = {{"Apply", true, false}, {"no Apply", false, false}, {"Cancel", false, true}};
+  load_small();
+  for (const bool by_view : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(by_view ? "the view activates, " : "the slice activates, ") + c.how);
+      view.reset();
+      make_slice();
+      slice->get_dims()->Find("B")->set_disallow_multiple_values(true);
+      make_view();
+      filter()->BeginUpdate();
+      filter()->FilterValue(dim("A"), Variant(std::string("a2")), true);
+      if (by_view)
+        view->set_active(true);
+      else
+        slice->set_active(true);
+      EXPECT_TRUE(filter()->Updating());
+      EXPECT_EQ(state("B", "b0"), fs_Visible);
+      EXPECT_EQ(state("B", "b1"), fs_FilteredOut);
+      EXPECT_EQ(state("A", "a2"), fs_Visible);
+      if (c.apply) filter()->Apply();
+      if (c.cancel) filter()->Cancel();
+      filter()->EndUpdate();
+      EXPECT_EQ(state("B", "b0"), fs_Visible);
+      EXPECT_EQ(state("B", "b1"), fs_FilteredOut);
+      EXPECT_EQ(state("A", "a2"), c.apply ? fs_FilteredOut : fs_Visible);
+      if (by_view) {
+        // The columns show b0 alone and the total.
+        EXPECT_EQ(view->get_horizontal_axis()->get_length(), 2);
+      }
+    }
   }
 }
 

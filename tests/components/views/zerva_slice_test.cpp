@@ -74,10 +74,13 @@ TEST_F(SliceTest, ALateFailureLeavesTheSliceInactiveAndUnlinked) {
   slice->get_dims()->Items(0)->set_disallow_multiple_values(true);
   ChainRecorder seen(slice->chain());
   slice->OnFiltered = TNotifyEvent([](TObject*) { throw EOLAPStateError(999); });
+  filter()->BeginUpdate();  // a filter update bracket the failure leaves open
   EXPECT_EQ(error_of([&] { slice->set_active(true); }), 999);
   EXPECT_FALSE(slice->get_active());
   EXPECT_EQ(slice->get_dims()->Items(0)->no(), -1);
   for (unsigned b : seen.bits) EXPECT_FALSE(b & 0x10000) << std::hex << b;
+  EXPECT_TRUE(filter()->Updating());
+  filter()->EndUpdate();
   slice->OnFiltered = TNotifyEvent();
   slice->set_active(true);
   EXPECT_TRUE(slice->get_active());

@@ -1,6 +1,7 @@
 // Seeded random sequences of what a grid user does to a slice and its view
 // (moves over all four axes, transposing, collapsing, drilling, rolling up,
-// filtering, single-value mode, pending filter edits across moves, sorting,
+// filtering, single-value mode, pending filter edits across moves and across
+// an activation inside an update bracket, sorting,
 // descending orders, showing, hiding, removing and re-adding facts, hiding
 // every fact of a view, scale factors, redefining a fact, deactivating,
 // moving the view to another slice) over random cubes of a few to 2,000
@@ -242,6 +243,13 @@ class RandomOperations {
     TSliceDims* dims = slice()->get_dims();
     return std::atoi(dims->Items(pick(dims->Count()))->FieldName().c_str() + 1);
   }
+  // A random dimension in single-value mode in the current slice, else any.
+  int single_dim() {
+    std::vector<int> single;
+    for (int d = 0; d < dims_; ++d)
+      if (single_[current()][static_cast<size_t>(d)]) single.push_back(d);
+    return single.empty() ? pick(dims_) : single[static_cast<size_t>(pick(static_cast<int>(single.size())))];
+  }
   int present_fact() {
     std::vector<int> present;
     for (int f = 0; f < kFactCount; ++f)
@@ -360,7 +368,10 @@ class RandomOperations {
         if (chance(20)) bad_formula();
         // A user shows a fact first, most of the time.
         if (view_->get_facts()->visible_count() == 0 && chance(70)) show_a_fact();
-        activate();
+        if (chance(30))
+          filter_edit(Across::kActivation);
+        else
+          activate();
         return;
       }
       switch (op) {
@@ -407,7 +418,7 @@ class RandomOperations {
         }
         case 6:
         case 7:
-          filter_edit(false);
+          filter_edit(Across::kNothing);
           break;
         case 8:
           sort();
@@ -500,7 +511,7 @@ class RandomOperations {
           break;
         }
         case 17:
-          filter_edit(true);
+          filter_edit(Across::kMove);
           break;
         case 18: {  // roll-up
           const int a = pick(2);
@@ -635,56 +646,68 @@ class RandomOperations {
 
   // Filter edits of one cube dimension (single-value mode among them),
   // applied at once or, pending, across a move of a dimension (inside an
-  // update bracket or not). A dimension on the invisible axis or outside the
-  // slice refuses them, naming itself; single-value mode refuses to exclude
-  // a value with 233. The first edit or read of the dimension makes its
-  // working copy, in the slice dimension's mode.
-  void filter_edit(bool across_move) {
-    const int d = pick(dims_);
+  // update bracket or not) or across the activation of the grid's view
+  // inside a bracket. A dimension on the invisible axis or outside the slice
+  // refuses them, naming itself; single-value mode refuses to exclude a value
+  // with 233. The first edit or read of the dimension makes its working copy
+  // from what passes (nothing is filtered on an inactive slice), in the slice
+  // dimension's mode; a switch-off that comes first keeps what passes.
+  enum class Across { kNothing, kMove, kActivation };
+  void filter_edit(Across across) {
+    const int d = chance(25) ? single_dim() : pick(dims_);
     TCubeDim* dim = cube_dim(d);
     TDimsFilter* filter = slice()->GetDimensionsFilter();
     const int k = current();
     TSliceDim* own = slice_dim(d);
     const bool filterable = own && own->get_axis() != da_invisible;
-    const bool bracket = !across_move || chance(50);
-    // The working copy, made by the first edit that reaches it.
-    std::vector<bool> want = excluded_[k][static_cast<size_t>(d)];
+    const bool active = slice()->get_active();
+    const bool bracket = across != Across::kMove || chance(50);
+    std::vector<bool> want = active ? excluded_[k][static_cast<size_t>(d)] : std::vector<bool>(13, false);
     bool single = single_[k][static_cast<size_t>(d)];
     bool made = false;
-    const auto make = [&] {
-      if (!made && single) keep_one(d, want);
+    const auto make = [&](bool in_mode) {
+      if (!made && single && in_mode) keep_one(d, want);
       made = true;
     };
-    if (bracket) filter->BeginUpdate();
+    if (bracket) {
+      log_ << "begin a filter update\n";
+      filter->BeginUpdate();
+    }
     bool refused = false;
     for (int edits = 1 + pick(3); edits > 0 && !refused; --edits) {
-      // What the edit asks: single-value mode on or off, or a value out or in.
-      const bool mode = chance(25), on = chance(60);
+      // What the edit asks: single-value mode on or off (off more often where
+      // it is on), or a value out or in.
+      const bool mode = chance(single ? 50 : 25), on = chance(single ? 25 : 60);
       const int member = member_of(dim, pick(dim->get_values_count()));
       const bool out = chance(60);
       try {
         if (mode) {
-          log_ << "single value " << dim_name(d) << (on ? " on" : " off") << "\n";
-          // Switched off from the values' list, which reads them first:
-          // with no working copy the switch would change nothing.
-          if (!on) filter->GetValuesCount(dim, TFilterStates{fs_Visible});
+          // Switched off now and then from the values' list, which reads
+          // them first.
+          const bool read = !on && active && chance(50);
+          log_ << "single value " << dim_name(d) << (on ? " on" : " off") << (read ? " after a read" : "") << "\n";
+          if (read) {
+            filter->GetValuesCount(dim, TFilterStates{fs_Visible});
+            make(true);
+          }
           filter->DisallowMultipleValues(dim, on);
-          make();
+          switch_offs_unread += !on && !read && !made && single;
+          make(on);
           if (on && !single) keep_one(d, want);
           single = on;
         } else {
           log_ << "filter " << dim_name(d) << " " << member_text(member) << (out ? " out" : " in") << "\n";
           filter->FilterValue(dim, Variant(member_text(member)), out);
-          make();
+          make(true);
           EXPECT_FALSE(out && single) << "an exclusion in single-value mode was accepted";
           if (single) want.assign(13, true);
           want[static_cast<size_t>(member)] = out;
         }
-        EXPECT_TRUE(filterable || (mode && !on)) << "a filter edit on " << dim_name(d) << " was accepted";
+        EXPECT_TRUE(filterable) << "a filter edit on " << dim_name(d) << " was accepted";
       } catch (const OLAPException& e) {
         log_ << "  refused: " << e.Message << "\n";
         if (e.ErrorCode == 233) {
-          make();
+          make(true);
           ++refused_messages["filter edit: an exclusion in single-value mode"];
           EXPECT_TRUE(filterable && single && !mode && out) << e.Message;
           continue;
@@ -696,23 +719,42 @@ class RandomOperations {
         EXPECT_NE(std::string(e.Message).find("'" + dim_name(d) + "'"), std::string::npos) << e.Message;
       }
     }
-    if (across_move) {
+    bool apply = !refused || across == Across::kMove;
+    if (across != Across::kNothing) {
       try {
-        move();
+        if (across == Across::kMove) {
+          move();
+        } else {
+          const bool activates = !active;
+          activate();
+          activations_in_bracket += activates && slice()->get_active();
+        }
       } catch (const Exception& e) {
         log_ << "  refused: " << e.Message << "\n";
       }
-      log_ << "apply" << (bracket ? " and end the update" : "") << "\n";
     }
-    if (refused && !across_move) {
+    if (across == Across::kActivation) {
+      // What the activation did stands inside the bracket: the edits wait.
+      if (slice()->get_active()) check_states();
+      // An inactive slice has nothing to apply to.
+      apply = apply && slice()->get_active() && chance(50);
+    }
+    // Edits left without Apply go with Cancel or with the end of the bracket.
+    if (!apply && (across == Across::kNothing || chance(50))) {
+      log_ << "cancel\n";
       filter->Cancel();
-    } else {
+    }
+    if (apply) {
+      log_ << "apply\n";
       filter->Apply();
     }
-    if (bracket) filter->EndUpdate();
+    if (bracket) {
+      log_ << "end the update\n";
+      filter->EndUpdate();
+    }
     // Applied where the dimension can still be filtered, on an active slice.
     TSliceDim* now = slice_dim(d);
-    if (made && slice()->get_active() && now && now->get_axis() != da_invisible) {
+    if (apply && made && slice()->get_active() && now && now->get_axis() != da_invisible) {
       excluded_[k][static_cast<size_t>(d)] = want;
       single_[k][static_cast<size_t>(d)] = single;
     }
@@ -1042,11 +1084,17 @@ class RandomOperations {
     return out;
   }
 
+  // The filter states of every value and the single-value mode of every
+  // dimension the slice holds (what the grid's filter lists offer).
   void check_states() {
     TDimsFilter* filter = slice()->GetDimensionsFilter();
     const int k = current();
     for (int d = 0; d < dims_; ++d) {
       TCubeDim* dim = cube_dim(d);
+      if (const TSliceDim* own = slice_dim(d)) {
+        EXPECT_EQ(own->get_disallow_multiple_values(), single_[k][static_cast<size_t>(d)])
+            << "the single-value mode of " << dim_name(d);
+      }
       for (int n = 0; n < dim->get_values_count(); ++n) {
         const int member = member_of(dim, n);
         bool present = false;
@@ -1068,7 +1116,8 @@ class RandomOperations {
 
  public:
   static inline long steps_run = 0, refusals = 0, cell_reads = 0, paints = 0, painted_texts = 0, sort_groups = 0,
-                     sorted_groups = 0, rebuilds = 0, rebuilds_without_facts = 0, rebuilds_with_plain = 0;
+                     sorted_groups = 0, rebuilds = 0, rebuilds_without_facts = 0, rebuilds_with_plain = 0,
+                     activations_in_bracket = 0, switch_offs_unread = 0;
   static inline std::map<std::string, long> refused_messages;
 
  private:
@@ -1136,6 +1185,9 @@ TEST_P(RandomOperationsTest, CellsHeadersOrderStatesAndTheGridMatchTheRecords) {
                 "plain view active)\n",
                 RandomOperations::rebuilds, RandomOperations::rebuilds_without_facts,
                 RandomOperations::rebuilds_with_plain);
+    std::printf("%ld slice activations inside a filter update bracket, %ld switch-offs of single-value mode with no "
+                "working copy\n",
+                RandomOperations::activations_in_bracket, RandomOperations::switch_offs_unread);
     for (const auto& [message, count] : RandomOperations::refused_messages)
       std::printf("%8ld  %s\n", count, message.c_str());
   }
