@@ -575,8 +575,7 @@ void TLoadingViewData::DefineProperties(TFiler* filer) {
 }
 
 void TLoadingViewData::Add(TViewFact* fact) {
-  if (fact && !fact->get_visible() && std::find(hidden_.begin(), hidden_.end(), fact) == hidden_.end())
-    hidden_.push_back(fact);
+  if (fact && !fact->get_visible() && hidden_.insert(fact).second) watch_.Watch(fact);
 }
 
 void TLoadingViewData::apply_level(TViewAxis* axis, int level) {
@@ -595,7 +594,7 @@ void TLoadingViewData::FixComponent() {
   TViewFacts* facts = view_->get_facts();
   for (int i = facts->Count() - 1; i >= 0; --i) {
     TViewFact* fact = facts->Items(i);
-    if (std::find(hidden_.begin(), hidden_.end(), fact) == hidden_.end()) fact->set_visible(true);
+    if (!hidden_.contains(fact)) fact->set_visible(true);
   }
 }
 
