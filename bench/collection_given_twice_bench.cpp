@@ -71,6 +71,11 @@ void measure(benchmark::State& state, TMemoryStream& stream, Read read) {
   state.counters["bytes"] = static_cast<double>(stream.Size());
 }
 
+void sizes(benchmark::internal::Benchmark* bench) {
+  for (int items : {1000, 4000, 16000, 64000}) bench->Arg(items);
+  bench->Unit(benchmark::kMillisecond)->Complexity();
+}
+
 void BM_ReadFormWithFactsGivenTwice(benchmark::State& state) {
   register_classes();
   TMemoryStream binary;
@@ -81,13 +86,7 @@ void BM_ReadFormWithFactsGivenTwice(benchmark::State& state) {
     return root;
   });
 }
-BENCHMARK(BM_ReadFormWithFactsGivenTwice)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Arg(64000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ReadFormWithFactsGivenTwice)->Apply(sizes);
 
 void BM_ReadMetadataWithFactsGivenTwice(benchmark::State& state) {
   register_classes();
@@ -99,12 +98,6 @@ void BM_ReadMetadataWithFactsGivenTwice(benchmark::State& state) {
     return container;
   });
 }
-BENCHMARK(BM_ReadMetadataWithFactsGivenTwice)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Arg(64000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ReadMetadataWithFactsGivenTwice)->Apply(sizes);
 
 }  // namespace

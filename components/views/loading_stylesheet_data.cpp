@@ -9,15 +9,18 @@
 void TLoadingStylesheetData::AddRuleStyle(TStyleRule* rule, const AnsiString& name) {
   const AnsiString trimmed = Trim(name);
   if (trimmed.empty()) return;
-  rule_places_.emplace(rule, styles_.size());
+  // A hole until the rule is watched and indexed, should either fail.
+  styles_.emplace_back(nullptr, trimmed);
   watch_.Watch(rule);
-  styles_.emplace_back(rule, trimmed);
+  rule_places_.emplace(rule, styles_.size() - 1);
+  styles_.back().first = rule;
 }
 
 void TLoadingStylesheetData::AddCondition(TZervaCondition* condition) {
-  condition_places_.emplace(condition, conditions_.size());
+  conditions_.push_back(nullptr);
   watch_.Watch(condition);
-  conditions_.push_back(condition);
+  condition_places_.emplace(condition, conditions_.size() - 1);
+  conditions_.back() = condition;
 }
 
 void TLoadingStylesheetData::forget(const TPersistent* object) {

@@ -575,7 +575,9 @@ void TLoadingViewData::DefineProperties(TFiler* filer) {
 }
 
 void TLoadingViewData::Add(TViewFact* fact) {
-  if (fact && !fact->get_visible() && hidden_.insert(fact).second) watch_.Watch(fact);
+  if (!fact || fact->get_visible() || hidden_.contains(fact)) return;
+  watch_.Watch(fact);
+  hidden_.insert(fact);
 }
 
 void TLoadingViewData::apply_level(TViewAxis* axis, int level) {

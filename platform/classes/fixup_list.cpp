@@ -3,27 +3,42 @@
 #include <algorithm>
 
 void TFixupList::Add(const TPropFixup& fixup) {
+  // Dropped until its objects are watched and indexed, should either fail.
   items_.push_back(fixup);
-  index(items_.size() - 1);
+  items_.back().Instance = nullptr;
+  index(items_.size() - 1, fixup.Instance);
+  items_.back().Instance = fixup.Instance;
 }
 
-void TFixupList::index(size_t position) {
+void TFixupList::index(size_t position, const TPersistent* instance) {
   const TPropFixup& fixup = items_[position];
-  for (const TPersistent* object : {static_cast<const TPersistent*>(fixup.Instance),
-                                    static_cast<const TPersistent*>(fixup.Holder),
+  for (const TPersistent* object : {instance, static_cast<const TPersistent*>(fixup.Holder),
                                     static_cast<const TPersistent*>(fixup.Root)}) {
     if (!object) continue;
+    links_.push_back({position, kNone});
     const auto [head, added] = heads_.try_emplace(object, kNone);
-    links_.push_back({position, head->second});
+    if (added) {
+      try {
+        watch_.Watch(object);
+      } catch (...) {
+        heads_.erase(head);
+        throw;
+      }
+    }
+    links_.back().next = head->second;
     head->second = links_.size() - 1;
-    if (added) watch_.Watch(object);
   }
 }
 
 void TFixupList::Compact() {
   std::erase_if(items_, [](const TPropFixup& fixup) { return !fixup.Instance; });
   unindex();
-  for (size_t i = 0; i < items_.size(); ++i) index(i);
+  try {
+    for (size_t i = 0; i < items_.size(); ++i) index(i, items_[i].Instance);
+  } catch (...) {
+    Clear();  // none stays unwatched
+    throw;
+  }
 }
 
 void TFixupList::Clear() {

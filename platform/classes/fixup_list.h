@@ -43,7 +43,7 @@ class TFixupList {
   void Clear();
 
  private:
-  void index(size_t position);
+  void index(size_t position, const TPersistent* instance);
   void unindex();
   void forget(const TPersistent* object);
 

@@ -1,9 +1,12 @@
 #include "platform/classes/load_list.h"
 
 void TLoadList::Add(TComponent* component) {
-  if (!positions_.emplace(component, items_.size()).second) return;
-  items_.push_back(component);
+  if (positions_.contains(component)) return;
+  // A hole until the component is watched and indexed, should either fail.
+  items_.push_back(nullptr);
   watch_.Watch(component);
+  positions_.emplace(component, items_.size() - 1);
+  items_.back() = component;
 }
 
 void TLoadList::Truncate(size_t size) {

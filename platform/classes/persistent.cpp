@@ -1,7 +1,6 @@
 #include "platform/classes/persistent.h"
 
 #include <unordered_map>
-#include <vector>
 
 #include "platform/rtl/sys_const.h"
 
@@ -35,10 +34,17 @@ void remove_watcher(const TPersistent* object, const TFreeWatch* watch) {
 }  // namespace
 
 void TFreeWatch::Watch(const TPersistent* object) {
-  if (!object || !watched_.insert(object).second) return;
-  object->ever_watched_ = true;
+  if (!object || watched_.contains(object)) return;
   if (!watchers) watchers = new TWatchers;
-  watchers->emplace(object, this);
+  const auto entry = watchers->emplace(object, this);
+  try {
+    watched_.insert(object);
+  } catch (...) {
+    watchers->erase(entry);
+    free_watchers_if_empty();
+    throw;
+  }
+  object->ever_watched_ = true;
 }
 
 void TFreeWatch::Unwatch(const TPersistent* object) {
@@ -51,14 +57,14 @@ void TFreeWatch::UnwatchAll() {
 }
 
 TPersistent::~TPersistent() {
-  if (!ever_watched_ || !watchers) return;
-  auto [first, last] = watchers->equal_range(this);
-  if (first == last) return;
-  std::vector<TFreeWatch*> told;
-  for (auto it = first; it != last; ++it) told.push_back(it->second);
-  watchers->erase(first, last);
-  free_watchers_if_empty();
-  for (TFreeWatch* watch : told) {
+  if (!ever_watched_) return;
+  // One watch at a time, each taken off before it is told.
+  while (watchers) {
+    const auto entry = watchers->find(this);
+    if (entry == watchers->end()) return;
+    TFreeWatch* watch = entry->second;
+    watchers->erase(entry);
+    free_watchers_if_empty();
     watch->watched_.erase(this);
     watch->gone_(this);
   }

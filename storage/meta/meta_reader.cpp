@@ -164,8 +164,8 @@ void TZervaMetaReader::finish_failed() {
 
 void TZervaMetaReader::bind(TZervaMetaObject* meta) {
   if (const auto* object = dynamic_cast<const TPersistent*>(meta->object)) {
-    bound_.emplace(object, meta);
     watch_.Watch(object);
+    bound_.emplace(object, meta);
   }
 }
 
