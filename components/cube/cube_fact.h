@@ -192,7 +192,10 @@ class TLoadingCubeData : public TLoadingData {
   explicit TLoadingCubeData(TZervaCube* cube) : cube_(cube) {}
   TZervaCube* get_loading_object() const { return cube_; }
   // The fact's record; a fact not yet recorded gets the defaults.
-  TCubeFactLoadData& data(TCubeFact* fact) { return data_[fact]; }
+  TCubeFactLoadData& data(TCubeFact* fact) {
+    watch_.Watch(fact);
+    return data_[fact];
+  }
   // For a cube of an older release: the base facts are rebuilt from the
   // facts. A fact without aggregator, modifier and formula sums; each
   // aggregated fact gets a base fact named after its source (once) with the

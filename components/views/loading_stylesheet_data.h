@@ -5,6 +5,7 @@
 // the rule of its index; a condition without a valid index is dropped.
 #pragma once
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,16 +20,19 @@ class TLoadingStylesheetData : public TLoadingData {
   // Remembers the trimmed name; an empty one is dropped.
   void AddRuleStyle(TStyleRule* rule, const AnsiString& name);
   // The condition stays a component of the stylesheet meanwhile.
-  void AddCondition(TZervaCondition* condition) { conditions_.push_back(condition); }
+  void AddCondition(TZervaCondition* condition);
   void FixComponent() override;
 
  private:
-  // A rule or condition that goes (rules read again) leaves its list, so
-  // that one made later at its address is not taken for it.
+  // A rule or condition that goes (rules read again) leaves a hole (null) in
+  // its places, so that one made later at its address is not taken for it.
   void forget(const TPersistent* object);
 
   TZervaStylesheet* stylesheet_;
   std::vector<std::pair<TStyleRule*, AnsiString>> styles_;
   std::vector<TZervaCondition*> conditions_;
+  // The places of each rule in styles_, of each condition in conditions_.
+  std::unordered_multimap<const TPersistent*, size_t> rule_places_;
+  std::unordered_multimap<const TPersistent*, size_t> condition_places_;
   TFreeWatch watch_{[this](const TPersistent* object) { forget(object); }};
 };

@@ -575,8 +575,9 @@ void TLoadingViewData::DefineProperties(TFiler* filer) {
 }
 
 void TLoadingViewData::Add(TViewFact* fact) {
-  if (fact && !fact->get_visible() && std::find(hidden_.begin(), hidden_.end(), fact) == hidden_.end())
-    hidden_.push_back(fact);
+  if (!fact || fact->get_visible() || hidden_.contains(fact)) return;
+  watch_.Watch(fact);
+  hidden_.insert(fact);
 }
 
 void TLoadingViewData::apply_level(TViewAxis* axis, int level) {
@@ -595,7 +596,7 @@ void TLoadingViewData::FixComponent() {
   TViewFacts* facts = view_->get_facts();
   for (int i = facts->Count() - 1; i >= 0; --i) {
     TViewFact* fact = facts->Items(i);
-    if (std::find(hidden_.begin(), hidden_.end(), fact) == hidden_.end()) fact->set_visible(true);
+    if (!hidden_.contains(fact)) fact->set_visible(true);
   }
 }
 

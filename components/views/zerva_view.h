@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "components/foundation/action_working.h"
@@ -228,12 +229,10 @@ class TLoadingViewData : public TLoadingData {
   TZervaView* view_;
   int hlevel_ = INT_MAX;  // INT_MAX: not read
   int vlevel_ = INT_MAX;
-  // A fact that goes (facts read again) leaves the list, so that a fact
+  // A fact that goes (facts read again) leaves the set, so that a fact
   // made later at its address is not taken for it.
-  std::vector<const TViewFact*> hidden_;
-  TFreeWatch watch_{[this](const TPersistent* object) {
-    std::erase_if(hidden_, [object](const TViewFact* fact) { return fact == object; });
-  }};
+  std::unordered_set<const TPersistent*> hidden_;
+  TFreeWatch watch_{[this](const TPersistent* object) { hidden_.erase(object); }};
 };
 
 // Which of the registry's facts (by engine number) the slice's active views,

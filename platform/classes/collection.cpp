@@ -1,6 +1,7 @@
 #include "platform/classes/collection.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
@@ -134,7 +135,9 @@ void TCollection::insert_item(TCollectionItem* item) {
 
 void TCollection::remove_item(TCollectionItem* item) {
   Notify(item, cnExtracting);
-  std::erase(items_, item);
+  // Searched from the end: Clear removes the last item each time.
+  const auto found = std::find(items_.rbegin(), items_.rend(), item);
+  if (found != items_.rend()) items_.erase(std::next(found).base());
   item->collection_ = nullptr;
   Changed();
 }

@@ -1,55 +1,50 @@
 #include "platform/classes/global_loading.h"
 
-#include <algorithm>
-#include <memory>
+#include <vector>
 
 #include "platform/classes/filer_const.h"
 #include "platform/rtl/exception.h"
 
+using global_loading_detail::TGroup;
+
 namespace {
 
-// An object that goes takes its references and its place on the list along:
-// a fixup without instance and a null component stay as holes until the
-// bracket is notified.
-struct Bracket {
-  std::vector<TComponent*> loaded;
-  std::vector<TPropFixup> fixups;
-  TFreeWatch watch{[this](const TPersistent* object) {
-    for (TPropFixup& fixup : fixups)
-      if (fixup.Instance == object || fixup.Holder == object) fixup.Instance = nullptr;
-    std::replace_if(loaded.begin(), loaded.end(), [object](const TComponent* c) { return c == object; }, nullptr);
-  }};
-};
-
-std::vector<std::unique_ptr<Bracket>>& brackets() {
-  static auto* stack = new std::vector<std::unique_ptr<Bracket>>;  // lives until exit
+// The open brackets, innermost last. A group's lists keep holes where
+// objects went until the bracket is notified.
+std::vector<std::shared_ptr<TGroup>>& brackets() {
+  static auto* stack = new std::vector<std::shared_ptr<TGroup>>;  // lives until exit
   return *stack;
 }
 
 TComponent* find_global(const AnsiString& name) {
-  for (auto it = brackets().rbegin(); it != brackets().rend(); ++it)
-    for (TComponent* c : (*it)->loaded)
-      if (c && !c->Owner() && SameText(c->Name(), name)) return c;
+  for (auto it = brackets().rbegin(); it != brackets().rend(); ++it) {
+    const TLoadList& loaded = (*it)->loaded;
+    for (size_t i = 0; i < loaded.size(); ++i)
+      if (TComponent* c = loaded[i]; c && !c->Owner() && SameText(c->Name(), name)) return c;
+  }
   return nullptr;
 }
 
 }  // namespace
 
-void BeginGlobalLoading() { brackets().push_back(std::make_unique<Bracket>()); }
+void BeginGlobalLoading() { brackets().push_back(std::make_shared<TGroup>()); }
 
 void NotifyGlobalLoading() {
   if (brackets().empty()) return;
-  Bracket& b = *brackets().back();
+  // Kept, should a component's Loaded end the bracket.
+  const std::shared_ptr<TGroup> group = brackets().back();
   // Setting one property may free the object of another reference, and
   // Loaded may read further forms, which add to the lists: both are walked
   // by index.
-  for (size_t i = 0; i < b.fixups.size(); ++i) {
-    const TPropFixup fixup = b.fixups[i];
-    if (fixup.Instance && global_loading_detail::apply(fixup)) b.fixups[i].Instance = nullptr;
+  TFixupList& fixups = group->fixups;
+  for (size_t i = 0; i < fixups.size(); ++i) {
+    const TPropFixup fixup = fixups[i];
+    if (fixup.Instance && global_loading_detail::apply(fixup)) fixups.Drop(i);
   }
-  std::erase_if(b.fixups, [](const TPropFixup& f) { return !f.Instance; });
-  for (size_t i = 0; i < b.loaded.size(); ++i) {
-    TComponent* c = b.loaded[i];
+  fixups.Compact();
+  const TLoadList& loaded = group->loaded;
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    TComponent* c = loaded[i];
     if (c && c->ComponentState().Contains(csLoading)) c->Loaded();
   }
 }
@@ -65,9 +60,7 @@ TMultiReadExclusiveWriteSynchronizer* GlobalNameSpace() {
 
 namespace global_loading_detail {
 
-std::vector<TComponent*>* loaded() { return brackets().empty() ? nullptr : &brackets().back()->loaded; }
-
-std::vector<TPropFixup>* fixups() { return brackets().empty() ? nullptr : &brackets().back()->fixups; }
+std::shared_ptr<TGroup> current() { return brackets().empty() ? nullptr : brackets().back(); }
 
 TComponent* resolve(TComponent* root, const AnsiString& name) {
   TComponent* current = nullptr;

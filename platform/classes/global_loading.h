@@ -7,14 +7,17 @@
 // is still loading. EndGlobalLoading drops references still unresolved. A
 // reference whose object (or the component holding it) goes meanwhile is
 // dropped then, and a component that goes leaves the list.
-// Brackets nest. GlobalNameSpace() is the lock held while forms are created
-// and read. Main thread only, but the lock.
+// Brackets nest; a reader reads a root into the innermost bracket open when
+// it starts, whenever the reader was made. GlobalNameSpace() is the lock
+// held while forms are created and read. Main thread only, but the lock.
 #pragma once
 
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "platform/classes/component.h"
+#include "platform/classes/fixup_list.h"
+#include "platform/classes/load_list.h"
 
 void BeginGlobalLoading();
 void NotifyGlobalLoading();
@@ -38,22 +41,16 @@ class TMultiReadExclusiveWriteSynchronizer {
 
 TMultiReadExclusiveWriteSynchronizer* GlobalNameSpace();
 
-// A component-reference property waiting for its component.
-struct TPropFixup {
-  // Null once the reference is dropped: its object went, or it was set.
-  TPersistent* Instance;
-  const TPropInfo* Prop;
-  TComponent* Root;
-  AnsiString Name;
-  // The component whose properties Instance belongs to: when it goes, the
-  // fixup goes.
-  TComponent* Holder = nullptr;
-};
-
 namespace global_loading_detail {
-// The innermost bracket's lists, or null outside global loading.
-std::vector<TComponent*>* loaded();
-std::vector<TPropFixup>* fixups();
+// What one bracket's readers share.
+struct TGroup {
+  TLoadList loaded;
+  TFixupList fixups;
+};
+// The innermost bracket's group, or null outside global loading. A reader
+// keeps it while it reads a root, so that a bracket ended meanwhile is
+// never freed under it.
+std::shared_ptr<TGroup> current();
 // The component that name denotes from root ("Comp", "Owner", "Form2.Comp"),
 // or null.
 TComponent* resolve(TComponent* root, const AnsiString& name);

@@ -1,6 +1,6 @@
 #include "platform/classes/persistent.h"
 
-#include <utility>
+#include <unordered_map>
 
 #include "platform/rtl/sys_const.h"
 
@@ -8,26 +8,66 @@ ZERVA_PUBLISHED(TPersistent)
 
 namespace {
 
-// A plain pointer: objects freed while static objects go may still ask.
-thread_local TFreeWatch* first_watch = nullptr;
+// The watches of each watched object on this thread. A plain pointer, made
+// when something is first watched and freed when nothing is, so that objects
+// freed while static objects go may still ask.
+using TWatchers = std::unordered_multimap<const TPersistent*, TFreeWatch*>;
+thread_local TWatchers* watchers = nullptr;
+
+void free_watchers_if_empty() {
+  if (watchers->empty()) {
+    delete watchers;
+    watchers = nullptr;
+  }
+}
+
+void remove_watcher(const TPersistent* object, const TFreeWatch* watch) {
+  auto [first, last] = watchers->equal_range(object);
+  for (auto it = first; it != last; ++it)
+    if (it->second == watch) {
+      watchers->erase(it);
+      break;
+    }
+  free_watchers_if_empty();
+}
 
 }  // namespace
 
-TFreeWatch::TFreeWatch(TGone gone) : gone_(std::move(gone)), next_(first_watch) {
-  if (next_) next_->prev_ = this;
-  first_watch = this;
+void TFreeWatch::Watch(const TPersistent* object) {
+  if (!object || watched_.contains(object)) return;
+  if (!watchers) watchers = new TWatchers;
+  const auto entry = watchers->emplace(object, this);
+  try {
+    watched_.insert(object);
+  } catch (...) {
+    watchers->erase(entry);
+    free_watchers_if_empty();
+    throw;
+  }
+  object->ever_watched_ = true;
 }
 
-TFreeWatch::~TFreeWatch() {
-  if (prev_)
-    prev_->next_ = next_;
-  else
-    first_watch = next_;
-  if (next_) next_->prev_ = prev_;
+void TFreeWatch::Unwatch(const TPersistent* object) {
+  if (watched_.erase(object)) remove_watcher(object, this);
+}
+
+void TFreeWatch::UnwatchAll() {
+  for (const TPersistent* object : watched_) remove_watcher(object, this);
+  watched_.clear();
 }
 
 TPersistent::~TPersistent() {
-  for (TFreeWatch* watch = first_watch; watch; watch = watch->next_) watch->gone_(this);
+  if (!ever_watched_) return;
+  // One watch at a time, each taken off before it is told.
+  while (watchers) {
+    const auto entry = watchers->find(this);
+    if (entry == watchers->end()) return;
+    TFreeWatch* watch = entry->second;
+    watchers->erase(entry);
+    free_watchers_if_empty();
+    watch->watched_.erase(this);
+    watch->gone_(this);
+  }
 }
 
 void TPersistent::Assign(TPersistent* source) {

@@ -1,13 +1,17 @@
 // TPersistent: an object that can copy another's state (Assign), has an
 // owner for its name path, and can stream extra data (DefineProperties).
 //
-// TFreeWatch hears of every persistent object (components and collection
-// items included) destroyed on its thread while the watch lives, whoever
-// destroyed it: one who keeps pointers into objects it does not own (a
-// reader's pending references, what a loading component records of the
-// items it read) forgets an object as it goes, before another object can
-// take its address.
+// TFreeWatch hears of the destruction of the persistent objects (components
+// and collection items included) it watches, whoever destroys them: one who
+// keeps pointers into objects it does not own (a reader's pending
+// references, what a loading component records of the items it read)
+// forgets an object as it goes, before another object can take its address.
+// The destruction of a watched object costs one hash lookup, however many
+// watches live and whatever they watch; that of another costs nothing.
 #pragma once
+
+#include <unordered_set>
+#include <utility>
 
 #include "platform/classes/tobject.h"
 
@@ -16,7 +20,7 @@ class TFiler;
 class TPersistent : public TObject {
   ZERVA_CLASS(TPersistent, TObject)
 
-  // Tells the live watches of this thread, last of all.
+  // Tells the watches of this object on this thread, last of all.
   ~TPersistent() override;
 
   // Copies source into this object; by default asks source->AssignTo(this).
@@ -32,23 +36,33 @@ class TPersistent : public TObject {
  protected:
   virtual void AssignTo(TPersistent* dest);
   [[noreturn]] void AssignError(TPersistent* source);
+
+ private:
+  friend class TFreeWatch;
+  // Set once a watch watches this object: the destruction of any other
+  // costs nothing.
+  mutable bool ever_watched_ = false;
 };
 
-// Any number of watches may live at once; each hears of what goes in its
-// lifetime, as the object's destruction ends. The callback must neither
-// throw nor destroy objects. Not copyable.
+// Any number of watches may watch an object; each hears of it once, as its
+// destruction ends, and watches it no more. The callback must neither throw
+// nor destroy objects or watches. A watch is used on one thread: objects
+// destroyed on another are not heard of. Not copyable.
 class TFreeWatch {
  public:
   using TGone = TClosure<void(const TPersistent* object)>;
-  explicit TFreeWatch(TGone gone);
-  ~TFreeWatch();
+  explicit TFreeWatch(TGone gone) : gone_(std::move(gone)) {}
+  ~TFreeWatch() { UnwatchAll(); }
   TFreeWatch(const TFreeWatch&) = delete;
   TFreeWatch& operator=(const TFreeWatch&) = delete;
+
+  // Watches object (again: nothing changes; null: nothing).
+  void Watch(const TPersistent* object);
+  void Unwatch(const TPersistent* object);
+  void UnwatchAll();
 
  private:
   friend class TPersistent;
   TGone gone_;
-  // The watches alive on this thread, in a list through the watches.
-  TFreeWatch* prev_ = nullptr;
-  TFreeWatch* next_ = nullptr;
+  std::unordered_set<const TPersistent*> watched_;
 };

@@ -22,10 +22,7 @@ constexpr int kMaxReaderDepth = 200;
 
 }  // namespace
 
-TReader::TReader(TStream* stream, int buffer_size) : TFiler(stream, buffer_size) {
-  loaded_ = global_loading_detail::loaded();
-  if (!loaded_) loaded_ = &own_loaded_;
-}
+TReader::TReader(TStream* stream, int buffer_size) : TFiler(stream, buffer_size) {}
 
 TReader::~TReader() {
   try {
@@ -648,7 +645,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo* prop) {
               throw EReadError(SInvalidPropertyValue);
             TPropFixup fixup{instance, prop, root_, name, holder_of(instance)};
             if (references_)
-              fixups_.push_back(fixup);
+              fixups_.Add(fixup);
             else
               global_loading_detail::apply(fixup);
             break;
@@ -682,25 +679,26 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo* prop) {
 
 void TReader::BeginReferences() {
   references_ = true;
-  fixups_.clear();
+  fixups_.Clear();
 }
 
 void TReader::FixupReferences() {
-  std::vector<TPropFixup>* global = global_loading_detail::fixups();
-  // Setting one property may free the object of a later reference: forget
-  // then clears its instance. Each is taken off before it is set.
+  const std::shared_ptr<global_loading_detail::TGroup> group =
+      loaded_ ? group_ : global_loading_detail::current();
+  // Setting one property may free the object of a later reference: the list
+  // then drops it. Each is taken off before it is set.
   for (size_t i = 0; i < fixups_.size(); ++i) {
     const TPropFixup fixup = fixups_[i];
     if (!fixup.Instance) continue;
-    fixups_[i].Instance = nullptr;
-    if (!global_loading_detail::apply(fixup) && global) global->push_back(fixup);
+    fixups_.Drop(i);
+    if (!global_loading_detail::apply(fixup) && group) group->fixups.Add(fixup);
   }
-  fixups_.clear();
+  fixups_.Clear();
 }
 
 void TReader::EndReferences() {
   references_ = false;
-  fixups_.clear();
+  fixups_.Clear();
 }
 
 TComponent* TReader::holder_of(TPersistent* instance) const {
@@ -710,10 +708,10 @@ TComponent* TReader::holder_of(TPersistent* instance) const {
   return nullptr;
 }
 
-void TReader::forget(const TPersistent* object) {
-  for (TPropFixup& fixup : fixups_)
-    if (fixup.Instance == object || fixup.Holder == object) fixup.Instance = nullptr;
-  std::replace_if(loaded_->begin(), loaded_->end(), [object](const TComponent* c) { return c == object; }, nullptr);
+TLoadList& TReader::loaded_list() {
+  if (loaded_) return *loaded_;
+  const std::shared_ptr<global_loading_detail::TGroup> group = global_loading_detail::current();
+  return group ? group->loaded : own_loaded_;
 }
 
 void TReader::SetRoot(TComponent* root) {
@@ -736,9 +734,7 @@ TComponent* TReader::create_component(const AnsiString& class_name, TComponent* 
   return component;
 }
 
-void TReader::add_loaded(TComponent* component) {
-  if (std::find(loaded_->begin(), loaded_->end(), component) == loaded_->end()) loaded_->push_back(component);
-}
+void TReader::add_loaded(TComponent* component) { loaded_list().Add(component); }
 
 void TReader::ReadData(TComponent* instance) {
   while (!EndOfList()) ReadProperty(instance);
@@ -817,6 +813,18 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
     root = create_component(class_name, nullptr);
     created = true;
   }
+  // The bracket open now, if any, takes the components read and the
+  // references left unresolved; it is kept until the reading ends.
+  struct Binding {
+    TReader* reader;
+    std::shared_ptr<global_loading_detail::TGroup> group;
+    TLoadList* loaded;
+    ~Binding() {
+      reader->group_ = std::move(group);
+      reader->loaded_ = loaded;
+    }
+  } binding{this, std::exchange(group_, global_loading_detail::current()), loaded_};
+  loaded_ = group_ ? &group_->loaded : &own_loaded_;
   const size_t loaded_before = loaded_->size();
   TComponent* const outer = reading_;
   SetRoot(root);
@@ -839,18 +847,18 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
     root->state_ >> csReading;
     FixupReferences();
     if (loaded_ == &own_loaded_) {
-      // A component's Loaded may free one further on: forget clears its place.
+      // A component's Loaded may free one further on: its place is cleared.
       for (size_t i = 0; i < own_loaded_.size(); ++i)
         if (TComponent* c = own_loaded_[i]) c->Loaded();
-      own_loaded_.clear();
+      own_loaded_.Clear();
     }
   } catch (...) {
     reading_ = outer;
     EndReferences();
     root->state_ >> csReading;
-    if (loaded_ == &own_loaded_) own_loaded_.clear();
+    if (loaded_ == &own_loaded_) own_loaded_.Clear();
     if (created) {
-      loaded_->resize(std::min(loaded_->size(), loaded_before));
+      loaded_->Truncate(loaded_before);
       root->Free();
     }
     throw;

@@ -19,9 +19,16 @@
 // or malformed stream raises EReadError (EClassNotFound for a class that is
 // not registered or is not of the kind the place needs).
 //
+// Inside global loading (global_loading.h), a root is read into the
+// innermost bracket open when its reading starts, whichever bracket (if any)
+// was open when the reader was made; a reader never touches a bracket that
+// has ended.
+//
 // When destroyed, the reader moves the stream back to the first byte it has
 // not consumed.
 #pragma once
+
+#include <memory>
 
 #include "platform/classes/collection.h"
 #include "platform/classes/filer.h"
@@ -110,9 +117,10 @@ class TReader : public TFiler {
   void ReadPropValue(TPersistent* instance, const TPropInfo* prop);
 
   // References are collected between BeginReferences and EndReferences;
-  // FixupReferences resolves those it can, but none whose object or
-  // component went in between, whatever freed it (a collection read again
-  // frees the items of its first reading).
+  // FixupReferences resolves those it can, but none whose object, holding
+  // component or root went in between, whatever freed it (a collection read
+  // again frees the items of its first reading); inside global loading the
+  // bracket keeps those it cannot resolve yet.
   void BeginReferences();
   void FixupReferences();
   void EndReferences();
@@ -143,9 +151,10 @@ class TReader : public TFiler {
   TComponent* create_component(const AnsiString& class_name, TComponent* owner);
   void add_loaded(TComponent* component);
   TObject* find_sub_object(TPersistent*& instance, AnsiString& name);
-  // Drops what the reader keeps of object, which is going: the references
-  // to set on it or its parts, its place on the list of components to load.
-  void forget(const TPersistent* object);
+  // Where the components read go: while a root is read, its bracket's list
+  // or the reader's own; otherwise the innermost open bracket's list, or
+  // the reader's own.
+  TLoadList& loaded_list();
   // The component that holds the properties of instance: the one being read,
   // else the nearest component up instance's owner chain.
   TComponent* holder_of(TPersistent* instance) const;
@@ -154,10 +163,12 @@ class TReader : public TFiler {
   TComponent* parent_ = nullptr;
   AnsiString prop_name_;
   int depth_ = 0;
-  std::vector<TComponent*> own_loaded_;
-  std::vector<TComponent*>* loaded_ = nullptr;
-  std::vector<TPropFixup> fixups_;
+  TLoadList own_loaded_;
+  // While a root is read: the bracket open when it started (null outside
+  // global loading), and the list its components go to.
+  std::shared_ptr<global_loading_detail::TGroup> group_;
+  TLoadList* loaded_ = nullptr;
+  TFixupList fixups_;
   bool references_ = false;
   TComponent* reading_ = nullptr;  // whose state is being read
-  TFreeWatch watch_{[this](const TPersistent* object) { forget(object); }};
 };

@@ -107,7 +107,7 @@ TZervaMetaReader::TZervaMetaReader(TStream* source, TComponent* owner) : owner_(
 }
 
 TZervaMetaReader::~TZervaMetaReader() {
-  created_.clear();
+  release_created();
   reader_.reset();
   source_.reset();
 }
@@ -139,7 +139,7 @@ TComponent* TZervaMetaReader::ReadObject(TObject* object) {
       if (each->object) each->Loaded();
     reader_->EndReferences();
     TComponent* result = read ? dynamic_cast<TComponent*>(read->object) : nullptr;
-    while (!created_.empty()) created_.pop_back();
+    release_created();
     return result;
   } catch (...) {
     finish_failed();
@@ -151,15 +151,34 @@ TComponent* TZervaMetaReader::ReadObject(TObject* object) {
 // owner, no longer marked as loading or reading.
 void TZervaMetaReader::finish_failed() {
   reader_->EndReferences();
-  while (!created_.empty()) {
-    TZervaMetaObject* meta = created_.back().get();
+  for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
+    TZervaMetaObject* meta = it->get();
     try {
       if (meta->object) meta->set_object_state(meta->get_object_state() - TComponentState{csLoading, csReading});
     } catch (...) {
       // An object without a component state has nothing to clear.
     }
-    created_.pop_back();
   }
+  release_created();
+}
+
+void TZervaMetaReader::bind(TZervaMetaObject* meta) {
+  if (const auto* object = dynamic_cast<const TPersistent*>(meta->object)) {
+    watch_.Watch(object);
+    bound_.emplace(object, meta);
+  }
+}
+
+void TZervaMetaReader::unbind(const TPersistent* object) {
+  const auto [first, last] = bound_.equal_range(object);
+  for (auto it = first; it != last; ++it) it->second->object = nullptr;
+  bound_.erase(first, last);
+}
+
+void TZervaMetaReader::release_created() {
+  bound_.clear();
+  watch_.UnwatchAll();
+  while (!created_.empty()) created_.pop_back();
 }
 
 TZervaMetaObject* TZervaMetaReader::ReadMetaObject(TMetaObjectPtr meta,
@@ -189,9 +208,11 @@ TZervaMetaObject* TZervaMetaReader::ReadMetaObject(TMetaObjectPtr meta,
     if (check) check(class_name);
     read->object = read->create_object(owner_);
     if (!read->object) read_error(ERR_METADATA_UNKNOWN_OBJ, class_name);
+    bind(read);
     read->set_object_name(object_name);
-  } else if (!passed_in) {
-    read->set_object_name(object_name);
+  } else {
+    bind(read);
+    if (!passed_in) read->set_object_name(object_name);
   }
   read->set_object_state(read->get_object_state() + TComponentState{csLoading});
   ReadObjectProperties(read);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/collection.h"
@@ -76,6 +77,11 @@ class TZervaMetaReader {
   void read_property_value(TPersistent* instance, const TPropInfo* prop);
   void read_collection(TCollection* collection);
   void finish_failed();
+  // Watches the object meta describes, for unbind.
+  void bind(TZervaMetaObject* meta);
+  void unbind(const TPersistent* object);
+  // Empties created_, last first.
+  void release_created();
 
   std::unique_ptr<TStreamProvider> source_;
   std::unique_ptr<TInternalReader> reader_;
@@ -84,13 +90,12 @@ class TZervaMetaReader {
   std::vector<TMetaObjectPtr> created_;
   int res_version_ = 0;
   int depth_ = 0;
-  // An object that goes while the stream is read (a collection read again
-  // frees the items of its first reading, and what they held) leaves its
-  // meta object unbound: it is not loaded.
-  TFreeWatch watch_{[this](const TPersistent* object) {
-    for (const TMetaObjectPtr& meta : created_)
-      if (meta->object == object) meta->object = nullptr;
-  }};
+  // The meta objects of created_ by the objects they describe. An object
+  // that goes while the stream is read (a collection read again frees the
+  // items of its first reading, and what they held) leaves its meta objects
+  // unbound: it is not loaded.
+  std::unordered_multimap<const TPersistent*, TZervaMetaObject*> bound_;
+  TFreeWatch watch_{[this](const TPersistent* object) { unbind(object); }};
 
   friend class TInternalReader;
 };

@@ -106,14 +106,6 @@ TNode* MakeNodes(const std::string& names) {
   return root;
 }
 
-std::string ToText(TMemoryStream& binary) {
-  binary.SetPosition(0);
-  TMemoryStream text;
-  ObjectBinaryToText(&binary, &text);
-  binary.SetPosition(0);
-  return Bytes(text);
-}
-
 }  // namespace
 
 TEST(ComponentStreamingTest, ChildrenReadBackOwnedByTheRootUnderTheirParent) {

@@ -1,5 +1,7 @@
 #include "filer_fixture.h"
 
+#include "platform/classes/object_text.h"
+
 namespace filer_fixture {
 
 std::vector<AnsiString>* TSample::loaded_log = nullptr;
@@ -173,6 +175,14 @@ void Load(TMemoryStream& stream, const AnsiString& bytes) {
   stream.Clear();
   stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   stream.SetPosition(0);
+}
+
+AnsiString ToText(TMemoryStream& binary) {
+  binary.SetPosition(0);
+  TMemoryStream text;
+  ObjectBinaryToText(&binary, &text);
+  binary.SetPosition(0);
+  return Bytes(text);
 }
 
 }  // namespace filer_fixture

@@ -99,5 +99,7 @@ void CopyObject(TReader& reader, TWriter& writer);
 // The bytes of a stream, and a memory stream holding bytes.
 AnsiString Bytes(TMemoryStream& stream);
 void Load(TMemoryStream& stream, const AnsiString& bytes);
+// The text form of a binary form stream, which is left at its start.
+AnsiString ToText(TMemoryStream& binary);
 
 }  // namespace filer_fixture

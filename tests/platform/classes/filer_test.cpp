@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "filer_fixture.h"
 #include "platform/classes/global_loading.h"
@@ -9,13 +10,6 @@
 using namespace filer_fixture;
 
 namespace {
-
-std::string ToText(TMemoryStream& binary) {
-  binary.SetPosition(0);
-  TMemoryStream text;
-  ObjectBinaryToText(&binary, &text);
-  return Bytes(text);
-}
 
 void FromText(const AnsiString& text, TMemoryStream& binary) {
   TMemoryStream source;
@@ -349,6 +343,62 @@ TEST(FilerTest, ACollectionReadAgainDropsTheReferencesOfItsFirstItems) {
         EXPECT_EQ(static_cast<TLine*>(form1->Lines()->Items(0))->Partner, nullptr);
       }
     }
+  }
+}
+
+// A reader reads into the bracket open when it reads, whichever was open when
+// it was made, and never touches a bracket that ended, not even as objects
+// go while it lives.
+TEST(FilerTest, AReaderReadsIntoTheBracketOpenWhenItReads) {
+  Register();
+  {
+    TMemoryStream stream;
+    BeginGlobalLoading();
+    TReader reader(&stream, 64);
+    NotifyGlobalLoading();
+    EndGlobalLoading();
+    (new TComponent(nullptr))->Free();
+  }
+  enum Step { Begin, End, Make };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;  // before the reader reads Form1
+  } cases[] = {
+      {"MadeInAnEndedBracket", {Begin, Make, End}},
+      {"MadeInAnEndedBracketReadingInTheNext", {Begin, Make, End, Begin}},
+      {"MadeOutsideReadingInABracket", {Make, Begin}},
+      {"MadeInTheOuterReadingInTheInner", {Begin, Make, Begin}},
+      {"MadeInTheInnerReadingInTheOuter", {Begin, Begin, Make, End}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream first, second;
+    FromText("object Form1: TSample\r\n  Buddy = Form2.Target\r\nend\r\n", first);
+    FromText("object Form2: TSample\r\n  object Target: TSample\r\n  end\r\nend\r\n", second);
+    std::vector<AnsiString> log;
+    TSample::loaded_log = &log;
+    int open = 0;
+    std::unique_ptr<TReader> reader;
+    for (Step step : c.steps) {
+      if (step == Begin) BeginGlobalLoading();
+      if (step == End) EndGlobalLoading();
+      if (step == Make) reader = std::make_unique<TReader>(&first, 64);
+      open += step == Begin ? 1 : step == End ? -1 : 0;
+    }
+    const bool in_bracket = open > 0;
+    TOwnedPtr<TSample> form1(static_cast<TSample*>(reader->ReadRootComponent(nullptr)));
+    EXPECT_EQ(log.size(), in_bracket ? 0u : 1u);
+    TOwnedPtr<TComponent> form2(second.ReadComponent(nullptr));
+    for (; open; --open) {
+      NotifyGlobalLoading();
+      EndGlobalLoading();
+    }
+    TSample::loaded_log = nullptr;
+    EXPECT_EQ(log, (std::vector<AnsiString>{"Form1", "Form2", "Target"}));
+    EXPECT_EQ(form1->Buddy, in_bracket ? form2->FindComponent("Target") : nullptr);
+    // Objects that go while the reader lives, its brackets ended.
+    form2.reset();
+    (new TComponent(nullptr))->Free();
   }
 }
 

@@ -45,8 +45,11 @@ std::string indented(const std::string& text, int spaces) {
   return out;
 }
 
+const char* const kStyles =
+    "object Styles1: TZervaStyleHolder\n  Styles = <\n    item\n      Title = 'Red'\n    end>\nend";
+
 // The holder of the collection, with the collection given twice: first with
-// an item naming Sheet1 or Cond1, then as c.again.
+// an item naming Sheet1, or Cond1 and the style Red, then as c.again.
 std::string holder_of(const TwiceCase& c) {
   const char* const property = c.held == Held::GridFacts ? "View.Facts" : c.held == Held::Rules ? "Rules" : "Facts";
   const std::string again = std::string(property) + " = " + c.again + "\n";
@@ -59,8 +62,9 @@ std::string holder_of(const TwiceCase& c) {
       return "object Grid1: TZervaGrid\n  View.Facts = <\n    item\n      Stylesheet = Sheet1\n    end>\n  " + again +
              "end";
     case Held::Rules:
-      return "object Sheet2: TZervaStylesheet\n  Rules = <\n    item\n      Condition = Cond1\n    end>\n  " + again +
-             "  object Cond1: TTrueCondition\n  end\nend";
+      return "object Sheet2: TZervaStylesheet\n  StyleHolder = Styles1\n  Rules = <\n    item\n"
+             "      Condition = Cond1\n      StyleName = 'Styles1.Red'\n    end>\n  " +
+             again + "  object Cond1: TTrueCondition\n  end\nend";
   }
   return {};
 }
@@ -69,17 +73,17 @@ std::string holder_of(const TwiceCase& c) {
 std::string metadata_of(const TwiceCase& c) {
   const std::string holder = holder_of(c);
   const bool in_slice = c.held != Held::Rules;
-  return "object TMetaDataObject\n  Version = '2.0.0.03'\n  object Micro: TZervaMicroCube\n"
-         "    object Sheet1: TZervaStylesheet\n    end\n" +
-         (in_slice ? "    object Cube: TZervaCube\n      object Slice1: TZervaSlice\n" + indented(holder, 8) +
-                         "      end\n    end\n"
+  return "object TMetaDataObject\n  Version = '2.0.0.03'\n  object Micro: TZervaMicroCube\n" +
+         indented(kStyles, 4) + "    object Sheet1: TZervaStylesheet\n    end\n" +
+         (in_slice ? "    object Cube: TZervaCube\n      object Slice1: TZervaSlice\n" +
+                         indented(holder, 8) + "      end\n    end\n"
                    : indented(holder, 4)) +
          "  end\nend\n";
 }
 
 std::string form_of(const TwiceCase& c) {
-  return "object Form1: TCustomControl\n  object Sheet1: TZervaStylesheet\n  end\n" + indented(holder_of(c), 2) +
-         "end\n";
+  return "object Form1: TCustomControl\n" + indented(kStyles, 2) +
+         "  object Sheet1: TZervaStylesheet\n  end\n" + indented(holder_of(c), 2) + "end\n";
 }
 
 void load(TMemoryStream& stream, const std::string& text) {
@@ -103,6 +107,7 @@ class CollectionGivenTwiceTest : public ::testing::TestWithParam<TwiceCase> {
       if (c.count) {
         const TZervaCondition* condition = sheet->get_rules().get_item(0)->peek_condition();
         EXPECT_TRUE(!condition || condition->Name() != "Cond1");
+        EXPECT_EQ(sheet->get_rules().get_item(0)->get_style(), nullptr);
       }
       return;
     }
