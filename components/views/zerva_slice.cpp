@@ -194,7 +194,14 @@ void TZervaSlice::activate_filters() {
     for (int i = dims_->Count() - 1; i >= 0; --i) {
       TSliceDim* dim = dims_->Items(i);
       if (!dim->get_disallow_multiple_values() || dim->get_axis() == da_invisible) continue;
-      if (TCubeDim* cube_dim = dim->cube_dim()) GetDimensionsFilter()->DisallowMultipleValues(cube_dim, true);
+      TCubeDim* cube_dim = dim->cube_dim();
+      if (!cube_dim) continue;
+      // A switch-off made while the slice was inactive waits in its entry
+      // (a new entry takes the slice dimension's mode): the Apply below
+      // carries it, the activation does not undo it.
+      if (filter_ && filter_->impl()->has_data(cube_dim) && !filter_->impl()->data(cube_dim)->single_value())
+        continue;
+      GetDimensionsFilter()->DisallowMultipleValues(cube_dim, true);
     }
     if (filter_) {
       // Stored bytes still waiting (the cube was active before they arrived).

@@ -157,6 +157,15 @@ TEST_F(FilterTest, SwitchingSingleValueModeOffWaitsForApplyLikeAnyEdit) {
       }
     }
   }
+  // Switched off while the slice is inactive: the activation's Apply carries
+  // the edit, it does not switch the mode back on.
+  filter()->DisallowMultipleValues(dim("A"), true);
+  filter()->Apply();
+  slice->set_active(false);
+  filter()->DisallowMultipleValues(dim("A"), false);
+  slice->set_active(true);
+  EXPECT_FALSE(own->get_disallow_multiple_values());
+  EXPECT_EQ(filter()->GetValuesCount(dim("A"), TFilterStates{fs_Visible}), 3);
 }
 
 TEST_F(FilterTest, StatesCountsValuesAndErrors) {

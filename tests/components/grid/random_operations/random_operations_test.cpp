@@ -661,7 +661,7 @@ class RandomOperations {
     TSliceDim* own = slice_dim(d);
     const bool filterable = own && own->get_axis() != da_invisible;
     const bool active = slice()->get_active();
-    const bool bracket = across != Across::kMove || chance(50);
+    const bool bracket = across == Across::kNothing || chance(50);
     std::vector<bool> want = active ? excluded_[k][static_cast<size_t>(d)] : std::vector<bool>(13, false);
     bool single = single_[k][static_cast<size_t>(d)];
     bool made = false;
@@ -727,17 +727,22 @@ class RandomOperations {
         } else {
           const bool activates = !active;
           activate();
-          activations_in_bracket += activates && slice()->get_active();
+          activations_in_bracket += bracket && activates && slice()->get_active();
         }
       } catch (const Exception& e) {
         log_ << "  refused: " << e.Message << "\n";
       }
     }
-    if (across == Across::kActivation) {
+    if (across == Across::kActivation && bracket) {
       // What the activation did stands inside the bracket: the edits wait.
       if (slice()->get_active()) check_states();
       // An inactive slice has nothing to apply to.
       apply = apply && slice()->get_active() && chance(50);
+    } else if (across == Across::kActivation) {
+      // Without a bracket the activation applies the edits made before it;
+      // where it failed they go with Cancel.
+      apply = apply && slice()->get_active();
+      activations_unbracketed += apply && made;
     }
     // Edits left without Apply go with Cancel or with the end of the bracket.
     if (!apply && (across == Across::kNothing || chance(50))) {
@@ -1117,7 +1122,7 @@ class RandomOperations {
  public:
   static inline long steps_run = 0, refusals = 0, cell_reads = 0, paints = 0, painted_texts = 0, sort_groups = 0,
                      sorted_groups = 0, rebuilds = 0, rebuilds_without_facts = 0, rebuilds_with_plain = 0,
-                     activations_in_bracket = 0, switch_offs_unread = 0;
+                     activations_in_bracket = 0, activations_unbracketed = 0, switch_offs_unread = 0;
   static inline std::map<std::string, long> refused_messages;
 
  private:
@@ -1185,9 +1190,10 @@ TEST_P(RandomOperationsTest, CellsHeadersOrderStatesAndTheGridMatchTheRecords) {
                 "plain view active)\n",
                 RandomOperations::rebuilds, RandomOperations::rebuilds_without_facts,
                 RandomOperations::rebuilds_with_plain);
-    std::printf("%ld slice activations inside a filter update bracket, %ld switch-offs of single-value mode with no "
-                "working copy\n",
-                RandomOperations::activations_in_bracket, RandomOperations::switch_offs_unread);
+    std::printf("%ld slice activations inside a filter update bracket, %ld applying edits made before them, %ld "
+                "switch-offs of single-value mode with no working copy\n",
+                RandomOperations::activations_in_bracket, RandomOperations::activations_unbracketed,
+                RandomOperations::switch_offs_unread);
     for (const auto& [message, count] : RandomOperations::refused_messages)
       std::printf("%8ld  %s\n", count, message.c_str());
   }
