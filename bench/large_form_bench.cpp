@@ -1,0 +1,187 @@
+// Reading and freeing forms that hold many things, for N = 1,000 to 64,000;
+// each time should grow about linearly with N:
+// - a view whose Facts are given twice: first N items, each naming a
+//   stylesheet, then none, so that the second reading frees the N items
+//   while their references are still to be set; read as a form (binary, into
+//   a control) and as a micro cube's metadata (binary, into the container);
+// - a view whose N facts all name one stylesheet, read and freed;
+// - N views in one form, read and freed;
+// - N views of one form naming a stylesheet of a form read after it in the
+//   same global-loading bracket.
+// One untimed reading comes first: the process's first touch of the memory
+// the items take is not reading.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "components/grid/pivot_grid/zerva_register.h"
+#include "components/views/zerva_view.h"
+#include "platform/classes/class_registry.h"
+#include "platform/classes/global_loading.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/object_text.h"
+#include "platform/controls/custom_control.h"
+#include "storage/meta/zerva_micro_cube.h"
+
+namespace {
+
+// A view, indented by pad, whose Facts hold items facts naming Sheet1, given
+// once more empty when twice.
+std::string view_text(int items, const std::string& pad, bool twice) {
+  std::string text = pad + "object View1: TExternalView\n" + pad + "  Facts = <";
+  for (int i = 0; i < items; ++i)
+    text += "\n" + pad + "    item\n" + pad + "      Stylesheet = Sheet1\n" + pad + "    end";
+  text += ">\n";
+  if (twice) text += pad + "  Facts = <>\n";
+  return text + pad + "end\n";
+}
+
+std::string form_text(int items, bool twice) {
+  return "object Form1: TCustomControl\n  object Sheet1: TZervaStylesheet\n  end\n" + view_text(items, "  ", twice) +
+         "end\n";
+}
+
+std::string metadata_text(int items) {
+  return "object TMetaDataObject\n  Version = '2.0.0.03'\n  object Micro: TZervaMicroCube\n"
+         "    object Sheet1: TZervaStylesheet\n    end\n    object Cube: TZervaCube\n"
+         "      object Slice1: TZervaSlice\n" +
+         view_text(items, "        ", true) + "      end\n    end\n  end\nend\n";
+}
+
+// A form of views View1..ViewN, each naming sheet when it is not empty.
+std::string views_text(int views, const std::string& sheet) {
+  std::string text = "object Form1: TCustomControl\n";
+  for (int i = 1; i <= views; ++i) {
+    text += "  object View" + std::to_string(i) + ": TExternalView\n";
+    if (!sheet.empty()) text += "    Stylesheet = " + sheet + "\n";
+    text += "  end\n";
+  }
+  return text + "end\n";
+}
+
+// The text in its binary form, ready to be read.
+void to_binary(const std::string& text, TMemoryStream& binary) {
+  TMemoryStream source;
+  source.Write(text.data(), static_cast<int32_t>(text.size()));
+  source.SetPosition(0);
+  ObjectTextToBinary(&source, &binary);
+}
+
+void register_classes() {
+  Zervacube::Register();
+  RegisterClasses({TZervaView::StaticClass(), TExternalView::StaticClass()});
+}
+
+std::unique_ptr<TCustomControl> read_form(TMemoryStream& binary) {
+  binary.SetPosition(0);
+  auto root = std::make_unique<TCustomControl>(nullptr);
+  binary.ReadComponent(root.get());
+  return root;
+}
+
+void sizes(benchmark::internal::Benchmark* bench) {
+  for (int items : {1000, 4000, 16000, 64000}) bench->Arg(items);
+  bench->Unit(benchmark::kMillisecond)->Complexity();
+}
+
+// Times read, which returns what it read; freeing that is not timed.
+template <class Read>
+void measure_reading(benchmark::State& state, Read read) {
+  read();
+  for (auto _ : state) {
+    auto held = read();
+    benchmark::DoNotOptimize(held);
+    state.PauseTiming();
+    held = {};
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+// Times freeing what read returns; reading it is not timed.
+template <class Read>
+void measure_freeing(benchmark::State& state, Read read) {
+  read();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto held = read();
+    state.ResumeTiming();
+    held = {};
+    benchmark::DoNotOptimize(held);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_ReadFormWithFactsGivenTwice(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(form_text(static_cast<int>(state.range(0)), true), binary);
+  measure_reading(state, [&binary] { return read_form(binary); });
+}
+BENCHMARK(BM_ReadFormWithFactsGivenTwice)->Apply(sizes);
+
+void BM_ReadMetadataWithFactsGivenTwice(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(metadata_text(static_cast<int>(state.range(0))), binary);
+  measure_reading(state, [&binary] {
+    binary.SetPosition(0);
+    auto container = std::make_unique<TZervaMicroCube>(nullptr);
+    container->LoadMetaData(&binary);
+    return container;
+  });
+}
+BENCHMARK(BM_ReadMetadataWithFactsGivenTwice)->Apply(sizes);
+
+void BM_ReadFormWithFactsNamingOneStylesheet(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(form_text(static_cast<int>(state.range(0)), false), binary);
+  measure_reading(state, [&binary] { return read_form(binary); });
+}
+BENCHMARK(BM_ReadFormWithFactsNamingOneStylesheet)->Apply(sizes);
+
+void BM_FreeFormWithFactsNamingOneStylesheet(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(form_text(static_cast<int>(state.range(0)), false), binary);
+  measure_freeing(state, [&binary] { return read_form(binary); });
+}
+BENCHMARK(BM_FreeFormWithFactsNamingOneStylesheet)->Apply(sizes);
+
+void BM_ReadFormWithManyViews(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(views_text(static_cast<int>(state.range(0)), ""), binary);
+  measure_reading(state, [&binary] { return read_form(binary); });
+}
+BENCHMARK(BM_ReadFormWithManyViews)->Apply(sizes);
+
+void BM_FreeFormWithManyViews(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(views_text(static_cast<int>(state.range(0)), ""), binary);
+  measure_freeing(state, [&binary] { return read_form(binary); });
+}
+BENCHMARK(BM_FreeFormWithManyViews)->Apply(sizes);
+
+// Form1's views name Form2.Sheet1, which is read after them: each name is
+// looked up when Form1 ends and again when the bracket is notified.
+void BM_ReadFormsNamingEachOtherInOneBracket(benchmark::State& state) {
+  register_classes();
+  TMemoryStream first, second;
+  to_binary(views_text(static_cast<int>(state.range(0)), "Form2.Sheet1"), first);
+  to_binary("object Form2: TCustomControl\n  object Sheet1: TZervaStylesheet\n  end\nend\n", second);
+  measure_reading(state, [&first, &second] {
+    BeginGlobalLoading();
+    auto forms = std::make_pair(read_form(first), read_form(second));
+    NotifyGlobalLoading();
+    EndGlobalLoading();
+    return forms;
+  });
+}
+BENCHMARK(BM_ReadFormsNamingEachOtherInOneBracket)->Apply(sizes);
+
+}  // namespace
