@@ -6,15 +6,15 @@
 //   a control) and as a micro cube's metadata (binary, into the container);
 // - a view whose N facts all name one stylesheet, read and freed;
 // - N views in one form, read and freed;
-// - N views of one form naming a stylesheet of a form read after it in the
-//   same global-loading bracket.
+// - N forms, each a view naming a stylesheet of a form read after them in
+//   the same global-loading bracket.
 // One untimed reading comes first: the process's first touch of the memory
 // the items take is not reading.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "components/grid/pivot_grid/zerva_register.h"
 #include "components/views/zerva_view.h"
@@ -50,14 +50,10 @@ std::string metadata_text(int items) {
          view_text(items, "        ", true) + "      end\n    end\n  end\nend\n";
 }
 
-// A form of views View1..ViewN, each naming sheet when it is not empty.
-std::string views_text(int views, const std::string& sheet) {
+// A form of views View1..ViewN.
+std::string views_text(int views) {
   std::string text = "object Form1: TCustomControl\n";
-  for (int i = 1; i <= views; ++i) {
-    text += "  object View" + std::to_string(i) + ": TExternalView\n";
-    if (!sheet.empty()) text += "    Stylesheet = " + sheet + "\n";
-    text += "  end\n";
-  }
+  for (int i = 1; i <= views; ++i) text += "  object View" + std::to_string(i) + ": TExternalView\n  end\n";
   return text + "end\n";
 }
 
@@ -94,7 +90,7 @@ void measure_reading(benchmark::State& state, Read read) {
     auto held = read();
     benchmark::DoNotOptimize(held);
     state.PauseTiming();
-    held = {};
+    held = decltype(held){};
     state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
@@ -108,7 +104,7 @@ void measure_freeing(benchmark::State& state, Read read) {
     state.PauseTiming();
     auto held = read();
     state.ResumeTiming();
-    held = {};
+    held = decltype(held){};
     benchmark::DoNotOptimize(held);
   }
   state.SetComplexityN(state.range(0));
@@ -154,7 +150,7 @@ BENCHMARK(BM_FreeFormWithFactsNamingOneStylesheet)->Apply(sizes);
 void BM_ReadFormWithManyViews(benchmark::State& state) {
   register_classes();
   TMemoryStream binary;
-  to_binary(views_text(static_cast<int>(state.range(0)), ""), binary);
+  to_binary(views_text(static_cast<int>(state.range(0))), binary);
   measure_reading(state, [&binary] { return read_form(binary); });
 }
 BENCHMARK(BM_ReadFormWithManyViews)->Apply(sizes);
@@ -162,26 +158,32 @@ BENCHMARK(BM_ReadFormWithManyViews)->Apply(sizes);
 void BM_FreeFormWithManyViews(benchmark::State& state) {
   register_classes();
   TMemoryStream binary;
-  to_binary(views_text(static_cast<int>(state.range(0)), ""), binary);
+  to_binary(views_text(static_cast<int>(state.range(0))), binary);
   measure_freeing(state, [&binary] { return read_form(binary); });
 }
 BENCHMARK(BM_FreeFormWithManyViews)->Apply(sizes);
 
-// Form1's views name Form2.Sheet1, which is read after them: each name is
-// looked up when Form1 ends and again when the bracket is notified.
-void BM_ReadFormsNamingEachOtherInOneBracket(benchmark::State& state) {
+// N forms, each a view naming Sheets.Sheet1, read before the form Sheets in
+// one bracket: each name is looked up when its form ends, among the forms
+// read so far, and again when the bracket is notified.
+void BM_ReadFormsNamingAnotherInOneBracket(benchmark::State& state) {
   register_classes();
-  TMemoryStream first, second;
-  to_binary(views_text(static_cast<int>(state.range(0)), "Form2.Sheet1"), first);
-  to_binary("object Form2: TCustomControl\n  object Sheet1: TZervaStylesheet\n  end\nend\n", second);
-  measure_reading(state, [&first, &second] {
+  TMemoryStream form, sheets;
+  to_binary("object Form1: TCustomControl\n  object View1: TExternalView\n    Stylesheet = Sheets.Sheet1\n"
+            "  end\nend\n",
+            form);
+  to_binary("object Sheets: TCustomControl\n  object Sheet1: TZervaStylesheet\n  end\nend\n", sheets);
+  const auto forms = static_cast<size_t>(state.range(0));
+  measure_reading(state, [&] {
+    std::vector<std::unique_ptr<TCustomControl>> read(forms + 1);
     BeginGlobalLoading();
-    auto forms = std::make_pair(read_form(first), read_form(second));
+    for (size_t i = 0; i < forms; ++i) read[i] = read_form(form);
+    read[forms] = read_form(sheets);
     NotifyGlobalLoading();
     EndGlobalLoading();
-    return forms;
+    return read;
   });
 }
-BENCHMARK(BM_ReadFormsNamingEachOtherInOneBracket)->Apply(sizes);
+BENCHMARK(BM_ReadFormsNamingAnotherInOneBracket)->Apply(sizes);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/classes/component.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
@@ -56,10 +57,26 @@ TComponent* TComponent::Components(int index) const {
 }
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
-  if (name.empty()) return nullptr;
+  if (name.empty() || !names_) return nullptr;
+  const auto [first, last] = names_->equal_range(name);
+  if (first == last) return nullptr;
+  if (std::next(first) == last) return first->second;
+  // Names are unique unless a descendant changed one unchecked: then the
+  // first in order is the one found.
   for (TComponent* c : components_)
     if (SameText(c->name_, name)) return c;
   return nullptr;
+}
+
+void TComponent::ChangeName(const AnsiString& name) {
+  AnsiString next = name;
+  if (owner_) {
+    owner_->index(this, next);
+    owner_->unindex(this, name_);
+  } else if (EverWatched()) {
+    ++root_names_generation_;
+  }
+  name_.swap(next);
 }
 
 void TComponent::SetName(const AnsiString& name) {
@@ -98,12 +115,38 @@ void TComponent::RemoveComponent(TComponent* component) {
 
 void TComponent::insert(TComponent* component) {
   components_.push_back(component);
+  try {
+    index(component, component->name_);
+  } catch (...) {
+    components_.pop_back();
+    throw;
+  }
   component->owner_ = this;
 }
 
+// Searched from the end: components are freed last first.
 void TComponent::remove(TComponent* component) {
-  std::erase(components_, component);
+  const auto found = std::find(components_.rbegin(), components_.rend(), component);
+  if (found != components_.rend()) components_.erase(std::next(found).base());
+  unindex(component, component->name_);
   component->owner_ = nullptr;
+  if (component->EverWatched()) ++root_names_generation_;
+}
+
+void TComponent::index(TComponent* component, const AnsiString& name) {
+  if (name.empty()) return;
+  if (!names_) names_ = std::make_unique<names_t>();
+  names_->emplace(name, component);
+}
+
+void TComponent::unindex(TComponent* component, const AnsiString& name) {
+  if (name.empty() || !names_) return;
+  const auto [first, last] = names_->equal_range(name);
+  for (auto it = first; it != last; ++it)
+    if (it->second == component) {
+      names_->erase(it);
+      return;
+    }
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {

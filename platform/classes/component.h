@@ -9,6 +9,9 @@
 // the TComponent constructor, so the opInsert notification goes out before
 // the newcomer's own constructor has run (it is still an unnamed TComponent).
 //
+// Finding a component by name costs one hash lookup, however many the owner
+// has.
+//
 // Destruction: Free() runs BeforeDestruction while the component still has
 // its full type: it sets csDestroying (on its components too), sends opRemove
 // to its free-notification subscribers, frees its components (last first)
@@ -18,6 +21,8 @@
 // them (an owner, a parent control, an override).
 #pragma once
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/persistent.h"
@@ -44,6 +49,10 @@ class TComponent : public TPersistent {
   void BeforeDestruction() override;
 
   TComponent* Owner() const { return owner_; }
+  // Moves on whenever a watched component (as those on the lists readers
+  // keep are) loses its owner, or one without an owner is renamed: what was
+  // found among such components by name may then be found elsewhere.
+  static uint64_t RootNamesGeneration() { return root_names_generation_; }
   const AnsiString& Name() const { return name_; }
   // EComponentError for a name that is not an identifier or that another
   // component of the same owner has.
@@ -99,7 +108,7 @@ class TComponent : public TPersistent {
   // notification to every component (last first).
   virtual void Notification(TComponent* component, TOperation operation);
   virtual void ValidateRename(TComponent* component, const AnsiString& current, const AnsiString& next);
-  void ChangeName(const AnsiString& name) { name_ = name; }
+  void ChangeName(const AnsiString& name);
   // csLoading on.
   void Loading() { state_ << csLoading; }
   void SetDesigning(bool value, bool children = true);
@@ -125,11 +134,19 @@ class TComponent : public TPersistent {
   void destroy_links();
   void insert(TComponent* component);
   void remove(TComponent* component);
+  // Enters or takes out component under name in this owner's index.
+  void index(TComponent* component, const AnsiString& name);
+  void unindex(TComponent* component, const AnsiString& name);
+
+  static inline uint64_t root_names_generation_ = 0;
 
   TComponent* owner_ = nullptr;
   AnsiString name_;
   int tag_ = 0;
   std::vector<TComponent*> components_;
+  // The named components by name; made with the first of them.
+  using names_t = std::unordered_multimap<AnsiString, TComponent*, TTextHash, TTextEqual>;
+  std::unique_ptr<names_t> names_;
   std::vector<TComponent*> free_notifies_;
   TComponentState state_;
   TComponentStyle style_;
