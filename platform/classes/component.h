@@ -10,7 +10,11 @@
 // the newcomer's own constructor has run (it is still an unnamed TComponent).
 //
 // Finding a component by name costs one hash lookup, however many the owner
-// has.
+// has. An insertion skips the components that would do nothing with it: those
+// made through their class reference (CreateInstance, as readers make them)
+// whose exact class says, through InsertionBlindClass, that its Notification
+// does nothing with opInsert but pass it on, while they own no components.
+// So reading N such components into one owner takes time linear in N.
 //
 // Destruction: Free() runs BeforeDestruction while the component still has
 // its full type: it sets csDestroying (on its components too), sends opRemove
@@ -22,6 +26,7 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +51,9 @@ class TComponent : public TPersistent {
   using TCreateArg = TComponent*;
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
+  // Skips this component in its owner's insertion notifications from now on
+  // when its class allows (see InsertionBlindClass) and it owns none.
+  void AfterConstruction() override;
   void BeforeDestruction() override;
 
   TComponent* Owner() const { return owner_; }
@@ -107,6 +115,11 @@ class TComponent : public TPersistent {
   // Base: on opRemove forgets the free-notification link, then passes the
   // notification to every component (last first).
   virtual void Notification(TComponent* component, TOperation operation);
+  // The class that declares for itself alone that its Notification, and all
+  // that calls, does nothing with opInsert but pass it to the inherited one:
+  // each such class overrides this to name itself, so that a descendant that
+  // does not is never taken for it. Base: TComponent, which does nothing else.
+  virtual const std::type_info* InsertionBlindClass() const { return &typeid(TComponent); }
   virtual void ValidateRename(TComponent* component, const AnsiString& current, const AnsiString& next);
   void ChangeName(const AnsiString& name);
   // csLoading on.
@@ -134,6 +147,10 @@ class TComponent : public TPersistent {
   void destroy_links();
   void insert(TComponent* component);
   void remove(TComponent* component);
+  // The position of component among the components, searched from the end.
+  size_t position_of(const TComponent* component) const;
+  // Makes component, a blind one of this owner, hear insertions again.
+  void hear_insertions(TComponent* component);
   // Enters or takes out component under name in this owner's index.
   void index(TComponent* component, const AnsiString& name);
   void unindex(TComponent* component, const AnsiString& name);
@@ -147,6 +164,10 @@ class TComponent : public TPersistent {
   // The named components by name; made with the first of them.
   using names_t = std::unordered_multimap<AnsiString, TComponent*, TTextHash, TTextEqual>;
   std::unique_ptr<names_t> names_;
+  // The positions among the components, ascending, of those insertions reach.
+  std::vector<size_t> hearers_;
+  // Skipped by the owner's insertion notifications.
+  bool insertion_blind_ = false;
   std::vector<TComponent*> free_notifies_;
   TComponentState state_;
   TComponentStyle style_;
