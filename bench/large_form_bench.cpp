@@ -5,7 +5,7 @@
 //   while their references are still to be set; read as a form (binary, into
 //   a control) and as a micro cube's metadata (binary, into the container);
 // - a view whose N facts all name one stylesheet, read and freed;
-// - N views in one form, read and freed;
+// - N views in one form, alone or children of one slice, read and freed;
 // - N forms, each a view naming a stylesheet of a form read after them in
 //   the same global-loading bracket.
 // One untimed reading comes first: the process's first touch of the memory
@@ -50,10 +50,15 @@ std::string metadata_text(int items) {
          view_text(items, "        ", true) + "      end\n    end\n  end\nend\n";
 }
 
-// A form of views View1..ViewN.
-std::string views_text(int views) {
+// A form of views View1..ViewN, each a child of Slice1 of Cube1 when of_slice.
+std::string views_text(int views, bool of_slice) {
   std::string text = "object Form1: TCustomControl\n";
-  for (int i = 1; i <= views; ++i) text += "  object View" + std::to_string(i) + ": TExternalView\n  end\n";
+  if (of_slice) text += "  object Cube1: TZervaCube\n  end\n  object Slice1: TZervaSlice\n    Cube = Cube1\n  end\n";
+  for (int i = 1; i <= views; ++i) {
+    text += "  object View" + std::to_string(i) + ": TExternalView\n";
+    if (of_slice) text += "    Slice = Slice1\n";
+    text += "  end\n";
+  }
   return text + "end\n";
 }
 
@@ -77,9 +82,19 @@ std::unique_ptr<TCustomControl> read_form(TMemoryStream& binary) {
   return root;
 }
 
+constexpr int kSizes[] = {1000, 4000, 16000, 64000};
+
 void sizes(benchmark::internal::Benchmark* bench) {
-  for (int items : {1000, 4000, 16000, 64000}) bench->Arg(items);
+  for (int items : kSizes) bench->Arg(items);
   bench->Unit(benchmark::kMillisecond)->Complexity();
+}
+
+// The sizes, views alone (0) and children of one slice (1).
+void view_sizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"views", "of_slice"});
+  for (int of_slice : {0, 1})
+    for (int items : kSizes) bench->Args({items, of_slice});
+  bench->Unit(benchmark::kMillisecond);
 }
 
 // Times read, which returns what it read; freeing that is not timed.
@@ -150,18 +165,18 @@ BENCHMARK(BM_FreeFormWithFactsNamingOneStylesheet)->Apply(sizes);
 void BM_ReadFormWithManyViews(benchmark::State& state) {
   register_classes();
   TMemoryStream binary;
-  to_binary(views_text(static_cast<int>(state.range(0))), binary);
+  to_binary(views_text(static_cast<int>(state.range(0)), state.range(1) != 0), binary);
   measure_reading(state, [&binary] { return read_form(binary); });
 }
-BENCHMARK(BM_ReadFormWithManyViews)->Apply(sizes);
+BENCHMARK(BM_ReadFormWithManyViews)->Apply(view_sizes);
 
 void BM_FreeFormWithManyViews(benchmark::State& state) {
   register_classes();
   TMemoryStream binary;
-  to_binary(views_text(static_cast<int>(state.range(0))), binary);
+  to_binary(views_text(static_cast<int>(state.range(0)), state.range(1) != 0), binary);
   measure_freeing(state, [&binary] { return read_form(binary); });
 }
-BENCHMARK(BM_FreeFormWithManyViews)->Apply(sizes);
+BENCHMARK(BM_FreeFormWithManyViews)->Apply(view_sizes);
 
 // N forms, each a view naming Sheets.Sheet1, read before the form Sheets in
 // one bracket: each name is looked up when its form ends, among the forms

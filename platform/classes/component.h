@@ -115,10 +115,10 @@ class TComponent : public TPersistent {
   // Base: on opRemove forgets the free-notification link, then passes the
   // notification to every component (last first).
   virtual void Notification(TComponent* component, TOperation operation);
-  // The class that declares for itself alone that its Notification, and all
-  // that calls, does nothing with opInsert but pass it to the inherited one:
-  // each such class overrides this to name itself, so that a descendant that
-  // does not is never taken for it. Base: TComponent, which does nothing else.
+  // The class that declares, for itself alone, that its Notification and all
+  // it calls do nothing with opInsert but pass it to the inherited one: each
+  // such class overrides this to name itself, so that a descendant that does
+  // not is never taken for it. Base: TComponent, which does nothing else.
   virtual const std::type_info* InsertionBlindClass() const { return &typeid(TComponent); }
   virtual void ValidateRename(TComponent* component, const AnsiString& current, const AnsiString& next);
   void ChangeName(const AnsiString& name);
