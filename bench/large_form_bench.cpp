@@ -125,18 +125,29 @@ void measure_freeing(benchmark::State& state, Read read) {
   state.SetComplexityN(state.range(0));
 }
 
-void BM_ReadFormWithFactsGivenTwice(benchmark::State& state) {
+enum TTimed { kReading, kFreeing };
+
+// Times reading the form text describes, or freeing it.
+void form_case(benchmark::State& state, const std::string& text, TTimed timed) {
   register_classes();
   TMemoryStream binary;
-  to_binary(form_text(static_cast<int>(state.range(0)), true), binary);
-  measure_reading(state, [&binary] { return read_form(binary); });
+  to_binary(text, binary);
+  const auto read = [&binary] { return read_form(binary); };
+  if (timed == kReading)
+    measure_reading(state, read);
+  else
+    measure_freeing(state, read);
 }
+
+int items(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+void BM_ReadFormWithFactsGivenTwice(benchmark::State& state) { form_case(state, form_text(items(state), true), kReading); }
 BENCHMARK(BM_ReadFormWithFactsGivenTwice)->Apply(sizes);
 
 void BM_ReadMetadataWithFactsGivenTwice(benchmark::State& state) {
   register_classes();
   TMemoryStream binary;
-  to_binary(metadata_text(static_cast<int>(state.range(0))), binary);
+  to_binary(metadata_text(items(state)), binary);
   measure_reading(state, [&binary] {
     binary.SetPosition(0);
     auto container = std::make_unique<TZervaMicroCube>(nullptr);
@@ -147,34 +158,22 @@ void BM_ReadMetadataWithFactsGivenTwice(benchmark::State& state) {
 BENCHMARK(BM_ReadMetadataWithFactsGivenTwice)->Apply(sizes);
 
 void BM_ReadFormWithFactsNamingOneStylesheet(benchmark::State& state) {
-  register_classes();
-  TMemoryStream binary;
-  to_binary(form_text(static_cast<int>(state.range(0)), false), binary);
-  measure_reading(state, [&binary] { return read_form(binary); });
+  form_case(state, form_text(items(state), false), kReading);
 }
 BENCHMARK(BM_ReadFormWithFactsNamingOneStylesheet)->Apply(sizes);
 
 void BM_FreeFormWithFactsNamingOneStylesheet(benchmark::State& state) {
-  register_classes();
-  TMemoryStream binary;
-  to_binary(form_text(static_cast<int>(state.range(0)), false), binary);
-  measure_freeing(state, [&binary] { return read_form(binary); });
+  form_case(state, form_text(items(state), false), kFreeing);
 }
 BENCHMARK(BM_FreeFormWithFactsNamingOneStylesheet)->Apply(sizes);
 
 void BM_ReadFormWithManyViews(benchmark::State& state) {
-  register_classes();
-  TMemoryStream binary;
-  to_binary(views_text(static_cast<int>(state.range(0)), state.range(1) != 0), binary);
-  measure_reading(state, [&binary] { return read_form(binary); });
+  form_case(state, views_text(items(state), state.range(1) != 0), kReading);
 }
 BENCHMARK(BM_ReadFormWithManyViews)->Apply(view_sizes);
 
 void BM_FreeFormWithManyViews(benchmark::State& state) {
-  register_classes();
-  TMemoryStream binary;
-  to_binary(views_text(static_cast<int>(state.range(0)), state.range(1) != 0), binary);
-  measure_freeing(state, [&binary] { return read_form(binary); });
+  form_case(state, views_text(items(state), state.range(1) != 0), kFreeing);
 }
 BENCHMARK(BM_FreeFormWithManyViews)->Apply(view_sizes);
 
@@ -188,7 +187,7 @@ void BM_ReadFormsNamingAnotherInOneBracket(benchmark::State& state) {
             "  end\nend\n",
             form);
   to_binary("object Sheets: TCustomControl\n  object Sheet1: TZervaStylesheet\n  end\nend\n", sheets);
-  const auto forms = static_cast<size_t>(state.range(0));
+  const auto forms = static_cast<size_t>(items(state));
   measure_reading(state, [&] {
     std::vector<std::unique_ptr<TCustomControl>> read(forms + 1);
     BeginGlobalLoading();
