@@ -196,6 +196,7 @@ class TZervaCube : public TCubeSite {
 
  protected:
   void notification(TComponent* component, TOperation operation) override;
+  const std::type_info* InsertionBlindClass() const override { return &typeid(TZervaCube); }
   void InitBeforeReading() override;
   void loaded() override;
   TLoadingData* CreateLoadingData() override;

@@ -66,8 +66,9 @@ void TNodeComponent::add_child(TNodeComponent* child) {
   ChildrenChanged();
 }
 
+// Searched from the end: children are freed last first.
 void TNodeComponent::remove_child(TNodeComponent* child) {
-  if (children_) children_->Extract(child);
+  if (children_) children_->ExtractItem(child, TList::FromEnd);
   child->parent_ = nullptr;
   RemoveFreeNotification(child);
   ChildrenChanged();

@@ -1,56 +1,53 @@
 #include "components/foundation/notify_chain.h"
 
-#include <algorithm>
+notify_item_t::~notify_item_t() {
+  while (entries_) notify_list_t::kill(entries_);
+}
 
 notify_chain_t::~notify_chain_t() {
   if (destroyed_) *destroyed_ = true;
 }
 
-notify_chain_t::reference_t* notify_chain_t::find(clients_t& list, const notify_item_t& item) {
-  for (reference_t& ref : list)
-    if (ref.peek() == &item) return &ref;
-  return nullptr;
-}
-
 void notify_chain_t::add(notify_item_t& item) {
-  if (!clients_) clients_ = std::make_unique<clients_t>();
-  if (find(*clients_, item)) return;
-  if (delivering_ && find(*delivering_, item)) return;
-  clients_->emplace_back(&item);
+  if (!clients_) clients_ = std::make_unique<notify_list_t>();
+  if (clients_->live_entry(item)) return;
+  if (delivering_ && delivering_->live_entry(item)) return;
+  clients_->append(item);
 }
 
 void notify_chain_t::remove(notify_item_t& item) {
   // A removal during a delivery also reaches the detached list, so the item
   // is not called for the rest of it and stays removed afterwards.
   if (delivering_) {
-    if (reference_t* ref = find(*delivering_, item)) *ref = reference_t();
+    if (notify_entry_t* entry = delivering_->live_entry(item)) notify_list_t::kill(entry);
   }
   if (!clients_) return;
-  reference_t* ref = find(*clients_, item);
-  if (!ref) return;
-  *ref = reference_t();
+  notify_entry_t* entry = clients_->live_entry(item);
+  if (!entry) return;
+  notify_list_t::kill(entry);
   _compact();
 }
 
 int notify_chain_t::index_of(const notify_item_t& item) {
   if (!clients_) return -1;
   _compact();
-  reference_t* ref = find(*clients_, item);
-  return ref ? static_cast<int>(ref - clients_->data()) : -1;
+  return clients_->index_of(item);
 }
+
+int notify_chain_t::item_count() const { return clients_ ? static_cast<int>(clients_->size()) : 0; }
 
 void notify_chain_t::clear() { clients_.reset(); }
 
 void notify_chain_t::_compact() {
   if (update_count_ != 0 || !clients_) return;
-  std::erase_if(*clients_, [](const reference_t& ref) { return !ref.alive(); });
+  clients_->compact();
 }
 
 void notify_chain_t::_notify(unsigned bits) {
   bits &= ~NOTIFY_BRACKET_CLOSED;
   if (!bits || !clients_ || delivering_) return;
 
-  std::unique_ptr<clients_t> list = std::move(clients_);
+  std::unique_ptr<notify_list_t> list = std::move(clients_);
   bool destroyed = false;
   delivering_ = list.get();
   destroyed_ = &destroyed;
@@ -60,22 +57,25 @@ void notify_chain_t::_notify(unsigned bits) {
   // delivery follow the delivered ones.
   struct put_back {
     notify_chain_t* chain;
-    std::unique_ptr<clients_t>& list;
+    std::unique_ptr<notify_list_t>& list;
     bool& destroyed;
     ~put_back() {
       if (destroyed) return;
       chain->delivering_ = nullptr;
       chain->destroyed_ = nullptr;
-      if (std::unique_ptr<clients_t> added = std::move(chain->clients_)) {
-        for (reference_t& ref : *added)
-          if (notify_item_t* item = ref.peek(); item && !find(*list, *item)) list->push_back(ref);
+      if (std::unique_ptr<notify_list_t> added = std::move(chain->clients_)) {
+        for (notify_entry_t* entry = added->first(); entry; entry = entry->next)
+          if (notify_item_t* item = entry->item; item && !list->live_entry(*item)) list->append(*item);
       }
       chain->clients_ = std::move(list);
     }
   } guard{this, list, destroyed};
 
-  for (size_t i = 0; i < list->size(); ++i) {
-    notify_item_t* client = (*list)[i].peek();
+  // Entries die in place during a delivery and are freed only by a
+  // compaction of the chain's own list, which this one is not until it is
+  // put back: the walk may go on from any entry.
+  for (notify_entry_t* entry = list->first(); entry; entry = entry->next) {
+    notify_item_t* client = entry->item;
     if (!client) continue;
     if (bits == NOTIFY_DESTROYING) {
       if (sender) client->object_destroying(sender);

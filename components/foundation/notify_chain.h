@@ -3,14 +3,15 @@
 //
 // The sender keeps a notify_chain_t; each interested object owns a
 // notify_item_t (usually a notify_listener_t or notify_client_t) and adds it
-// to the chain. The chain holds its clients by weak reference, so a client
-// that dies simply drops out. Clients are called in the order they were
-// added. Bits sent inside BeginUpdate/EndUpdate are collected and delivered
-// once when the outermost bracket closes. While a chain delivers, its list is
-// detached: notifications of the same chain raised by a client reach nobody,
-// index_of and item_count answer -1 and 0; a client removed meanwhile is not
-// called any more, and one added meanwhile is registered when the delivery
-// ends.
+// to the chain. An item that is destroyed drops out of every chain it is in
+// by itself: its entries die, and compaction frees them. Clients are called
+// in the order they were added. Bits sent inside BeginUpdate/EndUpdate are
+// collected and delivered once when the outermost bracket closes. While a
+// chain delivers, its list is detached: notifications of the same chain
+// raised by a client reach nobody, index_of and item_count answer -1 and 0;
+// a client removed meanwhile is not called any more, and one added meanwhile
+// is registered when the delivery ends. Adding, removing and compacting cost
+// constant time per client, however many a chain holds.
 //
 // Bits: 0x40000000 is never delivered; 0x80000000 alone (the sender is being
 // destroyed) goes to object_destroying, any other set to notify.
@@ -18,9 +19,8 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
-#include "components/foundation/weak_reference.h"
+#include "components/foundation/notify_list.h"
 #include "platform/rtl/closure.h"
 
 class TObject;
@@ -32,17 +32,19 @@ inline constexpr unsigned NOTIFY_DESTROYING = 0x80000000;
 
 class notify_item_t {
  public:
-  using wref_root = notify_item_t;
-
   notify_item_t() = default;
   notify_item_t(const notify_item_t&) = delete;
   notify_item_t& operator=(const notify_item_t&) = delete;
-  virtual ~notify_item_t() = default;
+  // Leaves every chain: its entries die where they stand.
+  virtual ~notify_item_t();
 
   virtual void notify(TObject* sender, unsigned bits) = 0;
   virtual void object_destroying(TObject*) {}
 
-  WRefPassive::TWeakRefHolder<notify_item_t> wref_holder{this};
+ private:
+  friend class notify_list_t;
+  // The item's live entries, one per list it is registered in.
+  notify_entry_t* entries_ = nullptr;
 };
 
 // Forwards changes to a closure (nothing when none is assigned).
@@ -92,7 +94,7 @@ class notify_chain_t {
   // Position of item, -1 when absent.
   int index_of(const notify_item_t& item);
   // Entries of the list, dead ones included.
-  int item_count() const { return clients_ ? static_cast<int>(clients_->size()) : 0; }
+  int item_count() const;
   void clear();
   // Drops dead entries, outside update brackets only (positions stay put
   // while a bracket is open).
@@ -110,16 +112,10 @@ class notify_chain_t {
   int update_count() const { return update_count_; }
 
  private:
-  using reference_t = WRefPassive::TWeakReference<notify_item_t>;
-  using clients_t = std::vector<reference_t>;
-
-  // The first live entry of item in list, or null.
-  static reference_t* find(clients_t& list, const notify_item_t& item);
-
   TObject* sender_;
-  std::unique_ptr<clients_t> clients_;
+  std::unique_ptr<notify_list_t> clients_;
   // The list being delivered to while it is detached, else null.
-  clients_t* delivering_ = nullptr;
+  notify_list_t* delivering_ = nullptr;
   // Set by the destructor when it runs during a delivery.
   bool* destroyed_ = nullptr;
   int update_count_ = 0;

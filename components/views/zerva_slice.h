@@ -114,6 +114,7 @@ class TZervaSlice : public TNodeComponent {
   TLoadingData* CreateLoadingData() override;
   void loaded() override;
   void ParentNodeChanged() override;
+  const std::type_info* InsertionBlindClass() const override { return &typeid(TZervaSlice); }
 
  private:
   friend class TLoadingSliceData;

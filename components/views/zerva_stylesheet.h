@@ -194,6 +194,7 @@ class TZervaStylesheet : public TNodeComponent {
  protected:
   void ParentNodeChanged() override { changed(); }
   void ChildrenChanged() override { changed(); }
+  const std::type_info* InsertionBlindClass() const override { return &typeid(TZervaStylesheet); }
 
  private:
   bool rules_differ_from(TFiler* filer) const;

@@ -152,6 +152,7 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   TLoadingData* CreateLoadingData() override;
   void loaded() override;
   void ParentNodeChanged() override;
+  const std::type_info* InsertionBlindClass() const override { return &typeid(TZervaView); }
 
  private:
   friend class TViewAxis;
@@ -204,6 +205,9 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
 class TExternalView : public TZervaView {
   ZERVA_CLASS(TExternalView, TZervaView)
   using TZervaView::TZervaView;
+
+ protected:
+  const std::type_info* InsertionBlindClass() const override { return &typeid(TExternalView); }
 };
 
 // What a view read from a stream of an older release keeps until its

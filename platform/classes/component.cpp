@@ -1,6 +1,7 @@
 #include "platform/classes/component.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
@@ -15,6 +16,17 @@ TComponent::TComponent(TComponent* owner) {
 }
 
 TComponent::~TComponent() { destroy_links(); }
+
+void TComponent::AfterConstruction() {
+  if (!owner_ || !components_.empty() || insertion_blind_) return;
+  const std::type_info* blind = InsertionBlindClass();
+  if (!blind || *blind != typeid(*this)) return;
+  std::vector<size_t>& hearers = owner_->hearers_;
+  const size_t position = owner_->position_of(this);
+  const auto found = std::lower_bound(hearers.begin(), hearers.end(), position);
+  if (found != hearers.end() && *found == position) hearers.erase(found);
+  insertion_blind_ = true;
+}
 
 void TComponent::BeforeDestruction() { destroy_links(); }
 
@@ -56,10 +68,26 @@ TComponent* TComponent::Components(int index) const {
 }
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
-  if (name.empty()) return nullptr;
+  if (name.empty() || !names_) return nullptr;
+  const auto [first, last] = names_->equal_range(name);
+  if (first == last) return nullptr;
+  if (std::next(first) == last) return first->second;
+  // Names are unique unless a descendant changed one unchecked: then the
+  // first in order is the one found.
   for (TComponent* c : components_)
     if (SameText(c->name_, name)) return c;
   return nullptr;
+}
+
+void TComponent::ChangeName(const AnsiString& name) {
+  AnsiString next = name;
+  if (owner_) {
+    owner_->index(this, next);
+    owner_->unindex(this, name_);
+  } else if (EverWatched()) {
+    ++root_names_generation_;
+  }
+  name_.swap(next);
 }
 
 void TComponent::SetName(const AnsiString& name) {
@@ -97,20 +125,78 @@ void TComponent::RemoveComponent(TComponent* component) {
 }
 
 void TComponent::insert(TComponent* component) {
+  // An owner passes insertions on to its components: it must hear them.
+  if (insertion_blind_ && owner_) owner_->hear_insertions(this);
   components_.push_back(component);
+  try {
+    index(component, component->name_);
+    hearers_.push_back(components_.size() - 1);
+  } catch (...) {
+    unindex(component, component->name_);
+    components_.pop_back();
+    throw;
+  }
   component->owner_ = this;
+  component->insertion_blind_ = false;
 }
 
+// Searched from the end: components are freed last first.
 void TComponent::remove(TComponent* component) {
-  std::erase(components_, component);
+  const size_t position = position_of(component);
+  if (position < components_.size()) {
+    components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(position));
+    auto later = std::lower_bound(hearers_.begin(), hearers_.end(), position);
+    if (later != hearers_.end() && *later == position) later = hearers_.erase(later);
+    for (; later != hearers_.end(); ++later) --*later;
+  }
+  unindex(component, component->name_);
   component->owner_ = nullptr;
+  component->insertion_blind_ = false;
+  if (component->EverWatched()) ++root_names_generation_;
+}
+
+size_t TComponent::position_of(const TComponent* component) const {
+  for (size_t i = components_.size(); i-- > 0;)
+    if (components_[i] == component) return i;
+  return components_.size();
+}
+
+void TComponent::hear_insertions(TComponent* component) {
+  const size_t position = position_of(component);
+  hearers_.insert(std::lower_bound(hearers_.begin(), hearers_.end(), position), position);
+  component->insertion_blind_ = false;
+}
+
+void TComponent::index(TComponent* component, const AnsiString& name) {
+  if (name.empty()) return;
+  if (!names_) names_ = std::make_unique<names_t>();
+  names_->emplace(name, component);
+}
+
+void TComponent::unindex(TComponent* component, const AnsiString& name) {
+  if (name.empty() || !names_) return;
+  const auto [first, last] = names_->equal_range(name);
+  for (auto it = first; it != last; ++it)
+    if (it->second == component) {
+      names_->erase(it);
+      return;
+    }
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
-  // A component may leave the list while the notification travels.
-  for (size_t i = components_.size(); i-- > 0;)
-    if (i < components_.size()) components_[i]->Notification(component, operation);
+  // A component may leave the list while the notification travels. An
+  // insertion goes from each position on to the nearest component at or
+  // before it that hears insertions: those passed over would do nothing.
+  for (size_t i = components_.size(); i-- > 0;) {
+    if (i >= components_.size()) continue;
+    if (operation == opInsert) {
+      const auto after = std::upper_bound(hearers_.begin(), hearers_.end(), i);
+      if (after == hearers_.begin()) break;
+      i = *std::prev(after);
+    }
+    components_[i]->Notification(component, operation);
+  }
 }
 
 void TComponent::FreeNotification(TComponent* component) {

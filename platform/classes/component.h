@@ -9,6 +9,13 @@
 // the TComponent constructor, so the opInsert notification goes out before
 // the newcomer's own constructor has run (it is still an unnamed TComponent).
 //
+// Finding a component by name costs one hash lookup, however many the owner
+// has. An insertion skips the components that would do nothing with it: those
+// made through their class reference (CreateInstance, as readers make them)
+// whose exact class says, through InsertionBlindClass, that its Notification
+// does nothing with opInsert but pass it on, while they own no components.
+// So reading N such components into one owner takes time linear in N.
+//
 // Destruction: Free() runs BeforeDestruction while the component still has
 // its full type: it sets csDestroying (on its components too), sends opRemove
 // to its free-notification subscribers, frees its components (last first)
@@ -18,6 +25,9 @@
 // them (an owner, a parent control, an override).
 #pragma once
 
+#include <memory>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/persistent.h"
@@ -41,9 +51,16 @@ class TComponent : public TPersistent {
   using TCreateArg = TComponent*;
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
+  // Skips this component in its owner's insertion notifications from now on
+  // when its class allows (see InsertionBlindClass) and it owns none.
+  void AfterConstruction() override;
   void BeforeDestruction() override;
 
   TComponent* Owner() const { return owner_; }
+  // Moves on whenever a watched component (as those on the lists readers
+  // keep are) loses its owner, or one without an owner is renamed: what was
+  // found among such components by name may then be found elsewhere.
+  static uint64_t RootNamesGeneration() { return root_names_generation_; }
   const AnsiString& Name() const { return name_; }
   // EComponentError for a name that is not an identifier or that another
   // component of the same owner has.
@@ -98,8 +115,13 @@ class TComponent : public TPersistent {
   // Base: on opRemove forgets the free-notification link, then passes the
   // notification to every component (last first).
   virtual void Notification(TComponent* component, TOperation operation);
+  // The class that declares, for itself alone, that its Notification and all
+  // it calls do nothing with opInsert but pass it to the inherited one: each
+  // such class overrides this to name itself, so that a descendant that does
+  // not is never taken for it. Base: TComponent, which does nothing else.
+  virtual const std::type_info* InsertionBlindClass() const { return &typeid(TComponent); }
   virtual void ValidateRename(TComponent* component, const AnsiString& current, const AnsiString& next);
-  void ChangeName(const AnsiString& name) { name_ = name; }
+  void ChangeName(const AnsiString& name);
   // csLoading on.
   void Loading() { state_ << csLoading; }
   void SetDesigning(bool value, bool children = true);
@@ -125,11 +147,27 @@ class TComponent : public TPersistent {
   void destroy_links();
   void insert(TComponent* component);
   void remove(TComponent* component);
+  // The position of component among the components, searched from the end.
+  size_t position_of(const TComponent* component) const;
+  // Makes component, a blind one of this owner, hear insertions again.
+  void hear_insertions(TComponent* component);
+  // Enters or takes out component under name in this owner's index.
+  void index(TComponent* component, const AnsiString& name);
+  void unindex(TComponent* component, const AnsiString& name);
+
+  static inline uint64_t root_names_generation_ = 0;
 
   TComponent* owner_ = nullptr;
   AnsiString name_;
   int tag_ = 0;
   std::vector<TComponent*> components_;
+  // The named components by name; made with the first of them.
+  using names_t = std::unordered_multimap<AnsiString, TComponent*, TTextHash, TTextEqual>;
+  std::unique_ptr<names_t> names_;
+  // The positions among the components, ascending, of those insertions reach.
+  std::vector<size_t> hearers_;
+  // Skipped by the owner's insertion notifications.
+  bool insertion_blind_ = false;
   std::vector<TComponent*> free_notifies_;
   TComponentState state_;
   TComponentStyle style_;

@@ -17,11 +17,8 @@ std::vector<std::shared_ptr<TGroup>>& brackets() {
 }
 
 TComponent* find_global(const AnsiString& name) {
-  for (auto it = brackets().rbegin(); it != brackets().rend(); ++it) {
-    const TLoadList& loaded = (*it)->loaded;
-    for (size_t i = 0; i < loaded.size(); ++i)
-      if (TComponent* c = loaded[i]; c && !c->Owner() && SameText(c->Name(), name)) return c;
-  }
+  for (auto it = brackets().rbegin(); it != brackets().rend(); ++it)
+    if (TComponent* c = (*it)->loaded.FindRoot(name)) return c;
   return nullptr;
 }
 

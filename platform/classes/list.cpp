@@ -58,8 +58,14 @@ int TList::Remove(void* item) {
   return index;
 }
 
-void* TList::Extract(void* item) {
-  const int index = IndexOf(item);
+void* TList::ExtractItem(void* item, TDirection direction) {
+  int index = -1;
+  if (direction == FromBeginning) {
+    index = IndexOf(item);
+  } else {
+    const auto found = std::find(items_.rbegin(), items_.rend(), item);
+    if (found != items_.rend()) index = static_cast<int>(items_.rend() - found) - 1;
+  }
   if (index < 0) return nullptr;
   items_.erase(items_.begin() + index);
   if (item) Notify(item, lnExtracted);

@@ -30,8 +30,11 @@ class TList : public TObject {
   void Delete(int index);
   // Deletes the first occurrence; its former index, or -1.
   int Remove(void* item);
-  // Removes the first occurrence without deleting it; item, or null.
-  void* Extract(void* item);
+  enum TDirection { FromBeginning, FromEnd };
+  // Removes the first occurrence met from the given end without deleting
+  // it; item, or null.
+  void* ExtractItem(void* item, TDirection direction);
+  void* Extract(void* item) { return ExtractItem(item, FromBeginning); }
   void Exchange(int index1, int index2);
   void Move(int from, int to);
   // Deletes every item, last first.

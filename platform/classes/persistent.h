@@ -36,6 +36,8 @@ class TPersistent : public TObject {
  protected:
   virtual void AssignTo(TPersistent* dest);
   [[noreturn]] void AssignError(TPersistent* source);
+  // Whether a watch has ever watched this object.
+  bool EverWatched() const { return ever_watched_; }
 
  private:
   friend class TFreeWatch;

@@ -37,7 +37,9 @@ const TPropInfo* TMetaClass::FindProperty(const AnsiString& name) const {
 
 TObject* TMetaClass::CreateInstance(TObject* arg) const {
   if (!factory_) throw EInvalidOperation(SAbstractClass, {name_});
-  return factory_(arg);
+  TObject* made = factory_(arg);
+  made->AfterConstruction();
+  return made;
 }
 
 TMetaClass* TObject::StaticClass() {

@@ -48,7 +48,7 @@ class TMetaClass {
   bool CanCreate() const { return factory_ != nullptr; }
   // A new instance from the class's constructor, given its TCreateArg (the
   // owner component, the collection, or nothing; arg of another kind is
-  // passed as null).
+  // passed as null), after its AfterConstruction.
   // EInvalidOperation for a class without a usable constructor.
   TObject* CreateInstance(TObject* arg = nullptr) const;
 
@@ -80,6 +80,8 @@ class TObject {
   TMetaClass* ClassParent() const { return ClassType()->ClassParent(); }
   bool InheritsFrom(const TMetaClass* cls) const { return ClassType()->InheritsFrom(cls); }
 
+  // Runs once CreateInstance has made the object, with its full type.
+  virtual void AfterConstruction() {}
   // Runs while the object still has its full type, just before deletion.
   virtual void BeforeDestruction() {}
   // BeforeDestruction, then delete.

@@ -243,3 +243,10 @@ bool IsValidIdent(const AnsiString& s) {
   if (s.empty() || !alpha(s[0])) return false;
   return std::all_of(s.begin() + 1, s.end(), [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
+
+size_t TTextHash::operator()(const AnsiString& text) const {
+  // FNV-1a over the upper-case bytes.
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211ull;
+  return static_cast<size_t>(hash);
+}

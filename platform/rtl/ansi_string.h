@@ -47,6 +47,13 @@ AnsiString UpperCase(const AnsiString& s);
 AnsiString LowerCase(const AnsiString& s);
 int CompareText(const AnsiString& a, const AnsiString& b);
 bool SameText(const AnsiString& a, const AnsiString& b);
+// Keys of unordered containers compared as SameText compares.
+struct TTextHash {
+  size_t operator()(const AnsiString& text) const;
+};
+struct TTextEqual {
+  bool operator()(const AnsiString& a, const AnsiString& b) const { return SameText(a, b); }
+};
 
 // UTF-8 aware (Latin, Greek and Cyrillic letters).
 AnsiString AnsiUpperCase(const AnsiString& s);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -182,6 +186,157 @@ TEST(NotifyClientTest, ClosuresReceiveChangesAndTheSendersDestruction) {
   chain.destroy_notification();
   EXPECT_EQ(bits_seen, 0x20000u);
   EXPECT_EQ(destroyed, &sender);
+}
+
+// The chain's rules on a plain list of ids (0 a dead entry), step by step as
+// they are written: each lookup a scan, each compaction an erase.
+class PlainChain {
+ public:
+  void add(int id) {
+    if (!clients_) clients_ = std::make_unique<std::vector<int>>();
+    if (find(*clients_, id) || (delivering_ && find(*delivering_, id))) return;
+    clients_->push_back(id);
+  }
+  void remove(int id) {
+    if (delivering_) {
+      if (int* entry = find(*delivering_, id)) *entry = 0;
+    }
+    if (!clients_) return;
+    if (int* entry = find(*clients_, id)) {
+      *entry = 0;
+      compact();
+    }
+  }
+  void destroy(int id) {
+    for (std::vector<int>* list : {clients_.get(), delivering_})
+      if (list) std::replace(list->begin(), list->end(), id, 0);
+  }
+  int index_of(int id) {
+    if (!clients_) return -1;
+    compact();
+    int* entry = find(*clients_, id);
+    return entry ? static_cast<int>(entry - clients_->data()) : -1;
+  }
+  int item_count() const { return clients_ ? static_cast<int>(clients_->size()) : 0; }
+  void begin_update() { ++updates_; }
+  void end_update() { --updates_; }
+  // Calls deliver(id) for each live entry in order, the list detached.
+  template <class Deliver>
+  void notify(Deliver deliver) {
+    if (!clients_ || delivering_) return;
+    std::unique_ptr<std::vector<int>> list = std::move(clients_);
+    delivering_ = list.get();
+    for (size_t i = 0; i < list->size(); ++i)
+      if (int id = (*list)[i]) deliver(id);
+    delivering_ = nullptr;
+    if (std::unique_ptr<std::vector<int>> added = std::move(clients_))
+      for (int id : *added)
+        if (id && !find(*list, id)) list->push_back(id);
+    clients_ = std::move(list);
+  }
+
+ private:
+  static int* find(std::vector<int>& list, int id) {
+    auto it = std::find(list.begin(), list.end(), id);
+    return it == list.end() ? nullptr : &*it;
+  }
+  void compact() {
+    if (updates_ == 0) std::erase(*clients_, 0);
+  }
+
+  std::unique_ptr<std::vector<int>> clients_;
+  std::vector<int>* delivering_ = nullptr;
+  int updates_ = 0;
+};
+
+// Seeded random adding, removing, destroying, brackets and deliveries whose
+// clients add, remove and destroy clients in turn: what each delivery
+// reaches, the positions and the counts agree with the plain list.
+TEST(NotifyChainRandomTest, AgreesWithAPlainList) {
+  struct Client : notify_item_t {
+    Client(int id, std::function<void(int)>& heard) : id(id), heard(heard) {}
+    void notify(TObject*, unsigned) override { heard(id); }
+    int id;
+    std::function<void(int)>& heard;
+  };
+  enum Action { kNone, kAdd, kRemove, kDestroy, kNotify };
+  struct Done {
+    Action action;
+    int id;
+  };
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    const int slots = seed % 3 == 0 ? 40 : 6;
+    notify_chain_t chain(nullptr);
+    PlainChain plain;
+    std::function<void(int)> heard;
+    std::vector<std::unique_ptr<Client>> clients(static_cast<size_t>(slots));
+    int next_id = 1;
+    auto pick = [&] { return static_cast<size_t>(rng() % static_cast<unsigned>(slots)); };
+    // Does action to the real chain, with the client in slot (made anew for
+    // kAdd when there is none), and says what was done.
+    auto act = [&](Action action, size_t slot) -> Done {
+      std::unique_ptr<Client>& c = clients[slot];
+      if (action == kAdd && !c) c = std::make_unique<Client>(next_id++, heard);
+      if (!c) return {kNone, 0};
+      const int id = c->id;
+      if (action == kAdd) chain.add(*c);
+      if (action == kRemove) chain.remove(*c);
+      if (action == kDestroy) c.reset();
+      if (action == kNotify) chain._notify(0x2);  // inside a delivery: reaches nobody
+      return {action, id};
+    };
+    auto replay = [&](Done done) {
+      if (done.action == kAdd) plain.add(done.id);
+      if (done.action == kRemove) plain.remove(done.id);
+      if (done.action == kDestroy) plain.destroy(done.id);
+    };
+    int updates = 0;
+    for (int step = 0; step < 3000; ++step) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
+      const unsigned roll = rng() % 100;
+      if (roll < 35) {
+        replay(act(kAdd, pick()));
+      } else if (roll < 55) {
+        replay(act(kRemove, pick()));
+      } else if (roll < 63) {
+        replay(act(kDestroy, pick()));
+      } else if (roll < 68 && updates < 3) {
+        chain.BeginUpdate();
+        plain.begin_update();
+        ++updates;
+      } else if (roll < 75 && updates > 0) {
+        chain.EndUpdate();  // delivers nothing: no bits were sent
+        plain.end_update();
+        --updates;
+      } else if (roll < 90) {
+        // Some clients act when called; the plain list then hears the same
+        // and replays what each call did.
+        std::map<int, std::pair<Action, size_t>> script;
+        for (int id = 1; id < next_id; ++id)
+          if (rng() % 3 == 0) script[id] = {static_cast<Action>(1 + rng() % 4), pick()};
+        std::vector<int> real, expected;
+        std::vector<Done> done;
+        heard = [&](int id) {
+          real.push_back(id);
+          const auto it = script.find(id);
+          done.push_back(it == script.end() ? Done{kNone, 0} : act(it->second.first, it->second.second));
+        };
+        chain._notify(0x1);
+        plain.notify([&](int id) {
+          if (expected.size() < done.size()) replay(done[expected.size()]);
+          expected.push_back(id);
+        });
+        ASSERT_EQ(real, expected);
+      } else {
+        const size_t slot = pick();
+        if (clients[slot]) {
+          ASSERT_EQ(chain.index_of(*clients[slot]), plain.index_of(clients[slot]->id));
+        }
+      }
+      ASSERT_EQ(chain.item_count(), plain.item_count());
+    }
+  }
 }
 
 }  // namespace

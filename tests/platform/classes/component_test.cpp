@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class TProbe : public TComponent {
 
   explicit TProbe(TComponent* owner, const char* name = "") : TComponent(owner) { SetName(name); }
   TProbe* Peer = nullptr;
+  using TComponent::ChangeName;
   using TComponent::Loading;
   using TComponent::SetDesigning;
 
@@ -138,6 +140,54 @@ TEST_F(ComponentTest, NamesAreIdentifiersUniqueWithinTheOwner) {
   root->InsertComponent(clash);
   EXPECT_EQ(clash->Owner(), root.get());
   EXPECT_EQ(other->ComponentCount(), 0);
+}
+
+// Seeded random naming (checked, and unchecked so that names repeat),
+// moving, removing and freeing: each owner finds by name what a scan of its
+// components in order finds first.
+TEST(ComponentNamesTest, FindComponentAgreesWithAScanInOrder) {
+  const char* const names[] = {"", "a", "A", "b", "B", "Cc", "cC", "d"};
+  auto scan = [](const TComponent* owner, const AnsiString& name) -> TComponent* {
+    if (name.empty()) return nullptr;
+    for (int i = 0; i < owner->ComponentCount(); ++i)
+      if (SameText(owner->Components(i)->Name(), name)) return owner->Components(i);
+    return nullptr;
+  };
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    std::mt19937 rng(seed);
+    TOwnedPtr<TProbe> roots[] = {TOwnedPtr<TProbe>(new TProbe(nullptr, "R1")),
+                                 TOwnedPtr<TProbe>(new TProbe(nullptr, "R2"))};
+    std::vector<TProbe*> probes;  // alive, owned or not
+    auto any_name = [&] { return AnsiString(names[rng() % std::size(names)]); };
+    for (int step = 0; step < 2000; ++step) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
+      TProbe* const root = roots[rng() % 2].get();
+      const size_t pick = probes.empty() ? 0 : rng() % probes.size();
+      const unsigned roll = rng() % 100;
+      try {
+        if (roll < 30 || probes.empty()) {
+          probes.push_back(new TProbe(root));
+          probes.back()->SetName(any_name());
+        } else if (roll < 50) {
+          probes[pick]->SetName(any_name());
+        } else if (roll < 60) {
+          probes[pick]->ChangeName(any_name());
+        } else if (roll < 75) {
+          root->InsertComponent(probes[pick]);
+        } else if (roll < 85) {
+          if (TComponent* owner = probes[pick]->Owner()) owner->RemoveComponent(probes[pick]);
+        } else {
+          probes[pick]->Free();
+          probes.erase(probes.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+      } catch (const EComponentError&) {
+      }
+      for (const auto& owner : roots)
+        for (const char* name : names) ASSERT_EQ(owner->FindComponent(name), scan(owner.get(), name)) << name;
+    }
+    for (TProbe* probe : probes)
+      if (!probe->Owner()) probe->Free();
+  }
 }
 
 TEST_F(ComponentTest, StatesAreVisible) {

@@ -139,4 +139,75 @@ TEST(FreeWatchTest, ListsAndWatchesForgetWhatGoesAsPlainListsDo) {
   }
 }
 
+// Seeded random adding, naming, owning, disowning, freeing and truncating:
+// the load list finds by name the component without an owner that a scan
+// of the list in order finds first.
+TEST(FreeWatchTest, LoadListFindsRootsByNameAsAScanDoes) {
+  const char* const names[] = {"", "a", "A", "b", "Cc", "cC"};
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+    auto any_name = [&] { return AnsiString(names[pick(std::size(names))]); };
+    std::unique_ptr<TComponent> owner = std::make_unique<TComponent>(nullptr);
+    std::vector<TComponent*> live;
+    TLoadList loaded;
+    std::vector<TComponent*> plain;  // the list, null where a component went
+    auto scan = [&](const AnsiString& name) -> TComponent* {
+      for (TComponent* c : plain)
+        if (c && !c->Owner() && SameText(c->Name(), name)) return c;
+      return nullptr;
+    };
+    for (int step = 0; step < 3000; ++step) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
+      TComponent* const c = live.empty() ? nullptr : live[pick(live.size())];
+      try {
+        switch (rng() % 9) {
+          case 0:
+          case 1:
+            if (live.size() < 24) {
+              live.push_back(new TComponent(rng() % 3 ? nullptr : owner.get()));
+              live.back()->SetName(any_name());
+            }
+            break;
+          case 2:
+            if (c && std::find(plain.begin(), plain.end(), c) == plain.end()) {
+              loaded.Add(c);
+              plain.push_back(c);
+            }
+            break;
+          case 3:
+            if (c) c->SetName(any_name());
+            break;
+          case 4:
+            if (c) owner->InsertComponent(c);
+            break;
+          case 5:
+            if (c) owner->RemoveComponent(c);
+            break;
+          case 6:
+            if (c) {
+              std::replace(plain.begin(), plain.end(), c, static_cast<TComponent*>(nullptr));
+              std::erase(live, c);
+              c->Free();
+            }
+            break;
+          case 7:
+            if (rng() % 4 == 0) {
+              const size_t size = pick(plain.size() + 1);
+              loaded.Truncate(size);
+              plain.resize(size);
+            }
+            break;
+          case 8:
+            for (const char* name : names) ASSERT_EQ(loaded.FindRoot(name), scan(name)) << name;
+            break;
+        }
+      } catch (const EComponentError&) {
+      }
+    }
+    for (TComponent* c : live)
+      if (!c->Owner()) c->Free();
+  }
+}
+
 }  // namespace

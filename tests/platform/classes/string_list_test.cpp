@@ -136,4 +136,16 @@ TEST(List, MovesAndRangeChecks) {
   }
 }
 
+TEST(List, ExtractsTheOccurrenceMetFirstFromEitherEnd) {
+  int x[3] = {};
+  TList list;
+  for (int* v : {&x[0], &x[1], &x[0], &x[2]}) list.Add(v);
+  EXPECT_EQ(list.ExtractItem(&x[0], TList::FromEnd), &x[0]);
+  EXPECT_EQ(list.IndexOf(&x[2]), 2);
+  EXPECT_EQ(list.Extract(&x[0]), &x[0]);
+  EXPECT_EQ(list.Items(0), &x[1]);
+  EXPECT_EQ(list.ExtractItem(&x[0], TList::FromEnd), nullptr);
+  EXPECT_EQ(list.Count(), 2);
+}
+
 }  // namespace

@@ -1,0 +1,203 @@
+// Reading and freeing forms that hold many things, for N = 1,000 to 64,000;
+// each time should grow about linearly with N:
+// - a view whose Facts are given twice: first N items, each naming a
+//   stylesheet, then none, so that the second reading frees the N items
+//   while their references are still to be set; read as a form (binary, into
+//   a control) and as a micro cube's metadata (binary, into the container);
+// - a view whose N facts all name one stylesheet, read and freed;
+// - N views in one form, alone or children of one slice, read and freed;
+// - N forms, each a view naming a stylesheet of a form read after them in
+//   the same global-loading bracket.
+// One untimed reading comes first: the process's first touch of the memory
+// the items take is not reading.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/grid/pivot_grid/zerva_register.h"
+#include "components/views/zerva_view.h"
+#include "platform/classes/class_registry.h"
+#include "platform/classes/global_loading.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/classes/object_text.h"
+#include "platform/controls/custom_control.h"
+#include "storage/meta/zerva_micro_cube.h"
+
+namespace {
+
+// A view, indented by pad, whose Facts hold items facts naming Sheet1, given
+// once more empty when twice.
+std::string view_text(int items, const std::string& pad, bool twice) {
+  std::string text = pad + "object View1: TExternalView\n" + pad + "  Facts = <";
+  for (int i = 0; i < items; ++i)
+    text += "\n" + pad + "    item\n" + pad + "      Stylesheet = Sheet1\n" + pad + "    end";
+  text += ">\n";
+  if (twice) text += pad + "  Facts = <>\n";
+  return text + pad + "end\n";
+}
+
+std::string form_text(int items, bool twice) {
+  return "object Form1: TCustomControl\n  object Sheet1: TZervaStylesheet\n  end\n" + view_text(items, "  ", twice) +
+         "end\n";
+}
+
+std::string metadata_text(int items) {
+  return "object TMetaDataObject\n  Version = '2.0.0.03'\n  object Micro: TZervaMicroCube\n"
+         "    object Sheet1: TZervaStylesheet\n    end\n    object Cube: TZervaCube\n"
+         "      object Slice1: TZervaSlice\n" +
+         view_text(items, "        ", true) + "      end\n    end\n  end\nend\n";
+}
+
+// A form of views View1..ViewN, each a child of Slice1 of Cube1 when of_slice.
+std::string views_text(int views, bool of_slice) {
+  std::string text = "object Form1: TCustomControl\n";
+  if (of_slice) text += "  object Cube1: TZervaCube\n  end\n  object Slice1: TZervaSlice\n    Cube = Cube1\n  end\n";
+  for (int i = 1; i <= views; ++i) {
+    text += "  object View" + std::to_string(i) + ": TExternalView\n";
+    if (of_slice) text += "    Slice = Slice1\n";
+    text += "  end\n";
+  }
+  return text + "end\n";
+}
+
+// The text in its binary form, ready to be read.
+void to_binary(const std::string& text, TMemoryStream& binary) {
+  TMemoryStream source;
+  source.Write(text.data(), static_cast<int32_t>(text.size()));
+  source.SetPosition(0);
+  ObjectTextToBinary(&source, &binary);
+}
+
+void register_classes() {
+  Zervacube::Register();
+  RegisterClasses({TZervaView::StaticClass(), TExternalView::StaticClass()});
+}
+
+std::unique_ptr<TCustomControl> read_form(TMemoryStream& binary) {
+  binary.SetPosition(0);
+  auto root = std::make_unique<TCustomControl>(nullptr);
+  binary.ReadComponent(root.get());
+  return root;
+}
+
+constexpr int kSizes[] = {1000, 4000, 16000, 64000};
+
+void sizes(benchmark::internal::Benchmark* bench) {
+  for (int items : kSizes) bench->Arg(items);
+  bench->Unit(benchmark::kMillisecond)->Complexity();
+}
+
+// The sizes, views alone (0) and children of one slice (1).
+void view_sizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"views", "of_slice"});
+  for (int of_slice : {0, 1})
+    for (int items : kSizes) bench->Args({items, of_slice});
+  bench->Unit(benchmark::kMillisecond);
+}
+
+// Times read, which returns what it read; freeing that is not timed.
+template <class Read>
+void measure_reading(benchmark::State& state, Read read) {
+  read();
+  for (auto _ : state) {
+    auto held = read();
+    benchmark::DoNotOptimize(held);
+    state.PauseTiming();
+    held = decltype(held){};
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+// Times freeing what read returns; reading it is not timed.
+template <class Read>
+void measure_freeing(benchmark::State& state, Read read) {
+  read();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto held = read();
+    state.ResumeTiming();
+    held = decltype(held){};
+    benchmark::DoNotOptimize(held);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+enum TTimed { kReading, kFreeing };
+
+// Times reading the form text describes, or freeing it.
+void form_case(benchmark::State& state, const std::string& text, TTimed timed) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(text, binary);
+  const auto read = [&binary] { return read_form(binary); };
+  if (timed == kReading)
+    measure_reading(state, read);
+  else
+    measure_freeing(state, read);
+}
+
+int items(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+void BM_ReadFormWithFactsGivenTwice(benchmark::State& state) { form_case(state, form_text(items(state), true), kReading); }
+BENCHMARK(BM_ReadFormWithFactsGivenTwice)->Apply(sizes);
+
+void BM_ReadMetadataWithFactsGivenTwice(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(metadata_text(items(state)), binary);
+  measure_reading(state, [&binary] {
+    binary.SetPosition(0);
+    auto container = std::make_unique<TZervaMicroCube>(nullptr);
+    container->LoadMetaData(&binary);
+    return container;
+  });
+}
+BENCHMARK(BM_ReadMetadataWithFactsGivenTwice)->Apply(sizes);
+
+void BM_ReadFormWithFactsNamingOneStylesheet(benchmark::State& state) {
+  form_case(state, form_text(items(state), false), kReading);
+}
+BENCHMARK(BM_ReadFormWithFactsNamingOneStylesheet)->Apply(sizes);
+
+void BM_FreeFormWithFactsNamingOneStylesheet(benchmark::State& state) {
+  form_case(state, form_text(items(state), false), kFreeing);
+}
+BENCHMARK(BM_FreeFormWithFactsNamingOneStylesheet)->Apply(sizes);
+
+void BM_ReadFormWithManyViews(benchmark::State& state) {
+  form_case(state, views_text(items(state), state.range(1) != 0), kReading);
+}
+BENCHMARK(BM_ReadFormWithManyViews)->Apply(view_sizes);
+
+void BM_FreeFormWithManyViews(benchmark::State& state) {
+  form_case(state, views_text(items(state), state.range(1) != 0), kFreeing);
+}
+BENCHMARK(BM_FreeFormWithManyViews)->Apply(view_sizes);
+
+// N forms, each a view naming Sheets.Sheet1, read before the form Sheets in
+// one bracket: each name is looked up when its form ends, among the forms
+// read so far, and again when the bracket is notified.
+void BM_ReadFormsNamingAnotherInOneBracket(benchmark::State& state) {
+  register_classes();
+  TMemoryStream form, sheets;
+  to_binary("object Form1: TCustomControl\n  object View1: TExternalView\n    Stylesheet = Sheets.Sheet1\n"
+            "  end\nend\n",
+            form);
+  to_binary("object Sheets: TCustomControl\n  object Sheet1: TZervaStylesheet\n  end\nend\n", sheets);
+  const auto forms = static_cast<size_t>(items(state));
+  measure_reading(state, [&] {
+    std::vector<std::unique_ptr<TCustomControl>> read(forms + 1);
+    BeginGlobalLoading();
+    for (size_t i = 0; i < forms; ++i) read[i] = read_form(form);
+    read[forms] = read_form(sheets);
+    NotifyGlobalLoading();
+    EndGlobalLoading();
+    return read;
+  });
+}
+BENCHMARK(BM_ReadFormsNamingAnotherInOneBracket)->Apply(sizes);
+
+}  // namespace

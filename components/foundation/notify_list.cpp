@@ -1,0 +1,68 @@
+#include "components/foundation/notify_list.h"
+
+#include <memory>
+
+#include "components/foundation/notify_chain.h"
+
+void notify_list_t::leave_item(notify_entry_t* entry) {
+  if (entry->item_prev)
+    entry->item_prev->item_next = entry->item_next;
+  else
+    entry->item->entries_ = entry->item_next;
+  if (entry->item_next) entry->item_next->item_prev = entry->item_prev;
+  entry->item_prev = entry->item_next = nullptr;
+}
+
+notify_list_t::~notify_list_t() {
+  for (notify_entry_t* entry = first_; entry;) {
+    notify_entry_t* const next = entry->next;
+    if (entry->item) leave_item(entry);
+    delete entry;
+    entry = next;
+  }
+}
+
+notify_entry_t* notify_list_t::live_entry(const notify_item_t& item) const {
+  const auto found = live_.find(&item);
+  return found == live_.end() ? nullptr : found->second;
+}
+
+int notify_list_t::index_of(const notify_item_t& item) const {
+  const notify_entry_t* const wanted = live_entry(item);
+  if (!wanted) return -1;
+  int position = 0;
+  for (const notify_entry_t* entry = first_; entry != wanted; entry = entry->next) ++position;
+  return position;
+}
+
+void notify_list_t::append(notify_item_t& item) {
+  auto owned = std::make_unique<notify_entry_t>(notify_entry_t{&item, this});
+  live_.emplace(&item, owned.get());
+  notify_entry_t* const entry = owned.release();
+  entry->prev = last_;
+  (last_ ? last_->next : first_) = entry;
+  last_ = entry;
+  ++size_;
+  entry->item_next = item.entries_;
+  if (item.entries_) item.entries_->item_prev = entry;
+  item.entries_ = entry;
+}
+
+void notify_list_t::kill(notify_entry_t* entry) {
+  notify_list_t* const list = entry->list;
+  list->live_.erase(entry->item);
+  leave_item(entry);
+  entry->item = nullptr;
+  entry->next_dead = list->dead_;
+  list->dead_ = entry;
+}
+
+void notify_list_t::compact() {
+  while (notify_entry_t* const entry = dead_) {
+    dead_ = entry->next_dead;
+    (entry->prev ? entry->prev->next : first_) = entry->next;
+    (entry->next ? entry->next->prev : last_) = entry->prev;
+    --size_;
+    delete entry;
+  }
+}
