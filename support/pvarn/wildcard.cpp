@@ -32,7 +32,7 @@ character_t read_character(const char* p) {
 
 using code_range_t = std::pair<char32_t, char32_t>;
 
-bool special_in_set(char32_t c) { return c == ']' || c == '^' || c == '-'; }
+bool is_set_metachar(char32_t c) { return c == ']' || c == '^' || c == '-'; }
 
 // The members as the regular expression's UTF-8 set writes them: the ranges
 // (joined where they touch), then the lone bytes in rising order (so that no
@@ -48,8 +48,8 @@ std::string set_text(std::vector<code_range_t> ranges, const std::bitset<256>& l
   for (size_t i = 0; i < ranges.size(); ++i) {
     auto [lo, hi] = ranges[i];
     while (i + 1 < ranges.size() && ranges[i + 1].first <= hi + 1) hi = std::max(hi, ranges[++i].second);
-    while (lo <= hi && special_in_set(lo)) single_out(lo++);
-    while (lo <= hi && special_in_set(hi)) single_out(hi--);
+    while (lo <= hi && is_set_metachar(lo)) single_out(lo++);
+    while (lo <= hi && is_set_metachar(hi)) single_out(hi--);
     if (lo > hi) continue;
     utf8::append(lo, body);
     if (hi > lo) {

@@ -28,7 +28,7 @@
 #include "platform/rtl/format.h"
 #include "tests/storage/meta/micro_cube_fixture.h"
 #include "tests/support/killed_midway.h"
-#include "tests/support/special_files.h"
+#include "tests/support/non_regular_files.h"
 
 namespace file_failures {
 namespace {
@@ -250,13 +250,13 @@ TEST_F(FileFailures, TheTemporaryOfAKilledSaveGoesWithTheNextSave) {
 // through a link, names that file and leaves everything as it was, with
 // unnamed files or without.
 class FileFailuresOnto : public FileFailures,
-                         public testing::WithParamInterface<test_support::special_kind> {};
+                         public testing::WithParamInterface<test_support::non_regular_kind> {};
 
-TEST_P(FileFailuresOnto, EverySaveRefusesASpecialFile) {
+TEST_P(FileFailuresOnto, EverySaveRefusesANonRegularFile) {
   const fs::path node = folder / "node";
-  if (!test_support::make_special(GetParam(), node.string())) {
+  if (!test_support::make_non_regular(GetParam(), node.string())) {
     const int error = errno;
-    if (GetParam() == test_support::special_kind::device && (error == EPERM || error == EACCES))
+    if (GetParam() == test_support::non_regular_kind::device && (error == EPERM || error == EACCES))
       GTEST_SKIP() << "no device nodes here: " << std::strerror(error);
     FAIL() << std::strerror(error);
   }
@@ -281,7 +281,7 @@ TEST_P(FileFailuresOnto, EverySaveRefusesASpecialFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FileFailuresOnto,
-                         testing::ValuesIn(test_support::kSpecialKinds),
+                         testing::ValuesIn(test_support::kNonRegularKinds),
                          test_support::kind_test_name);
 
 TEST_F(FileFailures, ImportsAndMetadataSayWhatFailed) {

@@ -22,7 +22,7 @@
 #include <tuple>
 
 #include "support/pvarn/system_error.h"
-#include "tests/support/special_files.h"
+#include "tests/support/non_regular_files.h"
 
 namespace {
 
@@ -584,13 +584,13 @@ TEST_F(ReplacementFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
 // temporary of the same name stays too); one that takes the target's
 // place while the save runs is found at the commit, and stays.
 class ReplacementFileOnto : public ReplacementFile,
-                            public testing::WithParamInterface<test_support::special_kind> {};
+                            public testing::WithParamInterface<test_support::non_regular_kind> {};
 
-TEST_P(ReplacementFileOnto, ASpecialFileIsRefusedAndKept) {
+TEST_P(ReplacementFileOnto, ANonRegularFileIsRefusedAndKept) {
   const std::string node = (dir / "node").string();
-  if (!test_support::make_special(GetParam(), node)) {
+  if (!test_support::make_non_regular(GetParam(), node)) {
     const int error = errno;
-    if (GetParam() == test_support::special_kind::device && (error == EPERM || error == EACCES))
+    if (GetParam() == test_support::non_regular_kind::device && (error == EPERM || error == EACCES))
       GTEST_SKIP() << "no device nodes here: " << std::strerror(error);
     FAIL() << std::strerror(error);
   }
@@ -629,7 +629,7 @@ TEST_P(ReplacementFileOnto, ASpecialFileIsRefusedAndKept) {
         pvarn::replacement_file file(late);
         write_all(file, "new");
         fs::remove(late);
-        ASSERT_TRUE(test_support::make_special(GetParam(), late));
+        ASSERT_TRUE(test_support::make_non_regular(GetParam(), late));
         try {
           file.commit();
           ADD_FAILURE() << "no error";
@@ -654,7 +654,7 @@ TEST_P(ReplacementFileOnto, ASpecialFileIsRefusedAndKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReplacementFileOnto,
-                         testing::ValuesIn(test_support::kSpecialKinds),
+                         testing::ValuesIn(test_support::kNonRegularKinds),
                          test_support::kind_test_name);
 
 }  // namespace

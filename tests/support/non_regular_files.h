@@ -22,49 +22,49 @@
 
 namespace test_support {
 
-enum class special_kind { folder, fifo, socket, device };
-constexpr special_kind kSpecialKinds[] = {special_kind::folder, special_kind::fifo,
-                                          special_kind::socket, special_kind::device};
+enum class non_regular_kind { folder, fifo, socket, device };
+constexpr non_regular_kind kNonRegularKinds[] = {non_regular_kind::folder, non_regular_kind::fifo,
+                                                 non_regular_kind::socket, non_regular_kind::device};
 
-inline const char* kind_name(special_kind kind) {
+inline const char* kind_name(non_regular_kind kind) {
   switch (kind) {
-    case special_kind::folder:
+    case non_regular_kind::folder:
       return "folder";
-    case special_kind::fifo:
+    case non_regular_kind::fifo:
       return "fifo";
-    case special_kind::socket:
+    case non_regular_kind::socket:
       return "socket";
-    case special_kind::device:
+    case non_regular_kind::device:
       break;
   }
   return "device";
 }
 
-inline std::ostream& operator<<(std::ostream& out, special_kind kind) {
+inline std::ostream& operator<<(std::ostream& out, non_regular_kind kind) {
   return out << kind_name(kind);
 }
-inline std::string kind_test_name(const testing::TestParamInfo<special_kind>& test) {
+inline std::string kind_test_name(const testing::TestParamInfo<non_regular_kind>& test) {
   return kind_name(test.param);
 }
 
 // What a save's error says of the kind, after the file's name.
-inline std::string refusal_of(special_kind kind) {
-  const char* what = kind == special_kind::folder   ? "a folder"
-                     : kind == special_kind::fifo   ? "a FIFO (named pipe)"
-                     : kind == special_kind::socket ? "a socket"
-                                                    : "a character device";
+inline std::string refusal_of(non_regular_kind kind) {
+  const char* what = kind == non_regular_kind::folder   ? "a folder"
+                     : kind == non_regular_kind::fifo   ? "a FIFO (named pipe)"
+                     : kind == non_regular_kind::socket ? "a socket"
+                                                        : "a character device";
   return std::string(". It is ") + what +
          "; a save replaces only a regular file or makes a new one";
 }
 
 // Makes a file of kind at path; false with errno when the system refuses.
-inline bool make_special(special_kind kind, const std::string& path) {
+inline bool make_non_regular(non_regular_kind kind, const std::string& path) {
   switch (kind) {
-    case special_kind::folder:
+    case non_regular_kind::folder:
       return ::mkdir(path.c_str(), 0755) == 0;
-    case special_kind::fifo:
+    case non_regular_kind::fifo:
       return ::mkfifo(path.c_str(), 0644) == 0;
-    case special_kind::socket: {
+    case non_regular_kind::socket: {
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
       if (path.size() >= sizeof address.sun_path) return false;
@@ -76,7 +76,7 @@ inline bool make_special(special_kind kind, const std::string& path) {
       ::close(fd);
       return bound;
     }
-    case special_kind::device:
+    case non_regular_kind::device:
       break;
   }
   return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
