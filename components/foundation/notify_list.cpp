@@ -23,8 +23,20 @@ notify_list_t::~notify_list_t() {
 }
 
 notify_entry_t* notify_list_t::live_entry(const notify_item_t& item) const {
-  const auto found = live_.find(&item);
-  return found == live_.end() ? nullptr : found->second;
+  if (live_) {
+    const auto found = live_->find(&item);
+    return found == live_->end() ? nullptr : found->second;
+  }
+  for (notify_entry_t* entry = first_; entry; entry = entry->next)
+    if (entry->item == &item) return entry;
+  return nullptr;
+}
+
+void notify_list_t::make_index() {
+  auto index = std::make_unique<index_t>();
+  for (notify_entry_t* entry = first_; entry; entry = entry->next)
+    if (entry->item) index->emplace(entry->item, entry);
+  live_ = std::move(index);
 }
 
 int notify_list_t::index_of(const notify_item_t& item) const {
@@ -37,7 +49,8 @@ int notify_list_t::index_of(const notify_item_t& item) const {
 
 void notify_list_t::append(notify_item_t& item) {
   auto owned = std::make_unique<notify_entry_t>(notify_entry_t{&item, this});
-  live_.emplace(&item, owned.get());
+  if (!live_ && size_ + 1 >= kIndexedFrom) make_index();
+  if (live_) live_->emplace(&item, owned.get());
   notify_entry_t* const entry = owned.release();
   entry->prev = last_;
   (last_ ? last_->next : first_) = entry;
@@ -50,7 +63,7 @@ void notify_list_t::append(notify_item_t& item) {
 
 void notify_list_t::kill(notify_entry_t* entry) {
   notify_list_t* const list = entry->list;
-  list->live_.erase(entry->item);
+  if (list->live_) list->live_->erase(entry->item);
   leave_item(entry);
   entry->item = nullptr;
   entry->next_dead = list->dead_;
