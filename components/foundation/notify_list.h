@@ -62,6 +62,9 @@ class notify_list_t {
   static void leave_item(notify_entry_t* entry);
   // Enters every live entry in a new index.
   void make_index();
+  // A new live entry for item, not yet linked: own_entry_ when it is free.
+  notify_entry_t* new_entry(notify_item_t& item);
+  void free_entry(notify_entry_t* entry);
 
   notify_entry_t* first_ = nullptr;
   notify_entry_t* last_ = nullptr;
@@ -70,4 +73,8 @@ class notify_list_t {
   // The live entries by item, made when the list grows to kIndexedFrom.
   using index_t = std::unordered_map<const notify_item_t*, notify_entry_t*>;
   std::unique_ptr<index_t> live_;
+  // An entry the list holds itself, so that a list of one client (as most
+  // are) costs no allocation of its own; any place in the order may use it.
+  notify_entry_t own_entry_{nullptr, nullptr};
+  bool own_entry_used_ = false;
 };
