@@ -54,7 +54,7 @@ void TComponent::DestroyComponents() {
         (state_.Contains(csDesigning) && state_.Contains(csInline)))
       RemoveComponent(c);
     else
-      remove(c);
+      remove_at(components_.size() - 1);
     c->Free();
   }
 }
@@ -140,11 +140,17 @@ void TComponent::insert(TComponent* component) {
 // Searched from the end: components are freed last first.
 void TComponent::remove(TComponent* component) {
   const size_t position = position_of(component);
-  if (position < components_.size()) {
+  if (position < components_.size()) remove_at(position);
+}
+
+void TComponent::remove_at(size_t position) {
+  TComponent* const component = components_[position];
+  if (position + 1 == components_.size())
+    components_.pop_back();
+  else
     components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(position));
-    if (keeps_hearers_) forget_hearer(position);
-  }
-  unindex(component, component->name_);
+  if (keeps_hearers_) forget_hearer(position);
+  if (lookup_) unindex(component, component->name_);
   component->owner_ = nullptr;
   component->insertion_blind_ = false;
   if (component->EverWatched()) ++root_names_generation_;

@@ -149,6 +149,7 @@ class TComponent : public TPersistent {
   void destroy_links();
   void insert(TComponent* component);
   void remove(TComponent* component);
+  void remove_at(size_t position);
   // The position of component among the components, searched from the end.
   size_t position_of(const TComponent* component) const;
   // Makes component, one of this owner's, skip insertions from now on.
@@ -166,19 +167,19 @@ class TComponent : public TPersistent {
   static inline uint64_t root_names_generation_ = 0;
 
   // What every notification reads comes first, close to the class pointer
-  // (the flags fill what TPersistent leaves of its last word).
+  // (the flags and the tag fill what TPersistent leaves of its last word).
   // Whether lookup_ lists the components that hear insertions: from the
   // first that skips them until the owner has none. Otherwise all hear.
   bool keeps_hearers_ = false;
   // Skipped by the owner's insertion notifications.
   bool insertion_blind_ = false;
   bool links_destroyed_ = false;
+  int tag_ = 0;
   std::vector<TComponent*> components_;
   TComponentState state_;
   TComponentStyle style_;
   TComponent* owner_ = nullptr;
   AnsiString name_;
-  int tag_ = 0;
   // What an owner keeps to reach its components quickly; made with the
   // first named component or the first that skips insertions, and kept.
   struct TLookup {
