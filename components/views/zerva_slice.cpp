@@ -256,14 +256,15 @@ bool TZervaSlice::rebuild() {
   for (const auto& filter : kept)
     engine_call([&] { return holder_->slice->set_filter(filter.first, filter.second); });
   if (filter_) filter_->impl()->restore_pending(std::move(pending));
-  // A view that cannot come back stays inactive alone, as its listeners were
-  // told; the others come back and the rebuild stands.
+  // A view that cannot come back, whatever its listeners raised, stays
+  // inactive alone, as its listeners were told; the others come back and the
+  // rebuild stands.
   for (auto& view : views) {
     auto* v = dynamic_cast<TZervaView*>(view.peek());
     if (!v) continue;
     try {
       v->reactivate();
-    } catch (const Exception&) {
+    } catch (...) {
       // A listener that refused the view's return may have left it active.
       if (view.peek() && v->get_active()) v->set_active(false);
     }

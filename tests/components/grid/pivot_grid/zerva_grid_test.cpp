@@ -1,7 +1,8 @@
 // The pivot grid component: its view, totals text, accessors, errors, the
 // change filter and the properties older versions stored under other names.
 #include <algorithm>
-#include <iterator>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "components/foundation/message_catalogue.h"
@@ -171,9 +172,21 @@ TEST_F(PivotTest, GridViewWithoutVisibleFactsRefusesToActivate) {
 // A move that rebuilds the slice (a dimension to or from the invisible axis)
 // brings back every view that was active: the grid's view with every fact
 // hidden as hiding left it, showing its empty columns, and a plain view that
-// joined the slice first. A view whose listener refuses its return stays
-// inactive alone, its listeners told, and the move stands.
+// joined the slice first. A view whose listener refuses its return, with
+// whatever exception, stays inactive alone, its listeners told, and the move
+// stands.
 TEST_F(PivotTest, ASliceRebuildBringsBackEveryViewThatWasActive) {
+  struct Refusal {
+    const char* raised;
+    void (*raise)();
+  };
+  const Refusal refusals[] = {
+      {"nothing", nullptr},
+      {"nothing", nullptr},
+      {"a library exception", [] { throw Exception("The chart cannot show the view."); }},
+      {"a runtime_error", [] { throw std::runtime_error("The chart cannot show the view."); }},
+      {"a bad_alloc", [] { throw std::bad_alloc(); }},
+  };
   load_small();
   make_slice();
   TZervaView plain(nullptr);
@@ -189,24 +202,25 @@ TEST_F(PivotTest, ASliceRebuildBringsBackEveryViewThatWasActive) {
   // Joins last, so it comes back first; its listener refuses while armed.
   TZervaView refused(nullptr);
   refused.set_slice(slice.get());
-  refused.set_active(true);
-  bool refuse = false;
+  void (*raise)() = nullptr;
   notify_listener_t refuser(notify_listener_t::TChangeEvent([&](TObject*, unsigned) {
-    if (refuse && refused.get_active()) throw Exception("The chart cannot show the view.");
+    if (raise && refused.get_active()) raise();
   }));
   refused.chain().add(refuser);
   ChainRecorder heard(refused.chain());
-  const TDimAxis moves[] = {da_invisible, da_outside, da_invisible};
-  for (size_t m = 0; m < std::size(moves); ++m) {
-    SCOPED_TRACE("C to " + std::string(GetAxisName(moves[m])) + (m == 2 ? ", refused" : ""));
-    refuse = m == 2;
+  for (const Refusal& r : refusals) {
+    const TDimAxis to = slice->get_dims()->Find("C")->get_axis() == da_invisible ? da_outside : da_invisible;
+    SCOPED_TRACE("C to " + std::string(GetAxisName(to)) + ", the listener raises " + r.raised);
+    refused.set_active(true);
+    raise = r.raise;
     heard.bits.clear();
-    EXPECT_EQ(message_of([&] { slice->get_dims()->Find("C")->MoveTo(moves[m], -1); }), "");
-    EXPECT_EQ(slice->get_dims()->Find("C")->get_axis(), moves[m]);
+    EXPECT_NO_THROW(slice->get_dims()->Find("C")->MoveTo(to, -1));
+    raise = nullptr;
+    EXPECT_EQ(slice->get_dims()->Find("C")->get_axis(), to);
     EXPECT_TRUE(grid->get_active());
     ASSERT_TRUE(plain.get_active());
-    EXPECT_EQ(refused.get_active(), !refuse);
-    if (refuse) {
+    EXPECT_EQ(refused.get_active(), r.raise == nullptr);
+    if (r.raise) {
       EXPECT_NE(std::find(heard.bits.begin(), heard.bits.end(), 0x0FFFFFFFu), heard.bits.end());
     }
     EXPECT_EQ(TViewCell(&plain, 0, 0).get_value(plain.get_facts()->Find("S", true)).value, 1);  // a0, b0
