@@ -223,6 +223,11 @@ void TDimsFilterImpl::restore_pending(Pending pending) {
   update_count = pending.update_count;
 }
 
+void TDimsFilterImpl::drop_unfilterable() {
+  for (auto& entry : data_)
+    if (entry && !filterable(slice_, entry->dim())) entry.reset();
+}
+
 void TDimsFilterImpl::discard() {
   stored_.reset();
   apply_requested = false;

@@ -103,6 +103,10 @@ class TDimsFilterImpl {
   };
   Pending take_pending();
   void restore_pending(Pending pending);
+  // Drops the working copies of dimensions that can no longer be filtered
+  // (on the invisible axis, or not in the slice): an edit goes with its
+  // dimension, as a rebuild of an active slice drops it.
+  void drop_unfilterable();
 
   // Stored filter bytes ("OldFilterData").
   // Keeps a copy of the whole source (none when empty); EReadError for a

@@ -333,6 +333,9 @@ void TZervaSlice::on_dims_change(TObject*, unsigned code, bool before) {
       check_active_state(false, true);
     return;
   }
+  // An edit waiting for a dimension that left the values goes with it, on an
+  // inactive slice too.
+  if (filter_) filter_->impl()->drop_unfilterable();
   if ((code & 0x8) && update_permutation() && OnRotated) {
     OnRotated(this);
     return;
