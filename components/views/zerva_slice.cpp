@@ -37,6 +37,16 @@ namespace {
 
 bool geometric(TDimAxis axis) { return axis == da_vertical || axis == da_horizontal; }
 
+// Takes a view off a slice being rebuilt. The view has left once its engine
+// view is gone, so whatever a listener raises when told cannot stop the
+// rebuild halfway.
+void take_off(TZervaView* view) {
+  try {
+    view->set_active(false);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 TZervaSlice::TZervaSlice(TComponent* owner)
@@ -246,7 +256,7 @@ bool TZervaSlice::rebuild() {
   for (int i = children->Count() - 1; i >= 0; --i)
     if (auto* view = dynamic_cast<TZervaView*>(children->Items(i)); view && view->get_active()) {
       views.emplace_back(view);
-      view->set_active(false);
+      take_off(view);
     }
   // Edits not yet applied stay pending over the new engine slice.
   TDimsFilterImpl::Pending pending;
@@ -266,7 +276,7 @@ bool TZervaSlice::rebuild() {
       v->reactivate();
     } catch (...) {
       // A listener that refused the view's return may have left it active.
-      if (view.peek() && v->get_active()) v->set_active(false);
+      if (view.peek() && v->get_active()) take_off(v);
     }
   }
   return dropped;

@@ -1,6 +1,7 @@
 // The pivot grid component: its view, totals text, accessors, errors, the
 // change filter and the properties older versions stored under other names.
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -174,18 +175,36 @@ TEST_F(PivotTest, GridViewWithoutVisibleFactsRefusesToActivate) {
 // hidden as hiding left it, showing its empty columns, and a plain view that
 // joined the slice first. A view whose listener refuses its return, with
 // whatever exception, stays inactive alone, its listeners told, and the move
-// stands.
+// stands; a listener that raises when told its view left or went stops
+// nothing.
 TEST_F(PivotTest, ASliceRebuildBringsBackEveryViewThatWasActive) {
+  const auto library = [] { throw Exception("The chart cannot show the view."); };
+  const auto runtime = [] { throw std::runtime_error("The chart cannot show the view."); };
   struct Refusal {
-    const char* raised;
-    void (*raise)();
+    const char* listener;
+    bool comes_back;
+    // Told of a change of the view, active or not after it.
+    std::function<void(bool active)> told;
   };
   const Refusal refusals[] = {
-      {"nothing", nullptr},
-      {"nothing", nullptr},
-      {"a library exception", [] { throw Exception("The chart cannot show the view."); }},
-      {"a runtime_error", [] { throw std::runtime_error("The chart cannot show the view."); }},
-      {"a bad_alloc", [] { throw std::bad_alloc(); }},
+      {"accepts", true, nullptr},
+      {"accepts", true, nullptr},
+      {"raises a library exception at the return", false, [&](bool active) { if (active) library(); }},
+      {"raises a runtime_error at the return", false, [&](bool active) { if (active) runtime(); }},
+      {"raises a bad_alloc at the return", false, [](bool active) { if (active) throw std::bad_alloc(); }},
+      {"raises a runtime_error told the view left", true,
+       [&, left = false](bool active) mutable {
+         if (!active && !left) {
+           left = true;
+           runtime();
+         }
+       }},
+      {"raises a runtime_error at the return and told the view went", false,
+       [&, returned = false](bool active) mutable {
+         if (!active && !returned) return;
+         returned = active;
+         runtime();
+       }},
   };
   load_small();
   make_slice();
@@ -199,28 +218,28 @@ TEST_F(PivotTest, ASliceRebuildBringsBackEveryViewThatWasActive) {
   grid->set_active(true);
   gfact("S")->set_visible(false);
   ASSERT_TRUE(grid->get_active());
-  // Joins last, so it comes back first; its listener refuses while armed.
+  // Joins last, so it comes back first; its listener is armed for the move.
   TZervaView refused(nullptr);
   refused.set_slice(slice.get());
-  void (*raise)() = nullptr;
+  const std::function<void(bool)>* told = nullptr;
   notify_listener_t refuser(notify_listener_t::TChangeEvent([&](TObject*, unsigned) {
-    if (raise && refused.get_active()) raise();
+    if (told && *told) (*told)(refused.get_active());
   }));
   refused.chain().add(refuser);
   ChainRecorder heard(refused.chain());
   for (const Refusal& r : refusals) {
     const TDimAxis to = slice->get_dims()->Find("C")->get_axis() == da_invisible ? da_outside : da_invisible;
-    SCOPED_TRACE("C to " + std::string(GetAxisName(to)) + ", the listener raises " + r.raised);
+    SCOPED_TRACE("C to " + std::string(GetAxisName(to)) + ", the listener " + r.listener);
     refused.set_active(true);
-    raise = r.raise;
     heard.bits.clear();
+    told = &r.told;
     EXPECT_NO_THROW(slice->get_dims()->Find("C")->MoveTo(to, -1));
-    raise = nullptr;
+    told = nullptr;
     EXPECT_EQ(slice->get_dims()->Find("C")->get_axis(), to);
     EXPECT_TRUE(grid->get_active());
     ASSERT_TRUE(plain.get_active());
-    EXPECT_EQ(refused.get_active(), r.raise == nullptr);
-    if (r.raise) {
+    EXPECT_EQ(refused.get_active(), r.comes_back);
+    if (!r.comes_back) {
       EXPECT_NE(std::find(heard.bits.begin(), heard.bits.end(), 0x0FFFFFFFu), heard.bits.end());
     }
     EXPECT_EQ(TViewCell(&plain, 0, 0).get_value(plain.get_facts()->Find("S", true)).value, 1);  // a0, b0
