@@ -248,6 +248,36 @@ TEST_F(PivotTest, ASliceRebuildBringsBackEveryViewThatWasActive) {
   }
 }
 
+// Freeing a slice dimension that the grid's filter bar shows: the grid
+// hears of it while the dimension is on its way out and takes it for gone,
+// whether the view was never active, went with its slice or is active.
+TEST_F(PivotTest, FreeingASliceDimensionTheGridShowsIsClean) {
+  struct Case {
+    const char* view;
+    bool activate;
+    bool deactivate;
+  };
+  const Case cases[] = {{"never active", false, false}, {"gone with its slice", true, true}, {"active", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    grid->set_view(nullptr);
+    slice.reset();
+    cube = std::make_unique<TZervaCube>(nullptr);
+    make_grid_view();
+    if (c.activate) grid->set_active(true);
+    if (c.deactivate) slice->set_active(false);
+    EXPECT_EQ(message_of([&] { slice->get_dims()->Find("B")->Free(); }), "");
+    EXPECT_EQ(slice->get_dims()->Find("B"), nullptr);
+    for (int i = 0; i < grid->get_view()->get_dims()->Count(); ++i) {
+      TGridDim* dim = grid->get_view()->get_dims()->Items(i);
+      EXPECT_EQ(dim->get_parent_item(), slice->get_dims()->Find(dim->FieldName())) << dim->FieldName();
+    }
+    slice->get_dims()->Add("B", da_horizontal, -1);
+    grid->set_active(true);
+    painted_cells::expect_grid_shows_view(grid, form, "B added back");
+  }
+}
+
 TEST_F(PivotTest, OlderFormPropertiesAreReadUnderTheirNewNames) {
   read_form(grid,
             "object G: TZervaGrid\n"
