@@ -360,7 +360,10 @@ void TDimsFilter::FetchValues(const TCubeDim* dim, const TFetchFilterValue& call
   if (!callback) return;
   const int count = GetValuesCount(dim, states);
   if (count == 0) return;
-  TDimFilterData* entry = impl_->data(dim);
+  // The callback may edit, apply or cancel the filter, or move dimensions,
+  // which frees working copies: the values to fetch are listed first.
+  const bool all = states == ALLFilterStates;
+  const std::vector<int> indices = all ? std::vector<int>() : impl_->data(dim)->state_indices(states);
   const bool single = states == TFilterStates{fs_Visible} || states == TFilterStates{fs_FilteredOut} ||
                       states == TFilterStates{fs_Hidden};
   const TFilterState only = states.Contains(fs_Visible) ? fs_Visible
@@ -368,7 +371,7 @@ void TDimsFilter::FetchValues(const TCubeDim* dim, const TFetchFilterValue& call
                                                               : fs_Hidden;
   bool stop = false;
   for (int i = 0; i < count && !stop; ++i) {
-    const int n = entry->value_index(i, states);
+    const int n = all ? i : indices[static_cast<size_t>(i)];
     const TFilterState state = single ? only : ValueStateByNdx(dim, n);
     Variant value;
     dim->GetValue(n, value);
@@ -434,11 +437,17 @@ void TDimsFilter::Filter(const TCubeDim* dim, const TFilterPredicate& predicate)
   }
   safe_cubedim(dim);
   refuse_unfilterable(slice(), dim);
-  pvarn::bitarray& bits = impl_->data(dim)->bits();
+  // The predicate may change the filter or the slice, which frees working
+  // copies: it answers into a copy, the edit once it has answered for every
+  // value, if the dimension can still be filtered then.
+  pvarn::bitarray bits = impl_->data(dim)->bits();
   for (size_t i = 0; i < bits.size(); ++i) {
     Variant value;
     dim->GetValue(static_cast<int>(i), value);
     bits.set(i, predicate(const_cast<TCubeDim*>(dim), value));
   }
+  safe_cubedim(dim);
+  refuse_unfilterable(slice(), dim);
+  impl_->data(dim)->assign_bits(bits);
   impl_->apply();
 }
