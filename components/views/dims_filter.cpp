@@ -99,13 +99,16 @@ void TDimFilterData::assign_bits(const pvarn::bitarray& bits) {
 
 bool TDimFilterData::commit() {
   if (stale_) return false;
-  TZervaSlice::SlicePtr* holder = slice_->slice(true);
   // An array that excludes nothing is no filter.
   const pvarn::bitarray pushed = bits_.any() ? bits_ : pvarn::bitarray();
   bool changed = false;
   {
     TStopwatchGuard stopwatch(swe_FilterSlice, nullptr);
-    changed = engine_call([&] { return holder->slice->set_filter(dim_->no(), pushed); });
+    // The slice is read once the observer told of the start has returned: it
+    // may have changed the slice.
+    if (!filterable(slice_, dim_)) return false;
+    changed = engine_call([&] { return slice_->slice(true)->slice->set_filter(dim_->no(), pushed); });
+    stopwatch.stop();
   }
   if (TSliceDim* own = slice_->get_dims()->Find(dim_->FieldName())) own->store_single(single_);
   unload();
@@ -193,7 +196,13 @@ void TDimsFilterImpl::apply() {
   ChainBracket bracket(slice_->chain());
   slice_->chain().notify(0x1000);
   bool changed = false;
-  for (auto& entry : data_)
+  // Nothing to apply to (EOLAPStateError 226): the edits wait.
+  slice_->slice(true);
+  // The copies leave the filter while they commit: a stopwatch observer told
+  // of a commit may edit, apply or cancel the filter.
+  std::vector<std::unique_ptr<TDimFilterData>> entries = std::move(data_);
+  data_.clear();
+  for (auto& entry : entries)
     if (entry && filterable(slice_, entry->dim()) && entry->commit()) changed = true;
   if (changed) slice_->chain().notify(0x7000);
   discard();

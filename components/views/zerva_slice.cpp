@@ -310,16 +310,17 @@ bool TZervaSlice::update_permutation() {
         result = false;
       } else {
         changing_notify(8);
-        simple_vector<int> arrangement;
-        dim_numbers(arrangement, nullptr);
         TStopwatchGuard stopwatch(swe_PermuteSlice, this);
-        try {
-          result = holder_->slice->set_permutation(
-              arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), root_code());
-        } catch (const Exception&) {
-          throw;
-        } catch (const std::exception& e) {
-          RaiseEngineException(e);
+        // The observer told of the start may have deactivated the slice:
+        // the arrangement is read once it has returned.
+        if (holder_) {
+          simple_vector<int> arrangement;
+          dim_numbers(arrangement, nullptr);
+          result = engine_call([&] {
+            return holder_->slice->set_permutation(
+                arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), root_code());
+          });
+          stopwatch.stop();
         }
       }
     }

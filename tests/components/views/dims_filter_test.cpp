@@ -217,6 +217,12 @@ TEST_F(FilterTest, StatesCountsValuesAndErrors) {
   EXPECT_EQ(filter()->GetValuesCount(dim("A"), ALLFilterStates), 3);
   EXPECT_EQ(error_of([&] { filter()->GetValuesCount(dim("A"), TFilterStates{fs_Visible}); }), 226);
   EXPECT_EQ(error_of([&] { filter()->ValueStateByNdx(dim("A"), 0); }), 226);
+  // Apply has nothing to apply to: the edit waits for the activation.
+  filter()->FilterValue(dim("A"), Variant("a1"), true);
+  EXPECT_EQ(error_of([&] { filter()->Apply(); }), 226);
+  slice->set_active(true);
+  EXPECT_EQ(filter()->ValueState(dim("A"), Variant("a1")), fs_FilteredOut);
+  slice->set_active(false);
   cube->set_active(false);
   EXPECT_EQ(error_of([&] { filter()->GetValuesCount(dim("A"), ALLFilterStates); }), 64);
 }
