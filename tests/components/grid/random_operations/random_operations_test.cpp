@@ -191,6 +191,11 @@ class RandomOperations {
         log_ << " " << own->FieldName().c_str() << "/" << kAxes[own->get_axis()] << (single ? "/single" : "");
       }
       log_ << "\n";
+      // The property leaves the first value alone pending as an edit. The
+      // first slice's activation below applies it; the second slice's would
+      // wait for an activation that may come late or fail, which the oracle
+      // does not follow: the edit goes, and the mode alone stays.
+      if (k == 1) slices_[k]->GetDimensionsFilter()->Cancel();
     }
     // The plain view joins the first slice before the grid's view.
     plain_ = std::make_unique<TZervaView>(nullptr);
