@@ -25,7 +25,7 @@ void CheckRange(int value, int low, int high, int id);
 // EOLAPValueError 27, "Bad argument <text>."
 [[noreturn]] void BadArgument(const char* text);
 
-// EFCreateError, EWriteError or EReadError with the text of e, which names
+// EFCreateError, EFOpenError, EWriteError or EReadError with the text of e, which names
 // the file and the system's reason.
 [[noreturn]] void RaiseFileError(const pvarn::file_error& e);
 

@@ -8,7 +8,8 @@
 //   q->Open();
 //
 // The file is opened read-only and never created: a missing file fails to
-// open. Parameters (:name, @name or $name) are bound through SQLite's
+// open, and so does a folder, FIFO, socket or device (":memory:" names
+// SQLite's in-memory database). Parameters (:name, @name or $name) are bound through SQLite's
 // binding calls, never pasted into the text; every parameter of the
 // statement needs a value (Null binds NULL; a date binds as the text
 // DateTimeToSQLiteText gives). Field types come from the columns' declared
