@@ -1,7 +1,7 @@
 // The stored-cube loader: on a worker thread, downloads a URL into a local
-// file or, for a local path, only checks that the file is there and may be
-// read; then hands the file to its owner on the main thread, where the
-// completion opens and reads it.
+// file or, for a local path, only checks that the file is there, is a
+// regular file and may be read; then hands the file to its owner on the
+// main thread, where the completion opens and reads it.
 //
 // TSourceCache is the state machine (idle, loading, loaded, failed,
 // terminated) with its worker thread; TFileDataCache loads a path or URL

@@ -2,12 +2,13 @@
 // that says which file and why, and leaves the files it found as they were:
 // into a missing folder, into a folder the user may not write (directly or
 // through a link), on a full disk (a file size limit plays it), through
-// another user's link in a folder shared by all, onto a file that is not a
-// regular file, with an import value too long to quote whole and with
-// broken metadata text. A save killed midway
-// where the file system has no unnamed files leaves a temporary that the
-// next save removes. Each case runs in a child process, which may lower its
-// file size limit or give up root's rights.
+// another user's link in a folder shared by all, onto or from a file that
+// is not a regular file, from a file larger than memory, with an import
+// value too long to quote whole and with broken metadata text. A save
+// killed midway where the file system has no unnamed files leaves a
+// temporary that the next save removes. Each case runs in a child process,
+// which may lower its file size limit or address space, or give up root's
+// rights.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
