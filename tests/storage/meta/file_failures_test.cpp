@@ -404,6 +404,10 @@ TEST_F(FileFailures, EveryReadLargerThanMemoryEndsWithALibraryError) {
   std::ofstream(large).close();
   fs::resize_file(large, 3 * kHeadroom);  // sparse: zeros that take no disk
   fs::create_symlink("/dev/zero", folder / "zero.dat");
+  // Metadata text whose one string runs on for longer than memory.
+  const fs::path large_text = folder / "large.txt";
+  std::ofstream(large_text) << "object TMetaDataObject\n  Version = 1\n  Name = '";
+  fs::resize_file(large_text, 3 * kHeadroom);
   const std::string out_of_memory = "Out of memory: the system refused the memory this needs.";
   const std::map<std::string, std::string> of_large = {
       {"cube ImportData", out_of_memory},
@@ -426,6 +430,9 @@ TEST_F(FileFailures, EveryReadLargerThanMemoryEndsWithALibraryError) {
                                [&] { reader.read(cube, large.string()); }),
               of_large.at(reader.name));
   }
+  EXPECT_EQ(failure_in_child(Condition::small_address_space, 0,
+                             [&] { TZervaMicroCube(nullptr).LoadMetaData(large_text.string()); }),
+            out_of_memory);
 }
 #endif
 
