@@ -2,10 +2,11 @@
 // goes as one freed with Free(): it leaves its collection and every index of
 // it, its owners hear the same announcements and reports, and nothing
 // reaches the item afterwards. Each case frees one item of one collection
-// of the same scene (a cube, a slice, an active view of it, a style holder
-// and a stylesheet whose rule uses one of its styles) with Free() first and
-// records what is heard and seen; a fresh scene then frees the item the
-// other way, which must hear and see the same, before its name comes back.
+// of the same scene (a cube, a slice with a root dimension, an active view
+// of it, a style holder and a stylesheet whose rule uses one of its styles)
+// with Free() first and records what is heard and seen; a fresh scene then
+// frees the item the other way, which must hear and see the same, before
+// its name comes back.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -51,6 +52,7 @@ class Scene : public slice_test::SliceTest {
   void build() {
     load_small();
     make_slice();
+    slice->set_root_dim("B");
     cube->get_calc_context()->get_constants()->Add("K", 2);
     cube->get_calc_context()->get_functions()->Add(kTwice);
     cube->get_facts()->Find("S", true)->get_dim_aggrs()->Add("C", fa_MAX);
@@ -154,6 +156,8 @@ const ItemCase kCases[] = {
           [](TDimAggrs* aggrs) { aggrs->Add("C", fa_MAX); }),
     Named("SliceDimension", [](Scene& s) { return s.slice->get_dims(); }, "C",
           [](TSliceDims* dims) { dims->Add("C", da_outside, -1); }),
+    Named("RootSliceDimension", [](Scene& s) { return s.slice->get_dims(); }, "B",
+          [](TSliceDims* dims) { dims->Add("B", da_horizontal, -1); }),
     Named("ViewDimension", [](Scene& s) { return s.view->get_dims(); }, "B",
           [](TViewDims* dims) { dims->Add("B"); }),
     Named("ViewFact", [](Scene& s) { return s.view->get_facts(); }, "S",
