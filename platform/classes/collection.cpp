@@ -25,14 +25,8 @@ void TCollectionItem::BeforeDestruction() {
   prepared_ = true;
 }
 
-void TCollectionItem::operator delete(TCollectionItem* item, std::destroying_delete_t) {
-  if (!item->prepared_) item->prepare_for_delete();
-  void* whole = dynamic_cast<void*>(item);
-  item->~TCollectionItem();
-  ::operator delete(whole);
-}
-
 void TCollectionItem::prepare_for_delete() noexcept {
+  if (prepared_) return;
   deleting_ = true;
   try {
     BeforeDestruction();

@@ -34,8 +34,14 @@ class TCollectionItem : public TPersistent {
   // Leaves the collection while the item still has its full type.
   void BeforeDestruction() override;
   // delete runs BeforeDestruction (unless Free already did), then the
-  // destructors: the item leaves its collection as with Free().
-  void operator delete(TCollectionItem* item, std::destroying_delete_t);
+  // destructors: the item leaves its collection as with Free(). Inline, so
+  // that the compiler sees the memory go back where new took it from.
+  void operator delete(TCollectionItem* item, std::destroying_delete_t) {
+    item->prepare_for_delete();
+    void* whole = dynamic_cast<void*>(item);
+    item->~TCollectionItem();
+    ::operator delete(whole);
+  }
 
   TCollection* Collection() const { return collection_; }
   // Leaves the current collection, then joins value at its end.
@@ -60,8 +66,9 @@ class TCollectionItem : public TPersistent {
 
  private:
   friend class TCollection;
-  // BeforeDestruction for delete: errors are not passed on; an item still
-  // in its collection afterwards leaves by SetCollection, else without a word.
+  // BeforeDestruction for delete, unless Free already ran it: errors are
+  // not passed on; an item still in its collection afterwards leaves by
+  // SetCollection, else without a word.
   void prepare_for_delete() noexcept;
   TCollection* collection_ = nullptr;
   int id_ = 0;
