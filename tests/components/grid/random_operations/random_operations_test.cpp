@@ -505,10 +505,7 @@ class RandomOperations {
         case 16: {  // remove a fact, or add one back
           const int f = pick(kFactCount);
           if (present_[f]) {
-            log_ << "remove " << kFacts[f].name << "\n";
-            present_[f] = false;
-            forget_sorts_by(f);
-            view_fact(f)->Free();
+            remove_fact(f);
           } else {
             const bool visible = chance(70);
             log_ << "add " << kFacts[f].name << (visible ? " shown" : " hidden") << "\n";
@@ -573,6 +570,36 @@ class RandomOperations {
       EXPECT_EQ(message.find("Internal error"), std::string::npos) << message;
       EXPECT_EQ(message.find("Field has no parent"), std::string::npos) << message;
     }
+  }
+
+  // Fact f leaves the grid's view by Free(), by delete or by a
+  // std::unique_ptr, which must all come to the same.
+  void remove_fact(int f) {
+    static const char* const kHow[] = {"Free()", "delete", "a std::unique_ptr"};
+    const int how = pick(3);
+    log_ << "remove " << kFacts[f].name << " by " << kHow[how] << "\n";
+    present_[f] = false;
+    forget_sorts_by(f);
+    TViewFact* fact = view_fact(f);
+    if (how == 0) {
+      fact->Free();
+      return;
+    }
+    ++facts_deleted;
+    if (how == 1)
+      delete fact;
+    else
+      std::unique_ptr<TViewFact>{fact}.reset();
+  }
+
+  // The grid's view finds the facts it holds by name, and only those.
+  void check_fact_names() {
+    int count = 0;
+    for (int f = 0; f < kFactCount; ++f) {
+      count += present_[f];
+      EXPECT_EQ(view_fact(f) != nullptr, present_[f]) << kFacts[f].name << " found in the view: " << !present_[f];
+    }
+    EXPECT_EQ(view_->get_facts()->Count(), count);
   }
 
   void sort() {
@@ -984,6 +1011,7 @@ class RandomOperations {
       if (!slices_[k]->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
     painted_texts += painted_cells::expect_grid_shows_view(grid_, form_.get(), "the grid after the last step");
     ++paints;
+    check_fact_names();
     check_plain();
     if (!view_->get_active()) return;
     leaf_dims_ = axis_dims(da_vertical);
@@ -1266,6 +1294,7 @@ class RandomOperations {
                      activations_in_bracket = 0, activations_unbracketed = 0, switch_offs_unread = 0,
                      pending_edits_dropped = 0, pending_edits_applied = 0;
   static inline std::map<std::string, long> refused_messages;
+  static inline long facts_deleted = 0;
 
  private:
   std::ostringstream log_;
@@ -1339,6 +1368,7 @@ TEST_P(RandomOperationsTest, CellsHeadersOrderStatesAndTheGridMatchTheRecords) {
     std::printf("%ld edits pending on an inactive slice went with their dimensions, %ld applied at its "
                 "activation\n",
                 RandomOperations::pending_edits_dropped, RandomOperations::pending_edits_applied);
+    std::printf("%ld facts removed by delete or a std::unique_ptr\n", RandomOperations::facts_deleted);
     for (const auto& [message, count] : RandomOperations::refused_messages)
       std::printf("%8ld  %s\n", count, message.c_str());
   }
