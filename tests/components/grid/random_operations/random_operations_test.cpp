@@ -638,6 +638,13 @@ class RandomOperations {
     activating(current(), [&] { EXPECT_EQ(error_code::error_of([&] { view_->set_active(true); }), 265); });
     ++refused_messages["the grid's view without visible facts"];
     EXPECT_FALSE(view_->get_active());
+    // Refused once active over the slice: the roll-up of each axis fits the
+    // axis as it was then, as a check would fit it.
+    if (!slice()->get_active()) return;
+    for (int a = 0; a < 2; ++a) {
+      const int width = slice()->get_dims()->GetAxisWidth(a == 0 ? da_vertical : da_horizontal);
+      if (roll_up_[a]) roll_up_[a] = width == 0 ? -1 : std::max(*roll_up_[a], -1 - width);
+    }
   }
 
   void show_a_fact() {
