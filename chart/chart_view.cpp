@@ -118,20 +118,25 @@ TViewDim* TChartView::get_dim(TChartAxisSource source, int index) {
 
 // ---- source fact and series ----
 
-TChartFact* TChartView::get_source_fact() const { return source_fact_.peek(); }
+// A fact that left the view's facts is no source, though one being freed
+// still lives while its collection reports its leaving.
+TChartFact* TChartView::get_source_fact() const {
+  TChartFact* fact = source_fact_.peek();
+  return fact && fact->Collection() == get_facts() ? fact : nullptr;
+}
 
 void TChartView::set_source_fact(TChartFact* fact) {
-  if (fact == source_fact_.peek()) return;
+  if (fact == get_source_fact()) return;
   if (fact && fact->GetSafeSite<TViewFacts>() != this) throw EOLAPComponentError(ERR_CHART_SOURCEFACT);
   source_fact_ = WRefPassive::TWeakRefBase<TChartFact>(fact);
   rebuild_chart();
 }
 
 TChartFact* TChartView::source_fact() {
-  if (!source_fact_.peek()) {
+  if (!get_source_fact()) {
     TChartFacts* facts = get_facts();
-    if (facts->visible_count() > 0)
-      source_fact_ = WRefPassive::TWeakRefBase<TChartFact>(dynamic_cast<TChartFact*>(facts->get_visible_item(0)));
+    source_fact_ = WRefPassive::TWeakRefBase<TChartFact>(
+        facts->visible_count() > 0 ? dynamic_cast<TChartFact*>(facts->get_visible_item(0)) : nullptr);
   }
   return source_fact_.peek();
 }
@@ -414,7 +419,7 @@ void TChartView::DefineProperties(TFiler* filer) {
   TStorageHelper helper;
   helper.ReadRenamedProperty(filer, this, renames);
 
-  TChartFact* fact = source_fact_.peek();
+  TChartFact* fact = get_source_fact();
   AnsiString name = fact ? fact->FieldName() : AnsiString();
   // The helper answers 1 for a property it read.
   bool read = static_cast<int>(helper.DefineProperty(filer, "SourceFactName", name, !name.empty())) == 1;

@@ -73,7 +73,8 @@ class TChartView : public TZervaView {
   // otherwise on the vertical one.
   TViewDim* get_dim(TChartAxisSource source, int index);
 
-  // The fact whose values the chart shows when the facts form no series.
+  // The fact whose values the chart shows when the facts form no series;
+  // null once it is no longer one of the view's facts.
   TChartFact* get_source_fact() const;
   // EOLAPComponentError 1346 for a fact of another view (EOLAPFieldError 40
   // for an unbound one); rebuilds.

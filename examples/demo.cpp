@@ -164,6 +164,8 @@ std::string input_problem(const std::string& path) {
   if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
   if (error) return error.message();
   if (std::filesystem::is_directory(status)) return "it is a folder";
+  // Opening a FIFO to probe it would wait for its writer.
+  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
   std::FILE* probe = std::fopen(path.c_str(), "rb");
   if (!probe) return std::strerror(errno);
   std::fclose(probe);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demonstration as a user runs it: mistakes on the command line and
 # files that cannot be read or written end with a message naming them and
-# exit status 1; relative paths are the caller's folder's, and the output
-# names where each file went; a failed print leaves no spool file behind.
+# exit status 1, a FIFO among them without waiting for a writer; relative
+# paths are the caller's folder's, and the output names where each file
+# went; a failed print leaves no spool file behind.
 # Usage: demo_command_line_test.sh ZERVA_DEMO WORK_FOLDER
 set -uo pipefail
 demo=$1
@@ -21,12 +22,13 @@ EOF
 failures=0
 
 # demo STATUS ARGS...: runs the demonstration in the run folder, with its
-# temporary folder under work; its exit status must be STATUS.
+# temporary folder under work; its exit status must be STATUS. A run that
+# waits for minutes is stopped (status 124).
 demo() {
   local status=$1
   shift
   shown="zerva_demo $*"
-  output=$(TMPDIR="$work/tmp" "$demo" "$@" 2>&1)
+  output=$(TMPDIR="$work/tmp" timeout 300 "$demo" "$@" 2>&1)
   local actual=$?
   if [ "$actual" -ne "$status" ]; then
     fail "exit status $actual, expected $status"
@@ -46,6 +48,9 @@ shows() {
 
 demo 1 missing.csv
 shows "Error: Cannot read the input file $work/run/missing.csv: it does not exist"
+mkfifo feed.csv
+demo 1 feed.csv
+shows "Error: Cannot read the input file $work/run/feed.csv: it is not a regular file"
 demo 1 sales.csv --save no_folder/demo.zcube
 shows "Error: Cannot write the micro cube file $work/run/no_folder/demo.zcube: the folder $work/run/no_folder does not exist"
 demo 1 sales.csv --chart

@@ -121,8 +121,11 @@ class TCalcContext : public TWRefPersistent {
   // with "#", else the older form.
   void Load(TReader* reader);
   // 21 for null; EOLAPCubeRead 148 when the first line does not begin with
-  // "#"; lines split at CR, LF and CR LF.
+  // "#"; lines split at CR, LF and CR LF. A text larger than memory is the
+  // library's out-of-memory error (RaiseEngineException).
   void Load(TStream* stream);
+  // EFOpenError naming the file when it cannot be opened or is not a
+  // regular file (TFileStream).
   void Load(const AnsiString& file_name);
   // Both read a line holding CR, LF or CR LF as the lines it breaks into,
   // as the saved text reads back.

@@ -3,6 +3,7 @@
 // double and read with "." as decimal separator, whatever the locale.
 #include <charconv>
 #include <memory>
+#include <new>
 
 #include "components/cube/calc_context.h"
 #include "components/cube/sibling_file.h"
@@ -190,12 +191,16 @@ void TCalcContext::Load(TReader* reader) {
 
 void TCalcContext::Load(TStream* stream) {
   if (!stream) RaiseNullArgument();
-  std::string text;
-  char buffer[4096];
-  for (int32_t got; (got = stream->Read(buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<size_t>(got));
   TStringList lines;
-  split_lines(text, &lines);
+  try {
+    std::string text;
+    char buffer[4096];
+    for (int32_t got; (got = stream->Read(buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<size_t>(got));
+    split_lines(text, &lines);
+  } catch (const std::bad_alloc& e) {
+    RaiseEngineException(e);
+  }
   if (lines.Count() == 0) return;
   if (lines.Strings(0).empty() || lines.Strings(0)[0] != '#')
     throw EOLAPCubeRead(ERR_MICRO_CALCCONTEXT);

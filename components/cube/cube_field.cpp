@@ -52,7 +52,7 @@ void TCubeField::name_changed() {
 }
 
 void TCubeField::announce_destruction(unsigned code) {
-  if (TOLAPFields* owner = fields()) owner->changing(code);
+  if (TOLAPFields* owner = fields()) announce(owner, code);
 }
 
 void ResetFieldNumbers(TCollection* collection) {

@@ -1,8 +1,6 @@
 #include "components/cube/data_cursor.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <fcntl.h>
 
 #include "components/cube/cube_text.h"
 #include "components/cube/vcl_data_set.h"
@@ -14,13 +12,15 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "engine/csv/csv.h"
-#include "platform/classes/filer_const.h"
 #include "platform/classes/strings.h"
 #include "platform/db/data_set.h"
 #include "platform/rtl/format.h"
 #include "support/olap_exception.h"
 #include "support/ovt/layout.h"
 #include "support/ovt/type_rep.h"
+#include "support/pvarn/fd_istream.h"
+#include "support/pvarn/regular_file.h"
+#include "support/pvarn/system_error.h"
 
 namespace {
 
@@ -66,6 +66,18 @@ template <class E>
   EOLAPComponentError error(ERR_C_INVALID_IMPEXDEF);
   error.Message += " " + detail;
   throw error;
+}
+
+// The text file at path, opened for reading; EOLAPRuntimeError 87 naming it
+// when it cannot be opened or is not a regular file.
+int open_text(const AnsiString& path) {
+  try {
+    return pvarn::open_regular_file(path, O_RDONLY);
+  } catch (const pvarn::file_error& e) {
+    EOLAPRuntimeError error(ERR_C_CSVFORMAT);
+    error.Message = e.what();
+    throw error;
+  }
 }
 
 }  // namespace
@@ -208,12 +220,7 @@ void TZervaDataCursor::read_records(QXVDataSet& source) {
 
 void TZervaDataCursor::open_textfile(const AnsiString& path, int header) {
   try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      EOLAPRuntimeError error(ERR_C_CSVFORMAT);
-      error.Message = ::Format(SFOpenError, {path, AnsiString(std::strerror(errno))});
-      throw error;
-    }
+    pvarn::fd_istream in(open_text(path));
     std::vector<AnsiString> columns;
     if (header == 1) {
       std::string line;
@@ -252,6 +259,9 @@ void TZervaDataCursor::open_textfile(const AnsiString& path, int header) {
     } else {
       KVOLAP::import_csv(*records_, in, cube_text::kSeparator);
     }
+    // A failed read is no end of the file: what was read is not all.
+    if (in.error())
+      throw pvarn::file_error::of_file(pvarn::file_error::step::read, path, in.error());
   } catch (const OLAPException&) {
     throw;
   } catch (const std::exception& e) {

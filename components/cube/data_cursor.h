@@ -70,7 +70,9 @@ class TZervaDataCursor : public TInternalCursor {
   // EOLAPComponentError 79 for a header that does not name exactly the
   // cursor's fields; EOLAPFieldTypeError 36 for a field without a type;
   // EOLAPRuntimeError 87 (naming the line) for a bad line. The file is read
-  // whole; a missing file is EOLAPRuntimeError 87 as well.
+  // whole; a file that is missing or not a regular file (a folder, FIFO,
+  // socket or device) is EOLAPRuntimeError 87 as well, naming it, and a
+  // failed read EReadError naming it.
   void open_textfile(const AnsiString& path, int header) override;
   int get_field_count() const override { return static_cast<int>(fields_.size()); }
   AnsiString get_field_name(int index) const override;

@@ -61,7 +61,7 @@ void TOLAPFieldItem::set_collection(TCollection* collection) {
     to->renaming(this, name);
   }
   if (from) {
-    from->changing(fcc_Leave);
+    announce(from, fcc_Leave);
     from->renaming(this, AnsiString());
   }
   name_ = name;
@@ -69,6 +69,15 @@ void TOLAPFieldItem::set_collection(TCollection* collection) {
   if (to) {
     to->renamed(this);
     to->on_changed(fcc_Join);
+  }
+}
+
+void TOLAPFieldItem::announce(TOLAPFields* fields, unsigned code) {
+  if (!deleting()) return fields->changing(code);
+  try {
+    fields->changing(code);
+  } catch (...) {
+    // Going anyway: the owner hears the report that follows.
   }
 }
 

@@ -19,6 +19,9 @@
 // The collection owns its items. An item constructor takes the collection
 // to join (null: none) and passes null to its base class's constructor, so
 // that only the most derived constructor joins, once the item is complete.
+// An item destroyed with delete (or by a std::unique_ptr) leaves as with
+// Free(), announcing and reporting the same; only the owner's refusal of
+// an announcement cannot keep it there (delete raises nothing).
 // Main thread only.
 #pragma once
 
@@ -96,6 +99,9 @@ class TOLAPFieldItem : public TWRefCollectionItem {
  protected:
   // After a rename; nothing here.
   virtual void name_changed() {}
+  // Announces code to fields before a change; the owner's refusal raises,
+  // unless delete takes the item down.
+  void announce(TOLAPFields* fields, unsigned code);
   // Joins collection at the end of the most derived constructor.
   void join(TCollection* collection) {
     if (collection) set_collection(collection);

@@ -19,6 +19,8 @@
 #include "platform/rtl/main_thread.h"
 #include "platform/rtl/thread.h"
 #include "platform/rtl/win32.h"
+#include "support/pvarn/regular_file.h"
+#include "support/pvarn/system_error.h"
 
 // The worker of one load: runs the load step, signals its event and, in a
 // windowed application, hands the completion to the main thread.
@@ -135,8 +137,13 @@ AnsiString URLDownloadToCache(const AnsiString& path,
         std::filesystem::absolute(std::filesystem::path(std::string(path)), ec).string();
     const AnsiString name = ec ? path : full;
     struct stat st;
-    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(name.c_str(), R_OK) != 0)
+    if (::stat(name.c_str(), &st) != 0 || ::access(name.c_str(), R_OK) != 0)
       raise_failed(ERR_DOWNLOAD_RESOURCE, name);
+    try {
+      pvarn::refuse_unless_regular(name, O_RDONLY);
+    } catch (const pvarn::file_error& e) {
+      throw EOLAPLoadingFailed(ERR_DOWNLOAD_RESOURCE, e.what());
+    }
     return name;
   }
   std::string pattern = temporary_folder() + "zcube-XXXXXX";

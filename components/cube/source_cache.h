@@ -1,7 +1,7 @@
 // The stored-cube loader: on a worker thread, downloads a URL into a local
-// file or, for a local path, only checks that the file is there and may be
-// read; then hands the file to its owner on the main thread, where the
-// completion opens and reads it.
+// file or, for a local path, only checks that the file is there, is a
+// regular file and may be read; then hands the file to its owner on the
+// main thread, where the completion opens and reads it.
 //
 // TSourceCache is the state machine (idle, loading, loaded, failed,
 // terminated) with its worker thread; TFileDataCache loads a path or URL
@@ -146,8 +146,10 @@ class TCubeFileDataCache final : public TFileDataCache {
 // The local file of path: a URL (http or https) is downloaded into a new
 // temporary file, reporting (received, expected) to progress, which aborts
 // by answering false; any other path is made absolute and must be a
-// readable file. EOLAPLoadingTerminated when aborted, EOLAPLoadingFailed
-// with the message of the failure (106 for a missing file) otherwise.
+// readable regular file. EOLAPLoadingTerminated when aborted,
+// EOLAPLoadingFailed with the message of the failure otherwise: 106 for a
+// missing file, and 106 with pvarn::open_regular_file's text naming the
+// file for a folder, FIFO, socket or device.
 // downloaded tells whether the answer is a temporary file for the caller to
 // remove.
 AnsiString URLDownloadToCache(const AnsiString& path,

@@ -153,8 +153,10 @@ class TZervaCube : public TCubeSite {
   // Loads a stored cube from a local path or an http(s) URL through the
   // loader: flags bit 0 asynchronous (the cube is built on the main thread
   // when the load completes), bit 1 report a failed asynchronous load to the
-  // application. EOLAPValueError 151 for an empty path. A synchronous load
-  // raises its error unless OnErrorLoadingCube kept it.
+  // application. EOLAPValueError 151 for an empty path; EOLAPLoadingFailed
+  // 106 naming the file when it is missing or is not a regular file
+  // (URLDownloadToCache). A synchronous load raises its error unless
+  // OnErrorLoadingCube kept it.
   void LoadCube(const AnsiString& path, unsigned flags);
   // Loads a stored cube from the stream at once.
   void LoadCube(TStream* stream);
@@ -182,7 +184,9 @@ class TZervaCube : public TCubeSite {
   void ExportData(const AnsiString& path, unsigned type);
   // Opens the cube from a ';'-separated text file; type 1: the file has a
   // header line. An error reading the file leaves the cube as it was; an
-  // error building the engine cube leaves it inactive.
+  // error building the engine cube leaves it inactive. A file that is
+  // missing or not a regular file is EOLAPRuntimeError 87 naming it; one
+  // larger than memory ends with the library's out-of-memory error.
   void ImportData(const AnsiString& path, unsigned type);
 
   TNotifyEvent BeforeOpen;

@@ -1,7 +1,10 @@
 #include "components/foundation/wildcard_match.h"
 
+#include <string>
+
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "support/pvarn/wildcard.h"
 
 namespace {
 
@@ -18,31 +21,29 @@ void TWildcardMatch::Pattern(const AnsiString& pattern) {
   matcher_.reset();
 }
 
-PRegexp TWildcardMatch::compiled(const AnsiString& form) const {
-  try {
-    return PRegexp::from_wildcard(form.c_str(), true);
-  } catch (const pvarn::regexp_error& e) {
-    // Every character but the set's is escaped, so the compiler refuses
-    // only a reversed range or a program past its size.
-    const TVarRec args[] = {pattern_.c_str()};
-    throw EOLAPValueError(e.code() == 7 ? ERR_MASK_RANGE : ERR_MASK_TOO_LONG, args, 0);
-  }
+void TWildcardMatch::refuse(const pvarn::regexp_error& e) const {
+  // Every character but the set's is escaped, so the converter refuses only
+  // a reversed range and the compiler only a program past its size.
+  const TVarRec args[] = {pattern_.c_str()};
+  throw EOLAPValueError(e.code() == 7 ? ERR_MASK_RANGE : ERR_MASK_TOO_LONG, args, 0);
 }
 
 void TWildcardMatch::Compile(bool ignore_case) const {
   if (!matcher_) matcher_ = std::make_unique<Matcher>();
   Matcher& m = *matcher_;
-  if (ignore_case && !m.lower_ready) {
-    const AnsiString lower = AnsiLowerCase(pattern_);
-    m.lower = compiled(lower);
-    m.lower_ready = true;
-    if (lower == pattern_) {  // no capitals: one program serves both forms
-      m.exact = m.lower;
+  if (ignore_case ? m.folded_ready : m.exact_ready) return;
+  try {
+    const std::string form = pvarn::wildcard_to_pattern(pattern_.c_str(), true, ignore_case);
+    (ignore_case ? m.folded : m.exact) = PRegexp(form.c_str());
+    (ignore_case ? m.folded_ready : m.exact_ready) = true;
+    // A pattern that folding leaves alone (no capitals, in sets or out of
+    // them) serves both forms with one program.
+    if (ignore_case && !m.exact_ready && form == pvarn::wildcard_to_pattern(pattern_.c_str(), true, false)) {
+      m.exact = m.folded;
       m.exact_ready = true;
     }
-  } else if (!ignore_case && !m.exact_ready) {
-    m.exact = compiled(pattern_);
-    m.exact_ready = true;
+  } catch (const pvarn::regexp_error& e) {
+    refuse(e);
   }
 }
 
@@ -54,5 +55,5 @@ bool TWildcardMatch::Match(const AnsiString& text, bool ignore_case) const {
 
 bool TWildcardMatch::MatchLowered(const AnsiString& lowered) const {
   Compile(true);
-  return matches(matcher_->lower, lowered);
+  return matches(matcher_->folded, lowered);
 }

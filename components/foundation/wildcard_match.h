@@ -3,9 +3,13 @@
 // Texts are UTF-8 read character by character; a byte that begins no
 // well-formed sequence (Latin-1 text, say) is a character of its own.
 //
-// Each form of the pattern (as typed, and lower-cased for matching without
-// case) is compiled once, on first use, and dropped when the pattern changes.
-// Not thread-safe: Match compiles lazily.
+// Matching without case folds the text and the characters of the pattern
+// outside sets to small letters; a set keeps its members and ranges as
+// typed, and a character of the text matches it when it or its other case
+// is a member (so "[Z-a]" is valid and takes "z", "Z" and "_"). Each form
+// of the pattern (with case and without) is compiled once, on first use,
+// and dropped when the pattern changes. Not thread-safe: Match compiles
+// lazily.
 #pragma once
 
 #include <memory>
@@ -28,18 +32,19 @@ class TWildcardMatch {
   bool MatchLowered(const AnsiString& lowered) const;
   // Compiles the form of the pattern that Match uses with ignore_case, unless
   // it is compiled. EOLAPValueError naming the pattern when it cannot be
-  // compiled: a set whose range runs backwards, or a pattern too long.
+  // compiled: a set whose range runs backwards (as typed, with case or
+  // without), or a pattern too long.
   void Compile(bool ignore_case) const;
 
  private:
   struct Matcher {
     PRegexp exact{"^$"};
-    PRegexp lower{"^$"};
+    PRegexp folded{"^$"};  // for texts that AnsiLowerCase folded
     bool exact_ready = false;
-    bool lower_ready = false;
+    bool folded_ready = false;
   };
 
-  PRegexp compiled(const AnsiString& form) const;
+  [[noreturn]] void refuse(const pvarn::regexp_error& e) const;
 
   AnsiString pattern_;
   mutable std::unique_ptr<Matcher> matcher_;

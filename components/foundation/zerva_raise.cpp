@@ -4,6 +4,7 @@
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "platform/rtl/sys_const.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/system_error.h"
 
@@ -73,6 +74,8 @@ void RaiseFileError(const pvarn::file_error& e) {
   switch (e.failed_step()) {
     case pvarn::file_error::step::create:
       throw EFCreateError(text);
+    case pvarn::file_error::step::open:
+      throw EFOpenError(text);
     case pvarn::file_error::step::write:
       throw EWriteError(text);
     case pvarn::file_error::step::read:
@@ -84,7 +87,7 @@ void RaiseFileError(const pvarn::file_error& e) {
 void RaiseEngineException(const std::exception& e) {
   // The engine asks the system for memory it is charged for, so a refusal is
   // the machine's limit, not a fault of the library.
-  if (dynamic_cast<const std::bad_alloc*>(&e)) throw OLAPException(AnsiString("Out of memory: the system refused the memory this needs."));
+  if (dynamic_cast<const std::bad_alloc*>(&e)) throw OLAPException(AnsiString(SOutOfMemory));
   if (auto* file = dynamic_cast<const pvarn::file_error*>(&e)) RaiseFileError(*file);
   if (auto* context = dynamic_cast<const KVOLAP::context_error*>(&e)) {
     if (const int id = lookup(kContextErrors, context->error()))

@@ -25,8 +25,8 @@ void CheckRange(int value, int low, int high, int id);
 // EOLAPValueError 27, "Bad argument <text>."
 [[noreturn]] void BadArgument(const char* text);
 
-// EFCreateError, EWriteError or EReadError with the text of e, which names
-// the file and the system's reason.
+// EFCreateError, EFOpenError, EWriteError or EReadError with the text of
+// e, which names the file and the system's reason.
 [[noreturn]] void RaiseFileError(const pvarn::file_error& e);
 
 // Throws the library exception for an engine (or any standard) exception:

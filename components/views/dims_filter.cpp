@@ -99,13 +99,16 @@ void TDimFilterData::assign_bits(const pvarn::bitarray& bits) {
 
 bool TDimFilterData::commit() {
   if (stale_) return false;
-  TZervaSlice::SlicePtr* holder = slice_->slice(true);
   // An array that excludes nothing is no filter.
   const pvarn::bitarray pushed = bits_.any() ? bits_ : pvarn::bitarray();
   bool changed = false;
   {
     TStopwatchGuard stopwatch(swe_FilterSlice, nullptr);
-    changed = engine_call([&] { return holder->slice->set_filter(dim_->no(), pushed); });
+    // The slice is read once the observer told of the start has returned: it
+    // may have changed the slice.
+    if (!filterable(slice_, dim_)) return false;
+    changed = engine_call([&] { return slice_->slice(true)->slice->set_filter(dim_->no(), pushed); });
+    stopwatch.stop();
   }
   if (TSliceDim* own = slice_->get_dims()->Find(dim_->FieldName())) own->store_single(single_);
   unload();
@@ -193,7 +196,13 @@ void TDimsFilterImpl::apply() {
   ChainBracket bracket(slice_->chain());
   slice_->chain().notify(0x1000);
   bool changed = false;
-  for (auto& entry : data_)
+  // Nothing to apply to (EOLAPStateError 226): the edits wait.
+  slice_->slice(true);
+  // The copies leave the filter while they commit: a stopwatch observer told
+  // of a commit may edit, apply or cancel the filter.
+  std::vector<std::unique_ptr<TDimFilterData>> entries = std::move(data_);
+  data_.clear();
+  for (auto& entry : entries)
     if (entry && filterable(slice_, entry->dim()) && entry->commit()) changed = true;
   if (changed) slice_->chain().notify(0x7000);
   discard();
@@ -221,6 +230,11 @@ void TDimsFilterImpl::restore_pending(Pending pending) {
   }
   apply_requested = pending.apply_requested;
   update_count = pending.update_count;
+}
+
+void TDimsFilterImpl::drop_unfilterable() {
+  for (auto& entry : data_)
+    if (entry && !filterable(slice_, entry->dim())) entry.reset();
 }
 
 void TDimsFilterImpl::discard() {
@@ -355,7 +369,10 @@ void TDimsFilter::FetchValues(const TCubeDim* dim, const TFetchFilterValue& call
   if (!callback) return;
   const int count = GetValuesCount(dim, states);
   if (count == 0) return;
-  TDimFilterData* entry = impl_->data(dim);
+  // The callback may edit, apply or cancel the filter, or move dimensions,
+  // which frees working copies: the values to fetch are listed first.
+  const bool all = states == ALLFilterStates;
+  const std::vector<int> indices = all ? std::vector<int>() : impl_->data(dim)->state_indices(states);
   const bool single = states == TFilterStates{fs_Visible} || states == TFilterStates{fs_FilteredOut} ||
                       states == TFilterStates{fs_Hidden};
   const TFilterState only = states.Contains(fs_Visible) ? fs_Visible
@@ -363,7 +380,7 @@ void TDimsFilter::FetchValues(const TCubeDim* dim, const TFetchFilterValue& call
                                                               : fs_Hidden;
   bool stop = false;
   for (int i = 0; i < count && !stop; ++i) {
-    const int n = entry->value_index(i, states);
+    const int n = all ? i : indices[static_cast<size_t>(i)];
     const TFilterState state = single ? only : ValueStateByNdx(dim, n);
     Variant value;
     dim->GetValue(n, value);
@@ -429,11 +446,17 @@ void TDimsFilter::Filter(const TCubeDim* dim, const TFilterPredicate& predicate)
   }
   safe_cubedim(dim);
   refuse_unfilterable(slice(), dim);
-  pvarn::bitarray& bits = impl_->data(dim)->bits();
+  // The predicate may change the filter or the slice, which frees working
+  // copies: it answers into a copy, the edit once it has answered for every
+  // value, if the dimension can still be filtered then.
+  pvarn::bitarray bits = impl_->data(dim)->bits();
   for (size_t i = 0; i < bits.size(); ++i) {
     Variant value;
     dim->GetValue(static_cast<int>(i), value);
     bits.set(i, predicate(const_cast<TCubeDim*>(dim), value));
   }
+  safe_cubedim(dim);
+  refuse_unfilterable(slice(), dim);
+  impl_->data(dim)->assign_bits(bits);
   impl_->apply();
 }

@@ -10,7 +10,9 @@
 // filter: edits of it raise EOLAPFilterError 234 naming it, and its states
 // follow the records that pass the other filters; edits of a cube dimension
 // the slice does not hold raise 235 naming it. Edits not yet applied survive
-// a rebuild of the engine slice. The slice owns the filter; the filter owns its
+// a rebuild of the engine slice; the edit of a dimension that reaches the
+// invisible axis or leaves the slice goes with it, whether the slice is
+// active or not. The slice owns the filter; the filter owns its
 // implementation, which owns the working copies and any stored filter bytes
 // waiting to be replayed. Main thread only.
 #pragma once
@@ -103,6 +105,10 @@ class TDimsFilterImpl {
   };
   Pending take_pending();
   void restore_pending(Pending pending);
+  // Drops the working copies of dimensions that can no longer be filtered
+  // (on the invisible axis, or not in the slice): an edit goes with its
+  // dimension, as a rebuild of an active slice drops it.
+  void drop_unfilterable();
 
   // Stored filter bytes ("OldFilterData").
   // Keeps a copy of the whole source (none when empty); EReadError for a

@@ -48,7 +48,10 @@ int TViewDim::no() const {
 }
 
 TSliceDim* TViewDim::get_parent_item() const {
-  if (auto* linked = dynamic_cast<TSliceDim*>(TCubeField::get_parent_item())) return linked;
+  // A slice dimension being freed leaves its slice, and the view hears of it,
+  // before it dies: one without a collection is no parent.
+  if (auto* linked = dynamic_cast<TSliceDim*>(TCubeField::get_parent_item()); linked && linked->Collection())
+    return linked;
   TZervaView* v = GetUnsafeSite<TViewDims>();
   TZervaSlice* slice = v ? v->get_slice() : nullptr;
   return slice ? slice->get_dims()->Find(FieldName()) : nullptr;

@@ -33,7 +33,8 @@ class TViewDim : public TDimField {
 
   // The slice dimension's engine number while linked, else -1.
   int no() const;
-  // The linked slice dimension, else the one of the name in the view's slice.
+  // The linked slice dimension while it is in its slice, else the one of the
+  // name in the view's slice.
   TSliceDim* get_parent_item() const;
   // The slice dimension's axis (da_invisible without one), swapped on a
   // transposed view.

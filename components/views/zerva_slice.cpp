@@ -37,6 +37,16 @@ namespace {
 
 bool geometric(TDimAxis axis) { return axis == da_vertical || axis == da_horizontal; }
 
+// Takes a view off a slice being rebuilt. The view has left once its engine
+// view is gone, so whatever a listener raises when told cannot stop the
+// rebuild halfway.
+void take_off(TZervaView* view) {
+  try {
+    view->set_active(false);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 TZervaSlice::TZervaSlice(TComponent* owner)
@@ -246,7 +256,7 @@ bool TZervaSlice::rebuild() {
   for (int i = children->Count() - 1; i >= 0; --i)
     if (auto* view = dynamic_cast<TZervaView*>(children->Items(i)); view && view->get_active()) {
       views.emplace_back(view);
-      view->set_active(false);
+      take_off(view);
     }
   // Edits not yet applied stay pending over the new engine slice.
   TDimsFilterImpl::Pending pending;
@@ -256,16 +266,17 @@ bool TZervaSlice::rebuild() {
   for (const auto& filter : kept)
     engine_call([&] { return holder_->slice->set_filter(filter.first, filter.second); });
   if (filter_) filter_->impl()->restore_pending(std::move(pending));
-  // A view that cannot come back stays inactive alone, as its listeners were
-  // told; the others come back and the rebuild stands.
+  // A view that cannot come back, whatever its listeners raised, stays
+  // inactive alone, as its listeners were told; the others come back and the
+  // rebuild stands.
   for (auto& view : views) {
     auto* v = dynamic_cast<TZervaView*>(view.peek());
     if (!v) continue;
     try {
       v->reactivate();
-    } catch (const Exception&) {
+    } catch (...) {
       // A listener that refused the view's return may have left it active.
-      if (view.peek() && v->get_active()) v->set_active(false);
+      if (view.peek() && v->get_active()) take_off(v);
     }
   }
   return dropped;
@@ -299,16 +310,17 @@ bool TZervaSlice::update_permutation() {
         result = false;
       } else {
         changing_notify(8);
-        simple_vector<int> arrangement;
-        dim_numbers(arrangement, nullptr);
         TStopwatchGuard stopwatch(swe_PermuteSlice, this);
-        try {
-          result = holder_->slice->set_permutation(
-              arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), root_code());
-        } catch (const Exception&) {
-          throw;
-        } catch (const std::exception& e) {
-          RaiseEngineException(e);
+        // The observer told of the start may have deactivated the slice:
+        // the arrangement is read once it has returned.
+        if (holder_) {
+          simple_vector<int> arrangement;
+          dim_numbers(arrangement, nullptr);
+          result = engine_call([&] {
+            return holder_->slice->set_permutation(
+                arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), root_code());
+          });
+          stopwatch.stop();
         }
       }
     }
@@ -332,6 +344,9 @@ void TZervaSlice::on_dims_change(TObject*, unsigned code, bool before) {
       check_active_state(false, true);
     return;
   }
+  // An edit waiting for a dimension that left the values goes with it, on an
+  // inactive slice too.
+  if (filter_) filter_->impl()->drop_unfilterable();
   if ((code & 0x8) && update_permutation() && OnRotated) {
     OnRotated(this);
     return;

@@ -312,7 +312,9 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   const int before = change_counters();
   {
     TStopwatchGuard stopwatch(swe_SortView, this);
-    engine_call([&] { holder_->view->sort_by_fact(GetOppositeAxis(axis), number, coordinates); });
+    // The observer told of the start may have deactivated the view.
+    engine_call([&] { engine().sort_by_fact(GetOppositeAxis(axis), number, coordinates); });
+    stopwatch.stop();
   }
   if (change_counters() != before) StateChanged(axis == da_horizontal ? 0x2000 : 0x4000);
 }
@@ -355,12 +357,13 @@ void TZervaView::CancelSortsBy(int number) {
 }
 
 unsigned TZervaView::resort_axes() {
-  if (!holder_) return 0;
-  KVOLAP::View& v = *holder_->view;
   unsigned answer = 0;
   const simple_vector<int> none;
-  // Engine axis t is sorted through the other axis's index.
-  for (int t = 0; t < 2; ++t) {
+  // Engine axis t is sorted through the other axis's index. A stopwatch
+  // observer told of a sort may deactivate the view: the engine view is read
+  // afresh after it.
+  for (int t = 0; t < 2 && holder_; ++t) {
+    KVOLAP::View& v = *holder_->view;
     const int number = v.axis(t).sort_fact();
     if (number < 0) continue;
     const std::vector<int> point = v.axis(t).sort_coordinates();
@@ -368,7 +371,8 @@ unsigned TZervaView::resort_axes() {
     engine_call([&] { v.sort_by_fact(1 - t, -1, none); });
     try {
       TStopwatchGuard stopwatch(swe_SortView, this);
-      engine_call([&] { v.sort_by_fact(1 - t, number, coordinates); });
+      engine_call([&] { engine().sort_by_fact(1 - t, number, coordinates); });
+      stopwatch.stop();
     } catch (const Exception&) {
       // The fact or its point no longer serves: the sort stays cancelled.
     }

@@ -17,10 +17,28 @@ TCollectionItem::TCollectionItem(TCollection* collection) {
 }
 
 TCollectionItem::~TCollectionItem() {
-  if (collection_) collection_->remove_item(this);
+  if (collection_) collection_->let_go(this);
 }
 
-void TCollectionItem::BeforeDestruction() { SetCollection(nullptr); }
+void TCollectionItem::BeforeDestruction() {
+  SetCollection(nullptr);
+  prepared_ = true;
+}
+
+void TCollectionItem::prepare_for_delete() noexcept {
+  if (prepared_) return;
+  deleting_ = true;
+  try {
+    BeforeDestruction();
+  } catch (...) {
+    // Nothing can keep the item: it leaves below, however far this went.
+  }
+  try {
+    SetCollection(nullptr);
+  } catch (...) {
+  }
+  if (collection_) collection_->let_go(this);
+}
 
 void TCollectionItem::SetCollection(TCollection* value) {
   if (collection_ == value) return;
@@ -135,11 +153,23 @@ void TCollection::insert_item(TCollectionItem* item) {
 
 void TCollection::remove_item(TCollectionItem* item) {
   Notify(item, cnExtracting);
+  take_out(item);
+  Changed();
+}
+
+void TCollection::let_go(TCollectionItem* item) noexcept {
+  try {
+    remove_item(item);
+  } catch (...) {
+    if (item->collection_ == this) take_out(item);
+  }
+}
+
+void TCollection::take_out(TCollectionItem* item) {
   // Searched from the end: Clear removes the last item each time.
   const auto found = std::find(items_.rbegin(), items_.rend(), item);
   if (found != items_.rend()) items_.erase(std::next(found).base());
   item->collection_ = nullptr;
-  Changed();
 }
 
 void TCollection::Notify(TCollectionItem* item, TCollectionNotification action) {

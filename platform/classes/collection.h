@@ -7,8 +7,15 @@
 // collection, so that Notify(cnAdded) and Added see the item's real class.
 // Changes reach Update (null item: "everything changed") only outside
 // BeginUpdate/EndUpdate; EndUpdate reports once more when the count falls.
+//
+// An item destroyed with delete (or by a std::unique_ptr) goes as one freed
+// with Free(): BeforeDestruction runs first, while the item has its full
+// type, so it leaves its collection with the same notifications. Unlike
+// Free(), delete cannot be refused: an item whose leaving raises (an owner
+// that refuses to let it go) leaves all the same, and delete raises nothing.
 #pragma once
 
+#include <new>
 #include <vector>
 
 #include "platform/classes/persistent.h"
@@ -26,6 +33,15 @@ class TCollectionItem : public TPersistent {
   ~TCollectionItem() override;
   // Leaves the collection while the item still has its full type.
   void BeforeDestruction() override;
+  // delete runs BeforeDestruction (unless Free already did), then the
+  // destructors: the item leaves its collection as with Free(). Inline, so
+  // that the compiler sees the memory go back where new took it from.
+  void operator delete(TCollectionItem* item, std::destroying_delete_t) {
+    item->prepare_for_delete();
+    void* whole = dynamic_cast<void*>(item);
+    item->~TCollectionItem();
+    ::operator delete(whole);
+  }
 
   TCollection* Collection() const { return collection_; }
   // Leaves the current collection, then joins value at its end.
@@ -44,11 +60,20 @@ class TCollectionItem : public TPersistent {
  protected:
   // Reports a change of this item (or of all items) to the collection.
   void Changed(bool all_items);
+  // True while delete takes the item down: a refusal of its leaving cannot
+  // keep it then, so the refusals of announcements go unheeded.
+  bool deleting() const { return deleting_; }
 
  private:
   friend class TCollection;
+  // BeforeDestruction for delete, unless Free already ran it: errors are
+  // not passed on; an item still in its collection afterwards leaves by
+  // SetCollection, else without a word.
+  void prepare_for_delete() noexcept;
   TCollection* collection_ = nullptr;
   int id_ = 0;
+  bool deleting_ = false;
+  bool prepared_ = false;  // BeforeDestruction ran to its end
 };
 
 class TCollection : public TPersistent {
@@ -101,6 +126,11 @@ class TCollection : public TPersistent {
   friend class TCollectionItem;
   void insert_item(TCollectionItem* item);
   void remove_item(TCollectionItem* item);
+  // remove_item for an item that cannot stay: when a notification raises,
+  // the item is taken out all the same.
+  void let_go(TCollectionItem* item) noexcept;
+  // Out of the list, without a word.
+  void take_out(TCollectionItem* item);
   void free_items();
 
   TMetaClass* item_class_;

@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/classes/filer_const.h"
 #include "platform/rtl/exception.h"
+#include "support/pvarn/regular_file.h"
+#include "support/pvarn/system_error.h"
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
@@ -51,16 +52,18 @@ void TFileStream::SetSize(int64_t size) {
 }
 
 TFileStream::TFileStream(const AnsiString& file_name, uint16_t mode) : file_name_(file_name) {
-  if (mode == fmCreate) {
-    handle_ = ::open(file_name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (handle_ < 0) throw EFCreateError(SFCreateError, {file_name, AnsiString(std::strerror(errno))});
-    return;
+  int flags = O_RDWR | O_CREAT | O_TRUNC;
+  if (mode != fmCreate) {
+    flags = O_RDONLY;
+    if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
+    if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
   }
-  int flags = O_RDONLY;
-  if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
-  if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
-  handle_ = ::open(file_name.c_str(), flags | O_CLOEXEC);
-  if (handle_ < 0) throw EFOpenError(SFOpenError, {file_name, AnsiString(std::strerror(errno))});
+  try {
+    handle_ = pvarn::open_regular_file(file_name, flags);
+  } catch (const pvarn::file_error& e) {
+    if (mode == fmCreate) throw EFCreateError(AnsiString(e.what()));
+    throw EFOpenError(AnsiString(e.what()));
+  }
 }
 
 TFileStream::~TFileStream() {

@@ -23,8 +23,10 @@ enum : uint16_t {
 
 class TFileStream : public TStream {
  public:
-  // EFCreateError or EFOpenError with the system's reason when the file
-  // cannot be created or opened.
+  // EFCreateError or EFOpenError naming the file, with the system's reason
+  // when it cannot be created or opened. Only a regular file is opened: a
+  // folder, FIFO, socket or device (at the end of links) is refused at
+  // once, never waited on (pvarn::open_regular_file).
   TFileStream(const AnsiString& file_name, uint16_t mode);
   ~TFileStream() override;
 

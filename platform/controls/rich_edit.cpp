@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/classes/filer.h"
 #include "platform/controls/control_paint.h"
@@ -273,7 +274,12 @@ void TRichEditStrings::LoadFromStream(TStream* stream) {
   EDITSTREAM es;
   es.dwCookie = reinterpret_cast<DWORD_PTR>(&cookie);
   es.pfnCallback = read_stream;
-  edit_->Perform(EM_STREAMIN, edit_->plain_text_ ? SF_TEXT : SF_RTF, reinterpret_cast<LPARAM>(&es));
+  try {
+    edit_->Perform(EM_STREAMIN, edit_->plain_text_ ? SF_TEXT : SF_RTF,
+                   reinterpret_cast<LPARAM>(&es));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(SOutOfMemory);
+  }
   if (es.dwError != 0) throw EReadError("Failed to load stream");
 }
 

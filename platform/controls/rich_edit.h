@@ -173,7 +173,8 @@ class TRichEditStrings : public TStrings {
   void Delete(int index) override;
   void Clear() override;
   void SetText(const AnsiString& text) override;
-  // EReadError "Failed to load stream" for RTF the reader refuses.
+  // EReadError "Failed to load stream" for RTF the reader refuses or a text
+  // past the editor's limit; EOutOfMemory when it does not fit in memory.
   void LoadFromStream(TStream* stream);
   void SaveToStream(TStream* stream);
 

@@ -1,5 +1,6 @@
 #include "platform/db/sqlite_query.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "platform/db/sqlite_field_type.h"
 #include "platform/rtl/float_conversion.h"
 #include "platform/rtl/format.h"
+#include "support/pvarn/regular_file.h"
+#include "support/pvarn/system_error.h"
 
 ZERVA_PUBLISHED(TSQLiteQuery,
   Property("DatabaseName", &TSQLiteQuery::DatabaseName, &TSQLiteQuery::SetDatabaseName),
@@ -64,6 +67,15 @@ void TSQLiteQuery::sqlite_error(sqlite3* db) const {
 
 TSQLiteQuery::Database TSQLiteQuery::open_database() const {
   if (database_name_.empty()) DatabaseError(SNoDatabaseName, this);
+  // SQLite would wait for a FIFO's writer, and read a device as an empty
+  // database.
+  if (database_name_ != ":memory:") {
+    try {
+      pvarn::refuse_unless_regular(database_name_, O_RDONLY);
+    } catch (const pvarn::file_error& e) {
+      DatabaseError(AnsiString(e.what()), this);
+    }
+  }
   sqlite3* raw = nullptr;
   // Read-only and without SQLITE_OPEN_CREATE: a missing file is an error.
   int rc = sqlite3_open_v2(database_name_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);

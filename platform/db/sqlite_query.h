@@ -8,13 +8,14 @@
 //   q->Open();
 //
 // The file is opened read-only and never created: a missing file fails to
-// open. Parameters (:name, @name or $name) are bound through SQLite's
-// binding calls, never pasted into the text; every parameter of the
-// statement needs a value (Null binds NULL; a date binds as the text
-// DateTimeToSQLiteText gives). Field types come from the columns' declared
-// types, and for computed columns from their first non-null value
-// (sqlite_field_type.h). Errors arrive as EDatabaseError carrying SQLite's
-// own message.
+// open, and so does a folder, FIFO, socket or device (":memory:" names
+// SQLite's in-memory database). Parameters (:name, @name or $name) are
+// bound through SQLite's binding calls, never pasted into the text; every
+// parameter of the statement needs a value (Null binds NULL; a date binds
+// as the text DateTimeToSQLiteText gives). Field types come from the
+// columns' declared types, and for computed columns from their first
+// non-null value (sqlite_field_type.h). Errors arrive as EDatabaseError
+// carrying SQLite's own message.
 //
 // Records are read as the statement steps: only the current one is held,
 // so a result of any size takes the same memory. Moving backwards runs the

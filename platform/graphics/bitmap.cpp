@@ -1,11 +1,14 @@
 #include "platform/graphics/bitmap.h"
 
+#include <new>
 #include <vector>
 
 #include "platform/classes/stream.h"
 #include "platform/graphics/bmp_format.h"
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/graphics_error.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/sys_const.h"
 
 ZERVA_PUBLISHED(TBitmap)
 
@@ -86,9 +89,14 @@ void TBitmap::LoadFromStream(TStream* stream) {
   constexpr int64_t kMaxBytes =
       int64_t{TPixelBuffer::kMaxSide} * TPixelBuffer::kMaxSide * 4 + 65536;
   if (size <= 0 || size > kMaxBytes) throw EInvalidGraphic("Invalid bitmap: bad stream size");
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  stream->ReadBuffer(bytes.data(), size);
-  TBmpImage image = DecodeBmp(bytes);
+  TBmpImage image;
+  try {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    stream->ReadBuffer(bytes.data(), size);
+    image = DecodeBmp(bytes);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(SOutOfMemory);
+  }
   *pixels_ = std::move(image.Pixels);
   switch (image.BitsPerPixel) {
     case 1:

@@ -51,7 +51,8 @@ class TBitmap : public TGraphic {
   HBITMAP MaskHandle();
   const std::shared_ptr<TPixelBuffer>& Pixels() const { return pixels_; }
 
-  // Loads a BMP file ("BM"); EInvalidGraphic for anything else or a bad one.
+  // Loads a BMP file ("BM"); EInvalidGraphic for anything else or a bad one,
+  // EOutOfMemory when it does not fit in memory.
   void LoadFromStream(TStream* stream) override;
   void SaveToPng(const AnsiString& path) const { pixels_->SaveToPng(path); }
 

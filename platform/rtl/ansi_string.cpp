@@ -6,6 +6,7 @@
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
+#include "support/pvarn/letter_case.h"
 #include "support/pvarn/utf8.h"
 
 AnsiString AnsiString::SubString(int index, int count) const {
@@ -36,31 +37,6 @@ bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-// Case pairs of the Latin-1, Latin Extended-A, Greek and Cyrillic blocks.
-char32_t lower_of(char32_t c) {
-  if (c < 0x80) return static_cast<char32_t>(ascii_lower(static_cast<char>(c)));
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-      (c >= 0x410 && c <= 0x42F))
-    return c + 0x20;
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
-  if (c == 0x178) return 0xFF;
-  return c;
-}
-
-char32_t upper_of(char32_t c) {
-  if (c < 0x80) return static_cast<char32_t>(ascii_upper(static_cast<char>(c)));
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
-      (c >= 0x430 && c <= 0x44F))
-    return c - 0x20;
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
-  if (c == 0xFF) return 0x178;
-  return c;
-}
 
 template <class F>
 AnsiString map_utf8(const AnsiString& s, F f) {
@@ -119,8 +95,8 @@ int CompareText(const AnsiString& a, const AnsiString& b) {
 
 bool SameText(const AnsiString& a, const AnsiString& b) { return CompareText(a, b) == 0; }
 
-AnsiString AnsiUpperCase(const AnsiString& s) { return map_utf8(s, upper_of); }
-AnsiString AnsiLowerCase(const AnsiString& s) { return map_utf8(s, lower_of); }
+AnsiString AnsiUpperCase(const AnsiString& s) { return map_utf8(s, pvarn::upper_case_of); }
+AnsiString AnsiLowerCase(const AnsiString& s) { return map_utf8(s, pvarn::lower_case_of); }
 
 int AnsiCompareStr(const AnsiString& a, const AnsiString& b) { return sign_of(a.compare(b)); }
 

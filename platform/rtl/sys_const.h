@@ -14,6 +14,7 @@ inline constexpr const char* SDateEncodeError = "Invalid argument to date encode
 inline constexpr const char* STimeEncodeError = "Invalid argument to time encode";
 inline constexpr const char* SVarTypeCouldNotConvert = "Could not convert variant of type (%s) into type (%s)";
 inline constexpr const char* SVarOverflow = "Overflow while converting variant of type (%s) into type (%s)";
+inline constexpr const char* SOutOfMemory = "Out of memory: the system refused the memory this needs.";
 inline constexpr const char* SOSError = "System Error.  Code: %d.\r\n%s";
 inline constexpr const char* SUnkOSError = "A call to an OS function failed";
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";

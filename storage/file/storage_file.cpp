@@ -3,10 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "storage/file/micro_writer.h"
 #include "storage/file/raw_fd_stream.h"
+#include "support/pvarn/regular_file.h"
 #include "support/pvarn/replacement_file.h"
 #include "support/pvarn/system_error.h"
 
@@ -30,8 +29,7 @@ void save_storage_file(const std::string& path, HyperCube& cube, std::uint32_t m
 }
 
 PTDirectSmartPtr<MicroStorage> load_storage_file(const std::string& path, MicroAttrReader* reader) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw pvarn::posix_error(errno);
+  const int fd = pvarn::open_regular_file(path, O_RDONLY);
   struct closer {
     int fd;
     ~closer() { ::close(fd); }

@@ -26,8 +26,9 @@ namespace KVOLAP {
 void save_storage_file(const std::string& path, HyperCube& cube, std::uint32_t mode,
                        MicroAttrWriter* attrs);
 
-// Reads the storage file at `path`. Throws posix_error when it cannot be
-// opened, else as MicroStorage does.
+// Reads the storage file at `path`. Throws pvarn::file_error naming it when
+// it cannot be opened or is not a regular file (pvarn::open_regular_file),
+// else as MicroStorage does.
 PTDirectSmartPtr<MicroStorage> load_storage_file(const std::string& path, MicroAttrReader* reader);
 
 }  // namespace KVOLAP

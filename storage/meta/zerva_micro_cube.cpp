@@ -1,6 +1,7 @@
 #include "storage/meta/zerva_micro_cube.h"
 
 #include <algorithm>
+#include <new>
 
 #include "components/cube/source_cache.h"
 #include "components/export/safe_file_stream.h"
@@ -180,10 +181,14 @@ void TZervaMicroCube::SaveMetaData(TStream* stream) {
 void TZervaMicroCube::LoadMetaData(TStream* stream) {
   set_cube(nullptr);
   try {
-    Zervautils::TZervaMetaReader reader(stream, this);
-    reader.skip_unknown_objects = true;
-    reader.ignore_unknown_properties = ignore_unknown_properties;
-    reader.ReadObject(this);
+    try {
+      Zervautils::TZervaMetaReader reader(stream, this);
+      reader.skip_unknown_objects = true;
+      reader.ignore_unknown_properties = ignore_unknown_properties;
+      reader.ReadObject(this);
+    } catch (const std::bad_alloc& e) {
+      RaiseEngineException(e);
+    }
   } catch (...) {
     // The components read so far stay, owned by the container until the
     // next load frees them.

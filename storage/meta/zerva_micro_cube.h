@@ -54,8 +54,9 @@ class TZervaMicroCube : public TZervaComponent {
   // Frees the previous load's components, then reads the stream (text or
   // binary) into this container: the components are created, owned by the
   // container, and the cube read becomes the container's cube. Errors of
-  // the stream pass through; the components read before an error are kept
-  // until the next load.
+  // the stream pass through, and metadata larger than memory end with the
+  // library's out-of-memory error; the components read before an error are
+  // kept until the next load.
   void LoadMetaData(TStream* stream);
   // The same over a file: saving replaces it only when the metadata was
   // written whole; loading reads a local file or an http(s) URL through

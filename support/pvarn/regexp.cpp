@@ -24,6 +24,6 @@ pvarn::reg_match* PRegexp::match(const char* subject, pvarn::reg_match* slots, i
   return slots + last + 1;
 }
 
-PRegexp PRegexp::from_wildcard(const char* wildcard, bool bang_negation) {
-  return PRegexp(pvarn::wildcard_to_pattern(wildcard, bang_negation).c_str());
+PRegexp PRegexp::from_wildcard(const char* wildcard, bool bang_negation, bool ignore_case) {
+  return PRegexp(pvarn::wildcard_to_pattern(wildcard, bang_negation, ignore_case).c_str());
 }

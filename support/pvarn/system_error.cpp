@@ -30,6 +30,8 @@ const char* verb(file_error::step failed) {
   switch (failed) {
     case file_error::step::create:
       return "create";
+    case file_error::step::open:
+      return "open";
     case file_error::step::write:
       return "write";
     case file_error::step::read:
@@ -75,6 +77,13 @@ file_error file_error::of_unreplaceable(step failed, const std::string& path, mo
   return file_error(failed,
                     std::string("Cannot ") + verb(failed) + " file \"" + path + "\". It is " +
                         kind_of(mode) + "; a save replaces only a regular file or makes a new one",
+                    S_ISDIR(mode) ? EISDIR : EOPNOTSUPP);
+}
+
+file_error file_error::of_unreadable(const std::string& path, mode_t mode) {
+  return file_error(step::open,
+                    "Cannot open file \"" + path + "\". It is " + kind_of(mode) +
+                        "; a read takes only a regular file",
                     S_ISDIR(mode) ? EISDIR : EOPNOTSUPP);
 }
 

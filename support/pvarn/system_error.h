@@ -43,7 +43,7 @@ class posix_error : public std::runtime_error {
 
 class file_error : public posix_error {
  public:
-  enum class step { create, write, read };
+  enum class step { create, open, write, read };
 
   // 'Cannot create file "/data/cube.zc". No such file or directory'
   static file_error of_file(step failed, const std::string& path, int error);
@@ -54,6 +54,10 @@ class file_error : public posix_error {
   // replaces only a regular file or makes a new one', for a file whose
   // st_mode is mode (EISDIR for a folder, else EOPNOTSUPP)
   static file_error of_unreplaceable(step failed, const std::string& path, mode_t mode);
+  // 'Cannot open file "/tmp/feed". It is a FIFO (named pipe); a read takes
+  // only a regular file', for a file whose st_mode is mode (EISDIR for a
+  // folder, else EOPNOTSUPP)
+  static file_error of_unreadable(const std::string& path, mode_t mode);
 
   step failed_step() const noexcept { return step_; }
 

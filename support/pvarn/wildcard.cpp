@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/pvarn/letter_case.h"
 #include "support/pvarn/regexp.h"
 #include "support/pvarn/utf8.h"
 
@@ -72,8 +73,26 @@ std::string set_text(std::vector<code_range_t> ranges, const std::bitset<256>& l
   return out + ']';
 }
 
+// Ignoring case, the texts are folded to small letters: the set also takes
+// the small letter of each capital member, runs of them joined.
+void add_small_letters(std::vector<code_range_t>& ranges) {
+  const size_t typed = ranges.size();
+  for (size_t i = 0; i < typed; ++i) {
+    const code_range_t range = ranges[i];
+    for (char32_t c = range.first; c <= std::min(range.second, kLastCapital); ++c) {
+      const char32_t small = lower_case_of(c);
+      if (small == c) continue;
+      if (ranges.size() > typed && ranges.back().second + 1 == small)
+        ranges.back().second = small;
+      else
+        ranges.emplace_back(small, small);
+    }
+  }
+}
+
 // One character of the set's members (or, negated, of none of them).
-std::string set_pattern(const char* wildcard, const char* members, const char* close, bool negated) {
+std::string set_pattern(const char* wildcard, const char* members, const char* close, bool negated,
+                        bool ignore_case) {
   std::vector<character_t> chars;
   for (const char* s = members; s < close;) {
     chars.push_back(read_character(s));
@@ -97,12 +116,13 @@ std::string set_pattern(const char* wildcard, const char* members, const char* c
       lone.set(static_cast<unsigned char>(*c.begin));
     }
   }
+  if (ignore_case) add_small_letters(ranges);
   return set_text(std::move(ranges), lone, negated);
 }
 
 }  // namespace
 
-std::string wildcard_to_pattern(const char* wildcard, bool bang_negation) {
+std::string wildcard_to_pattern(const char* wildcard, bool bang_negation, bool ignore_case) {
   if (!wildcard) return "^$";
   const char negation = bang_negation ? '!' : '^';
   std::string out = "(?u)^";
@@ -122,14 +142,21 @@ std::string wildcard_to_pattern(const char* wildcard, bool bang_negation) {
       const char* close = std::strchr(members, ']');
       const bool spans_two = close && close > members && (negated || read_character(p).end < close);
       if (spans_two) {
-        out += set_pattern(wildcard, members, close, negated);
+        out += set_pattern(wildcard, members, close, negated, ignore_case);
         p = close + 1;
       } else {
         out += "\\[";
       }
+    } else if (ignore_case && static_cast<unsigned char>(c) >= 0x80) {
+      const character_t folded = read_character(p - 1);
+      if (folded.well_formed)
+        utf8::append(lower_case_of(folded.code), out);
+      else
+        out += c;
+      p = folded.end;
     } else {
       if (std::strchr("$+.\\]^()|", c)) out += '\\';
-      out += c;
+      out += ignore_case ? static_cast<char>(lower_case_of(static_cast<unsigned char>(c))) : c;
     }
   }
   out += '$';

@@ -15,6 +15,14 @@
 // that means something to the regular-expression compiler, so a typed text
 // never changes the pattern's structure. The pattern uses the compiler's
 // UTF-8 mode, in which a set takes about as many bytes as its members.
+//
+// Ignoring case, the pattern is for texts folded to small letters (as
+// AnsiLowerCase folds them, by the pairs of letter_case.h): the characters
+// outside sets are folded too, while a set keeps its members and ranges as
+// typed and also takes the small letter of each capital member, so that a
+// character of the text matches the set when it or its other case is a
+// member ("[Z-a]" takes "z" and "_", "[A-z]" also "^"; "[!Z-a]" takes
+// neither). A set's ranges are checked as typed whatever the case mode.
 #pragma once
 
 #include <string>
@@ -23,6 +31,6 @@ namespace pvarn {
 
 // The pattern text for wildcard; "^$" for a null wildcard. Throws
 // regexp_error (7) for a range whose ends are reversed or not characters.
-std::string wildcard_to_pattern(const char* wildcard, bool bang_negation);
+std::string wildcard_to_pattern(const char* wildcard, bool bang_negation, bool ignore_case = false);
 
 }  // namespace pvarn

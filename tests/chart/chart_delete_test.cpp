@@ -2,6 +2,9 @@
 // by their std::unique_ptr owners) in any order, as safely as with Free().
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "chart_fixture.h"
 
 namespace {
@@ -21,6 +24,39 @@ TEST_F(ChartTest, DeletingTheSliceOrTheCubeUnderAnActiveChartLeavesNoFault) {
     slice.reset();
     EXPECT_FALSE(view()->get_active());
     chart.reset();
+  }
+}
+
+// A chart fact destroyed with delete or by a std::unique_ptr leaves the
+// chart as one freed with Free() does, and its name may come back.
+TEST_F(ChartTest, AFactDeletedGoesAsWithFree) {
+  std::string freed;
+  for (const char* how : {"Free", "delete", "std::unique_ptr"}) {
+    SCOPED_TRACE(how);
+    cube = std::make_unique<TZervaCube>(nullptr);
+    load_grid();
+    make_chart();
+    chart->set_active(true);
+    const std::string shown = picture();
+    TChartFacts* facts = view()->get_facts();
+    TChartFact* s = facts->Find("S");
+    if (std::string(how) == "Free")
+      s->Free();
+    else if (std::string(how) == "delete")
+      delete s;
+    else
+      std::unique_ptr<TChartFact>{s}.reset();
+    EXPECT_EQ(facts->Find("S"), nullptr);
+    EXPECT_EQ(facts->Count(), 0);
+    const std::string after = std::to_string(view()->get_active()) + "\n" + picture();
+    if (freed.empty()) freed = after;
+    EXPECT_EQ(after, freed);
+    facts->Add("S", "")->set_visible(true);
+    chart->set_active(true);
+    EXPECT_EQ(picture(), shown);
+    chart.reset();
+    slice.reset();
+    cube.reset();
   }
 }
 

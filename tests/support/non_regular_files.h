@@ -1,7 +1,7 @@
-// Files that are not regular files, for the tests of saves onto them: a
-// folder, a FIFO, a Unix socket and a character device (a copy of the
-// system's null device, which only a process allowed to make device nodes,
-// as root usually is, can make).
+// Files that are not regular files, for the tests of saves onto them and
+// reads from them: a folder, a FIFO, a Unix socket and a character device
+// (a copy of the system's null device, which only a process allowed to make
+// device nodes, as root usually is, can make).
 #pragma once
 
 #include <sys/socket.h>
@@ -55,6 +55,12 @@ inline std::string refusal_of(non_regular_kind kind) {
                                                         : "a character device";
   return std::string(". It is ") + what +
          "; a save replaces only a regular file or makes a new one";
+}
+
+// What a read's error says of the kind, after the file's name.
+inline std::string read_refusal_of(non_regular_kind kind) {
+  const std::string save = refusal_of(kind);
+  return save.substr(0, save.find(';')) + "; a read takes only a regular file";
 }
 
 // Makes a file of kind at path; false with errno when the system refuses.

@@ -60,7 +60,7 @@ void filter_values_t::set_mask(const AnsiString& mask) {
     throw;
   }
   mask_ = mask;
-  star_.compile(AnsiLowerCase(mask));
+  star_.compile(mask);
   if (matches_all(mask)) {
     flags_ |= match_all;
   } else {
@@ -175,8 +175,9 @@ bool tail_matches(std::string_view key, size_t pos, std::string_view piece) {
 
 }  // namespace
 
-void filter_values_t::star_pattern_t::compile(const AnsiString& lower) {
+void filter_values_t::star_pattern_t::compile(const AnsiString& mask) {
   pieces.clear();
+  const AnsiString lower = AnsiLowerCase(mask);
   usable = lower.find('[') == std::string::npos && well_formed(lower);
   if (!usable) return;
   exact = lower.find('*') == std::string::npos;

@@ -84,8 +84,9 @@ class filter_values_t {
  private:
   void invalidate();
   void changed();
-  // A lower-cased pattern of plain characters, "?" and "*", cut at the
-  // stars ("?" stands for one character, as in the general matcher).
+  // A mask of plain characters, "?" and "*" for matching without case: its
+  // characters folded to small letters, cut at the stars ("?" stands for
+  // one character, as in the general matcher).
   struct star_pattern_t {
     bool usable = false;  // no "[", and well-formed UTF-8
     bool exact = false;   // no star at all: the whole text
@@ -93,7 +94,7 @@ class filter_values_t {
     bool anchored_end = false;
     std::vector<std::string> pieces;
 
-    void compile(const AnsiString& lower);
+    void compile(const AnsiString& mask);
     bool match(std::string_view key) const;
   };
   // Whether key matches the mask (lower-cased key).

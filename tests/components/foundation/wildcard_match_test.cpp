@@ -28,7 +28,7 @@ TEST(WildcardMatchTest, MatchesWholeTexts) {
   }
 }
 
-TEST(WildcardMatchTest, IgnoringCaseLowersPatternAndText) {
+TEST(WildcardMatchTest, IgnoringCaseFoldsTheTextAndTheCharactersOutsideSets) {
   TWildcardMatch m;
   m.Pattern("abc*");
   EXPECT_TRUE(m.Match("ABCd", true));
@@ -39,6 +39,38 @@ TEST(WildcardMatchTest, IgnoringCaseLowersPatternAndText) {
   EXPECT_TRUE(m.Match("äBX", true));
   EXPECT_FALSE(m.Match("äbX", false));
   EXPECT_TRUE(m.Match("ÄbX", false));
+}
+
+// A set keeps its members and ranges as typed, with case or without;
+// without case a character matches when it or its other case is a member.
+// "[Z-a]" is Z [ \ ] ^ _ ` a; "[ϐ-ѐ]" holds no capital letter as typed, but
+// holds Ё, whose small letter ё lies past it.
+TEST(WildcardMatchTest, IgnoringCaseASetKeepsItsRangesAsTyped) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool with_case;
+    bool without_case;
+  } cases[] = {
+      {"[Z-a]", "z", false, true},   {"[Z-a]", "Z", true, true},   {"[Z-a]", "A", false, true},
+      {"[Z-a]", "_", true, true},    {"[Z-a]", "y", false, false}, {"[A-z]x", "^X", false, true},
+      {"[A-z]x", "^x", true, true},  {"[!Z-a]", "z", true, false}, {"[!Z-a]", "A", true, false},
+      {"[!Z-a]", "y", true, true},   {"[ϐ-ѐ]", "ё", false, true},  {"[ϐ-ѐ]", "Ё", true, true},
+      {"[!ϐ-ѐ]", "ё", true, false},  {"[!Z-a]", "\xE9", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
+    for (bool first_without_case : {true, false}) {  // the two forms compiled in either order
+      TWildcardMatch m;
+      m.Pattern(c.pattern);
+      m.Compile(first_without_case);
+      EXPECT_EQ(m.Match(c.text, false), c.with_case);
+      EXPECT_EQ(m.Match(c.text, true), c.without_case);
+    }
+  }
+  TWildcardMatch reversed;
+  reversed.Pattern("[a-Z]");
+  EXPECT_THROW(reversed.Compile(true), EOLAPValueError);
 }
 
 TEST(WildcardMatchTest, ANewPatternReplacesTheCompiledOne) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "tests/components/views/slice_fixture.h"
 
@@ -214,8 +217,61 @@ TEST_F(FilterTest, StatesCountsValuesAndErrors) {
   EXPECT_EQ(filter()->GetValuesCount(dim("A"), ALLFilterStates), 3);
   EXPECT_EQ(error_of([&] { filter()->GetValuesCount(dim("A"), TFilterStates{fs_Visible}); }), 226);
   EXPECT_EQ(error_of([&] { filter()->ValueStateByNdx(dim("A"), 0); }), 226);
+  // Apply has nothing to apply to: the edit waits for the activation.
+  filter()->FilterValue(dim("A"), Variant("a1"), true);
+  EXPECT_EQ(error_of([&] { filter()->Apply(); }), 226);
+  slice->set_active(true);
+  EXPECT_EQ(filter()->ValueState(dim("A"), Variant("a1")), fs_FilteredOut);
+  slice->set_active(false);
   cube->set_active(false);
   EXPECT_EQ(error_of([&] { filter()->GetValuesCount(dim("A"), ALLFilterStates); }), 64);
+}
+
+// A fetch callback or a predicate that cancels or applies the filter, or
+// moves the dimension to the invisible axis, midway: the fetch lists every
+// value it began with; the predicate's answers become the edit unless the
+// dimension can no longer be filtered then.
+TEST_F(FilterTest, CallbacksThatChangeTheFilterMidwayAreSafe) {
+  struct Case {
+    const char* midway;
+    std::function<void()> act;
+    int predicate_error;
+  };
+  const Case cases[] = {
+      {"Cancel", [&] { filter()->Cancel(); }, 0},
+      {"Apply", [&] { filter()->Apply(); }, 0},
+      {"B to the invisible axis", [&] { slice->get_dims()->Find("B")->MoveTo(da_invisible, -1); }, 234},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.midway);
+    slice->get_dims()->Find("B")->MoveTo(da_horizontal, -1);
+    filter()->FilterValue(dim("A"), Variant("a1"), true);
+    std::vector<std::string> fetched;
+    filter()->FetchValues(dim("B"), TFetchFilterValue([&](TCubeDim*, const Variant& v, TFilterState, bool&) {
+                            if (fetched.empty()) c.act();
+                            fetched.push_back(std::string(v.AsString()));
+                          }),
+                          TFilterStates{fs_Visible});
+    EXPECT_EQ(fetched, (std::vector<std::string>{"b0", "b1"}));
+
+    slice->get_dims()->Find("B")->MoveTo(da_horizontal, -1);
+    filter()->FilterValue(dim("A"), Variant("a1"), true);
+    bool acted = false;
+    EXPECT_EQ(error_of([&] {
+                filter()->Filter(dim("B"), TFilterPredicate([&](TCubeDim*, const Variant& v) {
+                                   if (!acted) c.act();
+                                   acted = true;
+                                   return v.AsString() == "b1";
+                                 }));
+              }),
+              c.predicate_error);
+    slice->get_dims()->Find("B")->MoveTo(da_horizontal, -1);
+    filter()->Apply();
+    EXPECT_EQ(filter()->ValueState(dim("B"), Variant("b1")), c.predicate_error ? fs_Visible : fs_FilteredOut);
+    EXPECT_EQ(filter()->ValueState(dim("B"), Variant("b0")), fs_Visible);
+    filter()->Reset();
+    filter()->Apply();
+  }
 }
 
 // Random cubes and random filters: the totals of the filtered slice equal a

@@ -167,6 +167,64 @@ TEST_F(ViewOperationsTest, PendingFilterEditsSurviveAMoveThatRebuildsTheSlice) {
   }
 }
 
+// A pending edit of B (a value filtered out, or single-value mode switched
+// on) goes with B to the invisible axis or out of the slice, whether the
+// slice is active or not: back on the columns, with the mode switched off,
+// B passes both values once the edits apply (an inactive slice applies them
+// at its activation). A's pending edit stays, unless the slice was active
+// and B's removal deactivated it.
+TEST_F(ViewOperationsTest, APendingEditGoesWithItsDimensionOffTheValues) {
+  load_two_by_two();
+  for (const bool active : {false, true}) {
+    for (const bool single : {false, true}) {
+      for (const bool removed : {false, true}) {
+        SCOPED_TRACE(std::string(active ? "active" : "inactive") + " slice, " +
+                     (single ? "single-value mode" : "b1 filtered out") + ", B " +
+                     (removed ? "out of the slice and back" : "to the invisible axis and back"));
+        view.reset();
+        make_slice();
+        make_view();
+        if (active) view->set_active(true);
+        filter()->FilterValue(dim("A"), Variant(std::string("a1")), true);
+        // The property is refused on an active slice: its filter takes the edit.
+        const auto set_single = [&](bool on) {
+          if (active)
+            filter()->DisallowMultipleValues(dim("B"), on);
+          else
+            slice->get_dims()->Find("B")->set_disallow_multiple_values(on);
+        };
+        if (single)
+          set_single(true);
+        else
+          filter()->FilterValue(dim("B"), Variant(std::string("b1")), true);
+        if (removed) {
+          slice->get_dims()->Find("B")->Free();
+          slice->get_dims()->Add("B", da_horizontal, -1);
+        } else {
+          slice->get_dims()->Find("B")->MoveTo(da_invisible, -1);
+          slice->get_dims()->Find("B")->MoveTo(da_horizontal, -1);
+        }
+        if (single) set_single(false);
+        view->set_active(true);
+        filter()->Apply();
+        EXPECT_EQ(state("B", "b0"), fs_Visible);
+        EXPECT_EQ(state("B", "b1"), fs_Visible);
+        EXPECT_FALSE(slice->get_dims()->Find("B")->get_disallow_multiple_values());
+        const bool a_kept = !(active && removed);
+        EXPECT_EQ(state("A", "a1"), a_kept ? fs_FilteredOut : fs_Visible);
+        EXPECT_EQ(view->get_horizontal_axis()->get_length(), 3);  // b0, b1 and the total
+        EXPECT_EQ(row_members(), a_kept ? (std::vector<std::string>{"a0", "T"})
+                                        : (std::vector<std::string>{"a0", "a1", "T"}));
+        const int total_column = view->get_horizontal_axis()->get_length() - 1;
+        EXPECT_EQ(value(total_column, 0), 11);
+        if (!a_kept) {
+          EXPECT_EQ(value(total_column, rows()->get_length() - 2), 1100);
+        }
+      }
+    }
+  }
+}
+
 // An activation inside an update bracket puts its dimensions' single-value
 // modes into effect at once, whatever activates the slice (itself or a
 // view); the user's own edits made in the bracket still wait for Apply, and

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ class TFieldItem : public TCollectionItem {
     FieldName = name;
     Changed(false);
   }
+  // An item that refuses to be freed.
+  bool Kept = false;
+  void BeforeDestruction() override {
+    if (Kept) throw Exception("Kept.");
+    TCollectionItem::BeforeDestruction();
+  }
 };
 
 // Logs notifications with the item's display name, which needs its full type.
@@ -34,10 +41,13 @@ class TFields : public TOwnedCollection {
   using TOwnedCollection::TOwnedCollection;
 
   std::vector<std::string> log;
+  // Raises when an item is about to leave.
+  bool KeepItems = false;
   using TCollection::Changed;
 
  protected:
   void Notify(TCollectionItem* item, TCollectionNotification action) override {
+    if (KeepItems && action == cnExtracting) throw Exception("Kept.");
     static const char* names[] = {"added ", "extracting ", "deleting "};
     log.push_back(names[action] + item->GetDisplayName());
     TOwnedCollection::Notify(item, action);
@@ -100,6 +110,46 @@ TEST_F(CollectionTest, DeleteClearAndFreeNotifyWhileTheItemIsWhole) {
   fields->Clear();
   EXPECT_EQ(fields->log, (std::vector<std::string>{"extracting D", "extracting C", "update all"}));
   EXPECT_EQ(fields->Count(), 0);
+}
+
+// delete and std::unique_ptr go through BeforeDestruction as Free() does,
+// whatever type the pointer has.
+TEST_F(CollectionTest, DeleteAndUniquePtrNotifyWhileTheItemIsWhole) {
+  add(fields, "A");
+  add(fields, "B");
+  add(fields, "C");
+  fields->log.clear();
+  delete fields->Items(1);
+  EXPECT_EQ(fields->log, (std::vector<std::string>{"extracting B", "update all"}));
+  fields->log.clear();
+  std::unique_ptr<TCollectionItem>(fields->Items(0)).reset();
+  EXPECT_EQ(fields->log, (std::vector<std::string>{"extracting A", "update all"}));
+  fields->log.clear();
+  TPersistent* as_persistent = fields->Items(0);
+  delete as_persistent;
+  EXPECT_EQ(fields->log, (std::vector<std::string>{"extracting C", "update all"}));
+  EXPECT_EQ(fields->Count(), 0);
+  delete new TFieldItem(nullptr);
+}
+
+// Free() may be refused, delete not: the item leaves all the same.
+TEST_F(CollectionTest, DeleteTakesOutAnItemWhoseLeavingRaises) {
+  auto* kept = add(fields, "A");
+  kept->Kept = true;
+  EXPECT_THROW(kept->Free(), Exception);
+  EXPECT_EQ(kept->Collection(), fields);
+  fields->log.clear();
+  delete kept;
+  EXPECT_EQ(fields->log, (std::vector<std::string>{"extracting A", "update all"}));
+  auto* b = add(fields, "B");
+  add(fields, "C");
+  fields->KeepItems = true;
+  EXPECT_THROW(b->Free(), Exception);
+  EXPECT_EQ(fields->Count(), 2);
+  delete b;
+  ASSERT_EQ(fields->Count(), 1);
+  EXPECT_EQ(fields->Items(0)->Index(), 0);
+  fields->KeepItems = false;
 }
 
 TEST_F(CollectionTest, UpdateBracketsCollectChanges) {

@@ -1,6 +1,7 @@
 #include "platform/classes/stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -93,6 +94,47 @@ TEST(StreamTest, FileStreamCreatesOpensAndReportsFailures) {
   EXPECT_THROW(TFileStream(AnsiString(dir) + "/no/such/dir", fmCreate), EFCreateError);
   EXPECT_TRUE(DeleteFile(path));
   EXPECT_FALSE(FileExists(path));
+  rmdir(dir);
+}
+
+// Only a regular file is opened, in every mode: a FIFO nobody reads or
+// writes is refused at once (a read by name names the read's rule, a
+// create or an open for writing the save's), and stays a FIFO.
+TEST(StreamTest, FileStreamRefusesAFifoInEveryMode) {
+  char dir[] = "/tmp/zerva_streamXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const AnsiString fifo = AnsiString(dir) + "/feed";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const AnsiString named = "Cannot open file \"" + fifo + "\". It is a FIFO (named pipe); ";
+  const struct {
+    uint16_t mode;
+    AnsiString message;
+  } cases[] = {
+      {fmOpenRead, named + "a read takes only a regular file"},
+      {fmOpenWrite, named + "a save replaces only a regular file or makes a new one"},
+      {fmOpenReadWrite, named + "a save replaces only a regular file or makes a new one"},
+      {fmCreate, "Cannot create file \"" + fifo +
+                     "\". It is a FIFO (named pipe); a save replaces only a regular file or "
+                     "makes a new one"},
+  };
+  alarm(20);  // a wait for the other end ends the program
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    try {
+      TFileStream stream(fifo, c.mode);
+      ADD_FAILURE() << "opened";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(c.mode, fmCreate);
+      EXPECT_EQ(e.Message, c.message);
+    } catch (const EFOpenError& e) {
+      EXPECT_NE(c.mode, fmCreate);
+      EXPECT_EQ(e.Message, c.message);
+    }
+  }
+  alarm(0);
+  struct stat st;
+  EXPECT_TRUE(stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  unlink(fifo.c_str());
   rmdir(dir);
 }
 

@@ -91,6 +91,13 @@ TEST_F(StorageFiles, SavesAndLoadsAPath) {
   PTDirectSmartPtr<MicroStorage> storage = load_storage_file(path.string(), nullptr);
   expect_same_cube(*cube, *PTDirectSmartPtr<HyperCube>(new MicroCube(*storage)));
   EXPECT_THROW(load_storage_file((dir / "none").string(), nullptr), pvarn::posix_error);
+  try {
+    load_storage_file(dir.string(), nullptr);
+    ADD_FAILURE() << "a folder was read";
+  } catch (const pvarn::file_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + dir.string() +
+                                         "\". It is a folder; a read takes only a regular file");
+  }
   EXPECT_EQ(files_in(dir), 2u) << "the file and the temporary folder";
 }
 

@@ -2,12 +2,13 @@
 // that says which file and why, and leaves the files it found as they were:
 // into a missing folder, into a folder the user may not write (directly or
 // through a link), on a full disk (a file size limit plays it), through
-// another user's link in a folder shared by all, onto a file that is not a
-// regular file, with an import value too long to quote whole and with
-// broken metadata text. A save killed midway
-// where the file system has no unnamed files leaves a temporary that the
-// next save removes. Each case runs in a child process, which may lower its
-// file size limit or give up root's rights.
+// another user's link in a folder shared by all, onto or from a file that
+// is not a regular file, from a file larger than memory, with an import
+// value too long to quote whole and with broken metadata text. A save
+// killed midway where the file system has no unnamed files leaves a
+// temporary that the next save removes. Each case runs in a child process,
+// which may lower its file size limit or address space, or give up root's
+// rights.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -25,6 +26,15 @@
 #include <optional>
 #include <string>
 
+#include "components/foundation/forms/re_editor.h"
+#include "components/foundation/forms/stored_component.h"
+#include "components/foundation/zerva_exceptions.h"
+#include "platform/controls/application.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/form.h"
+#include "platform/db/db_error.h"
+#include "platform/db/sqlite_query.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/rtl/format.h"
 #include "tests/storage/meta/micro_cube_fixture.h"
 #include "tests/support/killed_midway.h"
@@ -43,9 +53,22 @@ enum class Condition {
   full_disk,
   foreign_link,
   killed_midway,
+  small_address_space,
 };
 
 constexpr uid_t kNobody = 65534;
+// Seconds a child may take; every failure here is at once.
+constexpr unsigned kPatience = 20;
+// What a child with a small address space may map beyond what it has.
+constexpr rlim_t kHeadroom = rlim_t{256} << 20;
+
+// The bytes of address space the process has mapped.
+rlim_t address_space() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) << 10;
+  return 0;
+}
 
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -108,19 +131,27 @@ class FileFailures : public micro_test::MicroCubeTest {
   }
 
   // What act raises in a child process under condition; size_limit is the
-  // child's largest file on a full disk.
-  static std::string failure_in_child(Condition condition, rlim_t size_limit,
-                                      const std::function<void()>& act) {
+  // child's largest file on a full disk. A child that does not end within
+  // kPatience is killed by SIGALRM. An exception that is not of the
+  // expected kind, when one is given, is reported as such.
+  static std::string failure_in_child(
+      Condition condition, rlim_t size_limit, const std::function<void()>& act,
+      const std::function<bool(const Exception&)>& expected = nullptr) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(pipe_ends[0]);
+      ::alarm(kPatience);
       if (condition == Condition::full_disk || condition == Condition::killed_midway) {
         // Past the limit a write fails, or the signal it raises kills the save.
         if (condition == Condition::full_disk) ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{size_limit, size_limit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      if (condition == Condition::small_address_space) {
+        const rlimit limit{address_space() + kHeadroom, address_space() + kHeadroom};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
       }
       // Root may write any folder; as another user it may not write one it owns.
       if ((condition == Condition::read_only_folder ||
@@ -133,7 +164,7 @@ class FileFailures : public micro_test::MicroCubeTest {
       try {
         act();
       } catch (const Exception& e) {
-        message = e.Message;
+        message = (expected && !expected(e) ? "of another kind: " : "") + std::string(e.Message);
       } catch (const std::exception& e) {
         message = std::string("not a library exception: ") + e.what();
       }
@@ -279,6 +310,131 @@ TEST_P(FileFailuresOnto, EverySaveRefusesANonRegularFile) {
     }
   }
 }
+
+struct Reader {
+  const char* name;
+  std::function<void(TZervaCube* cube, const std::string& path)> read;
+  bool (*expected)(const Exception& e);
+};
+
+template <class E>
+bool is(const Exception& e) {
+  return dynamic_cast<const E*>(&e) != nullptr;
+}
+
+// The rich-text editor's Open command, with path chosen in its dialog.
+void open_in_rich_text_editor(const std::string& path) {
+  TApplication application(nullptr);
+  Application = &application;
+  TForm host(nullptr);
+  auto* frame = CreateStored<Zervautils::TREEditorFrame>(&host);
+  headless::set_dialog_handler([&](TCommonDialog* dialog) {
+    static_cast<TOpenDialog*>(dialog)->SetFileName(path.c_str());
+    return true;
+  });
+  frame->FileOpen(nullptr);
+}
+
+const Reader kReaders[] = {
+    {"cube ImportData", [](TZervaCube* c, const std::string& path) { c->ImportData(path, 0); },
+     is<EOLAPRuntimeError>},
+    {"cube LoadCube", [](TZervaCube* c, const std::string& path) { c->LoadCube(path, 0); },
+     is<EOLAPLoadingFailed>},
+    {"micro cube LoadCube",
+     [](TZervaCube*, const std::string& path) { TZervaMicroCube(nullptr).LoadCube(path); },
+     is<EOLAPLoadingFailed>},
+    {"micro cube LoadMetaData",
+     [](TZervaCube*, const std::string& path) { TZervaMicroCube(nullptr).LoadMetaData(path); },
+     is<EOLAPLoadingFailed>},
+    {"calculation context Load",
+     [](TZervaCube* c, const std::string& path) { c->get_calc_context()->Load(path); },
+     is<EFOpenError>},
+    {"bitmap LoadFromFile", [](TZervaCube*, const std::string& path) { TBitmap().LoadFromFile(path); },
+     is<EFOpenError>},
+    {"rich-text editor Open",
+     [](TZervaCube*, const std::string& path) { open_in_rich_text_editor(path); },
+     is<EFOpenError>},
+    {"SQLite query Open",
+     [](TZervaCube*, const std::string& path) {
+       TSQLiteQuery query(nullptr);
+       query.SetDatabaseName(path);
+       query.SetSQL("SELECT 1");
+       query.Open();
+     },
+     is<EDatabaseError>},
+};
+
+// Every read by name refuses a folder, a FIFO nobody writes, a socket or a
+// device at once, directly or through a link, naming the file at the end of
+// the links; nothing waits and nothing reads as an empty success. The
+// names have an extension, which the editor's Open dialog keeps.
+TEST_P(FileFailuresOnto, EveryReadRefusesANonRegularFile) {
+  const fs::path node = folder / "node.dat";
+  if (!test_support::make_non_regular(GetParam(), node.string())) {
+    const int error = errno;
+    if (GetParam() == test_support::non_regular_kind::device && (error == EPERM || error == EACCES))
+      GTEST_SKIP() << "no device nodes here: " << std::strerror(error);
+    FAIL() << std::strerror(error);
+  }
+  fs::create_symlink("node.dat", folder / "node.lnk");
+  const std::string message =
+      "Cannot open file \"" + node.string() + "\"" + test_support::read_refusal_of(GetParam());
+  for (const Reader& reader : kReaders) {
+    for (const char* name : {"node.dat", "node.lnk"}) {
+      SCOPED_TRACE(std::string(reader.name) + " of " + name);
+      const auto before = test_support::snapshot(folder);
+      EXPECT_EQ(failure_in_child(Condition::none, 0,
+                                 [&] { reader.read(cube, (folder / name).string()); },
+                                 reader.expected),
+                message);
+      EXPECT_EQ(test_support::snapshot(folder), before);
+    }
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A read larger than the memory the process may have ends with a library
+// error, never the process: the readers that take the whole file say they
+// ran out of memory, the others refuse what is no file of theirs on its
+// first bytes (SQLite reads only what a statement needs); /dev/zero, which
+// would never end, is refused at once. The sanitizers' own mappings leave
+// no address space to limit.
+TEST_F(FileFailures, EveryReadLargerThanMemoryEndsWithALibraryError) {
+  const fs::path large = folder / "large.dat";
+  std::ofstream(large).close();
+  fs::resize_file(large, 3 * kHeadroom);  // sparse: zeros that take no disk
+  fs::create_symlink("/dev/zero", folder / "zero.dat");
+  // Metadata text whose one string runs on for longer than memory.
+  const fs::path large_text = folder / "large.txt";
+  std::ofstream(large_text) << "object TMetaDataObject\n  Version = 1\n  Name = '";
+  fs::resize_file(large_text, 3 * kHeadroom);
+  const std::string out_of_memory = "Out of memory: the system refused the memory this needs.";
+  const std::map<std::string, std::string> of_large = {
+      {"cube ImportData", out_of_memory},
+      {"cube LoadCube", "The stream is not a valid microcube storage"},
+      {"micro cube LoadCube", "The stream is not a valid microcube storage"},
+      {"micro cube LoadMetaData", "Bad stream format."},
+      {"calculation context Load", out_of_memory},
+      {"bitmap LoadFromFile", out_of_memory},
+      {"rich-text editor Open", out_of_memory},
+      {"SQLite query Open", "no error"},
+  };
+  for (const Reader& reader : kReaders) {
+    SCOPED_TRACE(reader.name);
+    EXPECT_EQ(failure_in_child(Condition::small_address_space, 0,
+                               [&] { reader.read(cube, (folder / "zero.dat").string()); },
+                               reader.expected),
+              "Cannot open file \"/dev/zero\". It is a character device; a read takes only a "
+              "regular file");
+    EXPECT_EQ(failure_in_child(Condition::small_address_space, 0,
+                               [&] { reader.read(cube, large.string()); }),
+              of_large.at(reader.name));
+  }
+  EXPECT_EQ(failure_in_child(Condition::small_address_space, 0,
+                             [&] { TZervaMicroCube(nullptr).LoadMetaData(large_text.string()); }),
+            out_of_memory);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FileFailuresOnto,
                          testing::ValuesIn(test_support::kNonRegularKinds),

@@ -150,6 +150,11 @@ TEST(Regexp, MatchesAndSlots) {
       {"(?u)[^a\xE9]", "a\xE9\xC3\xA9", 1, "(2,4)"},
       {"(?u)[x\xE9]", "\xC3\xA9\xE9", 1, "(2,3)"},
       {"(?u)[]^-]+", "a]^-", 1, "(1,4)"},
+      // A range may run over the set's own metacharacters, as the sets of
+      // wildcards that ignore case do ("[Z-a]" becomes "[Z-az]").
+      {"[Z-a]+", "Y[\\]^_`ab", 1, "(1,8)"},
+      {"(?u)^[Z-az]+$", "Z[\\]^_`az", 1, "(0,9)"},
+      {"(?u)[^Z-az]", "z^y", 1, "(2,3)"},
       // A repetition applies to the last character.
       {"(?u)^a\xC3\xA9*$", "a\xC3\xA9\xC3\xA9", 1, "(0,5)"},
       {"(?u)^a\xC3\xA9*$", "a\xC3\xA9\xA9", 1, "no match"},
@@ -272,6 +277,20 @@ TEST(Wildcard, ConvertsToAnchoredPatterns) {
   for (const auto& c : cases)
     EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, c.bang), c.pattern) << c.wildcard;
   EXPECT_EQ(pvarn::wildcard_to_pattern(nullptr, false), "^$");
+  // Ignoring case, the characters outside sets are folded; a set keeps its
+  // ranges as typed and takes the small letters of its capitals too.
+  const struct {
+    const char* wildcard;
+    const char* pattern;
+  } folded[] = {
+      {"[Z-a]", U "[Z-az]$"},
+      {"[A-z]", U "[A-z]$"},
+      {"A[!BC]\xC3\x89", U "a[^B-Cb-c]\xC3\xA9$"},
+      {"[a-\xC3\x89]", U "[a-\xC3\x89\xC3\xA0-\xC3\xA9]$"},
+      {"\xC5\xB8[\xC5\xB8\xC4\x80]\xE9", U "\xC3\xBF[\xC3\xBF-\xC4\x81\xC5\xB8]\xE9$"},
+  };
+  for (const auto& c : folded)
+    EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, true, true), c.pattern) << c.wildcard;
 }
 
 // A wildcard of a few hundred characters of any kind compiles, and one too
@@ -364,6 +383,30 @@ TEST(Wildcard, TypedTextMatchesLiterally) {
     reg_match m[1];
     EXPECT_EQ(re.match(c.text, m, 1) != m, c.matches) << c.wildcard << " ~ " << c.text;
   }
+  // Ignoring case, for texts folded to small letters: a set keeps its
+  // ranges as typed, and a character matches when it or its other case is
+  // a member. "[Z-a]" is Z [ \ ] ^ _ ` a; "[A-z]" holds [ \ ] ^ _ ` too.
+  const Case folded[] = {
+      {"[Z-a]", "z", true},      {"[Z-a]", "a", true},      {"[Z-a]", "_", true},
+      {"[Z-a]", "`", true},      {"[Z-a]", "y", false},     {"[Z-a]", "b", false},
+      {"[A-z]x", "^x", true},    {"[A-z]", "[", true},      {"[A-z]", "@", false},
+      {"[!Z-a]", "z", false},    {"[!Z-a]", "^", false},    {"[!Z-a]", "y", true},
+      {"[!Z-a]", "\xE9", true},  {"[a-c]", "b", true},      {"[!B]", "b", false},
+      {"A?C", "abc", true},      {"[XY]Z", "yz", true},
+      // Beyond ASCII by the same pairs as the text's folding; a lone byte
+      // is no letter.
+      {"\xC3\x89*", "\xC3\xA9t\xC3\xA9", true},  {"[\xC3\x80-\xC3\x89]", "\xC3\xA8", true},
+      {"[a-\xC3\x89]", "\xC3\xA9", true},          {"[a-\xC3\x89]", "\xC3\xAA", false},
+      {"[\xC5\xB8x]", "\xC3\xBF", true},           {"[!\xC3\xBF]", "\xC3\xBF", false},
+      {"[\xD0\x81-\xD0\x85]", "\xD1\x91", true}, {"[!\xD0\x81]", "\xD1\x91", false},
+      {"[\xC9\xE9]", "\xC9", true},                 {"[\xC9x]", "\xE9", false},
+  };
+  for (const auto& c : folded) {
+    const PRegexp re = PRegexp::from_wildcard(c.wildcard, true, true);
+    reg_match m[1];
+    EXPECT_EQ(re.match(c.text, m, 1) != m, c.matches) << c.wildcard << " ~ " << c.text;
+  }
+  EXPECT_THROW(PRegexp::from_wildcard("[a-Z]", true, true), pvarn::regexp_error);  // reversed as typed
 }
 
 }  // namespace

@@ -304,6 +304,35 @@ TEST_F(DropDownTest, MasksReadLatin1ValuesAndAMaskThatCannotBeUsedIsShownAsAnErr
   EXPECT_EQ(list->filter_list()->Count(), 2);
 }
 
+// The list ignores case, and the sets of its mask keep their ranges as
+// typed: "[Z-a]" (Z [ \ ] ^ _ ` a) is no error and takes "A" by its other
+// case, and "[A-z]" keeps the punctuation between 'Z' and 'a'.
+TEST_F(DropDownTest, SetsOfTheMaskKeepTheirRangesAsTyped) {
+  TDropDownFilterList* list = open({"^X", "Zed", "yes", "Ab"});
+  list->set_allow_filter(true);
+  filter_ed_t* edit = list->filter_edit()->edit();
+  edit->SetFocus();
+  TApplication application(nullptr);
+  value_guard_t<TApplication*> keep(Application);
+  Application = &application;
+  const struct {
+    const char* mask;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"[A-z]x", {"^X"}},
+      {"[Z-a]*", {"^X", "Zed", "Ab"}},
+      {"[!Z-a]*", {"yes"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    edit->SetText(c.mask);
+    PostMessage(edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+    application.ProcessMessages();
+    EXPECT_EQ(shown(list), c.shown);
+  }
+  EXPECT_TRUE(headless::message_boxes().empty());
+}
+
 TEST_F(DropDownTest, OrderChangesOnlyWhereAllowed) {
   TDropDownFilterList* list = open({"a", "b", "c"});
   std::vector<std::pair<int, int>> moves;

@@ -10,6 +10,7 @@
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "support/pvarn/utf8.h"
 
 namespace {
 
@@ -56,6 +57,31 @@ TEST(FilterValues, MasksMatchWholeTextsIgnoringCaseAndTakeOtherCharactersLiteral
     s.set_filter_on(c.filter_on);
     EXPECT_EQ(shown(s), c.expected);
   }
+}
+
+// Without case a set keeps its ranges as typed: "[Z-a]" is Z [ \ ] ^ _ ` a,
+// and a value's character matches when it or its other case is a member.
+TEST(FilterValues, SetsKeepTheirRangesAsTypedWhileCaseIsIgnored) {
+  const std::vector<const char*> values = {"^X", "Zed", "zed", "_a", "`", "Ab", "y", "\xC3\xA9t\xC3\xA9"};
+  const MaskCase cases[] = {
+      {"[A-z]x", true, false, {"^X"}},
+      {"[Z-a]*", true, false, {"^X", "Zed", "zed", "_a", "`", "Ab"}},
+      {"[!Z-a]*", true, false, {"y", "\xC3\xA9t\xC3\xA9"}},
+      {"[Z-a]", true, false, {"`"}},
+      {"[\xC3\x80-\xC3\x89]T?", true, false, {"\xC3\xA9t\xC3\xA9"}},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.mask);
+    filter_values_t s;
+    fill(s, values);
+    s.set_mask(c.mask);
+    s.set_filter_on(c.filter_on);
+    EXPECT_EQ(shown(s), c.expected);
+  }
+  filter_values_t s;
+  fill(s, values);
+  EXPECT_EQ(s.find_prefix("[Z-a]e", 0), 1);
+  EXPECT_EQ(s.find_prefix("[Z-a]e", 2), 2);
 }
 
 TEST(FilterValues, TheIndexFollowsInsertsMovesAndInversion) {
@@ -127,6 +153,7 @@ TEST(FilterValues, AMaskThatCannotBeCompiledIsRefusedAndLongMasksCompile) {
       {"[Z-A]*", ERR_MASK_RANGE,
        "The mask '[Z-A]*' cannot be used: a range of its set runs backwards or does not join two characters."},
       {"[a-\xE9]", ERR_MASK_RANGE, ""},
+      {"[a-Z]*", ERR_MASK_RANGE, ""},  // reversed as typed, though the list ignores case
       {std::string(20000, '?'), ERR_MASK_TOO_LONG, "The mask '" + std::string(20000, '?') + "' cannot be used: it is too long."},
   };
   for (const auto& r : refused) {
@@ -215,17 +242,36 @@ std::u32string characters(const std::string& text) {
   return out;
 }
 
+// A character as the text case function converts it (a lone byte stays).
+char32_t converted(char32_t c, AnsiString (*convert)(const AnsiString&)) {
+  if (c >= kLoneByte) return c;
+  std::string s;
+  utf8::append(c, s);
+  return characters(convert(s.c_str()).c_str()).at(0);
+}
+
+// The other case of a character, or the character when it has none.
+char32_t other_case(char32_t c) {
+  const char32_t upper = converted(c, AnsiUpperCase);
+  return upper != c ? upper : converted(c, AnsiLowerCase);
+}
+
 // One step of a mask: '*', '?', a set of characters or one character.
 struct mask_step_t {
   char32_t c = 0;  // '*', '?' or the character; 0 for a set
   bool negated = false;
   std::vector<std::pair<char32_t, char32_t>> ranges;
 
-  bool takes(char32_t t) const {
-    if (c != 0) return c == U'?' || c == t;
+  bool has(char32_t t) const {
     bool in = false;
     for (const auto& [lo, hi] : ranges) in = in || (lo <= t && t <= hi);
-    return in != negated;
+    return in;
+  }
+  // A set takes t when t or other (its other case, without case; else t
+  // again) is a member.
+  bool takes(char32_t t, char32_t other) const {
+    if (c != 0) return c == U'?' || c == t;
+    return (has(t) || has(other)) != negated;
   }
 };
 
@@ -261,14 +307,23 @@ bool mask_steps(const std::u32string& m, std::vector<mask_step_t>& steps) {
 
 // Reference matcher: '*' any run of characters, '?' exactly one character
 // wherever it stands, a set one character of its members (or, negated, of
-// none); whole text, without case. False with refused set for a mask whose
-// set has a bad range.
-bool reference_mask_match(const std::string& mask, const std::string& text, bool* refused = nullptr) {
+// none); whole text, with case or without. False with refused set for a
+// mask whose set has a bad range as typed.
+bool reference_mask_match(const std::string& mask, const std::string& text, bool ignore_case,
+                          bool* refused = nullptr) {
   std::vector<mask_step_t> steps;
-  const bool valid = mask_steps(characters(AnsiLowerCase(mask.c_str()).c_str()), steps);
+  const bool valid = mask_steps(characters(mask), steps);
   if (refused) *refused = !valid;
   if (!valid) return false;
-  const std::u32string t = characters(AnsiLowerCase(text.c_str()).c_str());
+  // Without case the text and the characters outside sets are folded to
+  // small letters; the sets stay as typed.
+  const std::u32string t = characters(ignore_case ? std::string(AnsiLowerCase(text.c_str())) : text);
+  std::u32string other = t;
+  if (ignore_case) {
+    for (char32_t& c : other) c = other_case(c);
+    for (mask_step_t& step : steps)
+      if (step.c != 0) step.c = converted(step.c, AnsiLowerCase);
+  }
   // can[j]: the mask read so far matches the first j characters of the text.
   std::vector<bool> can(t.size() + 1, false);
   can[0] = true;
@@ -278,7 +333,7 @@ bool reference_mask_match(const std::string& mask, const std::string& text, bool
       if (step.c == U'*')
         next[j] = can[j] || (j > 0 && next[j - 1]);
       else
-        next[j] = j > 0 && can[j - 1] && step.takes(t[j - 1]);
+        next[j] = j > 0 && can[j - 1] && step.takes(t[j - 1], other[j - 1]);
     }
     can.swap(next);
   }
@@ -293,21 +348,24 @@ TEST(FilterValues, MasksWithoutSetsMatchLikeTheReference) {
                                           "x", "xaay", "a*b", "a.b", "Straße", "a\nb",   "a?",  "ax",
                                           "caf\xC3\xA9", "\xC3\xA9", "\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC",
                                           "\x80", "a\x80", "\xA9" "b", "caf\xE9", "5\xB0" "C", "\xC3\xA9\x80",
-                                          "\xE2\x82", "\xE2\x82" "b", "\xC3\xA9\xA9", "a\xC3"};
+                                          "\xE2\x82", "\xE2\x82" "b", "\xC3\xA9\xA9", "a\xC3", "CAF\xC3\x89",
+                                          "\xC3\x89t\xC3\xA9", "\xC3\xBF", "\xC5\xB8", "\xC9"};
   const char* const masks[] = {"a",   "a*",   "*a",    "*a*",    "a*a",     "a*b*a", "**b**", "ab*ab", "*b",
                                "c*b", "a.b",  "a*b*",  "*ab*c",  "abc*",    "ß*",    "*E",    "?",     "??",
                                "*?",  "?*",   "a?a",   "*?b",    "a*?",     "*??*",  "?b*",   "*a?",   "a?*b",
                                "stra?e", "stra??e", "*c?b", "*?*a", "a?b", "*?x", "a**?", "*?*", "?*?",
                                "caf?", "?", "??", "*?\xC3\xA9", "\xE2\x82\xAC?*", "5?c", "?b", "*??", "a?",
-                               "*\xA9", "?\xA9", "*\xE2\x82*", "a\xC3", "a\xC3*"};
+                               "*\xA9", "?\xA9", "*\xE2\x82*", "a\xC3", "a\xC3*", "A*", "Caf?", "STRA?E",
+                               "\xC3\x89*", "*\xC3\x89", "\xC5\xB8", "\xC9"};
   for (const char* mask : masks) {
     SCOPED_TRACE(mask);
     TWildcardMatch general;
     general.Pattern(mask);
     std::vector<std::string> expected;
     for (const char* t : texts) {
-      const bool match = reference_mask_match(mask, t);
+      const bool match = reference_mask_match(mask, t, true);
       EXPECT_EQ(general.Match(t, true), match) << t;
+      EXPECT_EQ(general.Match(t, false), reference_mask_match(mask, t, false)) << t << " with case";
       if (match) expected.push_back(t);
     }
     filter_values_t s;
@@ -324,8 +382,11 @@ namespace {
 
 // Random masks of stars, question marks, sets and characters of one to four
 // bytes, half of them with bytes that begin no well-formed sequence, against
-// random texts of the same: the fast path, the general matcher and the
-// filter list agree with the reference, and refuse the same masks.
+// random texts of the same: the fast path, the general matcher (with case
+// and without) and the filter list agree with the reference, and refuse the
+// same masks. Capitals and small letters, the punctuation between 'Z' and
+// 'a', and set ranges across them ("[Z-a]", "[A-z]", "[!Z-a]", "[a-É]")
+// show that a set keeps its ranges as typed when case is ignored.
 // ZERVA_RANDOM_SEED=<n> runs another seed.
 TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
   const char* seed_text = std::getenv("ZERVA_RANDOM_SEED");
@@ -333,7 +394,8 @@ TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
   std::printf("seed %u\n", seed);
   SCOPED_TRACE("ZERVA_RANDOM_SEED=" + std::to_string(seed));
   std::mt19937 rng(seed);
-  const std::vector<std::string> letters = {"a", "b", "^", "-", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  const std::vector<std::string> letters = {"a", "b", "^", "-", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                            "A", "Z", "z", "_", "`", "\xC3\xBF", "\xC5\xB8"};
   // Bytes that begin no well-formed sequence where they stand (next to
   // others some make one): stray continuation bytes, cut-short sequences,
   // overlong forms, an encoded surrogate, a code past U+10FFFF, bytes F5-FF
@@ -359,9 +421,10 @@ TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
     alphabet.insert(alphabet.end(), more.begin(), more.end());
     return alphabet;
   };
-  const std::vector<std::string> text_letters = with(letters, malformed);
+  const std::vector<std::string> text_letters = with(with(letters, malformed), {"["});
   const std::vector<std::string> mask_letters = with(letters, {"?", "?", "*"});
-  const std::vector<std::string> set_letters = with(letters, {"!"});
+  const std::vector<std::string> set_letters =
+      with(letters, {"!", "!", "Z-a", "A-z", "a-\xC3\x89", "\xC3\xBF-\xC5\xB8"});
   int refused_masks = 0;
   for (int round = 0; round < 3000; ++round) {
     // Half the masks hold a set somewhere, half hold bytes of no sequence.
@@ -382,11 +445,13 @@ TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
     std::vector<std::string> expected;
     bool refused = false;
     for (const std::string& t : texts) {
-      const bool match = reference_mask_match(mask, t, &refused);
+      const bool match = reference_mask_match(mask, t, true, &refused);
       if (refused) {
         ASSERT_THROW(general.Match(t.c_str(), true), EOLAPValueError) << t;
+        ASSERT_THROW(general.Match(t.c_str(), false), EOLAPValueError) << t;
       } else {
         ASSERT_EQ(general.Match(t.c_str(), true), match) << t;
+        ASSERT_EQ(general.Match(t.c_str(), false), reference_mask_match(mask, t, false)) << t << " with case";
       }
       s.insert(s.value_count(), t.c_str(), false, false);
       if (match) expected.push_back(t);

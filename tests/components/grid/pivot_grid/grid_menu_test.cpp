@@ -146,6 +146,19 @@ TEST_F(GridMenuTest, SearchStepsThroughConsecutiveMatchesBothWays) {
   TSearchDimOptions& c = salesman_options("A", sdoMatchCase);
   grid->get_axis(da_vertical)->set_current_cell(0);
   EXPECT_EQ(steps(c, 2), (std::vector<std::string>{"East/Ada", "North/Ada"}));
+  // A set keeps its ranges as typed: "[Z-a]" (Z [ \ ] ^ _ ` a) takes the
+  // "A" of Ada by its other case, unless case matters.
+  TSearchDimOptions& set = salesman_options("[Z-a]?a", sdoWildcard);
+  grid->get_axis(da_vertical)->set_current_cell(0);
+  EXPECT_EQ(steps(set, 2), (std::vector<std::string>{"East/Ada", "North/Ada"}));
+  TSearchDimOptions& negated = salesman_options("[!Z-a]a*", sdoWildcard);
+  grid->get_axis(da_vertical)->set_current_cell(0);
+  EXPECT_EQ(steps(negated, 2), (std::vector<std::string>{"East/Dara", "East/Fay"}));
+  TSearchDimOptions& with_case = salesman_options("[Z-a]?a", sdoWildcard | sdoMatchCase);
+  grid->get_axis(da_vertical)->set_current_cell(0);
+  headless::answer_message_boxes({IDOK});
+  EXPECT_EQ(steps(with_case, 1), std::vector<std::string>{"-"});
+  EXPECT_EQ(headless::message_boxes().back().Text, "Search key not found.");
   // The found member is scrolled into view.
   TSearchDimOptions& far = salesman_options("gus");
   grid->get_axis(da_vertical)->set_current_cell(25);

@@ -1,7 +1,9 @@
 // The pivot grid component: its view, totals text, accessors, errors, the
 // change filter and the properties older versions stored under other names.
 #include <algorithm>
-#include <iterator>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "components/foundation/message_catalogue.h"
@@ -171,9 +173,39 @@ TEST_F(PivotTest, GridViewWithoutVisibleFactsRefusesToActivate) {
 // A move that rebuilds the slice (a dimension to or from the invisible axis)
 // brings back every view that was active: the grid's view with every fact
 // hidden as hiding left it, showing its empty columns, and a plain view that
-// joined the slice first. A view whose listener refuses its return stays
-// inactive alone, its listeners told, and the move stands.
+// joined the slice first. A view whose listener refuses its return, with
+// whatever exception, stays inactive alone, its listeners told, and the move
+// stands; a listener that raises when told its view left or went stops
+// nothing.
 TEST_F(PivotTest, ASliceRebuildBringsBackEveryViewThatWasActive) {
+  const auto library = [] { throw Exception("The chart cannot show the view."); };
+  const auto runtime = [] { throw std::runtime_error("The chart cannot show the view."); };
+  struct Refusal {
+    const char* listener;
+    bool comes_back;
+    // Told of a change of the view, active or not after it.
+    std::function<void(bool active)> told;
+  };
+  const Refusal refusals[] = {
+      {"accepts", true, nullptr},
+      {"accepts", true, nullptr},
+      {"raises a library exception at the return", false, [&](bool active) { if (active) library(); }},
+      {"raises a runtime_error at the return", false, [&](bool active) { if (active) runtime(); }},
+      {"raises a bad_alloc at the return", false, [](bool active) { if (active) throw std::bad_alloc(); }},
+      {"raises a runtime_error told the view left", true,
+       [&, left = false](bool active) mutable {
+         if (!active && !left) {
+           left = true;
+           runtime();
+         }
+       }},
+      {"raises a runtime_error at the return and told the view went", false,
+       [&, returned = false](bool active) mutable {
+         if (!active && !returned) return;
+         returned = active;
+         runtime();
+       }},
+  };
   load_small();
   make_slice();
   TZervaView plain(nullptr);
@@ -186,32 +218,63 @@ TEST_F(PivotTest, ASliceRebuildBringsBackEveryViewThatWasActive) {
   grid->set_active(true);
   gfact("S")->set_visible(false);
   ASSERT_TRUE(grid->get_active());
-  // Joins last, so it comes back first; its listener refuses while armed.
+  // Joins last, so it comes back first; its listener is armed for the move.
   TZervaView refused(nullptr);
   refused.set_slice(slice.get());
-  refused.set_active(true);
-  bool refuse = false;
+  const std::function<void(bool)>* told = nullptr;
   notify_listener_t refuser(notify_listener_t::TChangeEvent([&](TObject*, unsigned) {
-    if (refuse && refused.get_active()) throw Exception("The chart cannot show the view.");
+    if (told && *told) (*told)(refused.get_active());
   }));
   refused.chain().add(refuser);
   ChainRecorder heard(refused.chain());
-  const TDimAxis moves[] = {da_invisible, da_outside, da_invisible};
-  for (size_t m = 0; m < std::size(moves); ++m) {
-    SCOPED_TRACE("C to " + std::string(GetAxisName(moves[m])) + (m == 2 ? ", refused" : ""));
-    refuse = m == 2;
+  for (const Refusal& r : refusals) {
+    const TDimAxis to = slice->get_dims()->Find("C")->get_axis() == da_invisible ? da_outside : da_invisible;
+    SCOPED_TRACE("C to " + std::string(GetAxisName(to)) + ", the listener " + r.listener);
+    refused.set_active(true);
     heard.bits.clear();
-    EXPECT_EQ(message_of([&] { slice->get_dims()->Find("C")->MoveTo(moves[m], -1); }), "");
-    EXPECT_EQ(slice->get_dims()->Find("C")->get_axis(), moves[m]);
+    told = &r.told;
+    EXPECT_NO_THROW(slice->get_dims()->Find("C")->MoveTo(to, -1));
+    told = nullptr;
+    EXPECT_EQ(slice->get_dims()->Find("C")->get_axis(), to);
     EXPECT_TRUE(grid->get_active());
     ASSERT_TRUE(plain.get_active());
-    EXPECT_EQ(refused.get_active(), !refuse);
-    if (refuse) {
+    EXPECT_EQ(refused.get_active(), r.comes_back);
+    if (!r.comes_back) {
       EXPECT_NE(std::find(heard.bits.begin(), heard.bits.end(), 0x0FFFFFFFu), heard.bits.end());
     }
     EXPECT_EQ(TViewCell(&plain, 0, 0).get_value(plain.get_facts()->Find("S", true)).value, 1);  // a0, b0
     painted_cells::expect_grid_shows_view(grid, form, "after the move");
     EXPECT_TRUE(grid->data_area()->Visible());
+  }
+}
+
+// Freeing a slice dimension that the grid's filter bar shows: the grid
+// hears of it while the dimension is on its way out and takes it for gone,
+// whether the view was never active, went with its slice or is active.
+TEST_F(PivotTest, FreeingASliceDimensionTheGridShowsIsClean) {
+  struct Case {
+    const char* view;
+    bool activate;
+    bool deactivate;
+  };
+  const Case cases[] = {{"never active", false, false}, {"gone with its slice", true, true}, {"active", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    grid->set_view(nullptr);
+    slice.reset();
+    cube = std::make_unique<TZervaCube>(nullptr);
+    make_grid_view();
+    if (c.activate) grid->set_active(true);
+    if (c.deactivate) slice->set_active(false);
+    EXPECT_EQ(message_of([&] { slice->get_dims()->Find("B")->Free(); }), "");
+    EXPECT_EQ(slice->get_dims()->Find("B"), nullptr);
+    for (int i = 0; i < grid->get_view()->get_dims()->Count(); ++i) {
+      TGridDim* dim = grid->get_view()->get_dims()->Items(i);
+      EXPECT_EQ(dim->get_parent_item(), slice->get_dims()->Find(dim->FieldName())) << dim->FieldName();
+    }
+    slice->get_dims()->Add("B", da_horizontal, -1);
+    grid->set_active(true);
+    painted_cells::expect_grid_shows_view(grid, form, "B added back");
   }
 }
 

@@ -1,7 +1,8 @@
 // Seeded random sequences of what a grid user does to a slice and its view
 // (moves over all four axes, transposing, collapsing, drilling, rolling up,
 // filtering, single-value mode, pending filter edits across moves and across
-// an activation inside an update bracket, sorting,
+// an activation inside an update bracket, filter edits left pending on an
+// inactive slice across moves and dimensions taken out and added back, sorting,
 // descending orders, showing, hiding, removing and re-adding facts, hiding
 // every fact of a view, scale factors, redefining a fact, deactivating,
 // moving the view to another slice) over random cubes of a few to 2,000
@@ -190,6 +191,11 @@ class RandomOperations {
         log_ << " " << own->FieldName().c_str() << "/" << kAxes[own->get_axis()] << (single ? "/single" : "");
       }
       log_ << "\n";
+      // The property leaves the first value alone pending as an edit. The
+      // first slice's activation below applies it; the second slice's would
+      // wait for an activation that may come late or fail, which the oracle
+      // does not follow: the edit goes, and the mode alone stays.
+      if (k == 1) slices_[k]->GetDimensionsFilter()->Cancel();
     }
     // The plain view joins the first slice before the grid's view.
     plain_ = std::make_unique<TZervaView>(nullptr);
@@ -355,7 +361,7 @@ class RandomOperations {
 
   void step() {
     ++steps_run;
-    const int op = pick(23);
+    const int op = pick(24);
     const bool active = view_->get_active();
     try {
       if (!active && op != 11 && op < 21) {
@@ -499,10 +505,7 @@ class RandomOperations {
         case 16: {  // remove a fact, or add one back
           const int f = pick(kFactCount);
           if (present_[f]) {
-            log_ << "remove " << kFacts[f].name << "\n";
-            present_[f] = false;
-            forget_sorts_by(f);
-            view_fact(f)->Free();
+            remove_fact(f);
           } else {
             const bool visible = chance(70);
             log_ << "add " << kFacts[f].name << (visible ? " shown" : " hidden") << "\n";
@@ -551,6 +554,9 @@ class RandomOperations {
             plain_active_ = false;
           }
           break;
+        case 23:
+          pending_across_moves();
+          break;
         default:
           log_ << "read\n";
           break;
@@ -564,6 +570,36 @@ class RandomOperations {
       EXPECT_EQ(message.find("Internal error"), std::string::npos) << message;
       EXPECT_EQ(message.find("Field has no parent"), std::string::npos) << message;
     }
+  }
+
+  // Fact f leaves the grid's view by Free(), by delete or by a
+  // std::unique_ptr, which must all come to the same.
+  void remove_fact(int f) {
+    static const char* const kHow[] = {"Free()", "delete", "a std::unique_ptr"};
+    const int how = pick(3);
+    log_ << "remove " << kFacts[f].name << " by " << kHow[how] << "\n";
+    present_[f] = false;
+    forget_sorts_by(f);
+    TViewFact* fact = view_fact(f);
+    if (how == 0) {
+      fact->Free();
+      return;
+    }
+    ++facts_deleted;
+    if (how == 1)
+      delete fact;
+    else
+      std::unique_ptr<TViewFact>{fact}.reset();
+  }
+
+  // The grid's view finds the facts it holds by name, and only those.
+  void check_fact_names() {
+    int count = 0;
+    for (int f = 0; f < kFactCount; ++f) {
+      count += present_[f];
+      EXPECT_EQ(view_fact(f) != nullptr, present_[f]) << kFacts[f].name << " found in the view: " << !present_[f];
+    }
+    EXPECT_EQ(view_->get_facts()->Count(), count);
   }
 
   void sort() {
@@ -602,6 +638,13 @@ class RandomOperations {
     activating(current(), [&] { EXPECT_EQ(error_code::error_of([&] { view_->set_active(true); }), 265); });
     ++refused_messages["the grid's view without visible facts"];
     EXPECT_FALSE(view_->get_active());
+    // Refused once active over the slice: the roll-up of each axis fits the
+    // axis as it was then, as a check would fit it.
+    if (!slice()->get_active()) return;
+    for (int a = 0; a < 2; ++a) {
+      const int width = slice()->get_dims()->GetAxisWidth(a == 0 ? da_vertical : da_horizontal);
+      if (roll_up_[a]) roll_up_[a] = width == 0 ? -1 : std::max(*roll_up_[a], -1 - width);
+    }
   }
 
   void show_a_fact() {
@@ -765,6 +808,138 @@ class RandomOperations {
     }
   }
 
+  // Filter edits left pending on the inactive slice (values in or out,
+  // single-value mode as the slice dimension's property) among moves over
+  // all four axes and dimensions taken out of the slice and added back, then
+  // the activation. An edit goes with its dimension to the invisible axis or
+  // out of the slice; the activation applies the others, and a dimension in
+  // single-value mode without one passes its first value.
+  void pending_across_moves() {
+    if (slice()->get_active()) {
+      log_ << "deactivate slice\n";
+      slice()->set_active(false);
+      if (plain_->get_slice() == slice()) plain_active_ = false;
+    }
+    const int k = current();
+    TDimsFilter* filter = slice()->GetDimensionsFilter();
+    // Per dimension: the working copy the edits made, and its mode.
+    std::vector<std::optional<std::vector<bool>>> pending(static_cast<size_t>(dims_));
+    std::vector<bool> pending_single(static_cast<size_t>(dims_));
+    std::vector<int> removed;
+    const auto make = [&](int d) -> std::vector<bool>& {
+      std::optional<std::vector<bool>>& copy = pending[static_cast<size_t>(d)];
+      if (!copy) {
+        copy.emplace(13, false);
+        pending_single[static_cast<size_t>(d)] = single_[k][static_cast<size_t>(d)];
+        if (pending_single[static_cast<size_t>(d)]) keep_one(d, *copy);
+      }
+      return *copy;
+    };
+    // A held dimension, one with an edit pending half of the time.
+    const auto edited_or_held = [&] {
+      std::vector<int> edited;
+      for (int d = 0; d < dims_; ++d)
+        if (pending[static_cast<size_t>(d)]) edited.push_back(d);
+      if (edited.empty() || chance(50)) return held_dim();
+      return edited[static_cast<size_t>(pick(static_cast<int>(edited.size())))];
+    };
+    const auto add_back = [&](int d) {
+      const TDimAxis to = static_cast<TDimAxis>(pick(4));
+      const int position = pick(slice()->get_dims()->GetAxisWidth(to) + 1);
+      log_ << "add " << dim_name(d) << " back to " << kAxes[to] << " " << position << "\n";
+      slice()->get_dims()->Add(dim_name(d).c_str(), to, position);
+      single_[k][static_cast<size_t>(d)] = false;
+    };
+    for (int actions = 2 + pick(5); actions > 0; --actions) {
+      const int what = pick(10);
+      if (what < 5) {  // an edit, of any dimension of the cube
+        const int d = pick(dims_);
+        TSliceDim* own = slice_dim(d);
+        const bool filterable = own && own->get_axis() != da_invisible;
+        if (what < 2 && own) {
+          const bool on = !own->get_disallow_multiple_values();
+          log_ << "single value " << dim_name(d) << (on ? " on" : " off") << " as the property\n";
+          own->set_disallow_multiple_values(on);
+          if (filterable) {
+            const bool made = pending[static_cast<size_t>(d)].has_value();
+            std::vector<bool>& copy = make(d);
+            if (!on && !made) copy.assign(13, false);
+            if (on) keep_one(d, copy);
+            pending_single[static_cast<size_t>(d)] = on;
+          }
+          single_[k][static_cast<size_t>(d)] = on;
+          continue;
+        }
+        const int member = member_of(cube_dim(d), pick(cube_dim(d)->get_values_count()));
+        const bool out = chance(60);
+        log_ << "filter " << dim_name(d) << " " << member_text(member) << (out ? " out" : " in") << "\n";
+        const int error = error_code::error_of(
+            [&] { filter->FilterValue(cube_dim(d), Variant(member_text(member)), out); });
+        if (!filterable) {
+          EXPECT_EQ(error, own ? 234 : 235) << "a filter edit on " << dim_name(d);
+          continue;
+        }
+        std::vector<bool>& copy = make(d);
+        const bool single = pending_single[static_cast<size_t>(d)];
+        EXPECT_EQ(error, out && single ? 233 : 0) << "a filter edit on " << dim_name(d);
+        if (out && single) continue;
+        if (single) copy.assign(13, true);
+        copy[static_cast<size_t>(member)] = out;
+      } else if (slice()->get_dims()->Count() == 0) {
+        add_back(removed.back());
+        removed.pop_back();
+      } else if (what < 8) {
+        const int d = edited_or_held();
+        const TDimAxis to = static_cast<TDimAxis>(pick(4));
+        const TDimAxis from = slice_dim(d)->get_axis();
+        const int position = pick(slice()->get_dims()->GetAxisWidth(to) + (from == to ? 0 : 1));
+        log_ << "move " << dim_name(d) << " to " << kAxes[to] << " " << position << "\n";
+        slice_dim(d)->MoveTo(to, position);
+      } else if (what == 8 || removed.empty()) {
+        const int d = edited_or_held();
+        log_ << "take " << dim_name(d) << " out of the slice\n";
+        slice_dim(d)->Free();
+        removed.push_back(d);
+      } else {
+        add_back(removed.back());
+        removed.pop_back();
+      }
+      // A dimension off the values takes its pending edit along.
+      for (int d = 0; d < dims_; ++d)
+        if (TSliceDim* own = slice_dim(d); !own || own->get_axis() == da_invisible) {
+          pending_edits_dropped += pending[static_cast<size_t>(d)].has_value();
+          pending[static_cast<size_t>(d)].reset();
+        }
+    }
+    // The slice holds its dimensions again.
+    while (!removed.empty()) {
+      add_back(removed.back());
+      removed.pop_back();
+    }
+    // The activation applies the edits; where the slice stays inactive they
+    // go with Cancel.
+    const auto settle = [&] {
+      if (!slice()->get_active()) {
+        log_ << "cancel\n";
+        filter->Cancel();
+        return;
+      }
+      for (int d = 0; d < dims_; ++d) {
+        if (!pending[static_cast<size_t>(d)]) continue;
+        ++pending_edits_applied;
+        excluded_[k][static_cast<size_t>(d)] = *pending[static_cast<size_t>(d)];
+        single_[k][static_cast<size_t>(d)] = pending_single[static_cast<size_t>(d)];
+      }
+    };
+    try {
+      activate();
+    } catch (...) {
+      settle();
+      throw;
+    }
+    settle();
+  }
+
   // ---- the oracle ----
 
   bool passes(const Record& r) const { return passes(r, current()); }
@@ -843,6 +1018,7 @@ class RandomOperations {
       if (!slices_[k]->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
     painted_texts += painted_cells::expect_grid_shows_view(grid_, form_.get(), "the grid after the last step");
     ++paints;
+    check_fact_names();
     check_plain();
     if (!view_->get_active()) return;
     leaf_dims_ = axis_dims(da_vertical);
@@ -1122,8 +1298,10 @@ class RandomOperations {
  public:
   static inline long steps_run = 0, refusals = 0, cell_reads = 0, paints = 0, painted_texts = 0, sort_groups = 0,
                      sorted_groups = 0, rebuilds = 0, rebuilds_without_facts = 0, rebuilds_with_plain = 0,
-                     activations_in_bracket = 0, activations_unbracketed = 0, switch_offs_unread = 0;
+                     activations_in_bracket = 0, activations_unbracketed = 0, switch_offs_unread = 0,
+                     pending_edits_dropped = 0, pending_edits_applied = 0;
   static inline std::map<std::string, long> refused_messages;
+  static inline long facts_deleted = 0;
 
  private:
   std::ostringstream log_;
@@ -1194,6 +1372,10 @@ TEST_P(RandomOperationsTest, CellsHeadersOrderStatesAndTheGridMatchTheRecords) {
                 "switch-offs of single-value mode with no working copy\n",
                 RandomOperations::activations_in_bracket, RandomOperations::activations_unbracketed,
                 RandomOperations::switch_offs_unread);
+    std::printf("%ld edits pending on an inactive slice went with their dimensions, %ld applied at its "
+                "activation\n",
+                RandomOperations::pending_edits_dropped, RandomOperations::pending_edits_applied);
+    std::printf("%ld facts removed by delete or a std::unique_ptr\n", RandomOperations::facts_deleted);
     for (const auto& [message, count] : RandomOperations::refused_messages)
       std::printf("%8ld  %s\n", count, message.c_str());
   }

@@ -1,0 +1,166 @@
+// The slice and view operations the stopwatch times (activating a slice,
+// committing a filter, permuting a slice, sorting a view): each reports its
+// start and then its measured times, and an observer that changes the slice
+// or the filter when told of a start ends nothing but that operation.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/foundation/stopwatch.h"
+#include "components/views/view_cell.h"
+#include "slice_fixture.h"
+
+namespace {
+
+using namespace slice_test;
+
+class TimedOperationsTest : public SliceTest {
+ protected:
+  void SetUp() override {
+    previous_ = RegisterStopwatchObserver(
+        TStopwatchObserver([this](TObject*, TStopwatchEvent kind, unsigned long sequence, double cpu, double) {
+          reports.push_back({kind, sequence, cpu});
+          if (cpu == -1.0 && kind == acting_on && act) {
+            const std::function<void()> once = std::move(act);
+            act = nullptr;
+            once();
+          }
+        }));
+    // a0 {b0 1, b1 10}, a1 {b0 100, b1 1000}; rows A and C, columns B.
+    load({{0, 0, 0, 1}, {0, 1, 0, 10}, {1, 0, 0, 100}, {1, 1, 0, 1000}});
+    cube->get_facts()->AddFormula("D", "S * 2");
+    make_slice();
+    slice->get_dims()->Find("C")->MoveTo(da_vertical, -1);
+    view = std::make_unique<TZervaView>(nullptr);
+    view->set_slice(slice.get());
+    s = view->get_facts()->Add("S", "");
+    s->set_visible(true);
+    d = view->get_facts()->Add("D", "");
+  }
+  void TearDown() override {
+    RegisterStopwatchObserver(previous_);
+    view.reset();
+    SliceTest::TearDown();
+  }
+  TFilterState state(const char* d, const char* value) const {
+    return filter()->ValueState(dim(d), Variant(std::string(value)));
+  }
+
+  struct Report {
+    TStopwatchEvent kind;
+    unsigned long sequence;
+    double cpu;
+  };
+  std::vector<Report> reports;
+  // Run once when the observer is told that an operation of this kind starts.
+  TStopwatchEvent acting_on = swe_None;
+  std::function<void()> act;
+  std::unique_ptr<TZervaView> view;
+  TViewFact* s = nullptr;
+  TViewFact* d = nullptr;  // sorted by, and redefined
+
+ private:
+  TStopwatchObserver previous_;
+};
+
+TEST_F(TimedOperationsTest, EachOperationReportsItsStartThenItsMeasuredTimes) {
+  struct Case {
+    const char* operation;
+    TStopwatchEvent kind;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"activating the slice", swe_ActivateSlice, [&] { view->set_active(true); }},
+      {"applying a filter", swe_FilterSlice,
+       [&] {
+         filter()->FilterValue(dim("A"), Variant(std::string("a1")), true);
+         filter()->Apply();
+       }},
+      {"moving A to the columns", swe_PermuteSlice, [&] { slice->get_dims()->Find("A")->MoveTo(da_horizontal, -1); }},
+      {"sorting the rows", swe_SortView, [&] { view->SortByFact(d, da_vertical, 0); }},
+      {"redefining the fact they are sorted by", swe_SortView,
+       [&] { cube->get_facts()->Find("D")->set_formula("S * 3"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    reports.clear();
+    c.run();
+    std::vector<Report> mine;
+    for (const Report& r : reports)
+      if (r.kind == c.kind) mine.push_back(r);
+    ASSERT_GE(mine.size(), 2u);
+    EXPECT_EQ(mine[0].cpu, -1.0);
+    EXPECT_EQ(mine[1].sequence, mine[0].sequence);
+    EXPECT_GE(mine[1].cpu, 0.0);
+  }
+}
+
+TEST_F(TimedOperationsTest, AnObserverThatChangesTheSliceAtAStartEndsNothingElse) {
+  struct Case {
+    const char* observer;
+    TStopwatchEvent kind;
+    std::function<void()> act;
+    std::function<void()> run;
+    int error;
+    std::function<void()> check;
+  };
+  const auto edit_a_and_b = [&] {
+    filter()->FilterValue(dim("A"), Variant(std::string("a1")), true);
+    filter()->FilterValue(dim("B"), Variant(std::string("b1")), true);
+    filter()->Apply();
+  };
+  const Case cases[] = {
+      {"cancels the filter at its first commit", swe_FilterSlice, [&] { filter()->Cancel(); }, edit_a_and_b, 0,
+       [&] {
+         EXPECT_EQ(state("A", "a1"), fs_FilteredOut);
+         EXPECT_EQ(state("B", "b1"), fs_FilteredOut);
+       }},
+      {"moves B to the invisible axis at the first commit", swe_FilterSlice,
+       [&] { slice->get_dims()->Find("B")->MoveTo(da_invisible, -1); }, edit_a_and_b, 0,
+       [&] {
+         EXPECT_EQ(state("A", "a1"), fs_FilteredOut);
+         EXPECT_FALSE(filter()->HasFilter(dim("B")));
+         EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(s).value, 11);  // a0 over b0 and b1
+       }},
+      {"deactivates the slice at the first commit", swe_FilterSlice, [&] { slice->set_active(false); }, edit_a_and_b,
+       226,
+       [&] {
+         EXPECT_FALSE(slice->get_active());
+         EXPECT_FALSE(view->get_active());
+         EXPECT_FALSE(filter()->impl()->has_any_data());  // the deactivation cancelled the edits
+       }},
+      {"deactivates the slice at a permutation", swe_PermuteSlice, [&] { slice->set_active(false); },
+       [&] { slice->get_dims()->Find("A")->MoveTo(da_horizontal, -1); }, 0,
+       [&] {
+         EXPECT_FALSE(slice->get_active());
+         EXPECT_EQ(slice->get_dims()->Find("A")->get_axis(), da_horizontal);
+       }},
+      {"deactivates the slice at a sort", swe_SortView, [&] { slice->set_active(false); },
+       [&] { view->SortByFact(d, da_vertical, 0); }, 245, [&] { EXPECT_FALSE(view->get_active()); }},
+      {"deactivates the view at a sort kept across a redefinition", swe_SortView, [&] { view->set_active(false); },
+       [&] {
+         const std::function<void()> deactivate = std::move(act);
+         view->SortByFact(d, da_vertical, 0);
+         act = deactivate;
+         cube->get_facts()->Find("D")->set_formula("S * 3");
+       },
+       0, [&] { EXPECT_FALSE(view->get_active()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("the observer " + std::string(c.observer));
+    cube->get_facts()->Find("D")->set_formula("S * 2");
+    slice->get_dims()->Find("A")->MoveTo(da_vertical, 0);
+    slice->get_dims()->Find("B")->MoveTo(da_horizontal, -1);
+    view->set_active(true);
+    filter()->Reset();
+    filter()->Apply();
+    acting_on = c.kind;
+    act = c.act;
+    EXPECT_EQ(error_of(c.run), c.error);
+    EXPECT_FALSE(act) << "the observer was not told of the start";
+    act = nullptr;
+    c.check();
+  }
+}
+
+}  // namespace
