@@ -1,6 +1,7 @@
 #include "components/views/zerva_slice.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -170,6 +171,9 @@ void TZervaSlice::activate() {
         new KVOLAP::Slice(facts, arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), all,
                           root_code()));
     stopwatch.stop();
+    // An observer told of the build may have closed the cube: the slice does
+    // not stand over a cube that is gone.
+    if (!cube->get_facts()->get_active()) throw EOLAPStateError(ERR_C_INACTIVE);
     holder_ = std::make_unique<SlicePtr>(engine.get());
     activate_filters();
     // Told only once the slice is whole: a failed activation announces nothing.
@@ -190,7 +194,33 @@ void TZervaSlice::deactivate() {
   holder.reset();
   if (filter_) filter_->Cancel();
   unlink_dims();
-  StateChanged(0x0FFFFFFF);
+  try {
+    StateChanged(0x0FFFFFFF);
+  } catch (...) {
+    close_views();
+    throw;
+  }
+  close_views();
+}
+
+void TZervaSlice::close_views() {
+  std::vector<WRefPassive::TWeakRefBase<TWRefComponent>> open;
+  TZervaList<TNodeComponent>* children = get_children();
+  for (int i = children->Count() - 1; i >= 0; --i)
+    if (auto* view = dynamic_cast<TZervaView*>(children->Items(i)); view && view->get_active()) open.emplace_back(view);
+  // Each view leaves, whatever the listeners of another raise; the first
+  // error goes on to the caller.
+  std::exception_ptr error;
+  for (const auto& view : open) {
+    auto* v = dynamic_cast<TZervaView*>(view.peek());
+    if (!v) continue;
+    try {
+      v->set_active(false);
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 void TZervaSlice::activate_filters() {
@@ -263,6 +293,10 @@ bool TZervaSlice::rebuild() {
   if (filter_) pending = filter_->impl()->take_pending();
   deactivate();
   activate();
+  // A listener told of the activation may have deactivated the slice again:
+  // it stays so, with its views off as they were told, and the pending
+  // edits go as any deactivation cancels them.
+  if (!holder_) return dropped;
   for (const auto& filter : kept)
     engine_call([&] { return holder_->slice->set_filter(filter.first, filter.second); });
   if (filter_) filter_->impl()->restore_pending(std::move(pending));
@@ -297,7 +331,9 @@ bool TZervaSlice::update_permutation() {
     ChainBracket bracket(chain());
     if (dropped) chain().notify(0x7000);
     chain().notify(0x100);
-    // A rotation only when the arrangement itself changed.
+    // A rotation only when the arrangement itself changed; a slice that a
+    // listener deactivated meanwhile counts as changed, as an inactive one does.
+    if (!holder_) return true;
     return order != holder_->slice->order() || horizontal != holder_->slice->horizontal_count();
   }
   bool result = true;

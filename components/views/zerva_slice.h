@@ -120,7 +120,12 @@ class TZervaSlice : public TNodeComponent {
   friend class TLoadingSliceData;
   friend class TSliceDims;
   void activate();
+  // The views hear of the deactivation on the chain; those still active
+  // after it (the chain was delivering, as when one of its own listeners
+  // deactivates the slice, or a listener raised) are closed directly, as
+  // the cube closes its slices.
   void deactivate();
+  void close_views();
   void activate_filters();
   // Whether the engine slice groups by other dimensions than those off the
   // invisible axis. REQUIRES: active.

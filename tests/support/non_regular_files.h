@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,20 @@ inline bool make_non_regular(non_regular_kind kind, const std::string& path) {
   }
   return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
 }
+
+// Makes a file of kind at path for the test in hand, or ends that test:
+// skipped where the system does not let it make device nodes, failed for
+// any other refusal.
+#define MAKE_NON_REGULAR_OR_SKIP(kind, path)                                                  \
+  do {                                                                                       \
+    if (!::test_support::make_non_regular((kind), (path))) {                                 \
+      const int make_error = errno;                                                          \
+      if ((kind) == ::test_support::non_regular_kind::device &&                              \
+          (make_error == EPERM || make_error == EACCES))                                     \
+        GTEST_SKIP() << "no device nodes here: " << std::strerror(make_error);               \
+      FAIL() << std::strerror(make_error);                                                   \
+    }                                                                                        \
+  } while (false)
 
 // Every name under folder with what identifies it: its kind, node, device
 // number and mode, and a regular file's contents or a link's text. Nothing

@@ -163,4 +163,19 @@ TEST_F(TimedOperationsTest, AnObserverThatChangesTheSliceAtAStartEndsNothingElse
   }
 }
 
+// An observer that closes the cube when told that a slice is being built
+// fails the activation: neither the slice nor its view stands over the
+// closed cube.
+TEST_F(TimedOperationsTest, AnObserverThatClosesTheCubeAtASlicesBuildFailsTheActivation) {
+  acting_on = swe_ActivateSlice;
+  act = [&] { cube->set_active(false); };
+  EXPECT_EQ(error_of([&] { view->set_active(true); }), 64);
+  EXPECT_FALSE(act) << "the observer was not told of the start";
+  EXPECT_FALSE(cube->get_active());
+  EXPECT_FALSE(slice->get_active());
+  EXPECT_FALSE(view->get_active());
+  EXPECT_EQ(slice->get_dims()->Find("A")->no(), -1);
+  EXPECT_EQ(error_of([&] { view->get_vertical_axis()->get_length(); }), 245);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #include "components/cube/calc_context.h"
@@ -103,6 +104,102 @@ TEST_F(ViewTest, SliceFreedByAListenerOfItsActivation) {
   EXPECT_FALSE(view->get_active());
   EXPECT_EQ(view->get_slice(), nullptr);
   EXPECT_EQ(wait_ends_alive, std::vector<bool>{true});
+}
+
+// Whoever deactivates the slice closes every view with it: a listener of the
+// slice or of a view, told of a change after the views (the slice's chain
+// delivers nothing meanwhile), or a plain deactivation whose first view's
+// listener raises when told. The views then refuse reads and come back over
+// the slice as the user left it.
+TEST_F(ViewTest, EveryViewClosesWithItsSliceWhoeverDeactivatesIt) {
+  load_small();
+  make_slice();
+  make_view();
+  view2 = std::make_unique<TZervaView>(nullptr);
+  view2->set_slice(slice.get());
+  view2->get_facts()->Add("S", "")->set_visible(true);
+  // Deactivates the slice once, at the first change it hears.
+  bool armed = false;
+  notify_listener_t deactivator{notify_listener_t::TChangeEvent([&](TObject*, unsigned bits) {
+    if (!armed || bits == 0x0FFFFFFF) return;
+    armed = false;
+    slice->set_active(false);
+  })};
+  notify_listener_t raiser{notify_listener_t::TChangeEvent([&](TObject*, unsigned bits) {
+    if (bits == 0x0FFFFFFF) throw EOLAPStateError(ERR_V_INACTIVE);
+  })};
+  const auto rotate = [&] { slice->get_dims()->Find("B")->MoveTo(da_vertical, -1); };
+  const auto filter_a0 = [&] {
+    filter()->FilterValue(dim("A"), Variant(std::string("a0")), true);
+    filter()->Apply();
+  };
+  const struct {
+    const char* who;
+    notify_chain_t* chain;
+    notify_listener_t* listener;
+    std::function<void()> run;
+    int error;
+  } cases[] = {
+      {"a listener of the slice told of a rotation", &slice->chain(), &deactivator, rotate, 0},
+      {"a listener of the first view told of a rotation", &view->chain(), &deactivator, rotate, 0},
+      {"a listener of the slice told of a filter application", &slice->chain(), &deactivator, filter_a0, 0},
+      {"the user, while the first view's listener raises", &view->chain(), &raiser,
+       [&] { slice->set_active(false); }, 245},
+  };
+  int rotations = 0;
+  slice->OnRotated = [&](TObject*) { ++rotations; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    slice->get_dims()->Find("B")->MoveTo(da_horizontal, -1);
+    view->set_active(true);
+    view2->set_active(true);
+    c.chain->add(*c.listener);
+    armed = true;
+    EXPECT_EQ(error_of(c.run), c.error);
+    c.chain->remove(*c.listener);
+    EXPECT_FALSE(armed && c.listener == &deactivator) << "the listener was not told";
+    EXPECT_FALSE(slice->get_active());
+    for (TZervaView* v : {view.get(), view2.get()}) {
+      EXPECT_FALSE(v->get_active());
+      EXPECT_EQ(error_of([&] { v->get_vertical_axis()->get_length(); }), 245);
+    }
+    slice->set_active(true);
+    filter_a0();
+    for (TZervaView* v : {view.get(), view2.get()}) {
+      v->set_active(true);
+      const TViewCell total(v, v->get_horizontal_axis()->get_length() - 1, v->get_vertical_axis()->get_length() - 1);
+      EXPECT_EQ(total.get_value(v->get_facts()->Find("S", true)).value, 28);  // 31 less a0's 1 and 2
+    }
+    filter()->Reset();
+    filter()->Apply();
+  }
+}
+
+// A listener that deactivates the slice when told it is active again in a
+// rebuild (a move off the values) leaves it inactive with its views, the
+// move standing; the views come back over the slice as it is then.
+TEST_F(ViewTest, ASliceDeactivatedAsARebuildBringsItBackStaysInactive) {
+  load_small();
+  make_slice();
+  make_view();
+  view->set_active(true);
+  filter()->FilterValue(dim("A"), Variant(std::string("a0")), true);
+  filter()->Apply();
+  bool armed = true;
+  notify_listener_t deactivator{notify_listener_t::TChangeEvent([&](TObject*, unsigned bits) {
+    if (!armed || !(bits & 0x10000) || bits == 0x0FFFFFFF) return;
+    armed = false;
+    slice->set_active(false);
+  })};
+  slice->chain().add(deactivator);
+  EXPECT_EQ(error_of([&] { slice->get_dims()->Find("C")->MoveTo(da_invisible, -1); }), 0);
+  EXPECT_FALSE(armed) << "the listener was not told";
+  EXPECT_EQ(slice->get_dims()->Find("C")->get_axis(), da_invisible);
+  EXPECT_FALSE(slice->get_active());
+  EXPECT_FALSE(view->get_active());
+  // The deactivation took the filter with the engine slice.
+  view->set_active(true);
+  EXPECT_EQ(TViewCell(view.get(), 2, 3).get_value(fact("S")).value, 31);
 }
 
 TEST_F(ViewTest, DesignFlagsReachTheEngine) {

@@ -18,8 +18,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -285,12 +283,7 @@ class FileFailuresOnto : public FileFailures,
 
 TEST_P(FileFailuresOnto, EverySaveRefusesANonRegularFile) {
   const fs::path node = folder / "node";
-  if (!test_support::make_non_regular(GetParam(), node.string())) {
-    const int error = errno;
-    if (GetParam() == test_support::non_regular_kind::device && (error == EPERM || error == EACCES))
-      GTEST_SKIP() << "no device nodes here: " << std::strerror(error);
-    FAIL() << std::strerror(error);
-  }
+  MAKE_NON_REGULAR_OR_SKIP(GetParam(), node.string());
   fs::create_symlink("node", folder / "node.lnk");
   const std::string message =
       "Cannot create file \"" + node.string() + "\"" + test_support::refusal_of(GetParam());
@@ -370,12 +363,7 @@ const Reader kReaders[] = {
 // names have an extension, which the editor's Open dialog keeps.
 TEST_P(FileFailuresOnto, EveryReadRefusesANonRegularFile) {
   const fs::path node = folder / "node.dat";
-  if (!test_support::make_non_regular(GetParam(), node.string())) {
-    const int error = errno;
-    if (GetParam() == test_support::non_regular_kind::device && (error == EPERM || error == EACCES))
-      GTEST_SKIP() << "no device nodes here: " << std::strerror(error);
-    FAIL() << std::strerror(error);
-  }
+  MAKE_NON_REGULAR_OR_SKIP(GetParam(), node.string());
   fs::create_symlink("node.dat", folder / "node.lnk");
   const std::string message =
       "Cannot open file \"" + node.string() + "\"" + test_support::read_refusal_of(GetParam());

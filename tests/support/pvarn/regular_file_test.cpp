@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -56,12 +54,7 @@ class RegularFileOf : public RegularFile,
 
 TEST_P(RegularFileOf, ANonRegularFileIsRefusedAtOnce) {
   const fs::path node = dir / "node";
-  if (!test_support::make_non_regular(GetParam(), node.string())) {
-    const int error = errno;
-    if (GetParam() == test_support::non_regular_kind::device && (error == EPERM || error == EACCES))
-      GTEST_SKIP() << "no device nodes here: " << std::strerror(error);
-    FAIL() << std::strerror(error);
-  }
+  MAKE_NON_REGULAR_OR_SKIP(GetParam(), node.string());
   fs::create_directory(dir / "sub");
   fs::create_symlink("node", dir / "node.lnk");
   fs::create_symlink("../node.lnk", dir / "sub" / "chain.lnk");

@@ -588,12 +588,7 @@ class ReplacementFileOnto : public ReplacementFile,
 
 TEST_P(ReplacementFileOnto, ANonRegularFileIsRefusedAndKept) {
   const std::string node = (dir / "node").string();
-  if (!test_support::make_non_regular(GetParam(), node)) {
-    const int error = errno;
-    if (GetParam() == test_support::non_regular_kind::device && (error == EPERM || error == EACCES))
-      GTEST_SKIP() << "no device nodes here: " << std::strerror(error);
-    FAIL() << std::strerror(error);
-  }
+  MAKE_NON_REGULAR_OR_SKIP(GetParam(), node);
   fs::create_directory(dir / "sub");
   fs::create_symlink("node", dir / "node.lnk");
   fs::create_symlink("../node.lnk", dir / "sub" / "chain.lnk");

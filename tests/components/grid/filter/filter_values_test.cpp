@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,10 +32,23 @@ struct MaskCase {
   std::vector<std::string> expected;
 };
 
+// Each case's mask, filter switch and inversion over a fresh list of values.
+void expect_shown(const std::vector<const char*>& values, std::initializer_list<MaskCase> cases) {
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.mask);
+    filter_values_t s;
+    fill(s, values);
+    s.set_inverted(c.inverted);
+    s.set_mask(c.mask);
+    s.set_filter_on(c.filter_on);
+    EXPECT_EQ(shown(s), c.expected);
+  }
+}
+
 TEST(FilterValues, MasksMatchWholeTextsIgnoringCaseAndTakeOtherCharactersLiterally) {
   const std::vector<const char*> values = {"ABc", "xabc", "abd", "Ab", "a.c", "a+c", "(b)", "[ab"};
   const std::vector<std::string> all(values.begin(), values.end());
-  const MaskCase cases[] = {
+  expect_shown(values, {
       {"", true, false, all},
       {"*", true, false, all},
       {"*", true, true, all},  // a mask matching everything never restricts
@@ -47,37 +61,20 @@ TEST(FilterValues, MasksMatchWholeTextsIgnoringCaseAndTakeOtherCharactersLiteral
       {"[!a]*", true, false, {"xabc", "(b)", "[ab"}},
       {"a[bd]?", true, false, {"ABc", "abd"}},
       {"[ab", true, false, {"[ab"}},  // an unfinished set is plain text
-  };
-  for (const MaskCase& c : cases) {
-    SCOPED_TRACE(c.mask);
-    filter_values_t s;
-    fill(s, values);
-    s.set_inverted(c.inverted);
-    s.set_mask(c.mask);
-    s.set_filter_on(c.filter_on);
-    EXPECT_EQ(shown(s), c.expected);
-  }
+  });
 }
 
 // Without case a set keeps its ranges as typed: "[Z-a]" is Z [ \ ] ^ _ ` a,
 // and a value's character matches when it or its other case is a member.
 TEST(FilterValues, SetsKeepTheirRangesAsTypedWhileCaseIsIgnored) {
   const std::vector<const char*> values = {"^X", "Zed", "zed", "_a", "`", "Ab", "y", "\xC3\xA9t\xC3\xA9"};
-  const MaskCase cases[] = {
+  expect_shown(values, {
       {"[A-z]x", true, false, {"^X"}},
       {"[Z-a]*", true, false, {"^X", "Zed", "zed", "_a", "`", "Ab"}},
       {"[!Z-a]*", true, false, {"y", "\xC3\xA9t\xC3\xA9"}},
       {"[Z-a]", true, false, {"`"}},
       {"[\xC3\x80-\xC3\x89]T?", true, false, {"\xC3\xA9t\xC3\xA9"}},
-  };
-  for (const MaskCase& c : cases) {
-    SCOPED_TRACE(c.mask);
-    filter_values_t s;
-    fill(s, values);
-    s.set_mask(c.mask);
-    s.set_filter_on(c.filter_on);
-    EXPECT_EQ(shown(s), c.expected);
-  }
+  });
   filter_values_t s;
   fill(s, values);
   EXPECT_EQ(s.find_prefix("[Z-a]e", 0), 1);
@@ -473,21 +470,13 @@ TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
 // members of a set are characters.
 TEST(FilterValues, SetMembersAreCharactersAndACaretIsOne) {
   const std::vector<const char*> values = {"^", "a", "b", "\xC3\xA9", "\xC3\xA8", "e", "\xE2\x82\xAC"};
-  const MaskCase cases[] = {
+  expect_shown(values, {
       {"[^^a]", true, false, {"^", "a"}},
       {"[^^]", true, false, {"^"}},
       {"[\xC3\xA9\xC3\xA8]", true, false, {"\xC3\xA9", "\xC3\xA8"}},
       {"[!\xC3\xA9]", true, false, {"^", "a", "b", "\xC3\xA8", "e", "\xE2\x82\xAC"}},
       {"[\xC3\xA0-\xC3\xAF]", true, false, {"\xC3\xA9", "\xC3\xA8"}},
-  };
-  for (const MaskCase& c : cases) {
-    SCOPED_TRACE(c.mask);
-    filter_values_t s;
-    fill(s, values);
-    s.set_mask(c.mask);
-    s.set_filter_on(c.filter_on);
-    EXPECT_EQ(shown(s), c.expected);
-  }
+  });
 }
 
 }  // namespace

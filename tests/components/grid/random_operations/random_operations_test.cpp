@@ -4,8 +4,8 @@
 // an activation inside an update bracket, filter edits left pending on an
 // inactive slice across moves and dimensions taken out and added back, sorting,
 // descending orders, showing, hiding, removing and re-adding facts, hiding
-// every fact of a view, scale factors, redefining a fact, deactivating,
-// moving the view to another slice) over random cubes of a few to 2,000
+// every fact of a view, scale factors, redefining a fact, deactivating (also
+// by a listener told of a move), moving the view to another slice) over random cubes of a few to 2,000
 // records, shown in a pivot grid. The two slices hold random parts of the
 // cube's dimensions, some of them in single-value mode from the start; a
 // plain view joined the first slice before the grid's view. After every step
@@ -338,17 +338,22 @@ class RandomOperations {
       throw;
     }
     forget_invisible_filters(current());
-    if (!slice()->get_active()) return;
-    if ((from == da_invisible) != (to == da_invisible)) {
-      ++rebuilds;
-      rebuilds_without_facts += tracked && view_->get_facts()->visible_count() == 0;
-      rebuilds_with_plain += plain;
+    // A listener that deactivated the slice did so once the views were told
+    // of the move: the roll-up they come back with follows it.
+    if (slice()->get_active()) {
+      if ((from == da_invisible) != (to == da_invisible)) {
+        ++rebuilds;
+        rebuilds_without_facts += tracked && view_->get_facts()->visible_count() == 0;
+        rebuilds_with_plain += plain;
+      }
+      if (from == da_invisible && to != da_invisible && single_[current()][static_cast<size_t>(d)])
+        keep_one(d, excluded_[current()][static_cast<size_t>(d)]);
+      EXPECT_TRUE(!tracked || view_->get_active()) << "the move left the grid's view inactive";
+      EXPECT_TRUE(!plain || plain_->get_active()) << "the move left the plain view inactive";
+      if (!tracked || !view_->get_active()) return;
+    } else if (!tracked || !deactivated_at_move_) {
+      return;
     }
-    if (from == da_invisible && to != da_invisible && single_[current()][static_cast<size_t>(d)])
-      keep_one(d, excluded_[current()][static_cast<size_t>(d)]);
-    EXPECT_TRUE(!tracked || view_->get_active()) << "the move left the grid's view inactive";
-    EXPECT_TRUE(!plain || plain_->get_active()) << "the move left the plain view inactive";
-    if (!tracked || !view_->get_active()) return;
     for (int a = 0; a < 2; ++a) {
       if (!roll_up_[a]) continue;
       const std::vector<int> after = axis_dims(a == 0 ? da_vertical : da_horizontal);
@@ -454,8 +459,12 @@ class RandomOperations {
         }
         case 11:
           if (active && chance(50)) {
-            log_ << "deactivate slice\n";
-            slice()->set_active(false);
+            if (chance(50)) {
+              log_ << "deactivate slice\n";
+              slice()->set_active(false);
+            } else {
+              deactivated_by_a_listener();
+            }
           } else {
             activate();
           }
@@ -570,6 +579,31 @@ class RandomOperations {
       EXPECT_EQ(message.find("Internal error"), std::string::npos) << message;
       EXPECT_EQ(message.find("Field has no parent"), std::string::npos) << message;
     }
+  }
+
+  // A listener of the slice, or of the plain view, deactivates the slice
+  // when told of a move, after the views heard of it: the slice's chain
+  // delivers nothing meanwhile, and every view closes all the same. The
+  // user's rotation handler takes the place of the move's last notification.
+  void deactivated_by_a_listener() {
+    TZervaSlice* s = slice();
+    s->OnRotated = [](TObject*) {};
+    struct Unhandled {
+      TZervaSlice* slice;
+      ~Unhandled() { slice->OnRotated = TNotifyEvent(); }
+    } unhandled{s};
+    const bool of_plain = plain_->get_active() && plain_->get_slice() == s && chance(50);
+    log_ << "a listener of the " << (of_plain ? "plain view" : "slice") << " deactivates the slice at a move\n";
+    deactivated_at_move_ = false;
+    notify_listener_t listener{notify_listener_t::TChangeEvent([&](TObject*, unsigned bits) {
+      if (deactivated_at_move_ || bits == 0x0FFFFFFF || !s->get_active()) return;
+      deactivated_at_move_ = true;
+      s->set_active(false);
+    })};
+    (of_plain ? plain_->chain() : s->chain()).add(listener);
+    move();
+    deactivations_by_listeners += deactivated_at_move_;
+    deactivated_at_move_ = false;
   }
 
   // Fact f leaves the grid's view by Free(), by delete or by a
@@ -1013,6 +1047,12 @@ class RandomOperations {
   }
 
   void check() {
+    // No view stays active over an inactive slice, whoever deactivated it.
+    for (TZervaView* v : {view_, plain_.get()})
+      if (v->get_active() && !v->get_slice()->get_active()) {
+        ADD_FAILURE() << (v == view_ ? "the grid's" : "the plain") << " view is active over an inactive slice";
+        return;
+      }
     // An inactive slice has no filter.
     for (int k = 0; k < 2; ++k)
       if (!slices_[k]->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
@@ -1299,7 +1339,7 @@ class RandomOperations {
   static inline long steps_run = 0, refusals = 0, cell_reads = 0, paints = 0, painted_texts = 0, sort_groups = 0,
                      sorted_groups = 0, rebuilds = 0, rebuilds_without_facts = 0, rebuilds_with_plain = 0,
                      activations_in_bracket = 0, activations_unbracketed = 0, switch_offs_unread = 0,
-                     pending_edits_dropped = 0, pending_edits_applied = 0;
+                     pending_edits_dropped = 0, pending_edits_applied = 0, deactivations_by_listeners = 0;
   static inline std::map<std::string, long> refused_messages;
   static inline long facts_deleted = 0;
 
@@ -1330,6 +1370,8 @@ class RandomOperations {
   std::unique_ptr<TZervaView> plain_;
   // Whether the plain view should be active.
   bool plain_active_ = false;
+  // Set by a listener that deactivated the slice during a move.
+  bool deactivated_at_move_ = false;
 };
 
 unsigned env_number(const char* name, unsigned fallback) {
@@ -1376,6 +1418,7 @@ TEST_P(RandomOperationsTest, CellsHeadersOrderStatesAndTheGridMatchTheRecords) {
                 "activation\n",
                 RandomOperations::pending_edits_dropped, RandomOperations::pending_edits_applied);
     std::printf("%ld facts removed by delete or a std::unique_ptr\n", RandomOperations::facts_deleted);
+    std::printf("%ld slices deactivated by a listener during a move\n", RandomOperations::deactivations_by_listeners);
     for (const auto& [message, count] : RandomOperations::refused_messages)
       std::printf("%8ld  %s\n", count, message.c_str());
   }
