@@ -7,7 +7,11 @@
 // - a view whose N facts all name one stylesheet, read and freed;
 // - N views in one form, alone or children of one slice, read and freed;
 // - N forms, each a view naming a stylesheet of a form read after them in
-//   the same global-loading bracket.
+//   the same global-loading bracket;
+// - a micro cube's metadata of N views of one slice, N slices of one cube
+//   or N stylesheets, read. Stylesheets alone grow as N squared, to 16,000
+//   only: each new one joins the built-in stylesheet, whose change reaches
+//   every stylesheet based on it.
 // One untimed reading comes first: the process's first touch of the memory
 // the items take is not reading.
 #include <benchmark/benchmark.h>
@@ -48,6 +52,27 @@ std::string metadata_text(int items) {
          "    object Sheet1: TZervaStylesheet\n    end\n    object Cube: TZervaCube\n"
          "      object Slice1: TZervaSlice\n" +
          view_text(items, "        ", true) + "      end\n    end\n  end\nend\n";
+}
+
+enum TMetaKind { kViews, kSlices, kStylesheets };
+
+// A micro cube's metadata of many things of one kind: views of Slice1,
+// slices of Cube or stylesheets of the container.
+std::string many_metadata_text(int count, TMetaKind kind) {
+  std::string text = "object TMetaDataObject\n  Version = '2.0.0.03'\n  object Micro: TZervaMicroCube\n";
+  const auto objects = [count](const char* name, const char* type, const std::string& pad) {
+    std::string made;
+    for (int i = 1; i <= count; ++i)
+      made += pad + "object " + name + std::to_string(i) + ": " + type + "\n" + pad + "end\n";
+    return made;
+  };
+  if (kind == kStylesheets) return text + objects("Sheet", "TZervaStylesheet", "    ") + "  end\nend\n";
+  text += "    object Cube: TZervaCube\n";
+  if (kind == kSlices)
+    text += objects("Slice", "TZervaSlice", "      ");
+  else
+    text += "      object Slice1: TZervaSlice\n" + objects("View", "TExternalView", "        ") + "      end\n";
+  return text + "    end\n  end\nend\n";
 }
 
 // A form of views View1..ViewN, each a child of Slice1 of Cube1 when of_slice.
@@ -176,6 +201,28 @@ void BM_FreeFormWithManyViews(benchmark::State& state) {
   form_case(state, views_text(items(state), state.range(1) != 0), kFreeing);
 }
 BENCHMARK(BM_FreeFormWithManyViews)->Apply(view_sizes);
+
+// The sizes, for views (0), slices (1) and stylesheets (2).
+void meta_sizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"count", "kind"});
+  for (int kind : {kViews, kSlices, kStylesheets})
+    for (int items : kSizes)
+      if (kind != kStylesheets || items <= 16000) bench->Args({items, kind});
+  bench->Unit(benchmark::kMillisecond);
+}
+
+void BM_ReadMetadataOfMany(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(many_metadata_text(items(state), static_cast<TMetaKind>(state.range(1))), binary);
+  measure_reading(state, [&binary] {
+    binary.SetPosition(0);
+    auto container = std::make_unique<TZervaMicroCube>(nullptr);
+    container->LoadMetaData(&binary);
+    return container;
+  });
+}
+BENCHMARK(BM_ReadMetadataOfMany)->Apply(meta_sizes);
 
 // N forms, each a view naming Sheets.Sheet1, read before the form Sheets in
 // one bracket: each name is looked up when its form ends, among the forms

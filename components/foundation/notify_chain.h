@@ -8,10 +8,13 @@
 // in the order they were added. Bits sent inside BeginUpdate/EndUpdate are
 // collected and delivered once when the outermost bracket closes. While a
 // chain delivers, its list is detached: notifications of the same chain
-// raised by a client reach nobody, index_of and item_count answer -1 and 0;
-// a client removed meanwhile is not called any more, and one added meanwhile
-// is registered when the delivery ends. Adding, removing and compacting cost
-// constant time per client, however many a chain holds.
+// raised by a client reach nobody, and a client removed meanwhile is not
+// called any more. A client added meanwhile goes to a list of its own, which
+// follows the delivered clients when the delivery ends (an item already
+// there is not added twice); until then index_of and item_count answer for
+// that list alone: -1 and 0 while nothing was added, 0 and 1 after the
+// first addition. Adding, removing and compacting cost constant time per
+// client, however many a chain holds.
 //
 // Bits: 0x40000000 is never delivered; 0x80000000 alone (the sender is being
 // destroyed) goes to object_destroying, any other set to notify.

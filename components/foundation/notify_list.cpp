@@ -1,7 +1,5 @@
 #include "components/foundation/notify_list.h"
 
-#include <memory>
-
 #include "components/foundation/notify_chain.h"
 
 void notify_list_t::leave_item(notify_entry_t* entry) {
@@ -17,14 +15,40 @@ notify_list_t::~notify_list_t() {
   for (notify_entry_t* entry = first_; entry;) {
     notify_entry_t* const next = entry->next;
     if (entry->item) leave_item(entry);
-    delete entry;
+    free_entry(entry);
     entry = next;
   }
 }
 
+notify_entry_t* notify_list_t::new_entry(notify_item_t& item) {
+  if (own_entry_used_) return new notify_entry_t{&item, this};
+  own_entry_ = notify_entry_t{&item, this};
+  own_entry_used_ = true;
+  return &own_entry_;
+}
+
+void notify_list_t::free_entry(notify_entry_t* entry) {
+  if (entry == &own_entry_)
+    own_entry_used_ = false;
+  else
+    delete entry;
+}
+
 notify_entry_t* notify_list_t::live_entry(const notify_item_t& item) const {
-  const auto found = live_.find(&item);
-  return found == live_.end() ? nullptr : found->second;
+  if (live_) {
+    const auto found = live_->find(&item);
+    return found == live_->end() ? nullptr : found->second;
+  }
+  for (notify_entry_t* entry = first_; entry; entry = entry->next)
+    if (entry->item == &item) return entry;
+  return nullptr;
+}
+
+void notify_list_t::make_index() {
+  auto index = std::make_unique<index_t>();
+  for (notify_entry_t* entry = first_; entry; entry = entry->next)
+    if (entry->item) index->emplace(entry->item, entry);
+  live_ = std::move(index);
 }
 
 int notify_list_t::index_of(const notify_item_t& item) const {
@@ -36,9 +60,14 @@ int notify_list_t::index_of(const notify_item_t& item) const {
 }
 
 void notify_list_t::append(notify_item_t& item) {
-  auto owned = std::make_unique<notify_entry_t>(notify_entry_t{&item, this});
-  live_.emplace(&item, owned.get());
-  notify_entry_t* const entry = owned.release();
+  if (!live_ && size_ + 1 >= kIndexedFrom) make_index();
+  notify_entry_t* const entry = new_entry(item);
+  try {
+    if (live_) live_->emplace(&item, entry);
+  } catch (...) {
+    free_entry(entry);
+    throw;
+  }
   entry->prev = last_;
   (last_ ? last_->next : first_) = entry;
   last_ = entry;
@@ -50,7 +79,7 @@ void notify_list_t::append(notify_item_t& item) {
 
 void notify_list_t::kill(notify_entry_t* entry) {
   notify_list_t* const list = entry->list;
-  list->live_.erase(entry->item);
+  if (list->live_) list->live_->erase(entry->item);
   leave_item(entry);
   entry->item = nullptr;
   entry->next_dead = list->dead_;
@@ -63,6 +92,6 @@ void notify_list_t::compact() {
     (entry->prev ? entry->prev->next : first_) = entry->next;
     (entry->next ? entry->next->prev : last_) = entry->prev;
     --size_;
-    delete entry;
+    free_entry(entry);
   }
 }

@@ -4,13 +4,15 @@
 // that positions stay put while a list is delivered to or a bracket is open.
 //
 // Each item knows its live entries (one per list it is registered in) and
-// kills them when it is destroyed, so that a list finds an item's entry by
-// one hash lookup and knows its dead entries without a scan: adding,
-// removing, a destruction and compacting cost constant time per entry.
-// Not copyable; main thread only.
+// kills them when it is destroyed, so that a list knows its dead entries
+// without a scan. A short list finds an item's entry by a scan; one that
+// grows past kIndexedFrom entries keeps an index of its live entries, so
+// adding, removing, a destruction and compacting cost constant time per
+// entry however long a list grows. Not copyable; main thread only.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 
 class notify_item_t;
@@ -48,6 +50,8 @@ class notify_list_t {
 
   // Appends a live entry for item. REQUIRES: item has none here.
   void append(notify_item_t& item);
+  // Lists this long and longer are indexed.
+  static constexpr size_t kIndexedFrom = 9;
   // Makes a live entry dead; it stays in place.
   static void kill(notify_entry_t* entry);
   // Frees the dead entries; the others keep their order.
@@ -56,10 +60,21 @@ class notify_list_t {
  private:
   // Takes a live entry off its item's live entries.
   static void leave_item(notify_entry_t* entry);
+  // Enters every live entry in a new index.
+  void make_index();
+  // A new live entry for item, not yet linked: own_entry_ when it is free.
+  notify_entry_t* new_entry(notify_item_t& item);
+  void free_entry(notify_entry_t* entry);
 
   notify_entry_t* first_ = nullptr;
   notify_entry_t* last_ = nullptr;
   notify_entry_t* dead_ = nullptr;
   size_t size_ = 0;
-  std::unordered_map<const notify_item_t*, notify_entry_t*> live_;
+  // The live entries by item, made when the list grows to kIndexedFrom.
+  using index_t = std::unordered_map<const notify_item_t*, notify_entry_t*>;
+  std::unique_ptr<index_t> live_;
+  // An entry the list holds itself, so that a list of one client (as most
+  // are) costs no allocation of its own; any place in the order may use it.
+  notify_entry_t own_entry_{nullptr, nullptr};
+  bool own_entry_used_ = false;
 };

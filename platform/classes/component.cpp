@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
@@ -21,11 +22,7 @@ void TComponent::AfterConstruction() {
   if (!owner_ || !components_.empty() || insertion_blind_) return;
   const std::type_info* blind = InsertionBlindClass();
   if (!blind || *blind != typeid(*this)) return;
-  std::vector<size_t>& hearers = owner_->hearers_;
-  const size_t position = owner_->position_of(this);
-  const auto found = std::lower_bound(hearers.begin(), hearers.end(), position);
-  if (found != hearers.end() && *found == position) hearers.erase(found);
-  insertion_blind_ = true;
+  owner_->skip_insertions(this);
 }
 
 void TComponent::BeforeDestruction() { destroy_links(); }
@@ -57,7 +54,7 @@ void TComponent::DestroyComponents() {
         (state_.Contains(csDesigning) && state_.Contains(csInline)))
       RemoveComponent(c);
     else
-      remove(c);
+      remove_at(components_.size() - 1);
     c->Free();
   }
 }
@@ -68,8 +65,8 @@ TComponent* TComponent::Components(int index) const {
 }
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
-  if (name.empty() || !names_) return nullptr;
-  const auto [first, last] = names_->equal_range(name);
+  if (name.empty() || !lookup_) return nullptr;
+  const auto [first, last] = lookup_->names.equal_range(name);
   if (first == last) return nullptr;
   if (std::next(first) == last) return first->second;
   // Names are unique unless a descendant changed one unchecked: then the
@@ -130,7 +127,7 @@ void TComponent::insert(TComponent* component) {
   components_.push_back(component);
   try {
     index(component, component->name_);
-    hearers_.push_back(components_.size() - 1);
+    if (keeps_hearers_) lookup_->hearers.push_back(components_.size() - 1);
   } catch (...) {
     unindex(component, component->name_);
     components_.pop_back();
@@ -143,13 +140,17 @@ void TComponent::insert(TComponent* component) {
 // Searched from the end: components are freed last first.
 void TComponent::remove(TComponent* component) {
   const size_t position = position_of(component);
-  if (position < components_.size()) {
+  if (position < components_.size()) remove_at(position);
+}
+
+void TComponent::remove_at(size_t position) {
+  TComponent* const component = components_[position];
+  if (position + 1 == components_.size())
+    components_.pop_back();
+  else
     components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(position));
-    auto later = std::lower_bound(hearers_.begin(), hearers_.end(), position);
-    if (later != hearers_.end() && *later == position) later = hearers_.erase(later);
-    for (; later != hearers_.end(); ++later) --*later;
-  }
-  unindex(component, component->name_);
+  if (keeps_hearers_) forget_hearer(position);
+  if (lookup_) unindex(component, component->name_);
   component->owner_ = nullptr;
   component->insertion_blind_ = false;
   if (component->EverWatched()) ++root_names_generation_;
@@ -161,42 +162,96 @@ size_t TComponent::position_of(const TComponent* component) const {
   return components_.size();
 }
 
-void TComponent::hear_insertions(TComponent* component) {
+void TComponent::skip_insertions(TComponent* component) {
+  if (!keeps_hearers_) {
+    // Until now every component heard. Without the memory for the list,
+    // component keeps hearing: skipping is only a saving.
+    try {
+      if (!lookup_) lookup_ = std::make_unique<TLookup>();
+      lookup_->hearers.resize(components_.size());
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    for (size_t i = 0; i < components_.size(); ++i) lookup_->hearers[i] = i;
+    keeps_hearers_ = true;
+  }
+  std::vector<size_t>& hearers = lookup_->hearers;
   const size_t position = position_of(component);
-  hearers_.insert(std::lower_bound(hearers_.begin(), hearers_.end(), position), position);
+  const auto found = std::lower_bound(hearers.begin(), hearers.end(), position);
+  if (found != hearers.end() && *found == position) hearers.erase(found);
+  ++lookup_->hearers_moved;
+  component->insertion_blind_ = true;
+}
+
+void TComponent::hear_insertions(TComponent* component) {
+  std::vector<size_t>& hearers = lookup_->hearers;
+  const size_t position = position_of(component);
+  hearers.insert(std::lower_bound(hearers.begin(), hearers.end(), position), position);
+  ++lookup_->hearers_moved;
   component->insertion_blind_ = false;
+}
+
+void TComponent::forget_hearer(size_t position) {
+  std::vector<size_t>& hearers = lookup_->hearers;
+  auto later = std::lower_bound(hearers.begin(), hearers.end(), position);
+  if (later != hearers.end() && *later == position) later = hearers.erase(later);
+  for (; later != hearers.end(); ++later) --*later;
+  if (components_.empty()) {
+    hearers.clear();
+    keeps_hearers_ = false;
+  }
+  ++lookup_->hearers_moved;
 }
 
 void TComponent::index(TComponent* component, const AnsiString& name) {
   if (name.empty()) return;
-  if (!names_) names_ = std::make_unique<names_t>();
-  names_->emplace(name, component);
+  if (!lookup_) lookup_ = std::make_unique<TLookup>();
+  lookup_->names.emplace(name, component);
 }
 
 void TComponent::unindex(TComponent* component, const AnsiString& name) {
-  if (name.empty() || !names_) return;
-  const auto [first, last] = names_->equal_range(name);
+  if (name.empty() || !lookup_) return;
+  const auto [first, last] = lookup_->names.equal_range(name);
   for (auto it = first; it != last; ++it)
     if (it->second == component) {
-      names_->erase(it);
+      lookup_->names.erase(it);
       return;
     }
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
-  // A component may leave the list while the notification travels. An
-  // insertion goes from each position on to the nearest component at or
-  // before it that hears insertions: those passed over would do nothing.
-  for (size_t i = components_.size(); i-- > 0;) {
-    if (i >= components_.size()) continue;
-    if (operation == opInsert) {
-      const auto after = std::upper_bound(hearers_.begin(), hearers_.end(), i);
-      if (after == hearers_.begin()) break;
-      i = *std::prev(after);
-    }
-    components_[i]->Notification(component, operation);
+  if (components_.empty()) return;
+  if (operation == opInsert && keeps_hearers_) {
+    notify_hearers(component);
+    return;
   }
+  // A component may leave the list while the notification travels.
+  for (size_t i = components_.size(); i-- > 0;)
+    if (i < components_.size()) components_[i]->Notification(component, operation);
+}
+
+// Goes where the plain walk above would go but passes over the components
+// that skip insertions: from one hearer to the next below it, by index while
+// the list stays as it was, else by a search from the position told last.
+// Once the owner keeps no list, every component hears: the plain walk goes
+// on from there.
+void TComponent::notify_hearers(TComponent* component) {
+  const std::vector<size_t>& hearers = lookup_->hearers;
+  size_t below = components_.size();
+  size_t hearer = hearers.size();
+  uint64_t seen = lookup_->hearers_moved;
+  while (keeps_hearers_) {
+    if (seen != lookup_->hearers_moved) {
+      hearer = static_cast<size_t>(std::lower_bound(hearers.begin(), hearers.end(), below) - hearers.begin());
+      seen = lookup_->hearers_moved;
+    }
+    if (hearer == 0) return;
+    below = hearers[--hearer];
+    components_[below]->Notification(component, opInsert);
+  }
+  for (size_t i = std::min(below, components_.size()); i-- > 0;)
+    if (i < components_.size()) components_[i]->Notification(component, opInsert);
 }
 
 void TComponent::FreeNotification(TComponent* component) {

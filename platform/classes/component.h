@@ -14,7 +14,9 @@
 // made through their class reference (CreateInstance, as readers make them)
 // whose exact class says, through InsertionBlindClass, that its Notification
 // does nothing with opInsert but pass it on, while they own no components.
-// So reading N such components into one owner takes time linear in N.
+// So reading N such components into one owner takes time linear in N; an
+// owner none of whose components skips insertions keeps no list of them and
+// tells each one by a virtual call, as it tells removals.
 //
 // Destruction: Free() runs BeforeDestruction while the component still has
 // its full type: it sets csDestroying (on its components too), sends opRemove
@@ -147,30 +149,49 @@ class TComponent : public TPersistent {
   void destroy_links();
   void insert(TComponent* component);
   void remove(TComponent* component);
+  void remove_at(size_t position);
   // The position of component among the components, searched from the end.
   size_t position_of(const TComponent* component) const;
+  // Makes component, one of this owner's, skip insertions from now on.
+  void skip_insertions(TComponent* component);
   // Makes component, a blind one of this owner, hear insertions again.
   void hear_insertions(TComponent* component);
+  // Takes the component that was at position off the hearers.
+  void forget_hearer(size_t position);
+  // Tells the components that hear insertions of component's.
+  void notify_hearers(TComponent* component);
   // Enters or takes out component under name in this owner's index.
   void index(TComponent* component, const AnsiString& name);
   void unindex(TComponent* component, const AnsiString& name);
 
   static inline uint64_t root_names_generation_ = 0;
 
-  TComponent* owner_ = nullptr;
-  AnsiString name_;
-  int tag_ = 0;
-  std::vector<TComponent*> components_;
-  // The named components by name; made with the first of them.
-  using names_t = std::unordered_multimap<AnsiString, TComponent*, TTextHash, TTextEqual>;
-  std::unique_ptr<names_t> names_;
-  // The positions among the components, ascending, of those insertions reach.
-  std::vector<size_t> hearers_;
+  // What every notification reads comes first, close to the class pointer
+  // (the flags and the tag fill what TPersistent leaves of its last word).
+  // Whether lookup_ lists the components that hear insertions: from the
+  // first that skips them until the owner has none. Otherwise all hear.
+  bool keeps_hearers_ = false;
   // Skipped by the owner's insertion notifications.
   bool insertion_blind_ = false;
-  std::vector<TComponent*> free_notifies_;
+  bool links_destroyed_ = false;
+  int tag_ = 0;
+  std::vector<TComponent*> components_;
   TComponentState state_;
   TComponentStyle style_;
-  bool links_destroyed_ = false;
+  TComponent* owner_ = nullptr;
+  AnsiString name_;
+  // What an owner keeps to reach its components quickly; made with the
+  // first named component or the first that skips insertions, and kept.
+  struct TLookup {
+    // The named components by name.
+    std::unordered_multimap<AnsiString, TComponent*, TTextHash, TTextEqual> names;
+    // While keeps_hearers_: the positions among the components, ascending,
+    // of those that hear insertions.
+    std::vector<size_t> hearers;
+    // Moves on whenever hearers changes but by an append.
+    uint64_t hearers_moved = 0;
+  };
+  std::unique_ptr<TLookup> lookup_;
+  std::vector<TComponent*> free_notifies_;
 };
 

@@ -30,10 +30,12 @@ template <class T>
 class MetaObjectT : public TMetaPersistent {
  public:
   // A new T made with owner (or with nothing, for a class whose constructor
-  // takes none).
+  // takes none). A component is made through its class reference, as form
+  // readers make them, so that its owner's insertions may pass it over.
   TObject* create_object(TComponent* owner) override {
     if constexpr (std::is_constructible_v<T, TComponent*>) {
-      return new T(owner);
+      static_assert(std::is_same_v<typename T::TCreateArg, TComponent*>, "a component takes its owner");
+      return T::StaticClass()->CreateInstance(owner);
     } else {
       static_assert(std::is_default_constructible_v<T>,
                     "a meta object needs a way to make its class");

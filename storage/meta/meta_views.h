@@ -27,7 +27,7 @@ class TMetaZervaView : public TMetaNodeComponent<TZervaView> {
 
 class TMetaExternalView : public TMetaZervaView {
  public:
-  TObject* create_object(TComponent* owner) override { return new TExternalView(owner); }
+  TObject* create_object(TComponent* owner) override { return TExternalView::StaticClass()->CreateInstance(owner); }
   AnsiString get_object_type() const override { return "TExternalView"; }
 };
 

@@ -133,8 +133,16 @@ TEST_F(NotifyChainTest, ReentrantCallsDuringADelivery) {
 
 TEST_F(NotifyChainTest, AClientAddedDuringADeliveryIsKeptForTheNextOne) {
   chain.add(a);
-  a.on_notify = [&] { chain.add(b); };
+  // Until the delivery ends, positions and counts are those of the clients
+  // added during it.
+  std::vector<int> seen;
+  a.on_notify = [&] {
+    chain.add(b);
+    seen = {chain.index_of(b), chain.index_of(a), chain.item_count()};
+  };
   chain.notify(0x1);
+  EXPECT_EQ(seen, (std::vector<int>{0, -1, 1}));
+  EXPECT_EQ(chain.index_of(b), 1);
   a.on_notify = nullptr;
   log.clear();
   chain.notify(0x2);

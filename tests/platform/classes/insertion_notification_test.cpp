@@ -1,9 +1,10 @@
 // Insertions skip the components whose class says they would do nothing with
 // them. Seeded random sequences of making (through the class reference and
 // with new), freeing, moving and removing components, whose listeners free,
-// remove and make components while an insertion travels, run twice: with
-// that class's word taken and with it ignored. Every notification heard, in
-// order, and the trees left must be the same.
+// remove and make components while an insertion travels (or empty their
+// owner and fill it again), run twice: with that class's word taken and with
+// it ignored. Every notification heard, in order, and the trees left must be
+// the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,8 +78,9 @@ struct World {
     return false;
   }
 
-  void make() {
-    TComponent* owner = any_owner();
+  // A new component under owner (null: any).
+  void make(TComponent* owner = nullptr) {
+    if (!owner) owner = any_owner();
     TComponent* c = nullptr;
     ++depth;
     switch (rng() % 4) {
@@ -130,9 +132,11 @@ struct World {
     }
   }
 
-  // What a hearer does when it hears an insertion.
-  void react() {
-    switch (rng() % 8) {
+  // What hearer does when it hears an insertion: now and then its owner
+  // gives up every component, hearer too, and gets new ones, so that the
+  // owner's list empties and fills again while the insertion travels it.
+  void react(TComponent* hearer) {
+    switch (rng() % 9) {
       case 0:
         if (TComponent* c = any_leaf()) c->Free();
         break;
@@ -141,6 +145,12 @@ struct World {
         break;
       case 2:
         if (depth < 2) make();
+        break;
+      case 3:
+        if (TComponent* owner = hearer->Owner(); owner && depth < 2) {
+          while (owner->ComponentCount()) owner->RemoveComponent(owner->Components(owner->ComponentCount() - 1));
+          for (size_t n = 1 + pick(3); n-- > 0;) make(owner);
+        }
         break;
       default:
         break;
@@ -187,7 +197,7 @@ void TLoudQuiet::Notification(TComponent* component, TOperation operation) {
 void THearer::Notification(TComponent* component, TOperation operation) {
   Busy busy(this);
   world->heard.push_back(Name() + (operation == opInsert ? " +" : " -" + component->Name()));
-  if (operation == opInsert) world->react();
+  if (operation == opInsert) world->react(this);
   TComponent::Notification(component, operation);
 }
 

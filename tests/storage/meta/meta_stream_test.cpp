@@ -53,6 +53,12 @@ class TGadget : public TZervaComponent {
   int Secret = 0;
   std::vector<TGadget*> kids;
   TGadget* parent = nullptr;
+  // Set by AfterConstruction, which makers through the class reference run.
+  bool made_through_class = false;
+  void AfterConstruction() override {
+    TZervaComponent::AfterConstruction();
+    made_through_class = true;
+  }
 
   TLook* GetLook() const { return const_cast<TLook*>(&look_); }
   void SetLook(TLook*) {}
@@ -233,6 +239,20 @@ TEST_F(MetaStreamTest, TheObjectGivenIsReadIntoWhateverItsStoredClass) {
   EXPECT_EQ(target.Name(), "Mine");  // a passed object keeps its name
   EXPECT_EQ(target.Count, 7);
   EXPECT_EQ(target.kids.size(), 2u);
+}
+
+// As form readers do, so that a class may skip the insertions it does
+// nothing with.
+TEST_F(MetaStreamTest, ComponentsAreMadeThroughTheirClassReference) {
+  TComponent source_owner(nullptr);
+  TMemoryStream text;
+  write(build(&source_owner), text);
+  TComponent owner(nullptr);
+  TGadget* root = read(text, &owner);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->kids.size(), 2u);
+  for (const TGadget* gadget : {root, root->kids[0], root->kids[1]})
+    EXPECT_TRUE(gadget->made_through_class) << gadget->Name();
 }
 
 TEST_F(MetaStreamTest, AnEnumerationOutsideItsTypeStopsTheWriting) {
