@@ -171,9 +171,10 @@ void TZervaSlice::activate() {
         new KVOLAP::Slice(facts, arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), all,
                           root_code()));
     stopwatch.stop();
-    // An observer told of the build may have closed the cube: the slice does
-    // not stand over a cube that is gone.
-    if (!cube->get_facts()->get_active()) throw EOLAPStateError(ERR_C_INACTIVE);
+    // An observer told of the build may have closed the cube, or closed and
+    // opened it again: the slice stands only over the facts it was built on.
+    if (!cube->get_facts()->get_active() || cube->engine_holder().registry.get() != facts->registry().get())
+      throw EOLAPStateError(ERR_C_INACTIVE);
     holder_ = std::make_unique<SlicePtr>(engine.get());
     activate_filters();
     // Told only once the slice is whole: a failed activation announces nothing.

@@ -2,6 +2,8 @@
 // committing a filter, permuting a slice, sorting a view): each reports its
 // start and then its measured times, and an observer that changes the slice
 // or the filter when told of a start ends nothing but that operation.
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -176,6 +178,43 @@ TEST_F(TimedOperationsTest, AnObserverThatClosesTheCubeAtASlicesBuildFailsTheAct
   EXPECT_FALSE(view->get_active());
   EXPECT_EQ(slice->get_dims()->Find("A")->no(), -1);
   EXPECT_EQ(error_of([&] { view->get_vertical_axis()->get_length(); }), 245);
+}
+
+// An observer that closes the cube and opens it again on other data when
+// told that a slice is being built, whether or not something activates the
+// new facts meanwhile, fails the activation as a closed cube does: the slice
+// built over the old data never shows. The next activation reads the new.
+TEST_F(TimedOperationsTest, AnObserverThatReopensTheCubeAtASlicesBuildFailsTheActivation) {
+  const std::string path = ::testing::TempDir() + "timed_operations_reopened.csv";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "a0;b0;c0;7\na1;b1;c0;70\n";
+  }
+  for (const bool facts_activated : {false, true}) {
+    SCOPED_TRACE(facts_activated ? "another slice activates the new facts" : "the new facts stay inactive");
+    std::unique_ptr<TZervaSlice> other;
+    acting_on = swe_ActivateSlice;
+    act = [&] {
+      cube->set_active(false);
+      cube->ImportData(path, 0);
+      if (!facts_activated) return;
+      other = std::make_unique<TZervaSlice>(nullptr, cube.get());
+      other->get_dims()->Add("A", da_vertical, -1);
+      other->set_active(true);
+    };
+    EXPECT_EQ(error_of([&] { view->set_active(true); }), 64);
+    EXPECT_FALSE(act) << "the observer was not told of the start";
+    EXPECT_TRUE(cube->get_active());
+    EXPECT_FALSE(slice->get_active());
+    EXPECT_FALSE(view->get_active());
+    EXPECT_EQ(slice->get_dims()->Find("A")->no(), -1);
+    view->set_active(true);
+    EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(s).value, 7);  // a0 b0
+    EXPECT_EQ(total(), 77);
+    view->set_active(false);
+    slice->set_active(false);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
