@@ -147,6 +147,7 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   virtual TViewFacts* CreateFacts();
   virtual TViewDims* CreateDims();
   virtual void activate();
+  virtual void deactivate();
   void DefineProperties(TFiler* filer) override;
   void InitBeforeReading() override;
   TLoadingData* CreateLoadingData() override;
@@ -163,7 +164,6 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
     int max_width = -1;
     int roll_up = -1;
   };
-  void deactivate();
   bool push_flag(int index, bool value);
   void do_on_loaded();
   // The rolled-up tail of a view axis is remembered before a slice change
