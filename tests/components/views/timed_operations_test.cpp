@@ -28,6 +28,13 @@ class TimedOperationsTest : public SliceTest {
             once();
           }
         }));
+    make_view();
+  }
+  // A fresh cube, slice and view.
+  void make_view() {
+    view.reset();
+    slice.reset();
+    cube = std::make_unique<TZervaCube>(nullptr);
     // a0 {b0 1, b1 10}, a1 {b0 100, b1 1000}; rows A and C, columns B.
     load({{0, 0, 0, 1}, {0, 1, 0, 10}, {1, 0, 0, 100}, {1, 1, 0, 1000}});
     cube->get_facts()->AddFormula("D", "S * 2");
@@ -213,6 +220,49 @@ TEST_F(TimedOperationsTest, AnObserverThatReopensTheCubeAtASlicesBuildFailsTheAc
     EXPECT_EQ(total(), 77);
     view->set_active(false);
     slice->set_active(false);
+  }
+  std::remove(path.c_str());
+}
+
+// An observer told of a filter's commit that frees the slice, the cube or
+// the dimension being committed, or reopens the cube on other data and
+// activates the view again, ends the apply with the inactive-slice error:
+// nothing of what went is read, and no stale bits reach the new data.
+TEST_F(TimedOperationsTest, AnObserverThatFreesOrReopensWhatAFilterCommitBelongsToEndsTheApply) {
+  const std::string path = ::testing::TempDir() + "timed_operations_commit.csv";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "a0;b0;c0;7\n";
+  }
+  struct Case {
+    const char* observer;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"frees the slice", [&] { slice.reset(); }},
+      {"frees the cube", [&] { cube.reset(); }},
+      {"frees the dimension committed", [&] { dim("A")->Free(); }},
+      {"reopens the cube and activates the view", [&] {
+         cube->set_active(false);
+         cube->ImportData(path, 0);
+         view->set_active(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("the observer " + std::string(c.observer));
+    make_view();
+    view->set_active(true);
+    TDimsFilter* edited = filter();
+    edited->FilterValue(dim("A"), Variant(std::string("a1")), true);
+    edited->FilterValue(dim("B"), Variant(std::string("b1")), true);
+    acting_on = swe_FilterSlice;
+    act = c.act;
+    EXPECT_EQ(error_of([&] { edited->Apply(); }), 226);
+    EXPECT_FALSE(act) << "the observer was not told of the start";
+    if (slice && slice->get_active()) {
+      EXPECT_FALSE(filter()->HasFilter(dim("A")));
+      EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(s).value, 7);
+    }
   }
   std::remove(path.c_str());
 }
