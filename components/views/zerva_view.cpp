@@ -310,9 +310,15 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   simple_vector<int> coordinates(path.size());
   for (size_t i = 0; i < path.size(); ++i) coordinates[i] = path[i];
   const int before = change_counters();
+  const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
+  // Held so that a view activated again meanwhile cannot stand at its address.
+  const PTDirectSmartPtr<KVOLAP::View> sorted = holder_->view;
   {
     TStopwatchGuard stopwatch(swe_SortView, this);
-    // The observer told of the start may have deactivated the view.
+    // The observer told of the start may have deactivated the view, freed it,
+    // or activated it again over an engine view the member's coordinates do
+    // not address.
+    if (!alive.alive() || !holder_ || holder_->view.get() != sorted.get()) throw EOLAPStateError(ERR_V_INACTIVE);
     engine_call([&] { engine().sort_by_fact(GetOppositeAxis(axis), number, coordinates); });
     stopwatch.stop();
   }

@@ -267,4 +267,49 @@ TEST_F(TimedOperationsTest, AnObserverThatFreesOrReopensWhatAFilterCommitBelongs
   std::remove(path.c_str());
 }
 
+// An observer told of a sort that frees the view, or activates it again over
+// other data, ends the sort with the inactive-view error: the member the
+// sort was asked by belongs to the engine view that went.
+TEST_F(TimedOperationsTest, AnObserverThatFreesOrReactivatesTheViewAtASortEndsTheSort) {
+  const std::string path = ::testing::TempDir() + "timed_operations_sort.csv";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "a0;b0;c0;7\n";
+  }
+  struct Case {
+    const char* observer;
+    std::function<void()> act;
+    double a0_b0;  // the view's first cell after, unsorted
+  };
+  const Case cases[] = {
+      {"frees the view", [&] { view.reset(); }, 0},
+      {"reopens the cube on other data and activates the view", [&] {
+         cube->set_active(false);
+         cube->ImportData(path, 0);
+         view->set_active(true);
+       },
+       7},
+      {"activates the view again over a rebuilt slice",
+       [&] {
+         slice->set_active(false);
+         view->set_active(true);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("the observer " + std::string(c.observer));
+    make_view();
+    view->set_active(true);
+    TZervaView* sorted = view.get();
+    acting_on = swe_SortView;
+    act = c.act;
+    EXPECT_EQ(error_of([&] { sorted->SortByFact(d, da_vertical, 1); }), 245);  // by b1
+    EXPECT_FALSE(act) << "the observer was not told of the start";
+    if (view) {
+      EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(s).value, c.a0_b0);
+    }
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace
