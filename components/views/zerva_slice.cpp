@@ -148,8 +148,11 @@ KVOLAP::Slice::axis_t TZervaSlice::root_code() const {
 void TZervaSlice::activate() {
   TZervaCube* cube = EnsureCube();
   // The bracket closes last: a listener told of the activation may free this
-  // slice, so the wait ends before the news goes out.
-  ChainBracket bracket(chain());
+  // slice, so the wait ends before the news goes out. The stopwatch observer
+  // told of the build may free the slice or its cube.
+  const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
+  const WRefPassive::TWeakRefBase<TWRefComponent> cube_alive(cube);
+  ChainBracket bracket(this, chain());
   ActionWorking working(this, OnActionWait, wat_Open);
   CheckFields();
   cube->set_active(true);
@@ -167,6 +170,9 @@ void TZervaSlice::activate() {
     for (size_t k = 0; k < used.size() && views > 0; ++k)
       if (used[k]) facts->use_fact(static_cast<unsigned>(k), true);
     TStopwatchGuard stopwatch(swe_ActivateSlice, this);
+    // A slice freed meanwhile is not touched again.
+    if (!alive.alive()) throw EOLAPStateError(ERR_S_INACTIVE);
+    if (!cube_alive.alive()) throw EOLAPStateError(ERR_C_INACTIVE);
     PTDirectSmartPtr<KVOLAP::Slice> engine(
         new KVOLAP::Slice(facts, arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), all,
                           root_code()));
@@ -180,10 +186,12 @@ void TZervaSlice::activate() {
     // Told only once the slice is whole: a failed activation announces nothing.
     chain().notify(0x10000);
   } catch (const Exception&) {
+    if (!alive.alive()) throw;
     holder_.reset();
     unlink_dims();
     throw;
   } catch (const std::exception& e) {
+    if (!alive.alive()) throw;
     holder_.reset();
     unlink_dims();
     RaiseEngineException(e);

@@ -131,18 +131,24 @@ void TZervaView::set_active(bool value) {
 
 void TZervaView::activate() {
   TZervaSlice* slice = EnsureSlice();
-  // The slice's own activation joins the view's one notification.
-  ChainBracket outer(chain());
-  // A listener told of the slice's activation may free the slice.
+  // A listener told of the slice's activation, or the stopwatch observer
+  // told of its build, may free the slice or this view.
   const WRefPassive::TWeakRefBase<TWRefComponent> alive(slice);
+  const WRefPassive::TWeakRefBase<TWRefComponent> self(this);
+  // The slice's own activation joins the view's one notification.
+  ChainBracket outer(this, chain());
   {
     activating_ = true;
     struct Reset {
+      const WRefPassive::TWeakRefBase<TWRefComponent>& view;
       bool& flag;
-      ~Reset() { flag = false; }
-    } reset{activating_};
+      ~Reset() {
+        if (view.alive()) flag = false;
+      }
+    } reset{self, activating_};
     slice->set_active(true);
   }
+  if (!self.alive()) throw EOLAPStateError(ERR_V_INACTIVE);
   if (!alive.peek()) throw EOLAPStateError(ERR_V_NO_SLICE);
   try {
     // Settings are kept per slice axis: 0 vertical, 1 horizontal.

@@ -312,4 +312,35 @@ TEST_F(TimedOperationsTest, AnObserverThatFreesOrReactivatesTheViewAtASortEndsTh
   std::remove(path.c_str());
 }
 
+// An observer told of a slice's build, for its view's activation, that frees
+// the slice, the view or the cube ends the activation with an error: nothing
+// that went is touched again. A slice whose view went is built all the same.
+TEST_F(TimedOperationsTest, AnObserverThatFreesWhatASlicesBuildServesEndsTheActivation) {
+  struct Case {
+    const char* observer;
+    std::function<void()> act;
+    int error;
+  };
+  const Case cases[] = {
+      {"frees the slice", [&] { slice.reset(); }, 226},
+      {"frees the view", [&] { view.reset(); }, 245},
+      {"frees the cube", [&] { cube.reset(); }, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("the observer " + std::string(c.observer));
+    make_view();
+    TZervaView* activated = view.get();
+    acting_on = swe_ActivateSlice;
+    act = c.act;
+    EXPECT_EQ(error_of([&] { activated->set_active(true); }), c.error);
+    EXPECT_FALSE(act) << "the observer was not told of the start";
+    if (view) {
+      EXPECT_FALSE(view->get_active());
+    }
+    if (slice) {
+      EXPECT_EQ(slice->get_active(), !view);
+    }
+  }
+}
+
 }  // namespace
