@@ -347,7 +347,8 @@ bool TZervaSlice::update_permutation() {
   }
   bool result = true;
   {
-    ChainBracket bracket(chain());
+    const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
+    ChainBracket bracket(this, chain());
     if (get_active()) {
       ActionWorking working(this, OnActionWait, wat_Permute);
       if (dims_->GetActiveDimsCount() == 0) {
@@ -356,8 +357,9 @@ bool TZervaSlice::update_permutation() {
       } else {
         changing_notify(8);
         TStopwatchGuard stopwatch(swe_PermuteSlice, this);
-        // The observer told of the start may have deactivated the slice:
-        // the arrangement is read once it has returned.
+        // The observer told of the start may have deactivated the slice, or
+        // freed it: the arrangement is read once it has returned.
+        if (!alive.alive()) throw EOLAPStateError(ERR_S_INACTIVE);
         if (holder_) {
           simple_vector<int> arrangement;
           dim_numbers(arrangement, nullptr);

@@ -343,4 +343,17 @@ TEST_F(TimedOperationsTest, AnObserverThatFreesWhatASlicesBuildServesEndsTheActi
   }
 }
 
+// An observer told of a permutation that frees the slice ends the move with
+// the inactive-slice error; the view over it is left inactive and whole.
+TEST_F(TimedOperationsTest, AnObserverThatFreesTheSliceAtAPermutationEndsTheMove) {
+  view->set_active(true);
+  TSliceDim* moved = slice->get_dims()->Find("A");
+  acting_on = swe_PermuteSlice;
+  act = [&] { slice.reset(); };
+  EXPECT_EQ(error_of([&] { moved->MoveTo(da_horizontal, -1); }), 226);
+  EXPECT_FALSE(act) << "the observer was not told of the start";
+  EXPECT_FALSE(view->get_active());
+  EXPECT_EQ(view->get_slice(), nullptr);
+}
+
 }  // namespace
