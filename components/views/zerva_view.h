@@ -123,7 +123,8 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   void CancelSortsBy(int number);
   // Sorts each sorted axis again by its fact's values at its sort point,
   // after the cube's facts changed (a fact redefined); a sort
-  // that no longer applies is cancelled. The change bits of the axes.
+  // that no longer applies is cancelled. The change bits of the axes. The
+  // stopwatch observer told of a sort may free the view: then it returns at once.
   unsigned resort_axes();
 
   // The sum of the engine view's change counters (its own, both axes').

@@ -356,4 +356,17 @@ TEST_F(TimedOperationsTest, AnObserverThatFreesTheSliceAtAPermutationEndsTheMove
   EXPECT_EQ(view->get_slice(), nullptr);
 }
 
+// An observer told of the re-sort that a fact's redefinition brings, that
+// frees the sorted view, ends the re-sort: the redefinition goes through.
+TEST_F(TimedOperationsTest, AnObserverThatFreesTheViewAtAResortEndsTheResort) {
+  view->set_active(true);
+  view->SortByFact(d, da_vertical, 0);
+  acting_on = swe_SortView;
+  act = [&] { view.reset(); };
+  EXPECT_EQ(error_of([&] { cube->get_facts()->Find("D")->set_formula("S * 3"); }), 0);
+  EXPECT_FALSE(act) << "the observer was not told of the start";
+  EXPECT_TRUE(slice->get_active());
+  EXPECT_EQ(cube->get_facts()->Find("D")->get_formula(), "S * 3");
+}
+
 }  // namespace
