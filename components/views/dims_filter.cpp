@@ -97,7 +97,8 @@ void TDimFilterData::assign_bits(const pvarn::bitarray& bits) {
   stale_ = false;
 }
 
-bool TDimFilterData::commit() {
+bool TDimFilterData::commit(const WRefPassive::TWeakRefBase<TWRefComponent>& alive,
+                            const KVOLAP::FactsRegistry* registry) {
   if (stale_) return false;
   // An array that excludes nothing is no filter.
   const pvarn::bitarray pushed = bits_.any() ? bits_ : pvarn::bitarray();
@@ -105,7 +106,10 @@ bool TDimFilterData::commit() {
   {
     TStopwatchGuard stopwatch(swe_FilterSlice, nullptr);
     // The slice is read once the observer told of the start has returned: it
-    // may have changed the slice.
+    // may have changed the slice, or freed, closed or reopened what this
+    // entry belongs to.
+    if (!alive.alive() || !slice_->slice(false) || slice_->get_cube()->engine_holder().registry.get() != registry)
+      throw EOLAPStateError(ERR_S_INACTIVE);
     if (!filterable(slice_, dim_)) return false;
     changed = engine_call([&] { return slice_->slice(true)->slice->set_filter(dim_->no(), pushed); });
     stopwatch.stop();
@@ -193,17 +197,21 @@ void TDimsFilterImpl::apply() {
   if (!has_any_data()) return;
   slice_->changing_notify(0x7000);
   ActionWorking working(slice_, slice_->OnActionWait, wat_Filter);
-  ChainBracket bracket(slice_->chain());
+  // A stopwatch observer told of a commit may free the slice and this filter.
+  const WRefPassive::TWeakRefBase<TWRefComponent> alive(slice_);
+  ChainBracket bracket(slice_, slice_->chain());
   slice_->chain().notify(0x1000);
   bool changed = false;
   // Nothing to apply to (EOLAPStateError 226): the edits wait.
   slice_->slice(true);
+  // Held so that a cube reopened meanwhile cannot bring a registry at its address.
+  const PTDirectSmartPtr<KVOLAP::FactsRegistry> registry = slice_->get_cube()->engine_holder().registry;
   // The copies leave the filter while they commit: a stopwatch observer told
   // of a commit may edit, apply or cancel the filter.
   std::vector<std::unique_ptr<TDimFilterData>> entries = std::move(data_);
   data_.clear();
   for (auto& entry : entries)
-    if (entry && filterable(slice_, entry->dim()) && entry->commit()) changed = true;
+    if (entry && filterable(slice_, entry->dim()) && entry->commit(alive, registry.get())) changed = true;
   if (changed) slice_->chain().notify(0x7000);
   discard();
   if (slice_->OnFiltered) slice_->OnFiltered(slice_);

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "components/foundation/notify_chain.h"
+#include "components/foundation/weak_reference.h"
+#include "components/foundation/wref_component.h"
 #include "components/foundation/wref_objects.h"
 #include "components/foundation/zerva_enums.h"
 #include "platform/rtl/closure.h"
@@ -28,6 +30,9 @@
 #include "platform/rtl/variant.h"
 #include "support/pvarn/bitarray.h"
 
+namespace KVOLAP {
+class FactsRegistry;
+}
 class TZervaSlice;
 class TSliceDim;
 class TCubeDim;
@@ -60,7 +65,11 @@ class TDimFilterData {
   void set_single_value(bool value);
   void assign_bits(const pvarn::bitarray& bits);
   // Pushes the working copy to the engine; whether the engine changed.
-  bool commit();
+  // EOLAPStateError 226 when the stopwatch observer told of the commit
+  // freed the slice (alive is its reference), closed it, or opened its cube
+  // again (registry is the cube's facts registry the apply began with): the
+  // entry's dimension and bits belong to what went.
+  bool commit(const WRefPassive::TWeakRefBase<TWRefComponent>& alive, const KVOLAP::FactsRegistry* registry);
   void unload();
   // Drops the lists of values by state (the engine slice changed).
   void forget_lists();

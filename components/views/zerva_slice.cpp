@@ -148,8 +148,11 @@ KVOLAP::Slice::axis_t TZervaSlice::root_code() const {
 void TZervaSlice::activate() {
   TZervaCube* cube = EnsureCube();
   // The bracket closes last: a listener told of the activation may free this
-  // slice, so the wait ends before the news goes out.
-  ChainBracket bracket(chain());
+  // slice, so the wait ends before the news goes out. The stopwatch observer
+  // told of the build may free the slice or its cube.
+  const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
+  const WRefPassive::TWeakRefBase<TWRefComponent> cube_alive(cube);
+  ChainBracket bracket(this, chain());
   ActionWorking working(this, OnActionWait, wat_Open);
   CheckFields();
   cube->set_active(true);
@@ -167,22 +170,28 @@ void TZervaSlice::activate() {
     for (size_t k = 0; k < used.size() && views > 0; ++k)
       if (used[k]) facts->use_fact(static_cast<unsigned>(k), true);
     TStopwatchGuard stopwatch(swe_ActivateSlice, this);
+    // A slice freed meanwhile is not touched again.
+    if (!alive.alive()) throw EOLAPStateError(ERR_S_INACTIVE);
+    if (!cube_alive.alive()) throw EOLAPStateError(ERR_C_INACTIVE);
     PTDirectSmartPtr<KVOLAP::Slice> engine(
         new KVOLAP::Slice(facts, arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), all,
                           root_code()));
     stopwatch.stop();
-    // An observer told of the build may have closed the cube: the slice does
-    // not stand over a cube that is gone.
-    if (!cube->get_facts()->get_active()) throw EOLAPStateError(ERR_C_INACTIVE);
+    // An observer told of the build may have closed the cube, or closed and
+    // opened it again: the slice stands only over the facts it was built on.
+    if (!cube->get_facts()->get_active() || cube->engine_holder().registry.get() != facts->registry().get())
+      throw EOLAPStateError(ERR_C_INACTIVE);
     holder_ = std::make_unique<SlicePtr>(engine.get());
     activate_filters();
     // Told only once the slice is whole: a failed activation announces nothing.
     chain().notify(0x10000);
   } catch (const Exception&) {
+    if (!alive.alive()) throw;
     holder_.reset();
     unlink_dims();
     throw;
   } catch (const std::exception& e) {
+    if (!alive.alive()) throw;
     holder_.reset();
     unlink_dims();
     RaiseEngineException(e);
@@ -338,7 +347,8 @@ bool TZervaSlice::update_permutation() {
   }
   bool result = true;
   {
-    ChainBracket bracket(chain());
+    const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
+    ChainBracket bracket(this, chain());
     if (get_active()) {
       ActionWorking working(this, OnActionWait, wat_Permute);
       if (dims_->GetActiveDimsCount() == 0) {
@@ -347,8 +357,9 @@ bool TZervaSlice::update_permutation() {
       } else {
         changing_notify(8);
         TStopwatchGuard stopwatch(swe_PermuteSlice, this);
-        // The observer told of the start may have deactivated the slice:
-        // the arrangement is read once it has returned.
+        // The observer told of the start may have deactivated the slice, or
+        // freed it: the arrangement is read once it has returned.
+        if (!alive.alive()) throw EOLAPStateError(ERR_S_INACTIVE);
         if (holder_) {
           simple_vector<int> arrangement;
           dim_numbers(arrangement, nullptr);

@@ -131,18 +131,24 @@ void TZervaView::set_active(bool value) {
 
 void TZervaView::activate() {
   TZervaSlice* slice = EnsureSlice();
-  // The slice's own activation joins the view's one notification.
-  ChainBracket outer(chain());
-  // A listener told of the slice's activation may free the slice.
+  // A listener told of the slice's activation, or the stopwatch observer
+  // told of its build, may free the slice or this view.
   const WRefPassive::TWeakRefBase<TWRefComponent> alive(slice);
+  const WRefPassive::TWeakRefBase<TWRefComponent> self(this);
+  // The slice's own activation joins the view's one notification.
+  ChainBracket outer(this, chain());
   {
     activating_ = true;
     struct Reset {
+      const WRefPassive::TWeakRefBase<TWRefComponent>& view;
       bool& flag;
-      ~Reset() { flag = false; }
-    } reset{activating_};
+      ~Reset() {
+        if (view.alive()) flag = false;
+      }
+    } reset{self, activating_};
     slice->set_active(true);
   }
+  if (!self.alive()) throw EOLAPStateError(ERR_V_INACTIVE);
   if (!alive.peek()) throw EOLAPStateError(ERR_V_NO_SLICE);
   try {
     // Settings are kept per slice axis: 0 vertical, 1 horizontal.
@@ -310,9 +316,15 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   simple_vector<int> coordinates(path.size());
   for (size_t i = 0; i < path.size(); ++i) coordinates[i] = path[i];
   const int before = change_counters();
+  const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
+  // Held so that a view activated again meanwhile cannot stand at its address.
+  const PTDirectSmartPtr<KVOLAP::View> sorted = holder_->view;
   {
     TStopwatchGuard stopwatch(swe_SortView, this);
-    // The observer told of the start may have deactivated the view.
+    // The observer told of the start may have deactivated the view, freed it,
+    // or activated it again over an engine view the member's coordinates do
+    // not address.
+    if (!alive.alive() || !holder_ || holder_->view.get() != sorted.get()) throw EOLAPStateError(ERR_V_INACTIVE);
     engine_call([&] { engine().sort_by_fact(GetOppositeAxis(axis), number, coordinates); });
     stopwatch.stop();
   }
@@ -360,8 +372,9 @@ unsigned TZervaView::resort_axes() {
   unsigned answer = 0;
   const simple_vector<int> none;
   // Engine axis t is sorted through the other axis's index. A stopwatch
-  // observer told of a sort may deactivate the view: the engine view is read
-  // afresh after it.
+  // observer told of a sort may deactivate the view, or free it: the engine
+  // view is read afresh after it, and nothing once the view is gone.
+  const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
   for (int t = 0; t < 2 && holder_; ++t) {
     KVOLAP::View& v = *holder_->view;
     const int number = v.axis(t).sort_fact();
@@ -371,6 +384,7 @@ unsigned TZervaView::resort_axes() {
     engine_call([&] { v.sort_by_fact(1 - t, -1, none); });
     try {
       TStopwatchGuard stopwatch(swe_SortView, this);
+      if (!alive.alive()) return answer;
       engine_call([&] { engine().sort_by_fact(1 - t, number, coordinates); });
       stopwatch.stop();
     } catch (const Exception&) {
@@ -436,7 +450,7 @@ void TZervaView::on_change(TObject* sender, unsigned code) {
     set_active(false);
     return;
   }
-  ChainBracket bracket(chain());
+  ChainBracket bracket(this, chain());
   // A filter application forgets the engine's collapse states and a
   // re-arrangement may change them: the remembered roll-up shows at once.
   const bool restored = restore_tails();
@@ -454,7 +468,13 @@ void TZervaView::on_change(TObject* sender, unsigned code) {
   }
   if ((code & 0x81) == 0x81) get_facts()->sync_counts();
   // The cube's facts changed: a sort orders by the values the cells show now.
-  if (sender == static_cast<TObject*>(slice) && (code & 0x11) && code != 0x0FFFFFFF) code |= resort_axes();
+  if (sender == static_cast<TObject*>(slice) && (code & 0x11) && code != 0x0FFFFFFF) {
+    // The stopwatch observer told of a re-sort may free this view.
+    const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
+    const unsigned resorted = resort_axes();
+    if (!alive.alive()) return;
+    code |= resorted;
+  }
   if (code & 0x100) update_dim_flags(true);
   if ((code & 0x100) || restored) {
     update_maxlevel();

@@ -123,7 +123,8 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   void CancelSortsBy(int number);
   // Sorts each sorted axis again by its fact's values at its sort point,
   // after the cube's facts changed (a fact redefined); a sort
-  // that no longer applies is cancelled. The change bits of the axes.
+  // that no longer applies is cancelled. The change bits of the axes. The
+  // stopwatch observer told of a sort may free the view: then it returns at once.
   unsigned resort_axes();
 
   // The sum of the engine view's change counters (its own, both axes').
@@ -147,6 +148,7 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   virtual TViewFacts* CreateFacts();
   virtual TViewDims* CreateDims();
   virtual void activate();
+  virtual void deactivate();
   void DefineProperties(TFiler* filer) override;
   void InitBeforeReading() override;
   TLoadingData* CreateLoadingData() override;
@@ -163,7 +165,6 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
     int max_width = -1;
     int roll_up = -1;
   };
-  void deactivate();
   bool push_flag(int index, bool value);
   void do_on_loaded();
   // The rolled-up tail of a view axis is remembered before a slice change

@@ -55,6 +55,11 @@ void TGridView::activate() {
   throw EOLAPStateError(ERR_G_NO_VISIBLE_FACTS);
 }
 
+void TGridView::deactivate() {
+  TZervaView::deactivate();
+  if (grid_) grid_->view_deactivated();
+}
+
 // Only an activation asked for is refused without visible facts: hiding
 // every fact leaves the view active, showing its empty columns.
 void TGridView::reactivate() {

@@ -36,6 +36,10 @@ class TGridView : public TZervaView {
   TViewDims* CreateDims() override;
   // EOLAPStateError 265, the view inactive, when it has no visible fact.
   void activate() override;
+  // Also tells the grid directly: a listener of the view's chain, or of the
+  // grid's, that deactivates the view does so while the chain delivers, and
+  // its news reaches nobody.
+  void deactivate() override;
 
  private:
   TZervaGrid* grid_;

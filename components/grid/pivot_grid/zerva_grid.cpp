@@ -154,6 +154,10 @@ void TZervaGrid::forget_view(TGridView* view) {
   if (view_ == view) view_ = nullptr;
 }
 
+void TZervaGrid::view_deactivated() {
+  if (view_ && !view_->get_active() && data_area_->Visible()) on_change(view_, 0x0FFFFFFF);
+}
+
 void TZervaGrid::on_destroy(TObject*) {}
 
 bool TZervaGrid::store_view() const { return true; }

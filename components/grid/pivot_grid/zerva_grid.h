@@ -439,6 +439,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   void WMWindowPosChanged(TMessage& m);
   void ScrollScroll(TObject* sender, TScrollCode code, int& pos);
   void forget_view(TGridView* view);
+  // Takes the view's deactivation when the data area still shows it.
+  void view_deactivated();
   void on_destroy(TObject* sender);
 
   // Mouse, keys and sizing (grid_mouse.cpp). The item being resized (a

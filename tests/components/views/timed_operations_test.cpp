@@ -2,6 +2,8 @@
 // committing a filter, permuting a slice, sorting a view): each reports its
 // start and then its measured times, and an observer that changes the slice
 // or the filter when told of a start ends nothing but that operation.
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,13 @@ class TimedOperationsTest : public SliceTest {
             once();
           }
         }));
+    make_view();
+  }
+  // A fresh cube, slice and view.
+  void make_view() {
+    view.reset();
+    slice.reset();
+    cube = std::make_unique<TZervaCube>(nullptr);
     // a0 {b0 1, b1 10}, a1 {b0 100, b1 1000}; rows A and C, columns B.
     load({{0, 0, 0, 1}, {0, 1, 0, 10}, {1, 0, 0, 100}, {1, 1, 0, 1000}});
     cube->get_facts()->AddFormula("D", "S * 2");
@@ -176,6 +185,188 @@ TEST_F(TimedOperationsTest, AnObserverThatClosesTheCubeAtASlicesBuildFailsTheAct
   EXPECT_FALSE(view->get_active());
   EXPECT_EQ(slice->get_dims()->Find("A")->no(), -1);
   EXPECT_EQ(error_of([&] { view->get_vertical_axis()->get_length(); }), 245);
+}
+
+// An observer that closes the cube and opens it again on other data when
+// told that a slice is being built, whether or not something activates the
+// new facts meanwhile, fails the activation as a closed cube does: the slice
+// built over the old data never shows. The next activation reads the new.
+TEST_F(TimedOperationsTest, AnObserverThatReopensTheCubeAtASlicesBuildFailsTheActivation) {
+  const std::string path = ::testing::TempDir() + "timed_operations_reopened.csv";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "a0;b0;c0;7\na1;b1;c0;70\n";
+  }
+  for (const bool facts_activated : {false, true}) {
+    SCOPED_TRACE(facts_activated ? "another slice activates the new facts" : "the new facts stay inactive");
+    std::unique_ptr<TZervaSlice> other;
+    acting_on = swe_ActivateSlice;
+    act = [&] {
+      cube->set_active(false);
+      cube->ImportData(path, 0);
+      if (!facts_activated) return;
+      other = std::make_unique<TZervaSlice>(nullptr, cube.get());
+      other->get_dims()->Add("A", da_vertical, -1);
+      other->set_active(true);
+    };
+    EXPECT_EQ(error_of([&] { view->set_active(true); }), 64);
+    EXPECT_FALSE(act) << "the observer was not told of the start";
+    EXPECT_TRUE(cube->get_active());
+    EXPECT_FALSE(slice->get_active());
+    EXPECT_FALSE(view->get_active());
+    EXPECT_EQ(slice->get_dims()->Find("A")->no(), -1);
+    view->set_active(true);
+    EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(s).value, 7);  // a0 b0
+    EXPECT_EQ(total(), 77);
+    view->set_active(false);
+    slice->set_active(false);
+  }
+  std::remove(path.c_str());
+}
+
+// An observer told of a filter's commit that frees the slice, the cube or
+// the dimension being committed, or reopens the cube on other data and
+// activates the view again, ends the apply with the inactive-slice error:
+// nothing of what went is read, and no stale bits reach the new data.
+TEST_F(TimedOperationsTest, AnObserverThatFreesOrReopensWhatAFilterCommitBelongsToEndsTheApply) {
+  const std::string path = ::testing::TempDir() + "timed_operations_commit.csv";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "a0;b0;c0;7\n";
+  }
+  struct Case {
+    const char* observer;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"frees the slice", [&] { slice.reset(); }},
+      {"frees the cube", [&] { cube.reset(); }},
+      {"frees the dimension committed", [&] { dim("A")->Free(); }},
+      {"reopens the cube and activates the view", [&] {
+         cube->set_active(false);
+         cube->ImportData(path, 0);
+         view->set_active(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("the observer " + std::string(c.observer));
+    make_view();
+    view->set_active(true);
+    TDimsFilter* edited = filter();
+    edited->FilterValue(dim("A"), Variant(std::string("a1")), true);
+    edited->FilterValue(dim("B"), Variant(std::string("b1")), true);
+    acting_on = swe_FilterSlice;
+    act = c.act;
+    EXPECT_EQ(error_of([&] { edited->Apply(); }), 226);
+    EXPECT_FALSE(act) << "the observer was not told of the start";
+    if (slice && slice->get_active()) {
+      EXPECT_FALSE(filter()->HasFilter(dim("A")));
+      EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(s).value, 7);
+    }
+  }
+  std::remove(path.c_str());
+}
+
+// An observer told of a sort that frees the view, or activates it again over
+// other data, ends the sort with the inactive-view error: the member the
+// sort was asked by belongs to the engine view that went.
+TEST_F(TimedOperationsTest, AnObserverThatFreesOrReactivatesTheViewAtASortEndsTheSort) {
+  const std::string path = ::testing::TempDir() + "timed_operations_sort.csv";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "a0;b0;c0;7\n";
+  }
+  struct Case {
+    const char* observer;
+    std::function<void()> act;
+    double a0_b0;  // the view's first cell after, unsorted
+  };
+  const Case cases[] = {
+      {"frees the view", [&] { view.reset(); }, 0},
+      {"reopens the cube on other data and activates the view", [&] {
+         cube->set_active(false);
+         cube->ImportData(path, 0);
+         view->set_active(true);
+       },
+       7},
+      {"activates the view again over a rebuilt slice",
+       [&] {
+         slice->set_active(false);
+         view->set_active(true);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("the observer " + std::string(c.observer));
+    make_view();
+    view->set_active(true);
+    TZervaView* sorted = view.get();
+    acting_on = swe_SortView;
+    act = c.act;
+    EXPECT_EQ(error_of([&] { sorted->SortByFact(d, da_vertical, 1); }), 245);  // by b1
+    EXPECT_FALSE(act) << "the observer was not told of the start";
+    if (view) {
+      EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(s).value, c.a0_b0);
+    }
+  }
+  std::remove(path.c_str());
+}
+
+// An observer told of a slice's build, for its view's activation, that frees
+// the slice, the view or the cube ends the activation with an error: nothing
+// that went is touched again. A slice whose view went is built all the same.
+TEST_F(TimedOperationsTest, AnObserverThatFreesWhatASlicesBuildServesEndsTheActivation) {
+  struct Case {
+    const char* observer;
+    std::function<void()> act;
+    int error;
+  };
+  const Case cases[] = {
+      {"frees the slice", [&] { slice.reset(); }, 226},
+      {"frees the view", [&] { view.reset(); }, 245},
+      {"frees the cube", [&] { cube.reset(); }, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("the observer " + std::string(c.observer));
+    make_view();
+    TZervaView* activated = view.get();
+    acting_on = swe_ActivateSlice;
+    act = c.act;
+    EXPECT_EQ(error_of([&] { activated->set_active(true); }), c.error);
+    EXPECT_FALSE(act) << "the observer was not told of the start";
+    if (view) {
+      EXPECT_FALSE(view->get_active());
+    }
+    if (slice) {
+      EXPECT_EQ(slice->get_active(), !view);
+    }
+  }
+}
+
+// An observer told of a permutation that frees the slice ends the move with
+// the inactive-slice error; the view over it is left inactive and whole.
+TEST_F(TimedOperationsTest, AnObserverThatFreesTheSliceAtAPermutationEndsTheMove) {
+  view->set_active(true);
+  TSliceDim* moved = slice->get_dims()->Find("A");
+  acting_on = swe_PermuteSlice;
+  act = [&] { slice.reset(); };
+  EXPECT_EQ(error_of([&] { moved->MoveTo(da_horizontal, -1); }), 226);
+  EXPECT_FALSE(act) << "the observer was not told of the start";
+  EXPECT_FALSE(view->get_active());
+  EXPECT_EQ(view->get_slice(), nullptr);
+}
+
+// An observer told of the re-sort that a fact's redefinition brings, that
+// frees the sorted view, ends the re-sort: the redefinition goes through.
+TEST_F(TimedOperationsTest, AnObserverThatFreesTheViewAtAResortEndsTheResort) {
+  view->set_active(true);
+  view->SortByFact(d, da_vertical, 0);
+  acting_on = swe_SortView;
+  act = [&] { view.reset(); };
+  EXPECT_EQ(error_of([&] { cube->get_facts()->Find("D")->set_formula("S * 3"); }), 0);
+  EXPECT_FALSE(act) << "the observer was not told of the start";
+  EXPECT_TRUE(slice->get_active());
+  EXPECT_EQ(cube->get_facts()->Find("D")->get_formula(), "S * 3");
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The pivot grid component: its view, totals text, accessors, errors, the
 // change filter and the properties older versions stored under other names.
 #include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <memory>
 #include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "components/foundation/message_catalogue.h"
 #include "components/foundation/wref_component.h"
@@ -278,6 +282,74 @@ TEST_F(PivotTest, FreeingASliceDimensionTheGridShowsIsClean) {
   }
 }
 
+// A listener of the view's chain or of the grid's that turns the view or
+// the slice off when told of a change does so while that chain delivers,
+// whose news reaches nobody: the grid shows the inactive view all the same,
+// pixel for pixel as when the same change is followed by a deactivation of
+// its own, refuses to report as then, and comes back when turned on.
+TEST_F(PivotTest, AViewTurnedOffByAListenerLooksAsOneTurnedOffDirectly) {
+  make_grid_view();
+  TGridView* view = grid->get_view();
+  const auto picture = [&] {
+    painted_cells::pump();
+    std::shared_ptr<TPixelBuffer> surface = window_dc::surface_of(form);
+    painted_cells::repaint_recorded(grid, *surface);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < surface->Height(); ++y) pixels.insert(pixels.end(), surface->Row(y), surface->Row(y) + surface->Width());
+    return pixels;
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a filter applied",
+       [&] {
+         filter()->FilterValue(dim("A"), Variant(std::string("a1")), true);
+         filter()->Apply();
+       }},
+      {"a sort", [&] { view->SortByFact(view->get_facts()->Find("S", true), da_vertical, 0); }},
+  };
+  const std::string report = ::testing::TempDir() + "listener_deactivation_report.csv";
+  for (const Change& change : changes) {
+    for (const bool slice_off : {false, true}) {
+      const auto turn_off = [&] { slice_off ? slice->set_active(false) : view->set_active(false); };
+      const auto start = [&] {
+        grid->set_active(true);
+        filter()->Reset();
+        filter()->Apply();
+        view->CancelFactSorting(da_vertical);
+        painted_cells::pump();
+      };
+      start();
+      change.make();
+      turn_off();
+      const std::vector<uint32_t> expected = picture();
+      for (const bool of_grid : {false, true}) {
+        SCOPED_TRACE(std::string(change.name) + ", a listener of the " + (of_grid ? "grid" : "view") + " turns the " +
+                     (slice_off ? "slice" : "view") + " off");
+        start();
+        bool done = false;
+        notify_listener_t listener{notify_listener_t::TChangeEvent([&](TObject*, unsigned) {
+          if (done) return;
+          done = true;
+          turn_off();
+        })};
+        (of_grid ? grid->chain() : view->chain()).add(listener);
+        change.make();
+        ASSERT_TRUE(done);
+        EXPECT_FALSE(view->get_active());
+        EXPECT_TRUE(picture() == expected) << "the grid does not look as after a deactivation of its own";
+        painted_cells::expect_grid_shows_view(grid, form, "after the change");
+        EXPECT_EQ(error_code::error_of([&] { grid->Report(report.c_str(), "", rtCSV); }), 245);
+        grid->set_active(true);
+        painted_cells::expect_grid_shows_view(grid, form, "turned on again");
+      }
+    }
+  }
+  std::remove(report.c_str());
+}
+
 TEST_F(PivotTest, OlderFormPropertiesAreReadUnderTheirNewNames) {
   read_form(grid,
             "object G: TZervaGrid\n"
@@ -340,3 +412,4 @@ TEST_F(PivotTest, FormRoundTripStoresOnlyWhatDiffersFromTheDefaults) {
   EXPECT_EQ(copy->get_user_total_str(), "All");
   EXPECT_EQ(copy->get_facts_list_settings()->get_caption(), "Facts");
 }
+
