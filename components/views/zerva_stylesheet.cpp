@@ -7,6 +7,7 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "components/views/builtin_styles.h"
+#include "components/views/chain_bracket.h"
 #include "components/views/loading_stylesheet_data.h"
 #include "components/views/style_holder.h"
 #include "platform/classes/memory_stream.h"
@@ -334,8 +335,10 @@ void TZervaStylesheet::set_parent_node(TNodeComponent* parent) {
   if (!target) target = builtin_sheet();
   if (target == parent_node()) return;
   TZervaStylesheet* old = get_base_stylesheet() ? get_base_stylesheet() : target;
-  SheetUpdate on_new(target);
-  SheetUpdate on_old(old);
+  // Each parent reports once, when the move is whole; this stylesheet and
+  // its own children hear of their new ancestors as it takes its parent.
+  ChainBracket on_new(target->chain());
+  ChainBracket on_old(old->chain());
   TNodeComponent::set_parent_node(target);
 }
 
@@ -365,6 +368,11 @@ void TZervaStylesheet::changed() {
   if (update_count_ > 0 || torn_down_ || IsComponentLoading(this)) return;
   std::vector<TZervaStylesheet*> kids = children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->changed();
+  chain().notify(NOTIFY_STYLE_CHANGED);
+}
+
+void TZervaStylesheet::ChildrenChanged() {
+  if (update_count_ > 0 || torn_down_ || IsComponentLoading(this)) return;
   chain().notify(NOTIFY_STYLE_CHANGED);
 }
 

@@ -193,7 +193,10 @@ class TZervaStylesheet : public TNodeComponent {
 
  protected:
   void ParentNodeChanged() override { changed(); }
-  void ChildrenChanged() override { changed(); }
+  // A child joining or leaving changes no other stylesheet's styles: this
+  // one's own listeners hear of it, its children do not. So N stylesheets
+  // join or leave the built-in one in linear time.
+  void ChildrenChanged() override;
   const std::type_info* InsertionBlindClass() const override { return &typeid(TZervaStylesheet); }
 
  private:

@@ -175,6 +175,33 @@ TEST_F(StylesheetTest, BaseChainsRefuseCyclesAndSurviveDeletion) {
   EXPECT_EQ(bottom.get_base_stylesheet(), builtin);
 }
 
+// A stylesheet that joins, moves or leaves changes its own styles and its
+// children's: they hear of it, and each parent it joins or leaves hears
+// once; a sibling's styles stay as they were, and it hears nothing.
+TEST_F(StylesheetTest, JoiningMovingAndLeavingReachOnlyWhatTheyChange) {
+  TZervaStylesheet* builtin = TZervaBuiltinStyles::Self()->stylesheet();
+  TZervaStylesheet sibling;
+  TZervaStylesheet base;
+  ChangeCounter heard_builtin(builtin->chain()), heard_sibling(sibling.chain()), heard_base(base.chain());
+  auto moved = std::make_unique<TZervaStylesheet>();
+  TZervaStylesheet child(nullptr, moved.get(), false);
+  ChangeCounter heard_moved(moved->chain()), heard_child(child.chain());
+  EXPECT_EQ(heard_builtin.changes, 1);
+
+  moved->set_base_stylesheet(&base);
+  EXPECT_EQ(heard_builtin.changes, 2);
+  EXPECT_EQ(heard_base.changes, 1);
+  EXPECT_EQ(heard_moved.changes, 1);
+  EXPECT_EQ(heard_child.changes, 1);
+
+  moved.reset();  // its child goes to its base
+  EXPECT_EQ(child.get_base_stylesheet(), &base);
+  EXPECT_EQ(heard_child.changes, 2);
+  EXPECT_EQ(heard_base.changes, 3);
+  EXPECT_EQ(heard_builtin.changes, 2);
+  EXPECT_EQ(heard_sibling.changes, 0);
+}
+
 TEST_F(StylesheetTest, AssignAndStandardRules) {
   TZervaStylesheet source;
   TZervaStyle* red = style();
