@@ -11,7 +11,8 @@
 // - a micro cube's metadata of N views of one slice, N slices of one cube
 //   or N stylesheets, read. Stylesheets alone grow as N squared, to 16,000
 //   only: each new one joins the built-in stylesheet, whose change reaches
-//   every stylesheet based on it.
+//   every stylesheet based on it;
+// - a micro cube's metadata of N views of one slice, freed by delete.
 // One untimed reading comes first: the process's first touch of the memory
 // the items take is not reading.
 #include <benchmark/benchmark.h>
@@ -223,6 +224,19 @@ void BM_ReadMetadataOfMany(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ReadMetadataOfMany)->Apply(meta_sizes);
+
+void BM_DeleteMetadataOfManyViews(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(many_metadata_text(items(state), kViews), binary);
+  measure_freeing(state, [&binary] {
+    binary.SetPosition(0);
+    auto container = std::make_unique<TZervaMicroCube>(nullptr);
+    container->LoadMetaData(&binary);
+    return container;
+  });
+}
+BENCHMARK(BM_DeleteMetadataOfManyViews)->Apply(sizes);
 
 // N forms, each a view naming Sheets.Sheet1, read before the form Sheets in
 // one bracket: each name is looked up when its form ends, among the forms
