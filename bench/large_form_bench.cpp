@@ -13,7 +13,7 @@
 //   only: each new one joins the built-in stylesheet, whose change reaches
 //   every stylesheet based on it;
 // - a micro cube's metadata of N views of one slice, freed by delete or
-//   by Free().
+//   by Free(), and given up by the container for another cube.
 // One untimed reading comes first: the process's first touch of the memory
 // the items take is not reading.
 #include <benchmark/benchmark.h>
@@ -256,6 +256,24 @@ void BM_FreeMetadataOfManyViews(benchmark::State& state) {
     measure_freeing_metadata<std::unique_ptr<TZervaMicroCube>>(state, binary);
 }
 BENCHMARK(BM_FreeMetadataOfManyViews)->Apply(free_sizes);
+
+// Times a container giving up the N views of its previous load for a new
+// cube; loading them is not timed.
+void BM_FreePreviousLoadOfManyViews(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(many_metadata_text(items(state), kViews), binary);
+  TZervaMicroCube container(nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    binary.SetPosition(0);
+    container.LoadMetaData(&binary);
+    state.ResumeTiming();
+    container.set_cube(nullptr);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FreePreviousLoadOfManyViews)->Apply(sizes);
 
 // N forms, each a view naming Sheets.Sheet1, read before the form Sheets in
 // one bracket: each name is looked up when its form ends, among the forms

@@ -99,18 +99,33 @@ void TZervaMicroCube::clear_children() {
 
 void TZervaMicroCube::free_loaded() {
   std::unique_ptr<std::vector<TComponent*>> list = std::move(loaded_);
-  if (!list || !loaded_owns_) return;
+  if (!list || !loaded_owns_ || ComponentCount() == 0) return;
   // Freeing one component may free others (their free notifications reach
   // removing, which no longer sees the list): walk what the container still
   // owns, last first, and after each free go on below what remains.
   std::unordered_set<TComponent*> going(list->begin(), list->end());
   list.reset();
+  if (owns_only(going)) {
+    // All the container owns goes: together, last first, as when the
+    // container is freed, without each telling those that go too.
+    clear_reference();
+    for (int i = 0; i < ComponentCount(); ++i) Components(i)->Destroying();
+    DestroyComponents();
+    return;
+  }
   for (int i = ComponentCount(); i-- > 0;) {
     TComponent* component = Components(i);
     if (going.erase(component) == 0) continue;
     component->Free();
     i = std::min(i, ComponentCount());
   }
+}
+
+bool TZervaMicroCube::owns_only(const std::unordered_set<TComponent*>& components) const {
+  if (static_cast<size_t>(ComponentCount()) != components.size()) return false;
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (!components.contains(Components(i))) return false;
+  return true;
 }
 
 std::vector<TComponent*> TZervaMicroCube::created_components() const {

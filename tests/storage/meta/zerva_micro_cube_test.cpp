@@ -537,6 +537,42 @@ TEST_F(MicroCubeTest, AContainerDeletedTellsWhatFreeTells) {
   }
 }
 
+// Loading again tells a watcher outside the container of the loaded view
+// that goes, and what the container owned before loading, which stays, of
+// every loaded component.
+TEST_F(MicroCubeTest, LoadingAgainTellsWhatGoes) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  TZervaSlice* slice = make_slice(&form, cube, "Slice1");
+  for (int i = 0; i < 20; ++i) make_view(&form, slice, ("View" + std::to_string(i)).c_str());
+  TMemoryStream text;
+  save(cube, text);
+  for (bool owns_another : {false, true}) {
+    SCOPED_TRACE(owns_another);
+    TZervaMicroCube container(nullptr);
+    TRemovalLog* stays = owns_another ? new TRemovalLog(&container) : nullptr;
+    text.SetPosition(0);
+    container.LoadMetaData(&text);
+    const size_t loaded = static_cast<size_t>(container.ComponentCount()) - (stays ? 1 : 0);
+    TComponent* view = container.FindComponent("View7");
+    ASSERT_NE(view, nullptr);
+    TRemovalLog log(nullptr);
+    log.FreeNotification(view);
+    std::vector<const TPersistent*> gone;
+    TFreeWatch watch([&gone](const TPersistent* object) { gone.push_back(object); });
+    watch.Watch(view);
+    text.SetPosition(0);
+    container.LoadMetaData(&text);
+    EXPECT_EQ(log.told, std::vector<std::string>{"TExternalView View7"});
+    EXPECT_EQ(gone, std::vector<const TPersistent*>{view});
+    EXPECT_NE(container.FindComponent("View7"), nullptr);
+    if (!stays) continue;
+    EXPECT_EQ(stays->Owner(), &container);
+    EXPECT_EQ(stays->told.size(), loaded);
+    EXPECT_NE(std::find(stays->told.begin(), stays->told.end(), "TExternalView View7"), stays->told.end());
+  }
+}
+
 TEST_F(MicroCubeTest, PathFormsKeepTheFileWholeOrUntouched) {
   TComponent form(nullptr);
   TZervaCube* cube = make_cube(&form, true);
