@@ -11,7 +11,9 @@
 // - a micro cube's metadata of N views of one slice, N slices of one cube
 //   or N stylesheets, read. Stylesheets alone grow as N squared, to 16,000
 //   only: each new one joins the built-in stylesheet, whose change reaches
-//   every stylesheet based on it.
+//   every stylesheet based on it;
+// - a micro cube's metadata of N views of one slice, freed by delete or
+//   by Free(), and given up by the container for another cube.
 // One untimed reading comes first: the process's first touch of the memory
 // the items take is not reading.
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include "platform/classes/global_loading.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/object_text.h"
+#include "platform/classes/tobject.h"
 #include "platform/controls/custom_control.h"
 #include "storage/meta/zerva_micro_cube.h"
 
@@ -223,6 +226,54 @@ void BM_ReadMetadataOfMany(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ReadMetadataOfMany)->Apply(meta_sizes);
+
+// The sizes, freed by delete (0) and by Free() (1).
+void free_sizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"views", "by_free"});
+  for (int by_free : {0, 1})
+    for (int items : kSizes) bench->Args({items, by_free});
+  bench->Unit(benchmark::kMillisecond);
+}
+
+// Read into a container that delete frees, or Free() (by_free).
+template <class Held>
+void measure_freeing_metadata(benchmark::State& state, TMemoryStream& binary) {
+  measure_freeing(state, [&binary] {
+    binary.SetPosition(0);
+    Held container(new TZervaMicroCube(nullptr));
+    container->LoadMetaData(&binary);
+    return container;
+  });
+}
+
+void BM_FreeMetadataOfManyViews(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(many_metadata_text(items(state), kViews), binary);
+  if (state.range(1) != 0)
+    measure_freeing_metadata<TOwnedPtr<TZervaMicroCube>>(state, binary);
+  else
+    measure_freeing_metadata<std::unique_ptr<TZervaMicroCube>>(state, binary);
+}
+BENCHMARK(BM_FreeMetadataOfManyViews)->Apply(free_sizes);
+
+// Times a container giving up the N views of its previous load for a new
+// cube; loading them is not timed.
+void BM_FreePreviousLoadOfManyViews(benchmark::State& state) {
+  register_classes();
+  TMemoryStream binary;
+  to_binary(many_metadata_text(items(state), kViews), binary);
+  TZervaMicroCube container(nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    binary.SetPosition(0);
+    container.LoadMetaData(&binary);
+    state.ResumeTiming();
+    container.set_cube(nullptr);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FreePreviousLoadOfManyViews)->Apply(sizes);
 
 // N forms, each a view naming Sheets.Sheet1, read before the form Sheets in
 // one bracket: each name is looked up when its form ends, among the forms

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 #include "components/cube/source_cache.h"
 #include "components/export/safe_file_stream.h"
@@ -66,7 +67,12 @@ TZervaMicroCube::TZervaMicroCube(TComponent* owner, TZervaCube* cube) : TZervaMi
   set_cube(cube);
 }
 
+// Deleted without Free(), the container goes as Free() takes it, while it
+// still has its full type: its watchers hear of it first, then the
+// components it owns go together, last first, without each telling those
+// that go too.
 TZervaMicroCube::~TZervaMicroCube() {
+  BeforeDestruction();
   free_loaded();
   pending_nodes_.reset();
   clear_reference();
@@ -93,18 +99,33 @@ void TZervaMicroCube::clear_children() {
 
 void TZervaMicroCube::free_loaded() {
   std::unique_ptr<std::vector<TComponent*>> list = std::move(loaded_);
-  if (!list || !loaded_owns_) return;
+  if (!list || !loaded_owns_ || ComponentCount() == 0) return;
   // Freeing one component may free others (their free notifications reach
-  // removing, which no longer sees the list): always free the last one the
-  // container still owns.
-  for (;;) {
-    TComponent* last = nullptr;
-    for (int i = ComponentCount() - 1; i >= 0 && !last; --i)
-      if (std::find(list->begin(), list->end(), Components(i)) != list->end()) last = Components(i);
-    if (!last) break;
-    std::erase(*list, last);
-    last->Free();
+  // removing, which no longer sees the list): walk what the container still
+  // owns, last first, and after each free go on below what remains.
+  std::unordered_set<TComponent*> going(list->begin(), list->end());
+  list.reset();
+  if (owns_only(going)) {
+    // All the container owns goes: together, last first, as when the
+    // container is freed, without each telling those that go too.
+    clear_reference();
+    for (int i = 0; i < ComponentCount(); ++i) Components(i)->Destroying();
+    DestroyComponents();
+    return;
   }
+  for (int i = ComponentCount(); i-- > 0;) {
+    TComponent* component = Components(i);
+    if (going.erase(component) == 0) continue;
+    component->Free();
+    i = std::min(i, ComponentCount());
+  }
+}
+
+bool TZervaMicroCube::owns_only(const std::unordered_set<TComponent*>& components) const {
+  if (static_cast<size_t>(ComponentCount()) != components.size()) return false;
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (!components.contains(Components(i))) return false;
+  return true;
 }
 
 std::vector<TComponent*> TZervaMicroCube::created_components() const {

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "components/cube/zerva_cube.h"
@@ -149,6 +150,8 @@ class TZervaMicroCube : public TZervaComponent {
   notify_client_t& notify_client();
   // Frees the components of the loaded list when it owns them.
   void free_loaded();
+  // Whether the container owns these components and no others.
+  bool owns_only(const std::unordered_set<TComponent*>& components) const;
   // The components the container owns that the before-list lacks.
   std::vector<TComponent*> created_components() const;
   AnsiString written_active_nodes();

@@ -3,8 +3,11 @@
 // metadata from untrusted sources.
 #include "storage/meta/zerva_micro_cube.h"
 
+#include <memory>
 #include <random>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "components/cube/calc_formula.h"
 #include "components/cube/cube_fact.h"
@@ -470,6 +473,104 @@ TEST_F(MicroCubeTest, LoadingAgainFreesThePreviousLoad) {
   EXPECT_NE(container.get_child(0), nullptr);
   container.set_cube(nullptr);
   EXPECT_EQ(container.ComponentCount(), 0);
+}
+
+// Outside the container, linked to it and to a loaded view: logs the class
+// and name of each component it is told goes.
+class TRemovalLog : public TComponent {
+ public:
+  using TComponent::TComponent;
+  std::vector<std::string> told;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    if (operation == opRemove) told.push_back(component->ClassName() + " " + component->Name());
+    TComponent::Notification(component, operation);
+  }
+};
+
+// A container of many loaded views freed by delete, by a std::unique_ptr or
+// on the stack tells its watchers what Free() tells them, in the same order
+// and with the container's full class.
+TEST_F(MicroCubeTest, AContainerDeletedTellsWhatFreeTells) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  TZervaSlice* slice = make_slice(&form, cube, "Slice1");
+  for (int i = 0; i < 20; ++i) make_view(&form, slice, ("View" + std::to_string(i)).c_str());
+  TMemoryStream text;
+  save(cube, text);
+  const std::vector<std::string> expected = {"TZervaMicroCube Container", "TExternalView View7"};
+  const auto load = [&text](TZervaMicroCube& container) {
+    text.SetPosition(0);
+    container.SetName("Container");
+    container.LoadMetaData(&text);
+  };
+  enum TWay { kFree, kDelete, kUniquePtr, kStack };
+  for (TWay way : {kFree, kDelete, kUniquePtr, kStack}) {
+    SCOPED_TRACE(way);
+    TRemovalLog log(nullptr);
+    std::vector<const TPersistent*> gone;
+    TFreeWatch watch([&gone](const TPersistent* object) { gone.push_back(object); });
+    std::vector<const TPersistent*> watched;  // in the order they go
+    const auto watch_loaded = [&](TZervaMicroCube& container) {
+      load(container);
+      TComponent* view = container.FindComponent("View7");
+      ASSERT_NE(view, nullptr);
+      log.FreeNotification(&container);
+      log.FreeNotification(view);
+      watch.Watch(view);
+      watch.Watch(&container);
+      watched = {view, &container};
+    };
+    if (way == kStack) {
+      TZervaMicroCube container(nullptr);
+      watch_loaded(container);
+    } else {
+      auto* container = new TZervaMicroCube(nullptr);
+      watch_loaded(*container);
+      if (way == kFree) container->Free();
+      if (way == kDelete) delete container;
+      if (way == kUniquePtr) std::unique_ptr<TZervaMicroCube>{container}.reset();
+    }
+    EXPECT_EQ(log.told, expected);
+    EXPECT_EQ(gone, watched);
+  }
+}
+
+// Loading again tells a watcher outside the container of the loaded view
+// that goes, and what the container owned before loading, which stays, of
+// every loaded component.
+TEST_F(MicroCubeTest, LoadingAgainTellsWhatGoes) {
+  TComponent form(nullptr);
+  TZervaCube* cube = make_cube(&form, true);
+  TZervaSlice* slice = make_slice(&form, cube, "Slice1");
+  for (int i = 0; i < 20; ++i) make_view(&form, slice, ("View" + std::to_string(i)).c_str());
+  TMemoryStream text;
+  save(cube, text);
+  for (bool owns_another : {false, true}) {
+    SCOPED_TRACE(owns_another);
+    TZervaMicroCube container(nullptr);
+    TRemovalLog* stays = owns_another ? new TRemovalLog(&container) : nullptr;
+    text.SetPosition(0);
+    container.LoadMetaData(&text);
+    const size_t loaded = static_cast<size_t>(container.ComponentCount()) - (stays ? 1 : 0);
+    TComponent* view = container.FindComponent("View7");
+    ASSERT_NE(view, nullptr);
+    TRemovalLog log(nullptr);
+    log.FreeNotification(view);
+    std::vector<const TPersistent*> gone;
+    TFreeWatch watch([&gone](const TPersistent* object) { gone.push_back(object); });
+    watch.Watch(view);
+    text.SetPosition(0);
+    container.LoadMetaData(&text);
+    EXPECT_EQ(log.told, std::vector<std::string>{"TExternalView View7"});
+    EXPECT_EQ(gone, std::vector<const TPersistent*>{view});
+    EXPECT_NE(container.FindComponent("View7"), nullptr);
+    if (!stays) continue;
+    EXPECT_EQ(stays->Owner(), &container);
+    EXPECT_EQ(stays->told.size(), loaded);
+    EXPECT_NE(std::find(stays->told.begin(), stays->told.end(), "TExternalView View7"), stays->told.end());
+  }
 }
 
 TEST_F(MicroCubeTest, PathFormsKeepTheFileWholeOrUntouched) {
