@@ -205,7 +205,9 @@ void BM_FreeFormWithManyViews(benchmark::State& state) {
 }
 BENCHMARK(BM_FreeFormWithManyViews)->Apply(view_sizes);
 
-// The sizes, for views (0), slices (1) and stylesheets (2).
+// The sizes, for views (0), slices (1) and stylesheets (2). Stylesheets stop
+// at 16,000: each asks to hear of frees, so freeing what was read between
+// the timed reads still tells every sibling of each one that goes.
 void meta_sizes(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"count", "kind"});
   for (int kind : {kViews, kSlices, kStylesheets})
