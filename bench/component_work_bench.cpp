@@ -16,16 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "components/grid/pivot_grid/zerva_register.h"
-#include "components/views/zerva_view.h"
-#include "platform/classes/class_registry.h"
-#include "platform/classes/memory_stream.h"
-#include "platform/classes/object_text.h"
-#include "platform/controls/control_classes.h"
-#include "platform/controls/custom_control.h"
+#include "bench/form_reading.h"
 #include "storage/meta/zerva_micro_cube.h"
 
 namespace {
+
+using namespace form_reading;
 
 constexpr int kComponentsPerRound = 4000;
 
@@ -124,48 +120,11 @@ std::string controls_form(int controls) {
   return text + "end\n";
 }
 
-void to_binary(const std::string& text, TMemoryStream& binary) {
-  TMemoryStream source;
-  source.Write(text.data(), static_cast<int32_t>(text.size()));
-  source.SetPosition(0);
-  ObjectTextToBinary(&source, &binary);
-}
-
-void register_classes() {
-  Zervacube::Register();
-  RegisterControlClasses();
-  RegisterClasses({TZervaView::StaticClass(), TExternalView::StaticClass()});
-}
-
-enum TTimed { kReading, kFreeing };
-
-// Times read, which returns what it read, or freeing that.
-template <class Read>
-void measure(benchmark::State& state, TTimed timed, Read read) {
-  read();
-  for (auto _ : state) {
-    if (timed == kFreeing) state.PauseTiming();
-    auto held = read();
-    benchmark::DoNotOptimize(held);
-    if (timed == kFreeing)
-      state.ResumeTiming();
-    else
-      state.PauseTiming();
-    held = decltype(held){};
-    if (timed == kReading) state.ResumeTiming();
-  }
-}
-
 void form_case(benchmark::State& state, const std::string& text, TTimed timed) {
   register_classes();
   TMemoryStream binary;
   to_binary(text, binary);
-  measure(state, timed, [&binary] {
-    binary.SetPosition(0);
-    auto root = std::make_unique<TCustomControl>(nullptr);
-    binary.ReadComponent(root.get());
-    return root;
-  });
+  measure(state, timed, [&binary] { return read_form(binary); });
 }
 
 void metadata_case(benchmark::State& state, const std::string& text, TTimed timed) {

@@ -9,9 +9,9 @@
 // - N forms, each a view naming a stylesheet of a form read after them in
 //   the same global-loading bracket;
 // - a micro cube's metadata of N views of one slice, N slices of one cube
-//   or N stylesheets, read. Stylesheets alone grow as N squared, to 16,000
-//   only: each new one joins the built-in stylesheet, whose change reaches
-//   every stylesheet based on it;
+//   or N stylesheets, read. Stylesheets go to 16,000 only: each asks to
+//   hear of frees, so freeing what was read between the timed readings
+//   still tells every sibling of each one that goes;
 // - a micro cube's metadata of N views of one slice, freed by delete or
 //   by Free(), and given up by the container for another cube.
 // One untimed reading comes first: the process's first touch of the memory
@@ -22,17 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "components/grid/pivot_grid/zerva_register.h"
-#include "components/views/zerva_view.h"
-#include "platform/classes/class_registry.h"
+#include "bench/form_reading.h"
 #include "platform/classes/global_loading.h"
-#include "platform/classes/memory_stream.h"
-#include "platform/classes/object_text.h"
 #include "platform/classes/tobject.h"
-#include "platform/controls/custom_control.h"
 #include "storage/meta/zerva_micro_cube.h"
 
 namespace {
+
+using namespace form_reading;
 
 // A view, indented by pad, whose Facts hold items facts naming Sheet1, given
 // once more empty when twice.
@@ -90,26 +87,6 @@ std::string views_text(int views, bool of_slice) {
   return text + "end\n";
 }
 
-// The text in its binary form, ready to be read.
-void to_binary(const std::string& text, TMemoryStream& binary) {
-  TMemoryStream source;
-  source.Write(text.data(), static_cast<int32_t>(text.size()));
-  source.SetPosition(0);
-  ObjectTextToBinary(&source, &binary);
-}
-
-void register_classes() {
-  Zervacube::Register();
-  RegisterClasses({TZervaView::StaticClass(), TExternalView::StaticClass()});
-}
-
-std::unique_ptr<TCustomControl> read_form(TMemoryStream& binary) {
-  binary.SetPosition(0);
-  auto root = std::make_unique<TCustomControl>(nullptr);
-  binary.ReadComponent(root.get());
-  return root;
-}
-
 constexpr int kSizes[] = {1000, 4000, 16000, 64000};
 
 void sizes(benchmark::internal::Benchmark* bench) {
@@ -125,46 +102,19 @@ void view_sizes(benchmark::internal::Benchmark* bench) {
   bench->Unit(benchmark::kMillisecond);
 }
 
-// Times read, which returns what it read; freeing that is not timed.
+// Times read, or freeing what it read, at the size of the first argument.
 template <class Read>
-void measure_reading(benchmark::State& state, Read read) {
-  read();
-  for (auto _ : state) {
-    auto held = read();
-    benchmark::DoNotOptimize(held);
-    state.PauseTiming();
-    held = decltype(held){};
-    state.ResumeTiming();
-  }
+void measure_sized(benchmark::State& state, TTimed timed, Read read) {
+  measure(state, timed, read);
   state.SetComplexityN(state.range(0));
 }
-
-// Times freeing what read returns; reading it is not timed.
-template <class Read>
-void measure_freeing(benchmark::State& state, Read read) {
-  read();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto held = read();
-    state.ResumeTiming();
-    held = decltype(held){};
-    benchmark::DoNotOptimize(held);
-  }
-  state.SetComplexityN(state.range(0));
-}
-
-enum TTimed { kReading, kFreeing };
 
 // Times reading the form text describes, or freeing it.
 void form_case(benchmark::State& state, const std::string& text, TTimed timed) {
   register_classes();
   TMemoryStream binary;
   to_binary(text, binary);
-  const auto read = [&binary] { return read_form(binary); };
-  if (timed == kReading)
-    measure_reading(state, read);
-  else
-    measure_freeing(state, read);
+  measure_sized(state, timed, [&binary] { return read_form(binary); });
 }
 
 int items(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
@@ -176,7 +126,7 @@ void BM_ReadMetadataWithFactsGivenTwice(benchmark::State& state) {
   register_classes();
   TMemoryStream binary;
   to_binary(metadata_text(items(state)), binary);
-  measure_reading(state, [&binary] {
+  measure_sized(state, kReading, [&binary] {
     binary.SetPosition(0);
     auto container = std::make_unique<TZervaMicroCube>(nullptr);
     container->LoadMetaData(&binary);
@@ -205,9 +155,7 @@ void BM_FreeFormWithManyViews(benchmark::State& state) {
 }
 BENCHMARK(BM_FreeFormWithManyViews)->Apply(view_sizes);
 
-// The sizes, for views (0), slices (1) and stylesheets (2). Stylesheets stop
-// at 16,000: each asks to hear of frees, so freeing what was read between
-// the timed reads still tells every sibling of each one that goes.
+// The sizes, for views (0), slices (1) and stylesheets (2).
 void meta_sizes(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"count", "kind"});
   for (int kind : {kViews, kSlices, kStylesheets})
@@ -220,7 +168,7 @@ void BM_ReadMetadataOfMany(benchmark::State& state) {
   register_classes();
   TMemoryStream binary;
   to_binary(many_metadata_text(items(state), static_cast<TMetaKind>(state.range(1))), binary);
-  measure_reading(state, [&binary] {
+  measure_sized(state, kReading, [&binary] {
     binary.SetPosition(0);
     auto container = std::make_unique<TZervaMicroCube>(nullptr);
     container->LoadMetaData(&binary);
@@ -240,7 +188,7 @@ void free_sizes(benchmark::internal::Benchmark* bench) {
 // Read into a container that delete frees, or Free() (by_free).
 template <class Held>
 void measure_freeing_metadata(benchmark::State& state, TMemoryStream& binary) {
-  measure_freeing(state, [&binary] {
+  measure_sized(state, kFreeing, [&binary] {
     binary.SetPosition(0);
     Held container(new TZervaMicroCube(nullptr));
     container->LoadMetaData(&binary);
@@ -288,7 +236,7 @@ void BM_ReadFormsNamingAnotherInOneBracket(benchmark::State& state) {
             form);
   to_binary("object Sheets: TCustomControl\n  object Sheet1: TZervaStylesheet\n  end\nend\n", sheets);
   const auto forms = static_cast<size_t>(items(state));
-  measure_reading(state, [&] {
+  measure_sized(state, kReading, [&] {
     std::vector<std::unique_ptr<TCustomControl>> read(forms + 1);
     BeginGlobalLoading();
     for (size_t i = 0; i < forms; ++i) read[i] = read_form(form);
