@@ -25,6 +25,17 @@ void TComponent::AfterConstruction() {
   owner_->skip_insertions(this);
 }
 
+namespace {
+
+// Takes the one entry of component off a list of free notifications,
+// looking from the end, where the latest links are.
+void unlink(std::vector<TComponent*>& list, const TComponent* component) {
+  const auto found = std::find(list.rbegin(), list.rend(), component);
+  if (found != list.rend()) list.erase(std::next(found).base());
+}
+
+}  // namespace
+
 void TComponent::BeforeDestruction() { destroy_links(); }
 
 void TComponent::destroy_links() {
@@ -34,7 +45,7 @@ void TComponent::destroy_links() {
   while (!free_notifies_.empty()) {
     TComponent* subscriber = free_notifies_.back();
     free_notifies_.pop_back();
-    std::erase(subscriber->free_notifies_, this);
+    unlink(subscriber->free_notifies_, this);
     subscriber->Notification(this, opRemove);
   }
   DestroyComponents();
@@ -254,20 +265,25 @@ void TComponent::notify_hearers(TComponent* component) {
     if (i < components_.size()) components_[i]->Notification(component, opInsert);
 }
 
+// A link is on both lists or on neither, so the shorter one tells: a
+// stylesheet joining one that N others are based on costs no search of N.
 void TComponent::FreeNotification(TComponent* component) {
   if (!component || component == this) return;
   if (!owner_ || component->owner_ != owner_) {
-    if (std::find(free_notifies_.begin(), free_notifies_.end(), component) == free_notifies_.end()) {
+    const bool from_here = free_notifies_.size() <= component->free_notifies_.size();
+    const std::vector<TComponent*>& shorter = from_here ? free_notifies_ : component->free_notifies_;
+    if (std::find(shorter.begin(), shorter.end(), from_here ? component : this) == shorter.end()) {
       free_notifies_.push_back(component);
-      component->FreeNotification(this);
+      component->free_notifies_.push_back(this);
+      component->state_ << csFreeNotification;
     }
   }
   state_ << csFreeNotification;
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
-  std::erase(free_notifies_, component);
-  std::erase(component->free_notifies_, this);
+  unlink(free_notifies_, component);
+  unlink(component->free_notifies_, this);
 }
 
 void TComponent::ReadState(TReader* reader) { reader->ReadData(this); }

@@ -107,6 +107,34 @@ TEST_F(ComponentTest, FreeNotificationCrossesOwnersBothWays) {
   EXPECT_TRUE(heard.empty());
 }
 
+// One component linked with many, each link asked for from either side and
+// twice, some taken off again from either side and one of the many freed:
+// freeing it tells each one still linked once, latest link first.
+TEST_F(ComponentTest, ManyFreeNotificationsOfOneComponentTellEachOnce) {
+  TOwnedPtr<TProbe> form(new TProbe(nullptr, "Form"));
+  TOwnedPtr<TProbe> hub(new TProbe(nullptr, "Hub"));
+  std::vector<TProbe*> linked;
+  for (int i = 0; i < 40; ++i) {
+    auto* probe = new TProbe(form.get(), ("P" + std::to_string(i)).c_str());
+    if (i % 2) hub->FreeNotification(probe);
+    else probe->FreeNotification(hub.get());
+    hub->FreeNotification(probe);
+    probe->FreeNotification(hub.get());
+    linked.push_back(probe);
+  }
+  for (int i = 0; i < 40; i += 3) {
+    if (i % 2) hub->RemoveFreeNotification(linked[i]);
+    else linked[i]->RemoveFreeNotification(hub.get());
+  }
+  linked[5]->Free();
+  std::vector<std::string> expected;
+  for (int i = 39; i >= 0; --i)
+    if (i % 3 != 0 && i != 5) expected.push_back("P" + std::to_string(i) + " -Hub:TProbe(destroying)");
+  heard.clear();
+  hub.reset();
+  EXPECT_EQ(heard, expected);
+}
+
 TEST_F(ComponentTest, ComponentDeletedWithoutFreeStillLeavesItsOwner) {
   TOwnedPtr<TProbe> root(new TProbe(nullptr, "Root"));
   TComponent* a = new TProbe(root.get(), "A");
