@@ -50,6 +50,15 @@ class TimedOperationsTest : public SliceTest {
     RegisterStopwatchObserver(previous_);
     view.reset();
     SliceTest::TearDown();
+    for (const std::string& path : other_data_) std::remove(path.c_str());
+  }
+  // A text file of records, named for the test, to reopen the cube on;
+  // removed when the test ends.
+  std::string other_data(const char* name, const char* records) {
+    const std::string path = ::testing::TempDir() + "timed_operations_" + name + ".csv";
+    std::ofstream(path, std::ios::binary) << records;
+    other_data_.push_back(path);
+    return path;
   }
   TFilterState state(const char* d, const char* value) const {
     return filter()->ValueState(dim(d), Variant(std::string(value)));
@@ -70,6 +79,7 @@ class TimedOperationsTest : public SliceTest {
 
  private:
   TStopwatchObserver previous_;
+  std::vector<std::string> other_data_;
 };
 
 TEST_F(TimedOperationsTest, EachOperationReportsItsStartThenItsMeasuredTimes) {
@@ -192,11 +202,7 @@ TEST_F(TimedOperationsTest, AnObserverThatClosesTheCubeAtASlicesBuildFailsTheAct
 // new facts meanwhile, fails the activation as a closed cube does: the slice
 // built over the old data never shows. The next activation reads the new.
 TEST_F(TimedOperationsTest, AnObserverThatReopensTheCubeAtASlicesBuildFailsTheActivation) {
-  const std::string path = ::testing::TempDir() + "timed_operations_reopened.csv";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "a0;b0;c0;7\na1;b1;c0;70\n";
-  }
+  const std::string path = other_data("reopened", "a0;b0;c0;7\na1;b1;c0;70\n");
   for (const bool facts_activated : {false, true}) {
     SCOPED_TRACE(facts_activated ? "another slice activates the new facts" : "the new facts stay inactive");
     std::unique_ptr<TZervaSlice> other;
@@ -221,7 +227,6 @@ TEST_F(TimedOperationsTest, AnObserverThatReopensTheCubeAtASlicesBuildFailsTheAc
     view->set_active(false);
     slice->set_active(false);
   }
-  std::remove(path.c_str());
 }
 
 // An observer told of a filter's commit that frees the slice, the cube or
@@ -229,11 +234,7 @@ TEST_F(TimedOperationsTest, AnObserverThatReopensTheCubeAtASlicesBuildFailsTheAc
 // activates the view again, ends the apply with the inactive-slice error:
 // nothing of what went is read, and no stale bits reach the new data.
 TEST_F(TimedOperationsTest, AnObserverThatFreesOrReopensWhatAFilterCommitBelongsToEndsTheApply) {
-  const std::string path = ::testing::TempDir() + "timed_operations_commit.csv";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "a0;b0;c0;7\n";
-  }
+  const std::string path = other_data("commit", "a0;b0;c0;7\n");
   struct Case {
     const char* observer;
     std::function<void()> act;
@@ -264,18 +265,13 @@ TEST_F(TimedOperationsTest, AnObserverThatFreesOrReopensWhatAFilterCommitBelongs
       EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(s).value, 7);
     }
   }
-  std::remove(path.c_str());
 }
 
 // An observer told of a sort that frees the view, or activates it again over
 // other data, ends the sort with the inactive-view error: the member the
 // sort was asked by belongs to the engine view that went.
 TEST_F(TimedOperationsTest, AnObserverThatFreesOrReactivatesTheViewAtASortEndsTheSort) {
-  const std::string path = ::testing::TempDir() + "timed_operations_sort.csv";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "a0;b0;c0;7\n";
-  }
+  const std::string path = other_data("sort", "a0;b0;c0;7\n");
   struct Case {
     const char* observer;
     std::function<void()> act;
@@ -309,7 +305,6 @@ TEST_F(TimedOperationsTest, AnObserverThatFreesOrReactivatesTheViewAtASortEndsTh
       EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(s).value, c.a0_b0);
     }
   }
-  std::remove(path.c_str());
 }
 
 // An observer told of a slice's build, for its view's activation, that frees

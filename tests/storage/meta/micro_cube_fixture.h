@@ -83,6 +83,14 @@ class MicroCubeTest : public ::testing::Test {
     container.SaveMetaData(&out);
     out.SetPosition(0);
   }
+  // The metadata of a cube whose slice Slice1 has views View0 to View<count - 1>.
+  void save_views(int count, TMemoryStream& text) {
+    TComponent form(nullptr);
+    TZervaCube* cube = make_cube(&form, true);
+    TZervaSlice* slice = make_slice(&form, cube, "Slice1");
+    for (int i = 0; i < count; ++i) make_view(&form, slice, ("View" + std::to_string(i)).c_str());
+    save(cube, text);
+  }
 
   template <class T = TComponent>
   static T* find(TComponent* owner, const char* name) {

@@ -493,12 +493,8 @@ class TRemovalLog : public TComponent {
 // on the stack tells its watchers what Free() tells them, in the same order
 // and with the container's full class.
 TEST_F(MicroCubeTest, AContainerDeletedTellsWhatFreeTells) {
-  TComponent form(nullptr);
-  TZervaCube* cube = make_cube(&form, true);
-  TZervaSlice* slice = make_slice(&form, cube, "Slice1");
-  for (int i = 0; i < 20; ++i) make_view(&form, slice, ("View" + std::to_string(i)).c_str());
   TMemoryStream text;
-  save(cube, text);
+  save_views(20, text);
   const std::vector<std::string> expected = {"TZervaMicroCube Container", "TExternalView View7"};
   const auto load = [&text](TZervaMicroCube& container) {
     text.SetPosition(0);
@@ -541,12 +537,8 @@ TEST_F(MicroCubeTest, AContainerDeletedTellsWhatFreeTells) {
 // that goes, and what the container owned before loading, which stays, of
 // every loaded component.
 TEST_F(MicroCubeTest, LoadingAgainTellsWhatGoes) {
-  TComponent form(nullptr);
-  TZervaCube* cube = make_cube(&form, true);
-  TZervaSlice* slice = make_slice(&form, cube, "Slice1");
-  for (int i = 0; i < 20; ++i) make_view(&form, slice, ("View" + std::to_string(i)).c_str());
   TMemoryStream text;
-  save(cube, text);
+  save_views(20, text);
   for (bool owns_another : {false, true}) {
     SCOPED_TRACE(owns_another);
     TZervaMicroCube container(nullptr);
