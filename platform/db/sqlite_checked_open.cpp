@@ -23,6 +23,9 @@ struct handover {
 
 // Set on this thread only while OpenCheckedDatabase opens a database.
 thread_local handover* pending = nullptr;
+// Set on this thread only while the unix VFS opens a journal or log of a
+// checked database.
+thread_local bool opening_companion = false;
 
 sqlite3_vfs* unix_vfs = nullptr;
 open_call system_open = nullptr;
@@ -34,7 +37,28 @@ bool handing_over(const char* path) {
   return pending && pending->fd >= 0 && pending->name && std::strcmp(path, pending->name) == 0;
 }
 
+// A journal or log beside a checked database is a regular file or none: a
+// FIFO or device in its place is never opened for good, nor waited on.
+int open_companion(const char* path, int flags, int mode) {
+  struct stat st;
+  if (system_stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int fd = system_open(path, flags | O_NONBLOCK, mode);
+  if (fd < 0) return fd;
+  const int status = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return fd;
+}
+
 int open_or_hand_over(const char* path, int flags, int mode) {
+  if (opening_companion) return open_companion(path, flags, mode);
   if (!handing_over(path)) return system_open(path, flags, mode);
   const int fd = pending->fd;
   pending->fd = -1;
@@ -51,7 +75,12 @@ int stat_or_hide(const char* path, struct stat* st) {
 
 int open_file(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
               int* out_flags) {
-  if (!(flags & SQLITE_OPEN_MAIN_DB)) return unix_vfs->xOpen(unix_vfs, name, file, flags, out_flags);
+  if (!(flags & SQLITE_OPEN_MAIN_DB)) {
+    opening_companion = true;
+    const int rc = unix_vfs->xOpen(unix_vfs, name, file, flags, out_flags);
+    opening_companion = false;
+    return rc;
+  }
   // Only a database handed over is opened here, never one by its name.
   if (!pending || pending->fd < 0 || !name) return SQLITE_CANTOPEN;
   pending->name = name;

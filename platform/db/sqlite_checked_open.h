@@ -8,7 +8,9 @@
 // handed, through the system call table that the unix VFS lets a program
 // replace, and all else (locks, the rollback journal and the write-ahead
 // log, found beside the database by its name) is as for any file SQLite
-// opens. The replaced calls pass every other call on, on every thread.
+// opens, but that a journal or log in a FIFO's or device's place is taken
+// for one that cannot be opened, never waited on. The replaced calls pass
+// every other call on, on every thread.
 #pragma once
 
 #include <string>

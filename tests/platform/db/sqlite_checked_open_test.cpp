@@ -2,7 +2,8 @@
 // that name's place afterwards: a FIFO swapped in between the check and
 // SQLite's open neither blocks the query nor is read, and another database
 // swapped in is not read either. SQLite's own files beside the database
-// (the write-ahead log) are still found by the database's name.
+// (the write-ahead log) are still found by the database's name, and a FIFO
+// in the journal's place is not waited on.
 //
 // This program takes SQLite's sqlite3_open_v2 over (the query's only way
 // into SQLite's open) so that the swap happens exactly between the two;
@@ -124,6 +125,15 @@ TEST_F(SQLiteCheckedOpen, AFileSwappedInAfterTheCheckIsNeverOpened) {
     before_sqlite_open = nullptr;
     fs::remove(data);
   }
+}
+
+// SQLite opens the journal beside the database by its name: a FIFO there
+// is taken for a journal that cannot be opened, never waited on.
+TEST_F(SQLiteCheckedOpen, AFifoInTheJournalsPlaceIsNotWaitedOn) {
+  const fs::path data = folder / "data.db";
+  make_database(data, 1);
+  ::mkfifo((folder / "data.db-journal").c_str(), 0600);
+  EXPECT_EQ(query_in_child(data), "error: SQL error: attempt to write a readonly database");
 }
 
 TEST_F(SQLiteCheckedOpen, TheWriteAheadLogIsReadBesideTheDatabase) {
