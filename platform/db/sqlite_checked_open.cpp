@@ -38,7 +38,7 @@ bool handing_over(const char* path) {
 }
 
 // A journal or log beside a checked database is a regular file or none: a
-// FIFO or device in its place is never opened for good, nor waited on.
+// FIFO or device in its place is refused, never waited on.
 int open_companion(const char* path, int flags, int mode) {
   struct stat st;
   if (system_stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {

@@ -389,8 +389,9 @@ TEST_P(FileFailuresOnto, EveryReadRefusesANonRegularFile) {
 #if !defined(__SANITIZE_ADDRESS__)
 // A read larger than the memory the process may have ends with a library
 // error, never the process: the readers that take the whole file say they
-// ran out of memory, the others refuse what is no file of theirs on its
-// first bytes (SQLite reads only what a statement needs); /dev/zero, which
+// ran out of memory (the rich-text editor that it is past its limit), the
+// others refuse what is no file of theirs on its first bytes (SQLite reads
+// only what a statement needs); /dev/zero, which
 // would never end, is refused at once. The sanitizers' own mappings leave
 // no address space to limit.
 TEST_F(FileFailures, EveryReadLargerThanMemoryEndsWithALibraryError) {
@@ -411,7 +412,9 @@ TEST_F(FileFailures, EveryReadLargerThanMemoryEndsWithALibraryError) {
       {"micro cube LoadMetaData", "Bad stream format."},
       {"calculation context Load", out_of_memory},
       {"bitmap LoadFromFile", out_of_memory},
-      {"rich-text editor Open", out_of_memory},
+      // Past the editor's 256 MB: refused before it is read.
+      {"rich-text editor Open", "Cannot read file \"" + large.string() +
+                                    "\". File too large; a rich edit takes at most 256 MB"},
       {"SQLite query Open", "no error"},
   };
   for (const Reader& reader : kReaders) {
