@@ -111,10 +111,8 @@ TEST_F(RichEditTest, StreamInAsksUntilNoBytesAndStopsOnAnError) {
 TEST_F(RichEditTest, AStreamPastTheLimitIsRefusedSayingSo) {
   class Endless : public TStream {
    public:
-    int32_t Read(void* buffer, int32_t count) override {
-      std::memset(buffer, 'x', static_cast<size_t>(count));
-      return count;
-    }
+    // Whatever the buffer holds: its contents never matter here.
+    int32_t Read(void*, int32_t count) override { return count; }
     int32_t Write(const void*, int32_t) override { return 0; }
     int64_t Seek(int64_t, TSeekOrigin) override { return -1; }
     using TStream::Seek;
