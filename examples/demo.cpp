@@ -30,7 +30,10 @@
 // Relative paths are taken from the current folder; the output names the
 // full path of every file written. A mistake on the command line or a file
 // that cannot be read or written ends the run with a message that names it
-// and exit status 1, before any work when it can be seen in advance.
+// and exit status 1: the input is opened once, by the cube's import, whose
+// error names it as the library's reads do; an output that cannot be
+// written, as far as can be seen in advance, is named before anything is
+// printed or written.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -157,21 +160,6 @@ void write_file(const char* what, const std::string& path, Write write) {
   }
 }
 
-// Why the input file cannot be read, or "" when it can.
-std::string input_problem(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
-  if (error) return error.message();
-  if (std::filesystem::is_directory(status)) return "it is a folder";
-  // Opening a FIFO to probe it would wait for its writer.
-  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (!probe) return std::strerror(errno);
-  std::fclose(probe);
-  return "";
-}
-
 // Why a file cannot be written at path, as far as can be seen before
 // writing, or "" when nothing is in the way.
 std::string output_problem(const std::string& path) {
@@ -185,11 +173,8 @@ std::string output_problem(const std::string& path) {
   return "";
 }
 
-// Checks the input and every output before any work is done.
-void check_files(const options_t& options) {
-  if (const std::string problem = input_problem(options.input); !problem.empty())
-    throw std::runtime_error("Cannot read the input file " + full_path(options.input) + ": " +
-                             problem);
+// Checks every output before any work is done.
+void check_outputs(const options_t& options) {
   const std::pair<const char*, const std::string*> outputs[] = {
       {"grid picture", &options.picture},
       {"micro cube file", &options.cube_file},
@@ -571,7 +556,6 @@ void save_chart(TZervaCube& cube, const std::string& png) {
 }
 
 void run(const options_t& options) {
-  std::cout << "Zerva Cube demonstration: " << options.input << "\n";
   TOwnedPtr<TZervaCube> cube(new TZervaCube(nullptr));
   TCubeDims* dims = cube->get_dims();
   dims->Add("Region", oft_String);
@@ -583,10 +567,16 @@ void run(const options_t& options) {
   cube->get_basefacts()->Add("Quantity", dsa_SUM);
   cube->get_basefacts()->Add("Amount", dsa_SUM);
 
+  // The import's open is the only one of the input: its check and its
+  // reading are of the same file, and its errors name the file as every
+  // read of the library does. The folder is the caller's, the links as the
+  // system resolves them.
   PRealTimer import_timer;
   import_timer.start();
-  cube->ImportData(options.input, 1);
+  cube->ImportData(std::filesystem::absolute(options.input).string(), 1);
   import_timer.stop();
+  check_outputs(options);
+  std::cout << "Zerva Cube demonstration: " << options.input << "\n";
 
   print_dimensions(*cube);
   std::cout << "Records: " << number(cube->get_datapoint_count(), true) << "\n";
@@ -657,7 +647,6 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
-    check_files(options);
     run(options);
     return 0;
   } catch (...) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demonstration as a user runs it: mistakes on the command line and
 # files that cannot be read or written end with a message naming them and
-# exit status 1, a FIFO among them without waiting for a writer; relative
+# exit status 1, a FIFO among them without waiting for a writer, and the
+# input is opened once; relative
 # paths are the caller's folder's, and the output names where each file
 # went; a failed print leaves no spool file behind.
 # Usage: demo_command_line_test.sh ZERVA_DEMO WORK_FOLDER
@@ -46,11 +47,21 @@ shows() {
   done
 }
 
+# The input is read by the library, which names it as its reads do: a
+# file refused for its kind is named at the end of its links.
 demo 1 missing.csv
-shows "Error: Cannot read the input file $work/run/missing.csv: it does not exist"
+shows "Error: Cannot open file \"$work/run/missing.csv\". No such file or directory"
 mkfifo feed.csv
-demo 1 feed.csv
-shows "Error: Cannot read the input file $work/run/feed.csv: it is not a regular file"
+ln -s feed.csv feed_link.csv
+mkdir data
+ln -s ../feed.csv data/feed.csv
+ln -s data data_link
+for input in feed.csv feed_link.csv data_link/feed.csv; do
+  demo 1 "$input"
+  shows "Error: Cannot open file \"$work/run/feed.csv\". It is a FIFO (named pipe); a read takes only a regular file"
+done
+demo 1 data
+shows "Error: Cannot open file \"$work/run/data\". It is a folder; a read takes only a regular file"
 demo 1 sales.csv --save no_folder/demo.zcube
 shows "Error: Cannot write the micro cube file $work/run/no_folder/demo.zcube: the folder $work/run/no_folder does not exist"
 demo 1 sales.csv --chart
@@ -75,6 +86,20 @@ shows "Grid picture: $work/run/zerva_demo_grid.png" \
 for file in zerva_demo_grid.png out/demo.zcube out/chart.png; do
   [ -s "$file" ] || fail "$work/run/$file was not written"
 done
+
+# The input is opened once, by the library's checked open: no name is
+# looked at twice, so nothing put in its place in between is waited on.
+# (LeakSanitizer cannot work under a tracer; the other runs check leaks.)
+shown="zerva_demo sales.csv, its opens traced"
+if ! command -v strace >/dev/null; then
+  fail "strace is missing (scripts/deps.sh installs it)"
+elif ! TMPDIR="$work/tmp" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -e trace=open,openat -o "$work/opens.txt" \
+    "$demo" sales.csv --picture "" --save out/traced.zcube >/dev/null 2>&1; then
+  fail "the traced run failed"
+else
+  opens=$(grep -c '"[^"]*/\?sales\.csv"' "$work/opens.txt")
+  [ "$opens" -eq 1 ] || fail "the input was opened $opens times: $(grep 'sales\.csv' "$work/opens.txt")"
+fi
 
 # The printer's job is written, then copying it fails: the spool goes too.
 demo 1 sales.csv --picture "" --save out/print.zcube --print /dev/full

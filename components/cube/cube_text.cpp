@@ -58,6 +58,8 @@ bool read_line(std::istream& in, std::string& line) {
 after_header_stream::after_header_stream(std::istream& rest)
     : std::istream(nullptr), buffer_(rest.rdbuf()) {
   rdbuf(&buffer_);
+  // What the other stream raises, this one raises too.
+  exceptions(rest.exceptions());
 }
 
 std::streambuf::int_type after_header_stream::buffer::underflow() {

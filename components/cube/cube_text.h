@@ -33,7 +33,7 @@ bool read_line(std::istream& in, std::string& line);
 
 // A stream that reads one line end and then the rest of another stream, so
 // that a reader that skips blank lines numbers the lines after a consumed
-// header line as the file does.
+// header line as the file does. It raises what the other stream raises.
 class after_header_stream : public std::istream {
  public:
   explicit after_header_stream(std::istream& rest);

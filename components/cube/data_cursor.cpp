@@ -220,7 +220,7 @@ void TZervaDataCursor::read_records(QXVDataSet& source) {
 
 void TZervaDataCursor::open_textfile(const AnsiString& path, int header) {
   try {
-    pvarn::fd_istream in(open_text(path));
+    pvarn::fd_istream in(open_text(path), path);
     std::vector<AnsiString> columns;
     if (header == 1) {
       std::string line;
@@ -259,9 +259,6 @@ void TZervaDataCursor::open_textfile(const AnsiString& path, int header) {
     } else {
       KVOLAP::import_csv(*records_, in, cube_text::kSeparator);
     }
-    // A failed read is no end of the file: what was read is not all.
-    if (in.error())
-      throw pvarn::file_error::of_file(pvarn::file_error::step::read, path, in.error());
   } catch (const OLAPException&) {
     throw;
   } catch (const std::exception& e) {

@@ -72,7 +72,11 @@ class raw_vclstream : public pvarn::raw_stream_wrapper<TStream, Base> {
 
 class raw_vclistream : public raw_vclstream<pvarn::raw_istream> {
  public:
-  explicit raw_vclistream(TStream* stream, bool owns = false) : raw_vclstream(stream, owns) {}
+  // What the stream's Read raises (a file stream's failed read, naming the
+  // file) passes through: it raises on the bad bit.
+  explicit raw_vclistream(TStream* stream, bool owns = false) : raw_vclstream(stream, owns) {
+    if (stream) exceptions(badbit);
+  }
 
  protected:
   std::size_t read_data(void* buffer, std::size_t n) override;

@@ -13,10 +13,12 @@
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
-  ssize_t got;
-  do got = ::read(handle_, buffer, static_cast<size_t>(count));
-  while (got < 0 && errno == EINTR);
-  return got < 0 ? 0 : static_cast<int32_t>(got);
+  try {
+    return static_cast<int32_t>(
+        pvarn::read_file(handle_, buffer, static_cast<size_t>(count), file_name_));
+  } catch (const pvarn::file_error& e) {
+    throw EReadError(AnsiString(e.what()));
+  }
 }
 
 int32_t TFileStream::Write(const void* buffer, int32_t count) {

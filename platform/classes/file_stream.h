@@ -30,6 +30,8 @@ class TFileStream : public TStream {
   TFileStream(const AnsiString& file_name, uint16_t mode);
   ~TFileStream() override;
 
+  // EReadError naming the file, with the system's reason, when the read
+  // fails: a failed read is never taken for the end of the file.
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;

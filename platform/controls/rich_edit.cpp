@@ -1,9 +1,11 @@
 #include "platform/controls/rich_edit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "platform/classes/file_stream.h"
 #include "platform/classes/filer.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/rtf_format.h"
@@ -11,6 +13,7 @@
 #include "platform/graphics/gdi.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
+#include "support/pvarn/system_error.h"
 
 ZERVA_PUBLISHED(TTextAttributes)
 ZERVA_PUBLISHED(TParaAttributes)
@@ -267,9 +270,22 @@ DWORD write_stream(DWORD_PTR cookie, uint8_t* buffer, LONG count, LONG* done) {
   return *done == count ? 0 : 1;
 }
 
+// Why what stream holds is refused for being past kMaxStreamBytes, in the
+// words of the reads of files, naming the file a file stream reads.
+AnsiString too_large(TStream* stream) {
+  const AnsiString limit = "; a rich edit takes at most 256 MB";
+  const auto* file = dynamic_cast<const TFileStream*>(stream);
+  if (!file) return "Cannot read the stream. It is too large" + limit;
+  return pvarn::file_error::of_file(pvarn::file_error::step::read, file->FileName(), EFBIG).what() +
+         limit;
+}
+
 }  // namespace
 
 void TRichEditStrings::LoadFromStream(TStream* stream) {
+  // What the stream says it holds is refused before any of it is read.
+  const int64_t size = stream->Size();
+  if (size >= 0 && size - stream->Position() > kMaxStreamBytes) throw EReadError(too_large(stream));
   TStreamCookie cookie{stream};
   EDITSTREAM es;
   es.dwCookie = reinterpret_cast<DWORD_PTR>(&cookie);
@@ -280,6 +296,7 @@ void TRichEditStrings::LoadFromStream(TStream* stream) {
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory(SOutOfMemory);
   }
+  if (es.dwError == kStreamTooLong) throw EReadError(too_large(stream));
   if (es.dwError != 0) throw EReadError("Failed to load stream");
 }
 

@@ -173,8 +173,12 @@ class TRichEditStrings : public TStrings {
   void Delete(int index) override;
   void Clear() override;
   void SetText(const AnsiString& text) override;
-  // EReadError "Failed to load stream" for RTF the reader refuses or a text
-  // past the editor's limit; EOutOfMemory when it does not fit in memory.
+  // EReadError "Failed to load stream" for RTF the reader refuses; for more
+  // than the editor's 256 MB, EReadError naming the file a TFileStream reads
+  // ('Cannot read file "...". File too large; a rich edit takes at most
+  // 256 MB'), before anything is read when the stream's size tells;
+  // EOutOfMemory when it does not fit in memory; the stream's read errors
+  // pass.
   void LoadFromStream(TStream* stream);
   void SaveToStream(TStream* stream);
 

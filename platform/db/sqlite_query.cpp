@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/db/db_error.h"
+#include "platform/db/sqlite_checked_open.h"
 #include "platform/db/sqlite_date_time.h"
 #include "platform/db/sqlite_field_type.h"
 #include "platform/rtl/float_conversion.h"
@@ -61,26 +62,44 @@ TParam* TSQLiteQuery::ParamByName(const AnsiString& name) {
   return params_.back().get();
 }
 
+void TSQLiteQuery::raise_read_error(sqlite3* db) const {
+  // A read of the file that failed names it with the system's reason, as
+  // every read of a file does.
+  if (db && (sqlite3_extended_errcode(db) & 0xFF) == SQLITE_IOERR && sqlite3_system_errno(db) != 0)
+    DatabaseError(
+        AnsiString(pvarn::file_error::of_file(pvarn::file_error::step::read,
+                                              pvarn::end_of_links(database_name_),
+                                              sqlite3_system_errno(db))
+                       .what()),
+        this);
+}
+
 void TSQLiteQuery::sqlite_error(sqlite3* db) const {
+  raise_read_error(db);
   DatabaseError(Format(SSQLError, {AnsiString(sqlite3_errmsg(db))}), this);
 }
 
 TSQLiteQuery::Database TSQLiteQuery::open_database() const {
   if (database_name_.empty()) DatabaseError(SNoDatabaseName, this);
-  // SQLite would wait for a FIFO's writer, and read a device as an empty
-  // database.
-  if (database_name_ != ":memory:") {
+  sqlite3* raw = nullptr;
+  int rc;
+  if (database_name_ == ":memory:") {
+    rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READONLY, nullptr);
+  } else {
+    // SQLite reads the file that the check opened, never one opened by its
+    // name again: it would wait for a FIFO's writer, and read a device as
+    // an empty database. Without creating: a missing file is an error.
+    int fd = -1;
     try {
-      pvarn::refuse_unless_regular(database_name_, O_RDONLY);
+      fd = pvarn::open_regular_file(database_name_, O_RDONLY);
     } catch (const pvarn::file_error& e) {
       DatabaseError(AnsiString(e.what()), this);
     }
+    rc = OpenCheckedDatabase(database_name_, fd, &raw);
   }
-  sqlite3* raw = nullptr;
-  // Read-only and without SQLITE_OPEN_CREATE: a missing file is an error.
-  int rc = sqlite3_open_v2(database_name_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   Database db(raw);
   if (rc != SQLITE_OK) {
+    raise_read_error(raw);
     AnsiString message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     DatabaseError(Format(SCannotOpenDatabase, {database_name_, message}), this);
   }

@@ -9,7 +9,10 @@
 //
 // The file is opened read-only and never created: a missing file fails to
 // open, and so does a folder, FIFO, socket or device (":memory:" names
-// SQLite's in-memory database). Parameters (:name, @name or $name) are
+// SQLite's in-memory database). SQLite reads the file that this check
+// opened and never opens it by name again (sqlite_checked_open.h); a read
+// of it that fails is an EDatabaseError naming the file with the system's
+// reason. Parameters (:name, @name or $name) are
 // bound through SQLite's binding calls, never pasted into the text; every
 // parameter of the statement needs a value (Null binds NULL; a date binds
 // as the text DateTimeToSQLiteText gives). Field types come from the
@@ -89,6 +92,9 @@ class TSQLiteQuery : public TDataSet {
   void copy_row();
   void describe();
   [[noreturn]] void sqlite_error(sqlite3* db) const;
+  // EDatabaseError 'Cannot read file "..."' with the system's reason when
+  // db's last error is a failed read of the file; else nothing.
+  void raise_read_error(sqlite3* db) const;
 
   AnsiString database_name_;
   AnsiString sql_;

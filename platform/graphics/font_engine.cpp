@@ -6,16 +6,20 @@
 #include FT_DRIVER_H
 #include FT_MODULE_H
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <utility>
 
 #include "platform/graphics/graphics_error.h"
+#include "support/pvarn/regular_file.h"
+#include "support/pvarn/system_error.h"
 #include "support/pvarn/utf8.h"
 
 namespace {
@@ -134,13 +138,22 @@ class Engine {
   const std::vector<uint8_t>& FileData(const std::string& path) {
     auto it = files_.find(path);
     if (it != files_.end()) return it->second;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-      throw EInvalidGraphicOperation(
-          "Font file \"" + path +
-          "\" is missing: install the fonts-dejavu-core and fonts-dejavu-extra packages");
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    std::vector<uint8_t> data;
+    int fd = -1;
+    try {
+      fd = pvarn::open_regular_file(path, O_RDONLY);
+      uint8_t chunk[1 << 16];
+      for (size_t got; (got = pvarn::read_file(fd, chunk, sizeof chunk, path)) > 0;)
+        data.insert(data.end(), chunk, chunk + got);
+    } catch (const pvarn::file_error& e) {
+      if (fd >= 0) ::close(fd);
+      if (e.code() == ENOENT)
+        throw EInvalidGraphicOperation(
+            "Font file \"" + path +
+            "\" is missing: install the fonts-dejavu-core and fonts-dejavu-extra packages");
+      throw EInvalidGraphicOperation(AnsiString(e.what()));
+    }
+    ::close(fd);
     return files_.emplace(path, std::move(data)).first->second;
   }
   TFontInstance& Instance(const InstanceKey& key) {

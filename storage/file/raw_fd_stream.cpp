@@ -2,22 +2,23 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <utility>
+
+#include "support/pvarn/regular_file.h"
 
 namespace KVOLAP {
+
+raw_fd_istream::raw_fd_istream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+  exceptions(badbit);
+}
 
 std::size_t raw_fd_istream::read_data(void* buffer, std::size_t n) {
   char* p = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::read(fd_, p + done, n - done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      clear(state() | badbit);
-      break;
-    }
+    const std::size_t got = pvarn::read_file(fd_, p + done, n - done, path_);
     if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+    done += got;
   }
   return done;
 }

@@ -1,6 +1,9 @@
-// Raw streams over a file the caller owns: a read from a file descriptor,
-// a write to the new contents of a file (pvarn::replacement_file).
+// Raw streams over a file the caller owns: a read from a file descriptor
+// of a file opened by name, a write to the new contents of a file
+// (pvarn::replacement_file).
 #pragma once
+
+#include <string>
 
 #include "support/pvarn/raw_stream.h"
 #include "support/pvarn/replacement_file.h"
@@ -9,14 +12,18 @@ namespace KVOLAP {
 
 class raw_fd_istream final : public pvarn::raw_istream {
  public:
-  explicit raw_fd_istream(int fd) : fd_(fd) {}
+  // path: the name fd was opened by, for the errors. The stream raises on
+  // its bad bit.
+  raw_fd_istream(int fd, std::string path);
 
  protected:
-  // A read error sets the bad bit, the end of the file end of file and failure.
+  // A read error raises pvarn::read_file's file_error naming the file; the
+  // end of the file sets end of file and failure.
   std::size_t read_data(void* buffer, std::size_t n) override;
 
  private:
   int fd_;
+  std::string path_;
 };
 
 class raw_replacement_ostream final : public pvarn::raw_ostream {

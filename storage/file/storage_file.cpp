@@ -34,7 +34,7 @@ PTDirectSmartPtr<MicroStorage> load_storage_file(const std::string& path, MicroA
     int fd;
     ~closer() { ::close(fd); }
   } guard{fd};
-  raw_fd_istream in(fd);
+  raw_fd_istream in(fd, path);
   return PTDirectSmartPtr<MicroStorage>(new MicroStorage(in, reader));
 }
 

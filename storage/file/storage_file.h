@@ -27,8 +27,8 @@ void save_storage_file(const std::string& path, HyperCube& cube, std::uint32_t m
                        MicroAttrWriter* attrs);
 
 // Reads the storage file at `path`. Throws pvarn::file_error naming it when
-// it cannot be opened or is not a regular file (pvarn::open_regular_file),
-// else as MicroStorage does.
+// it cannot be opened or is not a regular file (pvarn::open_regular_file)
+// or a read fails (pvarn::read_file), else as MicroStorage does.
 PTDirectSmartPtr<MicroStorage> load_storage_file(const std::string& path, MicroAttrReader* reader);
 
 }  // namespace KVOLAP

@@ -3,29 +3,23 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "support/pvarn/regular_file.h"
 
 namespace pvarn {
 
-fd_istream::fd_istream(int fd) : std::istream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
+fd_istream::fd_istream(int fd, std::string path)
+    : std::istream(nullptr), buffer_(fd, std::move(path)) {
+  rdbuf(&buffer_);
+  exceptions(badbit);
+}
 
 fd_istream::~fd_istream() { ::close(buffer_.fd()); }
 
-std::streamsize fd_istream::buffer::fill(char* to, std::streamsize n) {
-  if (error_ != 0) return 0;
-  ssize_t got;
-  do got = ::read(fd_, to, static_cast<std::size_t>(n));
-  while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    error_ = errno;
-    return 0;
-  }
-  return got;
-}
-
 std::streambuf::int_type fd_istream::buffer::underflow() {
-  const std::streamsize got = fill(chunk_, sizeof chunk_);
+  const auto got = static_cast<std::streamsize>(read_file(fd_, chunk_, sizeof chunk_, path_));
   if (got == 0) return traits_type::eof();
   setg(chunk_, chunk_, chunk_ + got);
   return traits_type::to_int_type(chunk_[0]);
@@ -37,7 +31,8 @@ std::streamsize fd_istream::buffer::xsgetn(char* to, std::streamsize n) {
     if (gptr() == egptr()) {
       // What fills a whole chunk or more skips the copy through it.
       if (n - done >= static_cast<std::streamsize>(sizeof chunk_)) {
-        const std::streamsize got = fill(to + done, n - done);
+        const auto got = static_cast<std::streamsize>(
+            read_file(fd_, to + done, static_cast<std::size_t>(n - done), path_));
         if (got == 0) break;
         done += got;
         continue;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "platform/classes/file_stream.h"
 #include "platform/classes/memory_stream.h"
@@ -95,6 +97,28 @@ TEST(StreamTest, FileStreamCreatesOpensAndReportsFailures) {
   EXPECT_TRUE(DeleteFile(path));
   EXPECT_FALSE(FileExists(path));
   rmdir(dir);
+}
+
+// A read that fails raises, naming the file at the end of its links with
+// the system's reason; it never answers 0 as the end would. Every read of
+// /proc/self/mem at its start fails with EIO.
+TEST(StreamTest, FileStreamRaisesAFailedRead) {
+  const AnsiString named =
+      "Cannot read file \"/proc/" + AnsiString(std::to_string(::getpid())) + "/mem\". Input/output error";
+  TFileStream file("/proc/self/mem", fmOpenRead);
+  char buffer[16];
+  const std::function<void()> reads[] = {
+      [&] { file.Read(buffer, sizeof buffer); },
+      [&] { file.ReadBuffer(buffer, sizeof buffer); },
+  };
+  for (const auto& read : reads) {
+    try {
+      read();
+      ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message, named);
+    }
+  }
 }
 
 // Only a regular file is opened, in every mode: a FIFO nobody reads or

@@ -106,6 +106,28 @@ TEST_F(RichEditTest, StreamInAsksUntilNoBytesAndStopsOnAnError) {
   EXPECT_EQ(edit->Text(), "one\r\ntwo");  // the content stays as it was
 }
 
+// A stream that cannot tell its size and holds more than the editor's
+// 256 MB is refused once that much was read, saying so.
+TEST_F(RichEditTest, AStreamPastTheLimitIsRefusedSayingSo) {
+  class Endless : public TStream {
+   public:
+    // Whatever the buffer holds: its contents never matter here.
+    int32_t Read(void*, int32_t count) override { return count; }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t, TSeekOrigin) override { return -1; }
+    using TStream::Seek;
+  } endless;
+  edit->SetStreamBufferSize(16 << 20);
+  edit->Lines()->SetText("kept");
+  try {
+    edit->Lines()->LoadFromStream(&endless);
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message, "Cannot read the stream. It is too large; a rich edit takes at most 256 MB");
+  }
+  EXPECT_EQ(edit->Text(), "kept");
+}
+
 TEST_F(RichEditTest, ScrollRangeIsTheContentHeight) {
   edit->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
   edit->Perform(EM_SETTEXTMODE, TM_PLAINTEXT);

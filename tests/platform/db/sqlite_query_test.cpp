@@ -203,7 +203,7 @@ TEST_F(SQLiteQueryTest, MissingOrForeignFileFailsWithoutCreatingOne) {
   std::string missing = db.path() + ".missing";
   q->SetDatabaseName(missing);
   AnsiString message = error_of("SELECT 1");
-  EXPECT_EQ(message, "Cannot open database '" + missing + "': unable to open database file");
+  EXPECT_EQ(message, "Cannot open file \"" + missing + "\". No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(missing));
 
   std::string text_file = db.path() + ".txt";

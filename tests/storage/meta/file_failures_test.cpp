@@ -9,6 +9,7 @@
 // temporary that the next save removes. Each case runs in a child process,
 // which may lower its file size limit or address space, or give up root's
 // rights.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -276,7 +277,7 @@ TEST_F(FileFailures, TheTemporaryOfAKilledSaveGoesWithTheNextSave) {
 }
 
 // Every save onto a folder, a FIFO, a socket or a device, directly or
-// through a link, names that file and leaves everything as it was, with
+// through a link to it or to its folder, names that file and leaves everything as it was, with
 // unnamed files or without.
 class FileFailuresOnto : public FileFailures,
                          public testing::WithParamInterface<test_support::non_regular_kind> {};
@@ -285,13 +286,14 @@ TEST_P(FileFailuresOnto, EverySaveRefusesANonRegularFile) {
   const fs::path node = folder / "node";
   MAKE_NON_REGULAR_OR_SKIP(GetParam(), node.string());
   fs::create_symlink("node", folder / "node.lnk");
+  fs::create_directory_symlink(".", folder / "here");
   const std::string message =
       "Cannot create file \"" + node.string() + "\"" + test_support::refusal_of(GetParam());
   for (const bool unnamed : {true, false}) {
     std::optional<test_support::WithoutUnnamedFiles> file_system;
     if (!unnamed) file_system.emplace();
     for (const Saver& saver : kSavers) {
-      for (const char* name : {"node", "node.lnk"}) {
+      for (const char* name : {"node", "node.lnk", "here/node"}) {
         SCOPED_TRACE(std::string(saver.name) + " to " + name +
                      (unnamed ? "" : " without unnamed files"));
         const auto before = test_support::snapshot(folder);
@@ -331,6 +333,9 @@ void open_in_rich_text_editor(const std::string& path) {
 const Reader kReaders[] = {
     {"cube ImportData", [](TZervaCube* c, const std::string& path) { c->ImportData(path, 0); },
      is<EOLAPRuntimeError>},
+    {"cube ImportData of a file with a header line",
+     [](TZervaCube* c, const std::string& path) { c->ImportData(path, 1); },
+     is<EOLAPRuntimeError>},
     {"cube LoadCube", [](TZervaCube* c, const std::string& path) { c->LoadCube(path, 0); },
      is<EOLAPLoadingFailed>},
     {"micro cube LoadCube",
@@ -358,17 +363,18 @@ const Reader kReaders[] = {
 };
 
 // Every read by name refuses a folder, a FIFO nobody writes, a socket or a
-// device at once, directly or through a link, naming the file at the end of
-// the links; nothing waits and nothing reads as an empty success. The
+// device at once, directly or through a link to it or to its folder, naming
+// the file at the end of the links; nothing waits and nothing reads as an empty success. The
 // names have an extension, which the editor's Open dialog keeps.
 TEST_P(FileFailuresOnto, EveryReadRefusesANonRegularFile) {
   const fs::path node = folder / "node.dat";
   MAKE_NON_REGULAR_OR_SKIP(GetParam(), node.string());
   fs::create_symlink("node.dat", folder / "node.lnk");
+  fs::create_directory_symlink(".", folder / "here");
   const std::string message =
       "Cannot open file \"" + node.string() + "\"" + test_support::read_refusal_of(GetParam());
   for (const Reader& reader : kReaders) {
-    for (const char* name : {"node.dat", "node.lnk"}) {
+    for (const char* name : {"node.dat", "node.lnk", "here/node.dat"}) {
       SCOPED_TRACE(std::string(reader.name) + " of " + name);
       const auto before = test_support::snapshot(folder);
       EXPECT_EQ(failure_in_child(Condition::none, 0,
@@ -383,8 +389,9 @@ TEST_P(FileFailuresOnto, EveryReadRefusesANonRegularFile) {
 #if !defined(__SANITIZE_ADDRESS__)
 // A read larger than the memory the process may have ends with a library
 // error, never the process: the readers that take the whole file say they
-// ran out of memory, the others refuse what is no file of theirs on its
-// first bytes (SQLite reads only what a statement needs); /dev/zero, which
+// ran out of memory (the rich-text editor that it is past its limit), the
+// others refuse what is no file of theirs on its first bytes (SQLite reads
+// only what a statement needs); /dev/zero, which
 // would never end, is refused at once. The sanitizers' own mappings leave
 // no address space to limit.
 TEST_F(FileFailures, EveryReadLargerThanMemoryEndsWithALibraryError) {
@@ -399,12 +406,15 @@ TEST_F(FileFailures, EveryReadLargerThanMemoryEndsWithALibraryError) {
   const std::string out_of_memory = "Out of memory: the system refused the memory this needs.";
   const std::map<std::string, std::string> of_large = {
       {"cube ImportData", out_of_memory},
+      {"cube ImportData of a file with a header line", out_of_memory},
       {"cube LoadCube", "The stream is not a valid microcube storage"},
       {"micro cube LoadCube", "The stream is not a valid microcube storage"},
       {"micro cube LoadMetaData", "Bad stream format."},
       {"calculation context Load", out_of_memory},
       {"bitmap LoadFromFile", out_of_memory},
-      {"rich-text editor Open", out_of_memory},
+      // Past the editor's 256 MB: refused before it is read.
+      {"rich-text editor Open", "Cannot read file \"" + large.string() +
+                                    "\". File too large; a rich edit takes at most 256 MB"},
       {"SQLite query Open", "no error"},
   };
   for (const Reader& reader : kReaders) {
@@ -423,6 +433,38 @@ TEST_F(FileFailures, EveryReadLargerThanMemoryEndsWithALibraryError) {
             out_of_memory);
 }
 #endif
+
+// A read that fails is never taken for the end of the file: every read by
+// name ends with a library error naming the file at the end of its links
+// and the system's reason. Every read of /proc/self/mem (the reading
+// process's, at the end of the link /proc/self) at its start fails with
+// EIO. The bitmap takes the size the file claims, which is 0, before it
+// reads (a file stream's read errors raise, stream_test.cpp).
+TEST_F(FileFailures, EveryReadThatFailsNamesTheFileAndTheReason) {
+  fs::create_symlink("/proc/self/mem", folder / "failing.dat");
+  for (const Reader& reader : kReaders) {
+    SCOPED_TRACE(reader.name);
+    const std::string got = failure_in_child(
+        Condition::none, 0, [&] { reader.read(cube, (folder / "failing.dat").string()); });
+    if (std::string(reader.name) == "bitmap LoadFromFile")
+      EXPECT_EQ(got, "Invalid bitmap: bad stream size");
+    else
+      EXPECT_THAT(got, testing::MatchesRegex(
+                           "Cannot read file \"/proc/[0-9]+/mem\"\\. Input/output error"));
+  }
+}
+
+// A file past the rich-text editor's 256 MB is refused at once, named, in
+// the words of the other reads.
+TEST_F(FileFailures, TheRichTextEditorNamesAFileTooLargeForIt) {
+  const fs::path large = folder / "large.rtf";
+  std::ofstream(large).close();
+  fs::resize_file(large, (std::uintmax_t{256} << 20) + 1);  // sparse: zeros that take no disk
+  EXPECT_EQ(failure_in_child(Condition::none, 0, [&] { open_in_rich_text_editor(large.string()); },
+                             is<EReadError>),
+            "Cannot read file \"" + large.string() +
+                "\". File too large; a rich edit takes at most 256 MB");
+}
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FileFailuresOnto,
                          testing::ValuesIn(test_support::kNonRegularKinds),

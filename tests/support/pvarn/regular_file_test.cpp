@@ -1,9 +1,9 @@
 // Opening a file by name takes only a regular file. A folder, a FIFO that
 // nobody writes, a socket or a device, directly or at the end of links, is
 // refused at once for reading and for writing, naming the file at the end
-// of the links, and stays as it was; a regular file opens blocking and
-// close-on-exec. fd_istream reads a file as it is, whatever the sizes of
-// the reads, and tells a failed read from the end.
+// of every link of the path, its folders' included, and stays as it was; a
+// regular file opens blocking and close-on-exec. fd_istream reads a file as
+// it is, whatever the sizes of the reads, and raises a failed read.
 #include "support/pvarn/regular_file.h"
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -58,6 +59,7 @@ TEST_P(RegularFileOf, ANonRegularFileIsRefusedAtOnce) {
   fs::create_directory(dir / "sub");
   fs::create_symlink("node", dir / "node.lnk");
   fs::create_symlink("../node.lnk", dir / "sub" / "chain.lnk");
+  fs::create_directory_symlink(".", dir / "here");
   const std::string named = "\"" + node.string() + "\"";
   const std::string read = "Cannot open file " + named + test_support::read_refusal_of(GetParam());
   const std::string save = test_support::refusal_of(GetParam());
@@ -70,7 +72,7 @@ TEST_P(RegularFileOf, ANonRegularFileIsRefusedAtOnce) {
       {O_RDWR | O_CREAT | O_TRUNC, "Cannot create file " + named + save},
   };
   ::alarm(20);  // a wait for a FIFO's other end ends the program
-  for (const char* name : {"node", "node.lnk", "sub/chain.lnk"}) {
+  for (const char* name : {"node", "node.lnk", "sub/chain.lnk", "here/node", "here/sub/../node"}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(name) + " with flags " + std::to_string(c.flags));
       const auto before = test_support::snapshot(dir);
@@ -121,7 +123,8 @@ TEST_F(RegularFile, AStreamReadsTheFileWhateverTheSizesOfItsReads) {
   std::string contents(300000, '\0');
   for (char& c : contents) c = static_cast<char>(random() % 7 == 0 ? '\n' : 'a' + random() % 26);
   std::ofstream(dir / "data", std::ios::binary) << contents;
-  pvarn::fd_istream in(pvarn::open_regular_file((dir / "data").string(), O_RDONLY));
+  const std::string path = (dir / "data").string();
+  pvarn::fd_istream in(pvarn::open_regular_file(path, O_RDONLY), path);
   std::string read;
   for (std::string piece; in;) {
     const unsigned how = random() % 3;
@@ -134,15 +137,32 @@ TEST_F(RegularFile, AStreamReadsTheFileWhateverTheSizesOfItsReads) {
     read.append(piece, 0, static_cast<std::size_t>(in.gcount()));
   }
   EXPECT_EQ(read, contents);
-  EXPECT_EQ(in.error(), 0);
 }
 
-TEST_F(RegularFile, AFailedReadEndsTheStreamAndKeepsTheReason) {
-  pvarn::fd_istream in(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  char buffer[100];
-  EXPECT_FALSE(in.read(buffer, sizeof buffer));
-  EXPECT_EQ(in.gcount(), 0);
-  EXPECT_EQ(in.error(), EISDIR);
+// Every kind of read of a stream whose reads fail raises the system's
+// reason naming the file, never the end of the file.
+TEST_F(RegularFile, AFailedReadRaisesNamingTheFile) {
+  const std::function<void(std::istream&)> reads[] = {
+      [](std::istream& in) { in.get(); },
+      [](std::istream& in) {
+        std::string line;
+        std::getline(in, line);
+      },
+      [](std::istream& in) {
+        std::string block(100000, '\0');
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+      },
+  };
+  for (const auto& read : reads) {
+    pvarn::fd_istream in(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), "the folder");
+    try {
+      read(in);
+      ADD_FAILURE() << "no error";
+    } catch (const pvarn::file_error& e) {
+      EXPECT_STREQ(e.what(), "Cannot read file \"the folder\". Is a directory");
+      EXPECT_EQ(e.failed_step(), pvarn::file_error::step::read);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "platform/db/sqlite_checked_open.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+using open_call = int (*)(const char* path, int flags, int mode);
+using stat_call = int (*)(const char* path, struct stat* st);
+
+// The descriptor that the main database's open takes (-1 once taken), and
+// the name SQLite opens it by while the unix VFS opens it.
+struct handover {
+  int fd;
+  const char* name;
+};
+
+// Set on this thread only while OpenCheckedDatabase opens a database.
+thread_local handover* pending = nullptr;
+// Set on this thread only while the unix VFS opens a journal or log of a
+// checked database.
+thread_local bool opening_companion = false;
+
+sqlite3_vfs* unix_vfs = nullptr;
+open_call system_open = nullptr;
+stat_call system_stat = nullptr;
+sqlite3_vfs checked_vfs;
+bool installed = false;
+
+bool handing_over(const char* path) {
+  return pending && pending->fd >= 0 && pending->name && std::strcmp(path, pending->name) == 0;
+}
+
+// A journal or log beside a checked database is a regular file or none: a
+// FIFO or device in its place is refused, never waited on.
+int open_companion(const char* path, int flags, int mode) {
+  struct stat st;
+  if (system_stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int fd = system_open(path, flags | O_NONBLOCK, mode);
+  if (fd < 0) return fd;
+  const int status = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return fd;
+}
+
+int open_or_hand_over(const char* path, int flags, int mode) {
+  if (opening_companion) return open_companion(path, flags, mode);
+  if (!handing_over(path)) return system_open(path, flags, mode);
+  const int fd = pending->fd;
+  pending->fd = -1;
+  return fd;
+}
+
+// No descriptor that another connection left open stands in for the one
+// handed over: the unix VFS looks for those by the name's node.
+int stat_or_hide(const char* path, struct stat* st) {
+  if (!handing_over(path)) return system_stat(path, st);
+  errno = ENOENT;
+  return -1;
+}
+
+int open_file(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+              int* out_flags) {
+  if (!(flags & SQLITE_OPEN_MAIN_DB)) {
+    opening_companion = true;
+    const int rc = unix_vfs->xOpen(unix_vfs, name, file, flags, out_flags);
+    opening_companion = false;
+    return rc;
+  }
+  // Only a database handed over is opened here, never one by its name.
+  if (!pending || pending->fd < 0 || !name) return SQLITE_CANTOPEN;
+  pending->name = name;
+  const int rc = unix_vfs->xOpen(unix_vfs, name, file, flags, out_flags);
+  pending->name = nullptr;
+  return rc;
+}
+
+void install() {
+  unix_vfs = sqlite3_vfs_find("unix");
+  if (!unix_vfs || unix_vfs->iVersion < 3 || !unix_vfs->xGetSystemCall || !unix_vfs->xSetSystemCall)
+    return;
+  system_open = reinterpret_cast<open_call>(unix_vfs->xGetSystemCall(unix_vfs, "open"));
+  system_stat = reinterpret_cast<stat_call>(unix_vfs->xGetSystemCall(unix_vfs, "stat"));
+  if (!system_open || !system_stat) return;
+  if (unix_vfs->xSetSystemCall(unix_vfs, "open",
+                               reinterpret_cast<sqlite3_syscall_ptr>(&open_or_hand_over)) !=
+      SQLITE_OK)
+    return;
+  if (unix_vfs->xSetSystemCall(unix_vfs, "stat", reinterpret_cast<sqlite3_syscall_ptr>(&stat_or_hide)) !=
+      SQLITE_OK) {
+    unix_vfs->xSetSystemCall(unix_vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(system_open));
+    return;
+  }
+  checked_vfs = *unix_vfs;
+  checked_vfs.pNext = nullptr;
+  checked_vfs.zName = "zerva-checked";
+  checked_vfs.xOpen = &open_file;
+  installed = sqlite3_vfs_register(&checked_vfs, 0) == SQLITE_OK;
+}
+
+}  // namespace
+
+int OpenCheckedDatabase(const std::string& name, int fd, sqlite3** db) {
+  *db = nullptr;
+  static std::once_flag once;
+  std::call_once(once, install);
+  // The unix VFS would close a descriptor of the standard streams and open
+  // the name again.
+  if (fd >= 0 && fd <= STDERR_FILENO) {
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    fd = high;
+  }
+  if (!installed || fd < 0) {
+    if (fd >= 0) ::close(fd);
+    return SQLITE_CANTOPEN;
+  }
+  handover given{fd, nullptr};
+  pending = &given;
+  const int rc = sqlite3_open_v2(name.c_str(), db, SQLITE_OPEN_READONLY, checked_vfs.zName);
+  pending = nullptr;
+  if (given.fd < 0) return rc;
+  // SQLite did not take it.
+  ::close(given.fd);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_close_v2(*db);
+  *db = nullptr;
+  return SQLITE_CANTOPEN;
+}
