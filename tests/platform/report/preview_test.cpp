@@ -95,7 +95,7 @@ TEST_F(PreviewTest, ZoomModesFollowTheClientArea) {
 
 TEST_F(PreviewTest, FindStepsFromHitToHitAndStartsOverAfterTheLast) {
   TfrPreviewForm* find = preview->Window();
-  find->FindStr = "R1C";  // the caller upper-cases without case sensitivity
+  find->FindStr = "R1C";  // case is ignored unless CaseSensitive
   std::vector<int> pages;
   while (find->FindText()) pages.push_back(find->LastFoundPage());
   EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3, 4}));
