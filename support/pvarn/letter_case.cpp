@@ -17,12 +17,17 @@ char32_t from_icu(UChar32 c) { return static_cast<char32_t>(c); }
 UChar32 to_icu(char32_t c) { return static_cast<UChar32>(c); }
 
 // ASCII without a library call: the letters A-Z and a-z pair up and nothing
-// else of it changes, under either mapping and under folding.
+// else of it changes, under either mapping and under folding. A text of
+// ASCII alone (the common case) is written in place.
 template <char32_t (*Ascii)(char32_t), char32_t (*Other)(char32_t)>
 std::string map_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
+  std::string out(text.size(), '\0');
+  size_t i = 0;
+  for (; i < text.size() && static_cast<unsigned char>(text[i]) < 0x80; ++i)
+    out[i] = static_cast<char>(Ascii(static_cast<unsigned char>(text[i])));
+  if (i == text.size()) return out;
+  out.resize(i);
+  while (i < text.size()) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       out += static_cast<char>(Ascii(b));

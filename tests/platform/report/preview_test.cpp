@@ -12,6 +12,7 @@
 #include "platform/report/page_setup.h"
 #include "platform/report/preview.h"
 #include "tests/platform/report/report_fixture.h"
+#include "tests/support/pvarn/case_examples.h"
 
 namespace {
 
@@ -120,6 +121,21 @@ TEST_F(PreviewTest, FindStepsFromHitToHitAndStartsOverAfterTheLast) {
   find->SetLastFound(2, 0);
   ASSERT_TRUE(find->FindText());
   EXPECT_EQ(find->LastFoundPage(), 2);
+}
+
+// Without case sensitivity a find takes letters that fold alike.
+TEST_F(PreviewTest, FindIgnoringCaseTakesLettersThatFoldAlike) {
+  TfrPreviewForm* find = preview->Window();
+  for (const auto& e : case_examples::kExamples) {
+    SCOPED_TRACE(std::string(e.typed) + " ~ " + e.word);
+    report->OnBeforePrint = [&e](TStrings* memo, TfrView* view) {
+      if (view->Name == "cross_cell") memo->SetText(e.word);
+    };
+    ASSERT_TRUE(report->PrepareReport());
+    find->FindStr = e.typed;
+    find->SetLastFound(0, 0);
+    EXPECT_EQ(find->FindText(), e.alike);
+  }
 }
 
 TEST_F(PreviewTest, FindButtonGoesToItsHandlerWhenOneIsSet) {
