@@ -29,7 +29,8 @@ struct TValueWords {
   const char* customer;
 };
 const TValueWords kLatinWords = {{"North", "South", "East", "West", "Central"}, "customer"};
-const TValueWords kGreekWords = {{"Βόρεια", "Νότια", "Ανατολικά", "Δυτικά", "Κεντρικά"}, "πελάτη"};
+const TValueWords kGreekWords = {{"Βόρεια", "Νότια", "Ανατολικά", "Δυτικά", "Κεντρικά"},
+                                 "πελάτη"};
 
 class TBenchSource : public TFilterValueSource {
  public:
@@ -37,7 +38,8 @@ class TBenchSource : public TFilterValueSource {
     texts_.reserve(static_cast<size_t>(count));
     char text[96];
     for (int i = 0; i < count; ++i) {
-      std::snprintf(text, sizeof text, "%s %s %06d", words.regions[i % 5], words.customer, (i * 7919) % count);
+      std::snprintf(text, sizeof text, "%s %s %06d", words.regions[i % 5], words.customer,
+                    (i * 7919) % count);
       texts_.emplace_back(text);
     }
   }
@@ -124,7 +126,8 @@ AnsiString utf8_prefix(const std::string& text, size_t n) {
 // Typing keys one by one: a mask of plain characters and stars, one with a
 // "?", one with sets (matched by the general wildcard matcher), and one in
 // Greek capitals over Greek values.
-void type_mask(benchmark::State& state, const std::string& keys, const TValueWords& words = kLatinWords) {
+void type_mask(benchmark::State& state, const std::string& keys,
+               const TValueWords& words = kLatinWords) {
   TScreen screen(words);
   screen.bar->show_filter_window();
   filter_edit_t* bar = screen.bar->filter_list()->filter_edit();

@@ -37,7 +37,8 @@ bool TfrPreviewForm::FindText() {
     const auto& boxes = pages[p].Boxes;
     for (int o = p == last_page_ ? start_object : 0; o < static_cast<int>(boxes.size()); ++o) {
       const AnsiString text = boxes[static_cast<size_t>(o)].Text();
-      if ((CaseSensitive ? std::string(text) : pvarn::folded_case(text)).find(wanted) == std::string::npos) continue;
+      const std::string seen = CaseSensitive ? std::string(text) : pvarn::folded_case(text);
+      if (seen.find(wanted) == std::string::npos) continue;
       last_page_ = p;
       last_object_ = o;
       found_ = true;

@@ -116,9 +116,10 @@ AnsiString StringReplace(const AnsiString& s, const AnsiString& old_pattern, con
   // characters may take other byte counts: a match counts only where it
   // begins and ends on characters, and source maps its ends back into s.
   const bool ignore_case = (flags & rfIgnoreCase) != 0;
-  const std::string needle = ignore_case ? pvarn::folded_case(old_pattern) : std::string(old_pattern);
+  const std::string needle =
+      ignore_case ? pvarn::folded_case(old_pattern) : std::string(old_pattern);
   std::string hay;
-  std::vector<size_t> source;  // the offset in s of each byte of hay that begins a character, else npos
+  std::vector<size_t> source;  // per byte of hay: where its character begins in s, else npos
   if (ignore_case) {
     source.reserve(s.size() + 1);
     for (size_t i = 0; i < s.size();) {

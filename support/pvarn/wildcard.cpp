@@ -84,7 +84,8 @@ void add_foldings(std::vector<code_range_t>& ranges) {
     const auto [lo, hi] = ranges[i];
     auto it = std::lower_bound(foldings.begin(), foldings.end(), lo,
                                [](const case_folding_t& f, char32_t c) { return f.code < c; });
-    for (; it != foldings.end() && it->code <= hi; ++it) ranges.emplace_back(it->folded, it->folded);
+    for (; it != foldings.end() && it->code <= hi; ++it)
+      ranges.emplace_back(it->folded, it->folded);
   }
 }
 

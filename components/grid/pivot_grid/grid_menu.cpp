@@ -57,12 +57,15 @@ void set_item(TPopupMenu* menu, int tag, bool enabled, bool visible, bool checke
 class member_matcher_t {
  public:
   member_matcher_t(const AnsiString& text, bool wildcard, bool ignore_case)
-      : wildcard_(wildcard), ignore_case_(ignore_case), text_(ignore_case && !wildcard ? pvarn::folded_case(text) : std::string(text)) {
+      : wildcard_(wildcard),
+        ignore_case_(ignore_case),
+        text_(ignore_case && !wildcard ? pvarn::folded_case(text) : std::string(text)) {
     if (wildcard_) pattern_.Pattern(text);
   }
   bool operator()(const AnsiString& member) const {
     if (wildcard_) return pattern_.Match(member, ignore_case_);
-    return (ignore_case_ ? pvarn::folded_case(member) : std::string(member)).find(text_) != std::string::npos;
+    const std::string seen = ignore_case_ ? pvarn::folded_case(member) : std::string(member);
+    return seen.find(text_) != std::string::npos;
   }
 
  private:

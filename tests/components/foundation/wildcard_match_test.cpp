@@ -120,7 +120,8 @@ TEST(WildcardMatchTest, AByteThatBeginsNoSequenceIsOneCharacter) {
     TWildcardMatch m;
     m.Pattern(c.pattern);
     EXPECT_EQ(m.Match(c.text, true), c.matches) << c.pattern << " ~ " << c.text;
-    EXPECT_EQ(m.MatchFolded(AnsiString(pvarn::folded_case(c.text))), c.matches) << c.pattern << " ~ " << c.text;
+    EXPECT_EQ(m.MatchFolded(AnsiString(pvarn::folded_case(c.text))), c.matches)
+        << c.pattern << " ~ " << c.text;
   }
 }
 

@@ -177,7 +177,8 @@ TEST_F(ComponentTest, NamesAreIdentifiersUniqueWithinTheOwner) {
 TEST(ComponentNamesTest, FindComponentAgreesWithAScanInOrder) {
   // Names beyond ASCII come only unchecked; some fold alike (ſ and S, ΣΑ
   // and ςα), some apart (İ and ı).
-  const char* const names[] = {"", "a", "A", "b", "B", "Cc", "cC", "d", "ſ", "S", "ΣΑ", "ςα", "İ", "ı"};
+  const char* const names[] = {"",  "a", "A",  "b",  "B", "Cc", "cC",
+                               "d", "ſ", "S", "ΣΑ", "ςα", "İ", "ı"};
   auto scan = [](const TComponent* owner, const AnsiString& name) -> TComponent* {
     if (name.empty()) return nullptr;
     for (int i = 0; i < owner->ComponentCount(); ++i)

@@ -13,7 +13,8 @@ TEST(LetterCase, FoldingTakesTheExamplesAlikeOrApart) {
   for (const auto& e : case_examples::kExamples) {
     SCOPED_TRACE(std::string(e.typed) + " ~ " + e.word);
     const std::string typed = pvarn::folded_case(e.typed);
-    const std::string start = pvarn::folded_case(case_examples::leading(e.word, case_examples::length(e.typed)));
+    const std::string start =
+        pvarn::folded_case(case_examples::leading(e.word, case_examples::length(e.typed)));
     EXPECT_EQ(typed == start, e.alike);
   }
 }

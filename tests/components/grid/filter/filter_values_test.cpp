@@ -73,12 +73,14 @@ TEST(FilterValues, MasksMatchWholeTextsIgnoringCaseAndTakeOtherCharactersLiteral
 TEST(FilterValues, MasksAndTypingTakeLettersThatFoldAlike) {
   for (const auto& e : case_examples::kExamples) {
     SCOPED_TRACE(std::string(e.typed) + " ~ " + e.word);
-    const std::vector<std::string> expected = e.alike ? std::vector<std::string>{e.word} : std::vector<std::string>{};
+    std::vector<std::string> expected;
+    if (e.alike) expected.push_back(e.word);
     // The last letter typed also as a set of two: the general matcher.
     const std::string typed = e.typed;
     const std::string head = case_examples::leading(typed, case_examples::length(typed) - 1);
     const std::string last = typed.substr(head.size());
-    for (const std::string& mask : {typed + "*", "*" + typed + "*", head + "[" + last + last + "]*"}) {
+    const std::string masks[] = {typed + "*", "*" + typed + "*", head + "[" + last + last + "]*"};
+    for (const std::string& mask : masks) {
       filter_values_t s;
       fill(s, {"x", e.word});
       s.set_mask(mask.c_str());
@@ -274,7 +276,8 @@ char32_t folded(char32_t c) { return c >= kLoneByte ? c : pvarn::folded_case_of(
 std::vector<char32_t> folding_alike(char32_t f) {
   static const std::multimap<char32_t, char32_t> folding_to = [] {
     std::multimap<char32_t, char32_t> out;
-    for (const pvarn::case_folding_t& entry : pvarn::code_points_that_fold()) out.emplace(entry.folded, entry.code);
+    for (const pvarn::case_folding_t& entry : pvarn::code_points_that_fold())
+      out.emplace(entry.folded, entry.code);
     return out;
   }();
   std::vector<char32_t> alike = {f};
@@ -427,7 +430,8 @@ TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
   std::mt19937 rng(seed);
   const std::vector<std::string> letters = {"a", "b", "^", "-", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
                                             "A", "Z", "z", "_", "`", "\xC3\xBF", "\xC5\xB8",
-                                            "s", "S", "ſ", "ς", "σ", "Σ", "µ", "Μ", "ẞ", "ß", "İ", "ı", "i", "\u212A", "k"};
+                                            "s", "S", "ſ", "ς", "σ", "Σ", "µ", "Μ", "ẞ", "ß",
+                                            "İ", "ı", "i", "\u212A", "k"};
   // Bytes that begin no well-formed sequence where they stand (next to
   // others some make one): stray continuation bytes, cut-short sequences,
   // overlong forms, an encoded surrogate, a code past U+10FFFF, bytes F5-FF
@@ -456,7 +460,8 @@ TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
   const std::vector<std::string> text_letters = with(with(letters, malformed), {"["});
   const std::vector<std::string> mask_letters = with(letters, {"?", "?", "*"});
   const std::vector<std::string> set_letters =
-      with(letters, {"!", "!", "Z-a", "A-z", "a-\xC3\x89", "\xC3\xBF-\xC5\xB8", "A-Z", "Ά-Ϗ", "ı-ſ"});
+      with(letters, {"!", "!", "Z-a", "A-z", "a-\xC3\x89", "\xC3\xBF-\xC5\xB8", "A-Z", "Ά-Ϗ",
+                     "ı-ſ"});
   int refused_masks = 0;
   for (int round = 0; round < 3000; ++round) {
     // Half the masks hold a set somewhere, half hold bytes of no sequence.

@@ -57,8 +57,8 @@ class OneWordGrid {
 
   // Whether a search for text (with the search flags) finds the word.
   bool finds(const std::string& text, uint8_t flags) {
-    TSearchDimOptions& options =
-        static_cast<TGridDim*>(grid_->get_view()->get_dims()->Find("Word", true))->get_control()->search_options();
+    auto* dim = static_cast<TGridDim*>(grid_->get_view()->get_dims()->Find("Word", true));
+    TSearchDimOptions& options = dim->get_control()->search_options();
     options.text = text;
     options.flags = flags;
     grid_->get_axis(da_vertical)->set_current_cell(0);
