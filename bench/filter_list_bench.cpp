@@ -4,7 +4,9 @@
 // over it (each key changes the mask, which is applied: the index of shown
 // values is rebuilt and the list refreshed and painted) under 20 ms a key.
 // A mask with sets goes through the general wildcard matcher and takes
-// several times longer a key; its figure is kept to watch it.
+// several times longer a key; its figure is kept to watch it. The list
+// ignores case: a mask typed in Greek capitals over Greek values folds
+// letters beyond ASCII, which the Latin masks never do.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,14 +23,23 @@
 
 namespace {
 
+// The words of the values: five regions and a customer.
+struct TValueWords {
+  const char* regions[5];
+  const char* customer;
+};
+const TValueWords kLatinWords = {{"North", "South", "East", "West", "Central"}, "customer"};
+const TValueWords kGreekWords = {{"Βόρεια", "Νότια", "Ανατολικά", "Δυτικά", "Κεντρικά"},
+                                 "πελάτη"};
+
 class TBenchSource : public TFilterValueSource {
  public:
-  explicit TBenchSource(int count) {
+  TBenchSource(int count, const TValueWords& words) {
     texts_.reserve(static_cast<size_t>(count));
-    static const char* const regions[] = {"North", "South", "East", "West", "Central"};
-    char text[64];
+    char text[96];
     for (int i = 0; i < count; ++i) {
-      std::snprintf(text, sizeof text, "%s customer %06d", regions[i % 5], (i * 7919) % count);
+      std::snprintf(text, sizeof text, "%s %s %06d", words.regions[i % 5], words.customer,
+                    (i * 7919) % count);
       texts_.emplace_back(text);
     }
   }
@@ -66,9 +77,9 @@ class TBenchBar : public TFilterBar {
 struct TScreen {
   TCustomControl* window = nullptr;
   TBenchBar* bar = nullptr;
-  TBenchSource source{100000};
+  TBenchSource source;
 
-  TScreen() {
+  explicit TScreen(const TValueWords& words = kLatinWords) : source(100000, words) {
     window = new TCustomControl(nullptr);
     window->SetBounds(0, 0, 640, 480);
     window->HandleNeeded();
@@ -96,16 +107,34 @@ void BM_OpenDropDownOver100kValues(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDropDownOver100kValues)->Unit(benchmark::kMillisecond);
 
+size_t utf8_length(const std::string& text) {
+  size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// The first n characters of a UTF-8 text.
+AnsiString utf8_prefix(const std::string& text, size_t n) {
+  size_t end = 0;
+  for (size_t k = 0; k < n && end < text.size(); ++k) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return AnsiString(text.substr(0, end));
+}
+
 // Typing keys one by one: a mask of plain characters and stars, one with a
-// "?", and one with sets (matched by the general wildcard matcher).
-void type_mask(benchmark::State& state, const std::string& keys) {
-  TScreen screen;
+// "?", one with sets (matched by the general wildcard matcher), and one in
+// Greek capitals over Greek values.
+void type_mask(benchmark::State& state, const std::string& keys,
+               const TValueWords& words = kLatinWords) {
+  TScreen screen(words);
   screen.bar->show_filter_window();
   filter_edit_t* bar = screen.bar->filter_list()->filter_edit();
   size_t k = 0;
   for (auto _ : state) {
     // One key: the mask grows by a character (starting again when whole).
-    const AnsiString mask = keys.substr(0, k % keys.size() + 1).c_str();
+    const AnsiString mask = utf8_prefix(keys, k % utf8_length(keys) + 1);
     ++k;
     bar->edit()->SetText(mask);
     bar->apply_mask();
@@ -127,5 +156,10 @@ void BM_TypeMaskWithSetsOver100kValues(benchmark::State& state) {
   type_mask(state, "*customer [!1][0-4]*");
 }
 BENCHMARK(BM_TypeMaskWithSetsOver100kValues)->Unit(benchmark::kMillisecond);
+
+void BM_TypeGreekCapitalsOver100kGreekValues(benchmark::State& state) {
+  type_mask(state, "*ΠΕΛ?ΤΗ 01*", kGreekWords);
+}
+BENCHMARK(BM_TypeGreekCapitalsOver100kGreekValues)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -70,7 +70,6 @@ void PreviewFind(TfrPreview* preview) {
   TfrPreviewForm* window = preview->Window();
   window->CaseSensitive = find<TCheckBox>(dialog, "CB1")->Checked();
   window->FindStr = find<TEdit>(dialog, "Edit1")->Text();
-  if (!window->CaseSensitive) window->FindStr = AnsiUpperCase(window->FindStr);
   if (find<TRadioButton>(dialog, "RB1")->Checked())
     window->SetLastFound(0, 0);
   else if (preview->Page() - 1 != window->LastFoundPage())

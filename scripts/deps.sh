@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
-packages=(cmake g++ make lld zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev bison flex libsqlite3-dev locales ninja-build chromium libfreetype-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra libcurl4-openssl-dev libcairo2-dev pkg-config poppler-utils strace)
+packages=(cmake g++ make lld zlib1g-dev libdeflate-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev bison flex libsqlite3-dev locales ninja-build chromium libfreetype-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra libcurl4-openssl-dev libcairo2-dev pkg-config poppler-utils strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

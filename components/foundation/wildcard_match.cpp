@@ -4,6 +4,7 @@
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "support/pvarn/letter_case.h"
 #include "support/pvarn/wildcard.h"
 
 namespace {
@@ -36,8 +37,8 @@ void TWildcardMatch::Compile(bool ignore_case) const {
     const std::string form = pvarn::wildcard_to_pattern(pattern_.c_str(), true, ignore_case);
     (ignore_case ? m.folded : m.exact) = PRegexp(form.c_str());
     (ignore_case ? m.folded_ready : m.exact_ready) = true;
-    // A pattern that folding leaves alone (no capitals, in sets or out of
-    // them) serves both forms with one program.
+    // A pattern that folding leaves alone (nothing in it, in sets or out of
+    // them, folds to another character) serves both forms with one program.
     if (ignore_case && !m.exact_ready && form == pvarn::wildcard_to_pattern(pattern_.c_str(), true, false)) {
       m.exact = m.folded;
       m.exact_ready = true;
@@ -48,12 +49,12 @@ void TWildcardMatch::Compile(bool ignore_case) const {
 }
 
 bool TWildcardMatch::Match(const AnsiString& text, bool ignore_case) const {
-  if (ignore_case) return MatchLowered(AnsiLowerCase(text));
+  if (ignore_case) return MatchFolded(AnsiString(pvarn::folded_case(text)));
   Compile(false);
   return matches(matcher_->exact, text);
 }
 
-bool TWildcardMatch::MatchLowered(const AnsiString& lowered) const {
+bool TWildcardMatch::MatchFolded(const AnsiString& folded) const {
   Compile(true);
-  return matches(matcher_->folded, lowered);
+  return matches(matcher_->folded, folded);
 }

@@ -3,10 +3,11 @@
 // Texts are UTF-8 read character by character; a byte that begins no
 // well-formed sequence (Latin-1 text, say) is a character of its own.
 //
-// Matching without case folds the text and the characters of the pattern
-// outside sets to small letters; a set keeps its members and ranges as
-// typed, and a character of the text matches it when it or its other case
-// is a member (so "[Z-a]" is valid and takes "z", "Z" and "_"). Each form
+// Matching without case folds the case of the text and of the characters
+// of the pattern outside sets (support/pvarn/letter_case.h); a set keeps its
+// members and ranges as typed, and a character of the text matches it when
+// any character that folds as it does is a member (so "[Z-a]" is valid and
+// takes "z", "Z" and "_", and "[σx]" takes "ς" and "Σ"). Each form
 // of the pattern (with case and without) is compiled once, on first use,
 // and dropped when the pattern changes. Not thread-safe: Match compiles
 // lazily.
@@ -28,8 +29,8 @@ class TWildcardMatch {
 
   // Whether the whole text matches. Compiles as Compile does.
   bool Match(const AnsiString& text, bool ignore_case) const;
-  // Match ignoring case, for a text that AnsiLowerCase lowered already.
-  bool MatchLowered(const AnsiString& lowered) const;
+  // Match ignoring case, for a text that pvarn::folded_case folded already.
+  bool MatchFolded(const AnsiString& folded) const;
   // Compiles the form of the pattern that Match uses with ignore_case, unless
   // it is compiled. EOLAPValueError naming the pattern when it cannot be
   // compiled: a set whose range runs backwards (as typed, with case or
@@ -39,7 +40,7 @@ class TWildcardMatch {
  private:
   struct Matcher {
     PRegexp exact{"^$"};
-    PRegexp folded{"^$"};  // for texts that AnsiLowerCase folded
+    PRegexp folded{"^$"};  // for folded texts
     bool exact_ready = false;
     bool folded_ready = false;
   };

@@ -9,6 +9,7 @@
 #include "platform/report/printer.h"
 #include "platform/report/report.h"
 #include "platform/rtl/ansi_string.h"
+#include "support/pvarn/letter_case.h"
 
 ZERVA_PUBLISHED(TfrPreview)
 
@@ -31,12 +32,13 @@ bool TfrPreviewForm::FindText() {
   if (!report || FindStr.empty()) return false;
   const TfrPreparedPages& pages = report->PreparedPages();
   const int start_object = found_ ? last_object_ + 1 : last_object_;
+  const std::string wanted = CaseSensitive ? std::string(FindStr) : pvarn::folded_case(FindStr);
   for (int p = last_page_; p < pages.Count(); ++p) {
     const auto& boxes = pages[p].Boxes;
     for (int o = p == last_page_ ? start_object : 0; o < static_cast<int>(boxes.size()); ++o) {
-      AnsiString text = boxes[static_cast<size_t>(o)].Text();
-      if (!CaseSensitive) text = AnsiUpperCase(text);
-      if (text.find(FindStr) == std::string::npos) continue;
+      const AnsiString text = boxes[static_cast<size_t>(o)].Text();
+      const std::string seen = CaseSensitive ? std::string(text) : pvarn::folded_case(text);
+      if (seen.find(wanted) == std::string::npos) continue;
       last_page_ = p;
       last_object_ = o;
       found_ = true;

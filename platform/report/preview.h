@@ -28,7 +28,7 @@ class TfrPreviewForm {
  public:
   explicit TfrPreviewForm(TfrPreview* preview) : preview_(preview) {}
 
-  AnsiString FindStr;  // upper case when not CaseSensitive
+  AnsiString FindStr;  // as typed; without CaseSensitive its case is ignored
   bool CaseSensitive = false;
   int LastFoundPage() const { return last_page_; }
   int LastFoundObject() const { return last_object_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <vector>
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
@@ -38,19 +39,20 @@ bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-template <class F>
-AnsiString map_utf8(const AnsiString& s, F f) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const size_t at = i;
-    char32_t c = 0;
-    if (utf8::next(s, i, c))
-      utf8::append(f(c), out);
-    else
-      out += s[at];  // a malformed byte passes unchanged
+// A character's place in CompareText's order: its folding, with ASCII small
+// letters taken as capitals (so ASCII texts keep their upper-case order),
+// and a byte that begins no well-formed sequence after every code point.
+// Reads the character at text[i] and moves i past it.
+uint32_t text_order_key(const AnsiString& text, size_t& i) {
+  const unsigned char b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) {
+    ++i;
+    return static_cast<unsigned char>(ascii_upper(static_cast<char>(b)));
   }
-  return AnsiString(std::move(out));
+  char32_t c = 0;
+  if (!utf8::next(text, i, c)) return 0x110000u + b;
+  c = pvarn::folded_case_of(c);
+  return c < 0x80 ? static_cast<unsigned char>(ascii_upper(static_cast<char>(c))) : c;
 }
 
 int sign_of(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
@@ -84,24 +86,25 @@ AnsiString LowerCase(const AnsiString& s) {
 }
 
 int CompareText(const AnsiString& a, const AnsiString& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(ascii_upper(a[i]));
-    unsigned char y = static_cast<unsigned char>(ascii_upper(b[i]));
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const uint32_t x = text_order_key(a, i);
+    const uint32_t y = text_order_key(b, j);
     if (x != y) return x < y ? -1 : 1;
   }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+  return i < a.size() ? 1 : j < b.size() ? -1 : 0;
 }
 
 bool SameText(const AnsiString& a, const AnsiString& b) { return CompareText(a, b) == 0; }
 
-AnsiString AnsiUpperCase(const AnsiString& s) { return map_utf8(s, pvarn::upper_case_of); }
-AnsiString AnsiLowerCase(const AnsiString& s) { return map_utf8(s, pvarn::lower_case_of); }
+AnsiString AnsiUpperCase(const AnsiString& s) { return AnsiString(pvarn::upper_case(s)); }
+AnsiString AnsiLowerCase(const AnsiString& s) { return AnsiString(pvarn::lower_case(s)); }
 
 int AnsiCompareStr(const AnsiString& a, const AnsiString& b) { return sign_of(a.compare(b)); }
 
 int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
-  return sign_of(AnsiLowerCase(a).compare(AnsiLowerCase(b)));
+  return sign_of(pvarn::folded_case(a).compare(pvarn::folded_case(b)));
 }
 
 bool AnsiSameText(const AnsiString& a, const AnsiString& b) { return AnsiCompareText(a, b) == 0; }
@@ -109,23 +112,47 @@ bool AnsiSameText(const AnsiString& a, const AnsiString& b) { return AnsiCompare
 AnsiString StringReplace(const AnsiString& s, const AnsiString& old_pattern, const AnsiString& new_pattern,
                          TReplaceFlags flags) {
   if (old_pattern.empty()) return s;
+  // Ignoring case, the folded pattern is looked for in the folded text, whose
+  // characters may take other byte counts: a match counts only where it
+  // begins and ends on characters, and source maps its ends back into s.
   const bool ignore_case = (flags & rfIgnoreCase) != 0;
-  std::string hay = ignore_case ? std::string(AnsiUpperCase(s)) : std::string(s);
-  std::string needle = ignore_case ? std::string(AnsiUpperCase(old_pattern)) : std::string(old_pattern);
-  if (hay.size() != s.size() || needle.size() != old_pattern.size()) {
-    // Positions must agree with s: fall back to ASCII folding.
-    hay = UpperCase(s);
-    needle = UpperCase(old_pattern);
+  const std::string needle =
+      ignore_case ? pvarn::folded_case(old_pattern) : std::string(old_pattern);
+  std::string hay;
+  std::vector<size_t> source;  // per byte of hay: where its character begins in s, else npos
+  if (ignore_case) {
+    source.reserve(s.size() + 1);
+    for (size_t i = 0; i < s.size();) {
+      const size_t at = i;
+      char32_t c = 0;
+      if (utf8::next(s, i, c))
+        utf8::append(pvarn::folded_case_of(c), hay);
+      else
+        hay += s[at];
+      source.push_back(at);
+      source.resize(hay.size(), std::string::npos);
+    }
+    source.push_back(s.size());
   }
+  const std::string& text = ignore_case ? hay : static_cast<const std::string&>(s);
+  auto source_of = [&](size_t k) { return ignore_case ? source[k] : k; };
   std::string out;
-  size_t from = 0;
-  for (size_t at; (at = hay.find(needle, from)) != std::string::npos;) {
-    out.append(s, from, at - from);
+  size_t from = 0;       // in text
+  size_t copied_to = 0;  // in s
+  for (size_t at; (at = text.find(needle, from)) != std::string::npos;) {
+    const size_t begin = source_of(at);
+    const size_t end = source_of(at + needle.size());
+    if (begin == std::string::npos || end == std::string::npos) {
+      from = at + 1;
+      continue;
+    }
+    out.append(s, copied_to, begin - copied_to);
     out += new_pattern;
     from = at + needle.size();
+    copied_to = end;
     if ((flags & rfReplaceAll) == 0) break;
   }
-  out.append(s, from, std::string::npos);
+  out.append(s, copied_to, std::string::npos);
   return AnsiString(std::move(out));
 }
 
@@ -221,8 +248,15 @@ bool IsValidIdent(const AnsiString& s) {
 }
 
 size_t TTextHash::operator()(const AnsiString& text) const {
-  // FNV-1a over the upper-case bytes.
+  // FNV-1a over the characters' places in CompareText's order, so that texts
+  // SameText takes for one hash alike; an ASCII character is one byte.
   uint64_t hash = 14695981039346656037ull;
-  for (char c : text) hash = (hash ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211ull;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t key = text_order_key(text, i);
+    do {
+      hash = (hash ^ (key & 0xFF)) * 1099511628211ull;
+      key >>= 8;
+    } while (key != 0);
+  }
   return static_cast<size_t>(hash);
 }

@@ -2,9 +2,10 @@
 //
 // An AnsiString is a std::string (the process code page is UTF-8) with the
 // 1-based members the component code is written with. The free helpers below
-// are pure functions over byte strings; the "Ansi" case functions understand
-// UTF-8 letters of the Latin, Greek and Cyrillic alphabets, the plain ones
-// only ASCII.
+// are pure functions over byte strings. Case is Unicode's
+// (support/pvarn/letter_case.h): the "Ansi" case functions map every letter
+// of a UTF-8 text, the text comparisons that ignore case compare foldings;
+// UpperCase and LowerCase change only ASCII letters.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,8 @@ AnsiString TrimRight(const AnsiString& s);
 // ASCII letters only.
 AnsiString UpperCase(const AnsiString& s);
 AnsiString LowerCase(const AnsiString& s);
+// Ignoring case: equal when the texts fold alike, character by character.
+// ASCII texts are ordered as their upper-case forms are.
 int CompareText(const AnsiString& a, const AnsiString& b);
 bool SameText(const AnsiString& a, const AnsiString& b);
 // Keys of unordered containers compared as SameText compares.
@@ -55,13 +58,16 @@ struct TTextEqual {
   bool operator()(const AnsiString& a, const AnsiString& b) const { return SameText(a, b); }
 };
 
-// UTF-8 aware (Latin, Greek and Cyrillic letters).
+// Unicode's simple case mapping of every character.
 AnsiString AnsiUpperCase(const AnsiString& s);
 AnsiString AnsiLowerCase(const AnsiString& s);
 int AnsiCompareStr(const AnsiString& a, const AnsiString& b);
+// The byte order of the folded texts; equal exactly when SameText is.
 int AnsiCompareText(const AnsiString& a, const AnsiString& b);
 bool AnsiSameText(const AnsiString& a, const AnsiString& b);
 
+// With rfIgnoreCase a match is a run of whole characters that folds as the
+// pattern does.
 enum TReplaceFlag : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
 using TReplaceFlags = unsigned;
 AnsiString StringReplace(const AnsiString& s, const AnsiString& old_pattern,

@@ -63,7 +63,7 @@ class PRegexp {
   // An anchored pattern for a file-name style wildcard ("*", "?", "[set]"; the
   // set is negated by '!' when bang_negation, else by '^'). Every other
   // character matches itself. With ignore_case, the pattern is for texts
-  // folded to small letters (see wildcard.h).
+  // whose case is folded (see wildcard.h).
   static PRegexp from_wildcard(const char* wildcard, bool bang_negation, bool ignore_case = false);
 
  private:

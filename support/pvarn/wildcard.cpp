@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -73,20 +74,18 @@ std::string set_text(std::vector<code_range_t> ranges, const std::bitset<256>& l
   return out + ']';
 }
 
-// Ignoring case, the texts are folded to small letters: the set also takes
-// the small letter of each capital member, runs of them joined.
-void add_small_letters(std::vector<code_range_t>& ranges) {
+// Ignoring case, the texts are folded: the set also takes the folding of
+// each member, so that a character of the text matches when any character
+// that folds as it does is a member.
+void add_foldings(std::vector<code_range_t>& ranges) {
+  const std::span<const case_folding_t> foldings = code_points_that_fold();
   const size_t typed = ranges.size();
   for (size_t i = 0; i < typed; ++i) {
-    const code_range_t range = ranges[i];
-    for (char32_t c = range.first; c <= std::min(range.second, kLastCapital); ++c) {
-      const char32_t small = lower_case_of(c);
-      if (small == c) continue;
-      if (ranges.size() > typed && ranges.back().second + 1 == small)
-        ranges.back().second = small;
-      else
-        ranges.emplace_back(small, small);
-    }
+    const auto [lo, hi] = ranges[i];
+    auto it = std::lower_bound(foldings.begin(), foldings.end(), lo,
+                               [](const case_folding_t& f, char32_t c) { return f.code < c; });
+    for (; it != foldings.end() && it->code <= hi; ++it)
+      ranges.emplace_back(it->folded, it->folded);
   }
 }
 
@@ -116,7 +115,7 @@ std::string set_pattern(const char* wildcard, const char* members, const char* c
       lone.set(static_cast<unsigned char>(*c.begin));
     }
   }
-  if (ignore_case) add_small_letters(ranges);
+  if (ignore_case) add_foldings(ranges);
   return set_text(std::move(ranges), lone, negated);
 }
 
@@ -150,13 +149,13 @@ std::string wildcard_to_pattern(const char* wildcard, bool bang_negation, bool i
     } else if (ignore_case && static_cast<unsigned char>(c) >= 0x80) {
       const character_t folded = read_character(p - 1);
       if (folded.well_formed)
-        utf8::append(lower_case_of(folded.code), out);
+        utf8::append(folded_case_of(folded.code), out);
       else
         out += c;
       p = folded.end;
     } else {
       if (std::strchr("$+.\\]^()|", c)) out += '\\';
-      out += ignore_case ? static_cast<char>(lower_case_of(static_cast<unsigned char>(c))) : c;
+      out += ignore_case ? static_cast<char>(folded_case_of(static_cast<unsigned char>(c))) : c;
     }
   }
   out += '$';

@@ -16,13 +16,13 @@
 // never changes the pattern's structure. The pattern uses the compiler's
 // UTF-8 mode, in which a set takes about as many bytes as its members.
 //
-// Ignoring case, the pattern is for texts folded to small letters (as
-// AnsiLowerCase folds them, by the pairs of letter_case.h): the characters
-// outside sets are folded too, while a set keeps its members and ranges as
-// typed and also takes the small letter of each capital member, so that a
-// character of the text matches the set when it or its other case is a
-// member ("[Z-a]" takes "z" and "_", "[A-z]" also "^"; "[!Z-a]" takes
-// neither). A set's ranges are checked as typed whatever the case mode.
+// Ignoring case, the pattern is for texts folded as letter_case.h folds
+// them: the characters outside sets are folded too, while a set keeps its
+// members and ranges as typed and also takes the folding of each member, so
+// that a character of the text matches the set when any character that
+// folds as it does is a member ("[Z-a]" takes "z" and "_", "[A-z]" also
+// "^", "[ſx]" takes "S"; "[!Z-a]" takes neither "z" nor "A"). A set's ranges
+// are checked as typed whatever the case mode.
 #pragma once
 
 #include <string>

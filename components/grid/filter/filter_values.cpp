@@ -4,26 +4,11 @@
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "support/pvarn/letter_case.h"
 #include "support/pvarn/utf8.h"
 
-namespace {
-
-// The text lower-cased as AnsiLowerCase does it, without its character
-// decoding for plain ASCII (the common case).
-AnsiString lower_key(const AnsiString& text) {
-  AnsiString key(text.size(), '\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x80) return AnsiLowerCase(text);
-    key[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-  }
-  return key;
-}
-
-}  // namespace
-
 void filter_values_t::insert(int i, AnsiString text, bool hidden, bool unchecked) {
-  AnsiString key = lower_key(text);
+  AnsiString key(pvarn::folded_case(text));
   filter_value_t v{std::move(text), std::move(key), hidden, unchecked};
   if (i == value_count()) {
     values_.push_back(std::move(v));
@@ -177,25 +162,25 @@ bool tail_matches(std::string_view key, size_t pos, std::string_view piece) {
 
 void filter_values_t::star_pattern_t::compile(const AnsiString& mask) {
   pieces.clear();
-  const AnsiString lower = AnsiLowerCase(mask);
-  usable = lower.find('[') == std::string::npos && well_formed(lower);
+  const std::string folded = pvarn::folded_case(mask);
+  usable = folded.find('[') == std::string::npos && well_formed(folded);
   if (!usable) return;
-  exact = lower.find('*') == std::string::npos;
-  anchored_start = lower.empty() || lower.front() != '*';
-  anchored_end = lower.empty() || lower.back() != '*';
+  exact = folded.find('*') == std::string::npos;
+  anchored_start = folded.empty() || folded.front() != '*';
+  anchored_end = folded.empty() || folded.back() != '*';
   std::string piece;
-  for (size_t i = 0; i < lower.size(); ++i) {
-    if (lower[i] != '*') {
-      piece += lower[i];
+  for (size_t i = 0; i < folded.size(); ++i) {
+    if (folded[i] != '*') {
+      piece += folded[i];
       continue;
     }
     if (!piece.empty()) pieces.push_back(std::move(piece));
     piece.clear();
     // A run of stars is one star; a '?' after it is one character.
-    while (i + 1 < lower.size() && lower[i + 1] == '*') ++i;
+    while (i + 1 < folded.size() && folded[i + 1] == '*') ++i;
   }
   if (!piece.empty()) pieces.push_back(std::move(piece));
-  if (!anchored_end && !lower.empty() && pieces.empty()) anchored_start = false;
+  if (!anchored_end && !folded.empty() && pieces.empty()) anchored_start = false;
 }
 
 bool filter_values_t::star_pattern_t::match(std::string_view key) const {
@@ -218,7 +203,7 @@ bool filter_values_t::star_pattern_t::match(std::string_view key) const {
 
 bool filter_values_t::mask_matches(const AnsiString& key) const {
   if (star_.usable) return star_.match(std::string_view(key.data(), key.size()));
-  return matcher_.MatchLowered(key);
+  return matcher_.MatchFolded(key);
 }
 
 bool filter_values_t::build_index() {
@@ -266,7 +251,7 @@ int filter_values_t::find_prefix(const AnsiString& text, int start) {
   TWildcardMatch prefix;
   prefix.Pattern(text + "*");
   for (int p = start; p < count; ++p) {
-    if (prefix.MatchLowered(values_[static_cast<size_t>(value_of(p))].key)) return p;
+    if (prefix.MatchFolded(values_[static_cast<size_t>(value_of(p))].key)) return p;
   }
   return -1;
 }

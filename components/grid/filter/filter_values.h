@@ -4,9 +4,10 @@
 // The list shows the mask's index (positions map to value indexes through
 // it) while the mask filter is on and the mask restricts; otherwise it shows
 // every value and positions are value indexes. The index is rebuilt lazily,
-// once after each change of values, order, mask or inversion. Each value
-// keeps a lower-cased copy of its text so that matching without case makes
-// no allocation per value. A mask without sets (what users mostly type) is
+// once after each change of values, order, mask or inversion. The list
+// ignores case: each value keeps a copy of its text with its case folded
+// (support/pvarn/letter_case.h), so that matching makes no allocation per
+// value. A mask without sets (what users mostly type) is
 // matched by searching its pieces between the stars in the text, leftmost
 // first, without backtracking; a mask with a set, or with a byte that begins
 // no well-formed UTF-8 sequence, goes through TWildcardMatch. Both read the
@@ -24,7 +25,7 @@
 
 struct filter_value_t {
   AnsiString text;
-  AnsiString key;  // text lower-cased, for matching without case
+  AnsiString key;  // text with its case folded, for matching without case
   bool hidden = false;
   bool unchecked = false;
 };
@@ -85,7 +86,7 @@ class filter_values_t {
   void invalidate();
   void changed();
   // A mask of plain characters, "?" and "*" for matching without case: its
-  // characters folded to small letters, cut at the stars ("?" stands for
+  // characters' case folded, cut at the stars ("?" stands for
   // one character, as in the general matcher).
   struct star_pattern_t {
     bool usable = false;  // no "[", and well-formed UTF-8
@@ -97,7 +98,7 @@ class filter_values_t {
     void compile(const AnsiString& mask);
     bool match(std::string_view key) const;
   };
-  // Whether key matches the mask (lower-cased key).
+  // Whether key matches the mask (a value's folded key).
   bool mask_matches(const AnsiString& key) const;
 
   std::vector<filter_value_t> values_;

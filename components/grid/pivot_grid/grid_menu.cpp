@@ -21,6 +21,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
+#include "support/pvarn/letter_case.h"
 
 namespace {
 
@@ -50,19 +51,21 @@ void set_item(TPopupMenu* menu, int tag, bool enabled, bool visible, bool checke
   }
 }
 
-AnsiString lower(const AnsiString& text) { return AnsiLowerCase(text); }
-
 // Tests member texts against the search text: the whole text against a
-// wildcard pattern, or the text anywhere inside it.
+// wildcard pattern, or the text anywhere inside it (ignoring case, the
+// folded text inside the folded member).
 class member_matcher_t {
  public:
   member_matcher_t(const AnsiString& text, bool wildcard, bool ignore_case)
-      : wildcard_(wildcard), ignore_case_(ignore_case), text_(ignore_case && !wildcard ? lower(text) : text) {
+      : wildcard_(wildcard),
+        ignore_case_(ignore_case),
+        text_(ignore_case && !wildcard ? pvarn::folded_case(text) : std::string(text)) {
     if (wildcard_) pattern_.Pattern(text);
   }
   bool operator()(const AnsiString& member) const {
     if (wildcard_) return pattern_.Match(member, ignore_case_);
-    return std::string(ignore_case_ ? lower(member) : member).find(text_) != std::string::npos;
+    const std::string seen = ignore_case_ ? pvarn::folded_case(member) : std::string(member);
+    return seen.find(text_) != std::string::npos;
   }
 
  private:

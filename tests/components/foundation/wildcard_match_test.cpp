@@ -6,6 +6,8 @@
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "support/pvarn/letter_case.h"
+#include "tests/support/pvarn/case_examples.h"
 
 TEST(WildcardMatchTest, MatchesWholeTexts) {
   struct Case {
@@ -41,8 +43,19 @@ TEST(WildcardMatchTest, IgnoringCaseFoldsTheTextAndTheCharactersOutsideSets) {
   EXPECT_TRUE(m.Match("ÄbX", false));
 }
 
+// Case is Unicode's: a mask of the letters typed and a star takes a word
+// that begins with them, ignoring case, exactly when they fold alike.
+TEST(WildcardMatchTest, IgnoringCaseTakesLettersThatFoldAlike) {
+  for (const auto& e : case_examples::kExamples) {
+    TWildcardMatch m;
+    m.Pattern(std::string(e.typed) + "*");
+    EXPECT_EQ(m.Match(e.word, true), e.alike) << e.typed << " ~ " << e.word;
+  }
+}
+
 // A set keeps its members and ranges as typed, with case or without;
-// without case a character matches when it or its other case is a member.
+// without case a character matches when a character that folds as it does
+// is a member.
 // "[Z-a]" is Z [ \ ] ^ _ ` a; "[ϐ-ѐ]" holds no capital letter as typed, but
 // holds Ё, whose small letter ё lies past it.
 TEST(WildcardMatchTest, IgnoringCaseASetKeepsItsRangesAsTyped) {
@@ -57,6 +70,10 @@ TEST(WildcardMatchTest, IgnoringCaseASetKeepsItsRangesAsTyped) {
       {"[A-z]x", "^x", true, true},  {"[!Z-a]", "z", true, false}, {"[!Z-a]", "A", true, false},
       {"[!Z-a]", "y", true, true},   {"[ϐ-ѐ]", "ё", false, true},  {"[ϐ-ѐ]", "Ё", true, true},
       {"[!ϐ-ѐ]", "ё", true, false},  {"[!Z-a]", "\xE9", true, true},
+      {"[σx]", "ς", false, true},    {"[σx]", "Σ", false, true},   {"[A-Z]", "ſ", false, true},
+      {"[!A-Z]", "ſ", true, false},  {"[Ά-Ώ]", "ύ", false, true},  {"[Μx]", "µ", false, true},
+      {"[ẞx]", "ß", false, true},    {"[ıx]", "I", false, false},  {"[İx]", "i", false, false},
+      {"[!İx]", "i", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
@@ -103,7 +120,8 @@ TEST(WildcardMatchTest, AByteThatBeginsNoSequenceIsOneCharacter) {
     TWildcardMatch m;
     m.Pattern(c.pattern);
     EXPECT_EQ(m.Match(c.text, true), c.matches) << c.pattern << " ~ " << c.text;
-    EXPECT_EQ(m.MatchLowered(AnsiLowerCase(c.text)), c.matches) << c.pattern << " ~ " << c.text;
+    EXPECT_EQ(m.MatchFolded(AnsiString(pvarn::folded_case(c.text))), c.matches)
+        << c.pattern << " ~ " << c.text;
   }
 }
 

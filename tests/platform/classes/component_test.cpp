@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/classes/class_registry.h"
+#include "tests/support/pvarn/case_examples.h"
 
 namespace {
 
@@ -174,7 +175,10 @@ TEST_F(ComponentTest, NamesAreIdentifiersUniqueWithinTheOwner) {
 // moving, removing and freeing: each owner finds by name what a scan of its
 // components in order finds first.
 TEST(ComponentNamesTest, FindComponentAgreesWithAScanInOrder) {
-  const char* const names[] = {"", "a", "A", "b", "B", "Cc", "cC", "d"};
+  // Names beyond ASCII come only unchecked; some fold alike (ſ and S, ΣΑ
+  // and ςα), some apart (İ and ı).
+  const char* const names[] = {"",  "a", "A",  "b",  "B", "Cc", "cC",
+                               "d", "ſ", "S", "ΣΑ", "ςα", "İ", "ı"};
   auto scan = [](const TComponent* owner, const AnsiString& name) -> TComponent* {
     if (name.empty()) return nullptr;
     for (int i = 0; i < owner->ComponentCount(); ++i)
@@ -215,6 +219,21 @@ TEST(ComponentNamesTest, FindComponentAgreesWithAScanInOrder) {
     }
     for (TProbe* probe : probes)
       if (!probe->Owner()) probe->Free();
+  }
+}
+
+// Names compare as Unicode folds them: a name that a descendant set
+// unchecked, of letters beyond ASCII, is found by the letters that fold as
+// its own do, by the name index as by a scan.
+TEST(ComponentNamesTest, NamesAreFoundByLettersThatFoldAlike) {
+  for (const auto& e : case_examples::kExamples) {
+    SCOPED_TRACE(std::string(e.typed) + " ~ " + e.word);
+    TOwnedPtr<TProbe> root(new TProbe(nullptr, "Root"));
+    new TProbe(root.get(), "Other");
+    auto* named = new TProbe(root.get());
+    named->ChangeName(case_examples::leading(e.word, case_examples::length(e.typed)));
+    EXPECT_EQ(root->FindComponent(e.typed), e.alike ? named : nullptr);
+    EXPECT_EQ(SameText(named->Name(), e.typed), e.alike);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/report/page_setup.h"
 #include "platform/report/preview.h"
 #include "tests/platform/report/report_fixture.h"
+#include "tests/support/pvarn/case_examples.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(PreviewTest, ZoomModesFollowTheClientArea) {
 
 TEST_F(PreviewTest, FindStepsFromHitToHitAndStartsOverAfterTheLast) {
   TfrPreviewForm* find = preview->Window();
-  find->FindStr = "R1C";  // the caller upper-cases without case sensitivity
+  find->FindStr = "R1C";  // case is ignored unless CaseSensitive
   std::vector<int> pages;
   while (find->FindText()) pages.push_back(find->LastFoundPage());
   EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3, 4}));
@@ -120,6 +121,21 @@ TEST_F(PreviewTest, FindStepsFromHitToHitAndStartsOverAfterTheLast) {
   find->SetLastFound(2, 0);
   ASSERT_TRUE(find->FindText());
   EXPECT_EQ(find->LastFoundPage(), 2);
+}
+
+// Without case sensitivity a find takes letters that fold alike.
+TEST_F(PreviewTest, FindIgnoringCaseTakesLettersThatFoldAlike) {
+  TfrPreviewForm* find = preview->Window();
+  for (const auto& e : case_examples::kExamples) {
+    SCOPED_TRACE(std::string(e.typed) + " ~ " + e.word);
+    report->OnBeforePrint = [&e](TStrings* memo, TfrView* view) {
+      if (view->Name == "cross_cell") memo->SetText(e.word);
+    };
+    ASSERT_TRUE(report->PrepareReport());
+    find->FindStr = e.typed;
+    find->SetLastFound(0, 0);
+    EXPECT_EQ(find->FindText(), e.alike);
+  }
 }
 
 TEST_F(PreviewTest, FindButtonGoesToItsHandlerWhenOneIsSet) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exception.h"
+#include "tests/support/pvarn/case_examples.h"
 
 namespace {
 
@@ -31,11 +32,58 @@ TEST(AnsiString, CaseFunctions) {
   EXPECT_GT(AnsiCompareText("b", "A"), 0);
 }
 
+// Unicode's simple mappings: one character for one, never a change of count
+// (ß keeps its capital form, İ lowers to i); a byte that begins no sequence
+// stays.
+TEST(AnsiString, CaseFunctionsMapEveryLetterOneForOne) {
+  const struct {
+    const char* text;
+    const char* lower;
+    const char* upper;
+  } cases[] = {
+      {"ΆΈΉΊΌΎΏ", "άέήίόύώ", "ΆΈΉΊΌΎΏ"},
+      {"ґ ә қ ү ө", "ґ ә қ ү ө", "Ґ Ә Қ Ү Ө"},
+      {"ς µ ſ", "ς µ ſ", "Σ Μ S"},
+      {"ẞ ß", "ß ß", "ẞ ß"},
+      {"İ ı", "i ı", "İ I"},
+      {"a\xFF\xC3", "a\xFF\xC3", "A\xFF\xC3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(AnsiLowerCase(c.text), c.lower);
+    EXPECT_EQ(AnsiUpperCase(c.text), c.upper);
+  }
+}
+
+// Every comparison that ignores case takes the examples' letters alike or
+// apart as Unicode's folding does, and texts alike hash alike.
+TEST(AnsiString, ComparingWithoutCaseFoldsAsUnicodeDoes) {
+  for (const auto& e : case_examples::kExamples) {
+    SCOPED_TRACE(std::string(e.typed) + " ~ " + e.word);
+    const AnsiString typed = e.typed;
+    const AnsiString word = e.word;
+    const AnsiString start = case_examples::leading(e.word, case_examples::length(e.typed));
+    EXPECT_EQ(SameText(typed, start), e.alike);
+    EXPECT_EQ(CompareText(typed, start) == 0, e.alike);
+    EXPECT_EQ(AnsiSameText(typed, start), e.alike);
+    EXPECT_EQ(AnsiCompareText(typed, start) == 0, e.alike);
+    if (e.alike) {
+      EXPECT_EQ(TTextHash()(typed), TTextHash()(start));
+    }
+    const std::string replaced = e.alike ? "#" + word.substr(start.size()) : std::string(word);
+    EXPECT_EQ(StringReplace(word, typed, "#", rfIgnoreCase), replaced);
+  }
+}
+
 TEST(AnsiString, ReplaceAndLineBreaks) {
   EXPECT_EQ(StringReplace("aXbxc", "x", "-", rfReplaceAll), "aXb-c");
   EXPECT_EQ(StringReplace("aXbxc", "x", "-", rfReplaceAll | rfIgnoreCase), "a-b-c");
   EXPECT_EQ(StringReplace("aXbxc", "x", "-", rfIgnoreCase), "a-bxc");
   EXPECT_EQ(StringReplace("aaa", "a", "aa", rfReplaceAll), "aaaaaa");
+  // Ignoring case, whole characters of any byte count, never part of one.
+  EXPECT_EQ(StringReplace("xſẞſx", "SSS", "-", rfReplaceAll | rfIgnoreCase), "xſẞſx");
+  EXPECT_EQ(StringReplace("xſſΣx", "SSς", "-", rfReplaceAll | rfIgnoreCase), "x-x");
+  EXPECT_EQ(StringReplace("é\xA9", "\xA9", "-", rfReplaceAll | rfIgnoreCase), "é-");
   EXPECT_EQ(AdjustLineBreaks("a\nb\r\nc\rd\n\re"), "a\r\nb\r\nc\r\nd\r\ne");
   EXPECT_EQ(AdjustLineBreaks("a\r\n\r\nb", tlbsLF), "a\n\nb");
   EXPECT_EQ(ChangeFileExt("/x.d/file.txt", ".csv"), "/x.d/file.csv");

@@ -278,7 +278,8 @@ TEST(Wildcard, ConvertsToAnchoredPatterns) {
     EXPECT_EQ(pvarn::wildcard_to_pattern(c.wildcard, c.bang), c.pattern) << c.wildcard;
   EXPECT_EQ(pvarn::wildcard_to_pattern(nullptr, false), "^$");
   // Ignoring case, the characters outside sets are folded; a set keeps its
-  // ranges as typed and takes the small letters of its capitals too.
+  // ranges as typed and takes the foldings of its members too (the micro
+  // sign between a and É folds to mu).
   const struct {
     const char* wildcard;
     const char* pattern;
@@ -286,7 +287,8 @@ TEST(Wildcard, ConvertsToAnchoredPatterns) {
       {"[Z-a]", U "[Z-az]$"},
       {"[A-z]", U "[A-z]$"},
       {"A[!BC]\xC3\x89", U "a[^B-Cb-c]\xC3\xA9$"},
-      {"[a-\xC3\x89]", U "[a-\xC3\x89\xC3\xA0-\xC3\xA9]$"},
+      {"[a-\xC3\x89]", U "[a-\xC3\x89\xC3\xA0-\xC3\xA9\xCE\xBC]$"},
+      {"[ςx]", U "[xς-σ]$"},
       {"\xC5\xB8[\xC5\xB8\xC4\x80]\xE9", U "\xC3\xBF[\xC3\xBF-\xC4\x81\xC5\xB8]\xE9$"},
   };
   for (const auto& c : folded)
@@ -383,9 +385,10 @@ TEST(Wildcard, TypedTextMatchesLiterally) {
     reg_match m[1];
     EXPECT_EQ(re.match(c.text, m, 1) != m, c.matches) << c.wildcard << " ~ " << c.text;
   }
-  // Ignoring case, for texts folded to small letters: a set keeps its
-  // ranges as typed, and a character matches when it or its other case is
-  // a member. "[Z-a]" is Z [ \ ] ^ _ ` a; "[A-z]" holds [ \ ] ^ _ ` too.
+  // Ignoring case, for texts whose case is folded: a set keeps its ranges
+  // as typed, and a character matches when a character that folds as it
+  // does is a member. "[Z-a]" is Z [ \ ] ^ _ ` a; "[A-z]" holds [ \ ] ^ _ `
+  // too.
   const Case folded[] = {
       {"[Z-a]", "z", true},      {"[Z-a]", "a", true},      {"[Z-a]", "_", true},
       {"[Z-a]", "`", true},      {"[Z-a]", "y", false},     {"[Z-a]", "b", false},
@@ -393,13 +396,15 @@ TEST(Wildcard, TypedTextMatchesLiterally) {
       {"[!Z-a]", "z", false},    {"[!Z-a]", "^", false},    {"[!Z-a]", "y", true},
       {"[!Z-a]", "\xE9", true},  {"[a-c]", "b", true},      {"[!B]", "b", false},
       {"A?C", "abc", true},      {"[XY]Z", "yz", true},
-      // Beyond ASCII by the same pairs as the text's folding; a lone byte
-      // is no letter.
+      // Beyond ASCII by Unicode's folding, as the text is folded; a lone
+      // byte is no letter.
       {"\xC3\x89*", "\xC3\xA9t\xC3\xA9", true},  {"[\xC3\x80-\xC3\x89]", "\xC3\xA8", true},
       {"[a-\xC3\x89]", "\xC3\xA9", true},          {"[a-\xC3\x89]", "\xC3\xAA", false},
       {"[\xC5\xB8x]", "\xC3\xBF", true},           {"[!\xC3\xBF]", "\xC3\xBF", false},
       {"[\xD0\x81-\xD0\x85]", "\xD1\x91", true}, {"[!\xD0\x81]", "\xD1\x91", false},
       {"[\xC9\xE9]", "\xC9", true},                 {"[\xC9x]", "\xE9", false},
+      {"[ſx]", "s", true},  {"[Ά-Ώ]", "ύ", true},  {"[Μx]", "μ", true},  {"[ẞx]", "ß", true},
+      {"[ıx]", "i", false}, {"[İx]", "i", false},  {"[!ſx]", "s", false},
   };
   for (const auto& c : folded) {
     const PRegexp re = PRegexp::from_wildcard(c.wildcard, true, true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "components/foundation/zerva_exceptions.h"
@@ -12,6 +13,7 @@
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/controls/win_const.h"
+#include "tests/support/pvarn/case_examples.h"
 
 namespace {
 
@@ -331,6 +333,24 @@ TEST_F(DropDownTest, SetsOfTheMaskKeepTheirRangesAsTyped) {
     EXPECT_EQ(shown(list), c.shown);
   }
   EXPECT_TRUE(headless::message_boxes().empty());
+}
+
+// Case is Unicode's: a mask of the letters typed and a star shows a word
+// that begins with them, ignoring case, exactly when they fold alike.
+TEST_F(DropDownTest, TypedMasksTakeLettersThatFoldAlike) {
+  std::vector<AnsiString> words;
+  for (const auto& e : case_examples::kExamples) words.push_back(e.word);
+  TDropDownFilterList* list = open(words);
+  list->set_allow_filter(true);
+  filter_ed_t* edit = list->filter_edit()->edit();
+  edit->SetFocus();
+  for (const auto& e : case_examples::kExamples) {
+    SCOPED_TRACE(std::string(e.typed) + " ~ " + e.word);
+    edit->SetText(std::string(e.typed) + "*");
+    key(VK_RETURN);
+    const std::vector<std::string> now = shown(list);
+    EXPECT_EQ(std::find(now.begin(), now.end(), e.word) != now.end(), e.alike);
+  }
 }
 
 TEST_F(DropDownTest, OrderChangesOnlyWhereAllowed) {

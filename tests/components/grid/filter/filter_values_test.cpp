@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "support/pvarn/letter_case.h"
 #include "support/pvarn/utf8.h"
+#include "tests/support/pvarn/case_examples.h"
 
 namespace {
 
@@ -64,8 +67,35 @@ TEST(FilterValues, MasksMatchWholeTextsIgnoringCaseAndTakeOtherCharactersLiteral
   });
 }
 
+// Case is Unicode's: a mask of the letters typed and a star shows a value
+// that begins with them, ignoring case, exactly when they fold alike, as a
+// mask with a set does and as typing the letters finds it.
+TEST(FilterValues, MasksAndTypingTakeLettersThatFoldAlike) {
+  for (const auto& e : case_examples::kExamples) {
+    SCOPED_TRACE(std::string(e.typed) + " ~ " + e.word);
+    std::vector<std::string> expected;
+    if (e.alike) expected.push_back(e.word);
+    // The last letter typed also as a set of two: the general matcher.
+    const std::string typed = e.typed;
+    const std::string head = case_examples::leading(typed, case_examples::length(typed) - 1);
+    const std::string last = typed.substr(head.size());
+    const std::string masks[] = {typed + "*", "*" + typed + "*", head + "[" + last + last + "]*"};
+    for (const std::string& mask : masks) {
+      filter_values_t s;
+      fill(s, {"x", e.word});
+      s.set_mask(mask.c_str());
+      s.set_filter_on(true);
+      EXPECT_EQ(shown(s), expected) << mask;
+    }
+    filter_values_t s;
+    fill(s, {"x", e.word});
+    EXPECT_EQ(s.find_prefix(e.typed, 0), e.alike ? 1 : -1);
+  }
+}
+
 // Without case a set keeps its ranges as typed: "[Z-a]" is Z [ \ ] ^ _ ` a,
-// and a value's character matches when it or its other case is a member.
+// and a value's character matches when a character that folds as it does
+// is a member.
 TEST(FilterValues, SetsKeepTheirRangesAsTypedWhileCaseIsIgnored) {
   const std::vector<const char*> values = {"^X", "Zed", "zed", "_a", "`", "Ab", "y", "\xC3\xA9t\xC3\xA9"};
   expect_shown(values, {
@@ -239,18 +269,20 @@ std::u32string characters(const std::string& text) {
   return out;
 }
 
-// A character as the text case function converts it (a lone byte stays).
-char32_t converted(char32_t c, AnsiString (*convert)(const AnsiString&)) {
-  if (c >= kLoneByte) return c;
-  std::string s;
-  utf8::append(c, s);
-  return characters(convert(s.c_str()).c_str()).at(0);
-}
+// A character's folding (a lone byte has none).
+char32_t folded(char32_t c) { return c >= kLoneByte ? c : pvarn::folded_case_of(c); }
 
-// The other case of a character, or the character when it has none.
-char32_t other_case(char32_t c) {
-  const char32_t upper = converted(c, AnsiUpperCase);
-  return upper != c ? upper : converted(c, AnsiLowerCase);
+// Every character whose folding is f's: f itself and those that fold to it.
+std::vector<char32_t> folding_alike(char32_t f) {
+  static const std::multimap<char32_t, char32_t> folding_to = [] {
+    std::multimap<char32_t, char32_t> out;
+    for (const pvarn::case_folding_t& entry : pvarn::code_points_that_fold())
+      out.emplace(entry.folded, entry.code);
+    return out;
+  }();
+  std::vector<char32_t> alike = {f};
+  for (auto [it, end] = folding_to.equal_range(f); it != end; ++it) alike.push_back(it->second);
+  return alike;
 }
 
 // One step of a mask: '*', '?', a set of characters or one character.
@@ -264,11 +296,14 @@ struct mask_step_t {
     for (const auto& [lo, hi] : ranges) in = in || (lo <= t && t <= hi);
     return in;
   }
-  // A set takes t when t or other (its other case, without case; else t
-  // again) is a member.
-  bool takes(char32_t t, char32_t other) const {
+  // With case a set takes t when t is a member; without case, when a
+  // character that folds as t does is a member (t is folded then).
+  bool takes(char32_t t, bool ignore_case) const {
     if (c != 0) return c == U'?' || c == t;
-    return (has(t) || has(other)) != negated;
+    bool in = has(t);
+    if (ignore_case && t < kLoneByte)
+      for (const char32_t alike : folding_alike(t)) in = in || has(alike);
+    return in != negated;
   }
 };
 
@@ -312,14 +347,13 @@ bool reference_mask_match(const std::string& mask, const std::string& text, bool
   const bool valid = mask_steps(characters(mask), steps);
   if (refused) *refused = !valid;
   if (!valid) return false;
-  // Without case the text and the characters outside sets are folded to
-  // small letters; the sets stay as typed.
-  const std::u32string t = characters(ignore_case ? std::string(AnsiLowerCase(text.c_str())) : text);
-  std::u32string other = t;
+  // Without case the text and the characters outside sets are folded; the
+  // sets stay as typed.
+  std::u32string t = characters(text);
   if (ignore_case) {
-    for (char32_t& c : other) c = other_case(c);
+    for (char32_t& c : t) c = folded(c);
     for (mask_step_t& step : steps)
-      if (step.c != 0) step.c = converted(step.c, AnsiLowerCase);
+      if (step.c != 0) step.c = folded(step.c);
   }
   // can[j]: the mask read so far matches the first j characters of the text.
   std::vector<bool> can(t.size() + 1, false);
@@ -330,7 +364,7 @@ bool reference_mask_match(const std::string& mask, const std::string& text, bool
       if (step.c == U'*')
         next[j] = can[j] || (j > 0 && next[j - 1]);
       else
-        next[j] = j > 0 && can[j - 1] && step.takes(t[j - 1], other[j - 1]);
+        next[j] = j > 0 && can[j - 1] && step.takes(t[j - 1], ignore_case);
     }
     can.swap(next);
   }
@@ -383,7 +417,10 @@ namespace {
 // and without) and the filter list agree with the reference, and refuse the
 // same masks. Capitals and small letters, the punctuation between 'Z' and
 // 'a', and set ranges across them ("[Z-a]", "[A-z]", "[!Z-a]", "[a-É]")
-// show that a set keeps its ranges as typed when case is ignored.
+// show that a set keeps its ranges as typed when case is ignored; letters
+// that fold alike though their cases differ (ſ, s and S; ς, σ and Σ; µ
+// and Μ; ẞ and ß; the Kelvin sign and k) or that fold apart (İ, ı and i)
+// show that sets and texts fold alike.
 // ZERVA_RANDOM_SEED=<n> runs another seed.
 TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
   const char* seed_text = std::getenv("ZERVA_RANDOM_SEED");
@@ -392,7 +429,9 @@ TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
   SCOPED_TRACE("ZERVA_RANDOM_SEED=" + std::to_string(seed));
   std::mt19937 rng(seed);
   const std::vector<std::string> letters = {"a", "b", "^", "-", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                            "A", "Z", "z", "_", "`", "\xC3\xBF", "\xC5\xB8"};
+                                            "A", "Z", "z", "_", "`", "\xC3\xBF", "\xC5\xB8",
+                                            "s", "S", "ſ", "ς", "σ", "Σ", "µ", "Μ", "ẞ", "ß",
+                                            "İ", "ı", "i", "\u212A", "k"};
   // Bytes that begin no well-formed sequence where they stand (next to
   // others some make one): stray continuation bytes, cut-short sequences,
   // overlong forms, an encoded surrogate, a code past U+10FFFF, bytes F5-FF
@@ -421,7 +460,8 @@ TEST(FilterValues, RandomMasksMatchLikeTheReferenceCharacterByCharacter) {
   const std::vector<std::string> text_letters = with(with(letters, malformed), {"["});
   const std::vector<std::string> mask_letters = with(letters, {"?", "?", "*"});
   const std::vector<std::string> set_letters =
-      with(letters, {"!", "!", "Z-a", "A-z", "a-\xC3\x89", "\xC3\xBF-\xC5\xB8"});
+      with(letters, {"!", "!", "Z-a", "A-z", "a-\xC3\x89", "\xC3\xBF-\xC5\xB8", "A-Z", "Ά-Ϗ",
+                     "ı-ſ"});
   int refused_masks = 0;
   for (int round = 0; round < 3000; ++round) {
     // Half the masks hold a set somewhere, half hold bytes of no sequence.
