@@ -2,6 +2,8 @@
 // - plain components made with new under owners of 10 to 4,000 (about 4,000
 //   components in all each time), and the same freed with their owners (up
 //   to owners of 1,000);
+// - components named under owners of 10 to 1,000: made and named, found by
+//   name, and freed with their owners;
 // - a form of 360 components (40 stylesheets, 300 external views each naming
 //   a stylesheet and holding 8 named facts, 20 grids) read and freed, and the
 //   same tree as a micro cube's metadata (under one slice of one cube) read
@@ -77,6 +79,63 @@ void BM_FreeComponentsWithOwners(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kComponentsPerRound);
 }
 BENCHMARK(BM_FreeComponentsWithOwners)->Apply(owner_sizes);
+
+std::string component_name(int i) { return "Component" + std::to_string(i + 1); }
+
+// Owners of owner_size components each, named Component1, Component2, ...
+// as a reader names them.
+std::vector<std::unique_ptr<TComponent>> make_named_owners(int owner_size) {
+  std::vector<std::unique_ptr<TComponent>> owners(static_cast<size_t>(kComponentsPerRound / owner_size));
+  for (auto& owner : owners) {
+    owner = std::make_unique<TComponent>(nullptr);
+    for (int i = 0; i < owner_size; ++i) (new TComponent(owner.get()))->SetName(component_name(i));
+  }
+  return owners;
+}
+
+// Times making and naming the components (the owners too).
+void BM_MakeNamedComponentsUnderOwners(benchmark::State& state) {
+  const int owner_size = static_cast<int>(state.range(0));
+  make_named_owners(owner_size);
+  for (auto _ : state) {
+    auto owners = make_named_owners(owner_size);
+    benchmark::DoNotOptimize(owners);
+    state.PauseTiming();
+    owners.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kComponentsPerRound);
+}
+BENCHMARK(BM_MakeNamedComponentsUnderOwners)->Apply(owner_sizes);
+
+// Times finding every component by its name, in another case than it was
+// given.
+void BM_FindComponentsByName(benchmark::State& state) {
+  const int owner_size = static_cast<int>(state.range(0));
+  const auto owners = make_named_owners(owner_size);
+  std::vector<AnsiString> names;
+  for (int i = 0; i < owner_size; ++i) names.push_back(AnsiString(component_name(i)).UpperCase());
+  for (auto _ : state)
+    for (const auto& owner : owners)
+      for (const AnsiString& name : names) benchmark::DoNotOptimize(owner->FindComponent(name));
+  state.SetItemsProcessed(state.iterations() * kComponentsPerRound);
+}
+BENCHMARK(BM_FindComponentsByName)->Apply(owner_sizes);
+
+// Times freeing the owners with their named components.
+void BM_FreeNamedComponentsWithOwners(benchmark::State& state) {
+  const int owner_size = static_cast<int>(state.range(0));
+  make_named_owners(owner_size);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto owners = make_named_owners(owner_size);
+    state.ResumeTiming();
+    owners.clear();
+    benchmark::DoNotOptimize(owners);
+  }
+  state.SetItemsProcessed(state.iterations() * kComponentsPerRound);
+}
+BENCHMARK(BM_FreeNamedComponentsWithOwners)->Apply(owner_sizes);
 
 constexpr int kSheets = 40;
 constexpr int kViews = 300;

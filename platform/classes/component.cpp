@@ -58,16 +58,28 @@ void TComponent::Destroying() {
   for (TComponent* c : components_) c->Destroying();
 }
 
+// The components go together, so their names leave the index at once, not
+// one by one; the outermost call (a component told of a removal may call it
+// again) indexes whatever components are left when it ends.
 void TComponent::DestroyComponents() {
-  while (!components_.empty()) {
-    TComponent* c = components_.back();
-    if (c->state_.Contains(csFreeNotification) ||
-        (state_.Contains(csDesigning) && state_.Contains(csInline)))
-      RemoveComponent(c);
-    else
-      remove_at(components_.size() - 1);
-    c->Free();
+  if (components_.empty()) return;
+  const bool outermost = !names_set_aside_;
+  set_names_aside();
+  try {
+    while (!components_.empty()) {
+      TComponent* c = components_.back();
+      if (c->state_.Contains(csFreeNotification) ||
+          (state_.Contains(csDesigning) && state_.Contains(csInline)))
+        RemoveComponent(c);
+      else
+        remove_at(components_.size() - 1);
+      c->Free();
+    }
+  } catch (...) {
+    if (outermost) restore_names();
+    throw;
   }
+  if (outermost) restore_names();
 }
 
 TComponent* TComponent::Components(int index) const {
@@ -76,10 +88,12 @@ TComponent* TComponent::Components(int index) const {
 }
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
-  if (name.empty() || !lookup_) return nullptr;
-  const auto [first, last] = lookup_->names.equal_range(name);
-  if (first == last) return nullptr;
-  if (std::next(first) == last) return first->second;
+  if (name.empty()) return nullptr;
+  if (!names_set_aside_) {
+    if (!lookup_) return nullptr;
+    const TComponentNames::TFound found = lookup_->names.Find(name);
+    if (!found.several) return found.component;
+  }
   // Names are unique unless a descendant changed one unchecked: then the
   // first in order is the one found.
   for (TComponent* c : components_)
@@ -215,19 +229,28 @@ void TComponent::forget_hearer(size_t position) {
 }
 
 void TComponent::index(TComponent* component, const AnsiString& name) {
-  if (name.empty()) return;
+  if (name.empty() || names_set_aside_) return;
   if (!lookup_) lookup_ = std::make_unique<TLookup>();
-  lookup_->names.emplace(name, component);
+  lookup_->names.Add(component, name);
 }
 
 void TComponent::unindex(TComponent* component, const AnsiString& name) {
-  if (name.empty() || !lookup_) return;
-  const auto [first, last] = lookup_->names.equal_range(name);
-  for (auto it = first; it != last; ++it)
-    if (it->second == component) {
-      lookup_->names.erase(it);
-      return;
-    }
+  if (name.empty() || !lookup_ || names_set_aside_) return;
+  lookup_->names.Remove(component, name);
+}
+
+void TComponent::set_names_aside() {
+  names_set_aside_ = true;
+  if (lookup_) lookup_->names.Clear();
+}
+
+void TComponent::restore_names() {
+  names_set_aside_ = false;
+  try {
+    for (TComponent* c : components_) index(c, c->name_);
+  } catch (const std::bad_alloc&) {
+    set_names_aside();
+  }
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {

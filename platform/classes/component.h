@@ -10,7 +10,8 @@
 // the newcomer's own constructor has run (it is still an unnamed TComponent).
 //
 // Finding a component by name costs one hash lookup, however many the owner
-// has. An insertion skips the components that would do nothing with it: those
+// has; while an owner frees its components together (DestroyComponents),
+// its name index is set aside at once and a name is found by a scan. An insertion skips the components that would do nothing with it: those
 // made through their class reference (CreateInstance, as readers make them)
 // whose exact class says, through InsertionBlindClass, that its Notification
 // does nothing with opInsert but pass it on, while they own no components.
@@ -29,9 +30,9 @@
 
 #include <memory>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/classes/component_names.h"
 #include "platform/classes/persistent.h"
 #include "platform/rtl/set.h"
 
@@ -163,6 +164,12 @@ class TComponent : public TPersistent {
   // Enters or takes out component under name in this owner's index.
   void index(TComponent* component, const AnsiString& name);
   void unindex(TComponent* component, const AnsiString& name);
+  // Drops the name index whole; until restore_names, names are found by a
+  // scan and none is entered or taken out.
+  void set_names_aside();
+  // Indexes the names of the components there are again (where memory
+  // allows; else they stay set aside).
+  void restore_names();
 
   static inline uint64_t root_names_generation_ = 0;
 
@@ -174,6 +181,7 @@ class TComponent : public TPersistent {
   // Skipped by the owner's insertion notifications.
   bool insertion_blind_ = false;
   bool links_destroyed_ = false;
+  bool names_set_aside_ = false;
   int tag_ = 0;
   std::vector<TComponent*> components_;
   TComponentState state_;
@@ -184,7 +192,7 @@ class TComponent : public TPersistent {
   // first named component or the first that skips insertions, and kept.
   struct TLookup {
     // The named components by name.
-    std::unordered_multimap<AnsiString, TComponent*, TTextHash, TTextEqual> names;
+    TComponentNames names;
     // While keeps_hearers_: the positions among the components, ascending,
     // of those that hear insertions.
     std::vector<size_t> hearers;
