@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include "components/cube/cube_text.h"
 #include "components/cube/vcl_data_set.h"
 #include "components/cube/zerva_cube.h"
@@ -219,6 +221,8 @@ void TZervaDataCursor::read_records(QXVDataSet& source) {
 }
 
 void TZervaDataCursor::open_textfile(const AnsiString& path, int header) {
+  if (std::none_of(fields_.begin(), fields_.end(), [](TCubeField* f) { return dynamic_cast<TCubeDim*>(f); }))
+    throw EOLAPStateError(ERR_C_NO_DIMS);
   try {
     pvarn::fd_istream in(open_text(path), path);
     std::vector<AnsiString> columns;

@@ -67,6 +67,7 @@ class TZervaDataCursor : public TInternalCursor {
   // (a count fact may lack it), 37 for an unsupported field type;
   // EOLAPFieldTypeError 35 for a base fact over a field that is no number.
   void open_dataset(TDataSet* dataset, TStrings* field_map) override;
+  // EOLAPStateError 63 when the cube has no base dimension;
   // EOLAPComponentError 79 for a header that does not name exactly the
   // cursor's fields; EOLAPFieldTypeError 36 for a field without a type;
   // EOLAPRuntimeError 87 (naming the line) for a bad line. The file is read

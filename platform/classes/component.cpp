@@ -34,6 +34,26 @@ void unlink(std::vector<TComponent*>& list, const TComponent* component) {
   if (found != list.rend()) list.erase(std::next(found).base());
 }
 
+// A component that DestroyComponents takes off while its siblings hear of
+// it, and has yet to free: one of them may free it meanwhile, and then it is
+// marked gone and not freed again. The records lie on the stack, latest
+// first (a sibling may free the components of another owner in turn).
+struct TTakenOff {
+  const TComponent* component;
+  bool gone;
+  TTakenOff* below;
+};
+thread_local TTakenOff* taken_off = nullptr;
+
+// Keeps a record of component on the list for its lifetime.
+struct TTakingOff {
+  explicit TTakingOff(const TComponent* component) : record{component, false, taken_off} { taken_off = &record; }
+  ~TTakingOff() { taken_off = record.below; }
+  TTakingOff(const TTakingOff&) = delete;
+  TTakingOff& operator=(const TTakingOff&) = delete;
+  TTakenOff record;
+};
+
 }  // namespace
 
 void TComponent::BeforeDestruction() { destroy_links(); }
@@ -41,6 +61,8 @@ void TComponent::BeforeDestruction() { destroy_links(); }
 void TComponent::destroy_links() {
   if (links_destroyed_) return;
   links_destroyed_ = true;
+  for (TTakenOff* record = taken_off; record; record = record->below)
+    if (record->component == this) record->gone = true;
   Destroying();
   while (!free_notifies_.empty()) {
     TComponent* subscriber = free_notifies_.back();
@@ -69,10 +91,13 @@ void TComponent::DestroyComponents() {
     while (!components_.empty()) {
       TComponent* c = components_.back();
       if (c->state_.Contains(csFreeNotification) ||
-          (state_.Contains(csDesigning) && state_.Contains(csInline)))
+          (state_.Contains(csDesigning) && state_.Contains(csInline))) {
+        const TTakingOff taking(c);
         RemoveComponent(c);
-      else
+        if (taking.record.gone) continue;
+      } else {
         remove_at(components_.size() - 1);
+      }
       c->Free();
     }
   } catch (...) {

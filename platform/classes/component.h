@@ -24,6 +24,8 @@
 // to its free-notification subscribers, frees its components (last first)
 // and leaves its owner, which tells its other components. A component deleted
 // without Free does the same from the destructor, seen as a TComponent.
+// A component that a sibling frees on hearing of its removal, while the
+// owner frees its components together, is not freed again.
 // A TFreeWatch (persistent.h) hears of components that go, whatever freed
 // them (an owner, a parent control, an override).
 #pragma once

@@ -100,6 +100,30 @@ TEST_F(CubeTextTest, ImportErrors) {
             "Cannot open file \"" + missing + "\". No such file or directory");
 }
 
+// A cube without a dimension, never given one or with all deleted, has
+// nothing to import into: the user is told so, and the cube is left as it was.
+TEST_F(CubeTextTest, ImportIntoACubeWithoutDimensionsSaysSo) {
+  const std::string data = file("1\n");
+  auto refused = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_THROW(cube->ImportData(data, 0), EOLAPStateError);
+    EXPECT_EQ(error_of([&] { cube->ImportData(data, 0); }), 63);
+    EXPECT_EQ(error_text([&] { cube->ImportData(data, 0); }), "There are no dimensions defined in the cube.");
+    EXPECT_FALSE(cube->get_active());
+  };
+  cube->get_dims()->Clear();
+  cube->get_basefacts()->Clear();
+  cube->get_basefacts()->Add("V", dsa_SUM);
+  refused("none defined");
+
+  text_cube();
+  cube->get_dims()->Add("B", oft_String);
+  cube->ImportData(file("x;y;1\n"), 0);
+  ASSERT_TRUE(cube->get_active());
+  while (cube->get_dims()->Count() > 0) cube->get_dims()->Delete(0);
+  refused("all deleted");
+}
+
 TEST_F(CubeTextTest, ExportRoundTripsAwkwardTextsAndNumbers) {
   text_cube();
   const std::string awkward =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -235,6 +236,85 @@ TEST(ComponentNamesTest, NamesAreFoundByLettersThatFoldAlike) {
     EXPECT_EQ(root->FindComponent(e.typed), e.alike ? named : nullptr);
     EXPECT_EQ(SameText(named->Name(), e.typed), e.alike);
   }
+}
+
+// Hands every removal it hears of to a test's reaction, and passes on those
+// of components that the reaction did not free.
+class TReactor : public TComponent {
+ public:
+  using TComponent::TComponent;
+  // Answers whether it freed removed.
+  std::function<bool(TComponent* removed)> react;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    if (operation == opRemove && react && react(component)) return;
+    TComponent::Notification(component, operation);
+  }
+};
+
+// An owner frees its components together, by DestroyComponents or by its
+// own freeing, while a sibling told of each removal (the first, told last)
+// frees the removed one or another, renames one, makes one or looks names
+// up: every component goes once and nothing reads what went; a name is
+// found as a scan finds it throughout, and the index serves again afterwards.
+TEST(ComponentNamesTest, FreeingTogetherWithSiblingsActingOnRemovals) {
+  enum Action { kFreeTheRemoved, kFreeAnother, kRename, kMake, kFind };
+  const char* const names[] = {"A", "B", "C", "D", "E"};
+  for (const Action action : {kFreeTheRemoved, kFreeAnother, kRename, kMake, kFind})
+    for (const bool free_owner : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "action " << action << (free_owner ? ", owner freed" : ""));
+      TOwnedPtr<TComponent> outside(new TComponent(nullptr));
+      auto* owner = new TComponent(nullptr);
+      auto* reactor = new TReactor(owner);
+      reactor->SetName("Reactor");
+      std::vector<TComponent*> named;
+      for (const char* name : names) {
+        named.push_back(new TComponent(owner));
+        named.back()->SetName(name);
+        // Linked outside, so that its removal is told to its siblings.
+        outside->FreeNotification(named.back());
+      }
+      bool done = false;
+      std::vector<AnsiString> unfound;
+      reactor->react = [&](TComponent* removed) {
+        if (action == kFind) {
+          for (const char* name : {"a", "b", "c", "d", "e", "REACTOR", "z"}) {
+            TComponent* scanned = nullptr;
+            for (int i = 0; i < owner->ComponentCount() && !scanned; ++i)
+              if (SameText(owner->Components(i)->Name(), name)) scanned = owner->Components(i);
+            if (owner->FindComponent(name) != scanned) unfound.push_back(name);
+          }
+          return false;
+        }
+        if (done || removed->Name() != (action == kMake ? "E" : "C")) return false;
+        done = true;
+        if (action == kFreeTheRemoved) {
+          removed->Free();
+          return true;
+        }
+        if (action == kFreeAnother) named[0]->Free();
+        if (action == kRename) {
+          named[1]->SetName("Z");
+          if (owner->FindComponent("z") != named[1]) unfound.push_back("Z");
+        }
+        if (action == kMake) (new TComponent(owner))->SetName("Made");
+        return false;
+      };
+      if (free_owner) {
+        owner->Free();
+      } else {
+        owner->DestroyComponents();
+        EXPECT_EQ(owner->ComponentCount(), 0);
+        auto* again = new TComponent(owner);
+        again->SetName("A");
+        EXPECT_EQ(owner->FindComponent("a"), again);
+        EXPECT_THROW((new TComponent(owner))->SetName("A"), EComponentError);
+        owner->Free();
+      }
+      EXPECT_EQ(done, action != kFind);
+      EXPECT_TRUE(unfound.empty()) << unfound[0];
+    }
 }
 
 TEST_F(ComponentTest, StatesAreVisible) {
