@@ -85,8 +85,8 @@ void TComponent::Destroying() {
 // again) indexes whatever components are left when it ends.
 void TComponent::DestroyComponents() {
   if (components_.empty()) return;
-  const bool outermost = !names_set_aside_;
-  set_names_aside();
+  const bool outermost = lookup_ && !lookup_->names.IsSetAside();
+  if (outermost) lookup_->names.SetAside();
   try {
     while (!components_.empty()) {
       TComponent* c = components_.back();
@@ -113,14 +113,11 @@ TComponent* TComponent::Components(int index) const {
 }
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
-  if (name.empty()) return nullptr;
-  if (!names_set_aside_) {
-    if (!lookup_) return nullptr;
-    const TComponentNames::TFound found = lookup_->names.Find(name);
-    if (!found.several) return found.component;
-  }
+  if (name.empty() || !lookup_) return nullptr;
+  const TComponentNames::TFound found = lookup_->names.Find(name);
+  if (!found.scan) return found.component;
   // Names are unique unless a descendant changed one unchecked: then the
-  // first in order is the one found.
+  // first in order is the one found. So it is while the index is set aside.
   for (TComponent* c : components_)
     if (SameText(c->name_, name)) return c;
   return nullptr;
@@ -254,27 +251,22 @@ void TComponent::forget_hearer(size_t position) {
 }
 
 void TComponent::index(TComponent* component, const AnsiString& name) {
-  if (name.empty() || names_set_aside_) return;
+  if (name.empty()) return;
   if (!lookup_) lookup_ = std::make_unique<TLookup>();
   lookup_->names.Add(component, name);
 }
 
 void TComponent::unindex(TComponent* component, const AnsiString& name) {
-  if (name.empty() || !lookup_ || names_set_aside_) return;
+  if (name.empty() || !lookup_) return;
   lookup_->names.Remove(component, name);
 }
 
-void TComponent::set_names_aside() {
-  names_set_aside_ = true;
-  if (lookup_) lookup_->names.Clear();
-}
-
 void TComponent::restore_names() {
-  names_set_aside_ = false;
+  lookup_->names.Resume();
   try {
     for (TComponent* c : components_) index(c, c->name_);
   } catch (const std::bad_alloc&) {
-    set_names_aside();
+    lookup_->names.SetAside();
   }
 }
 

@@ -166,11 +166,8 @@ class TComponent : public TPersistent {
   // Enters or takes out component under name in this owner's index.
   void index(TComponent* component, const AnsiString& name);
   void unindex(TComponent* component, const AnsiString& name);
-  // Drops the name index whole; until restore_names, names are found by a
-  // scan and none is entered or taken out.
-  void set_names_aside();
-  // Indexes the names of the components there are again (where memory
-  // allows; else they stay set aside).
+  // Indexes the names of the components there are again, after the index
+  // was set aside (where memory allows; else it stays aside).
   void restore_names();
 
   static inline uint64_t root_names_generation_ = 0;
@@ -183,7 +180,6 @@ class TComponent : public TPersistent {
   // Skipped by the owner's insertion notifications.
   bool insertion_blind_ = false;
   bool links_destroyed_ = false;
-  bool names_set_aside_ = false;
   int tag_ = 0;
   std::vector<TComponent*> components_;
   TComponentState state_;

@@ -28,6 +28,7 @@ void TComponentNames::grow() {
 }
 
 void TComponentNames::Add(TComponent* component, const AnsiString& name) {
+  if (set_aside_) return;
   if ((count_ + 1) * 2 > capacity_) grow();
   const size_t hash = TTextHash()(name);
   size_t at = home_of(hash);
@@ -64,13 +65,17 @@ void TComponentNames::Remove(const TComponent* component, const AnsiString& name
 
 TComponentNames::TFound TComponentNames::Find(const AnsiString& name) const {
   TFound found;
+  if (set_aside_) {
+    found.scan = true;
+    return found;
+  }
   if (count_ == 0) return found;
   const size_t hash = TTextHash()(name);
   for (size_t at = home_of(hash); slots_[at].component; at = (at + 1) & (capacity_ - 1)) {
     const TSlot& slot = slots_[at];
     if (slot.hash != hash || !SameText(slot.component->Name(), name)) continue;
     if (found.component) {
-      found.several = true;
+      found = {nullptr, true};
       break;
     }
     found.component = slot.component;
@@ -79,7 +84,8 @@ TComponentNames::TFound TComponentNames::Find(const AnsiString& name) const {
   return found;
 }
 
-void TComponentNames::Clear() {
+void TComponentNames::SetAside() {
+  set_aside_ = true;
   delete[] slots_;
   slots_ = nullptr;
   capacity_ = 0;

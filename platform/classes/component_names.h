@@ -7,6 +7,8 @@
 // entry. A component may be entered under a name it does not carry yet (a
 // rename enters the new name before the old one goes), and one name may
 // stand for several components (a descendant may rename one unchecked).
+// An owner freeing all its components sets the table aside, dropping every
+// entry at once instead of one by one.
 #pragma once
 
 #include <cstddef>
@@ -28,15 +30,20 @@ class TComponentNames {
   void Remove(const TComponent* component, const AnsiString& name);
 
   struct TFound {
-    // One component of that name, or null.
+    // The component of that name, or null.
     TComponent* component = nullptr;
-    // Whether another component has that name too.
-    bool several = false;
+    // Whether the components must be scanned instead: another has that name
+    // too, or the table is set aside.
+    bool scan = false;
   };
   TFound Find(const AnsiString& name) const;
 
-  // Forgets every entry at once and gives the memory back.
-  void Clear();
+  // Forgets every entry at once and gives the memory back; until Resume,
+  // Add and Remove do nothing and Find answers scan.
+  void SetAside();
+  bool IsSetAside() const { return set_aside_; }
+  // Takes entries again, from none.
+  void Resume() { set_aside_ = false; }
 
  private:
   struct TSlot {
@@ -55,4 +62,5 @@ class TComponentNames {
   // Whether an entry was made under a name another entry had, since the
   // table was last empty: until then a found name is the only one.
   bool shared_ = false;
+  bool set_aside_ = false;
 };
