@@ -85,9 +85,10 @@ AnsiString LowerCase(const AnsiString& s) {
   return r;
 }
 
-int CompareText(const AnsiString& a, const AnsiString& b) {
-  size_t i = 0;
-  size_t j = 0;
+namespace {
+
+// CompareText of what follows a[i] and b[j].
+int compare_text_from(const AnsiString& a, const AnsiString& b, size_t i, size_t j) {
   while (i < a.size() && j < b.size()) {
     const uint32_t x = text_order_key(a, i);
     const uint32_t y = text_order_key(b, j);
@@ -96,7 +97,22 @@ int CompareText(const AnsiString& a, const AnsiString& b) {
   return i < a.size() ? 1 : j < b.size() ? -1 : 0;
 }
 
-bool SameText(const AnsiString& a, const AnsiString& b) { return CompareText(a, b) == 0; }
+}  // namespace
+
+int CompareText(const AnsiString& a, const AnsiString& b) { return compare_text_from(a, b, 0, 0); }
+
+bool SameText(const AnsiString& a, const AnsiString& b) {
+  // ASCII characters compare a byte each; from the first beyond ASCII on,
+  // as CompareText compares.
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const char x = a[i];
+    const char y = b[i];
+    if (static_cast<unsigned char>(x | y) >= 0x80) return compare_text_from(a, b, i, i) == 0;
+    if (x != y && ascii_upper(x) != ascii_upper(y)) return false;
+  }
+  return a.size() == b.size();
+}
 
 AnsiString AnsiUpperCase(const AnsiString& s) { return AnsiString(pvarn::upper_case(s)); }
 AnsiString AnsiLowerCase(const AnsiString& s) { return AnsiString(pvarn::lower_case(s)); }
@@ -249,9 +265,16 @@ bool IsValidIdent(const AnsiString& s) {
 
 size_t TTextHash::operator()(const AnsiString& text) const {
   // FNV-1a over the characters' places in CompareText's order, so that texts
-  // SameText takes for one hash alike; an ASCII character is one byte.
+  // SameText takes for one hash alike; an ASCII character is one byte, its
+  // capital.
   uint64_t hash = 14695981039346656037ull;
   for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      hash = (hash ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211ull;
+      ++i;
+      continue;
+    }
     uint32_t key = text_order_key(text, i);
     do {
       hash = (hash ^ (key & 0xFF)) * 1099511628211ull;

@@ -73,6 +73,22 @@ TEST(AnsiString, ComparingWithoutCaseFoldsAsUnicodeDoes) {
     const std::string replaced = e.alike ? "#" + word.substr(start.size()) : std::string(word);
     EXPECT_EQ(StringReplace(word, typed, "#", rfIgnoreCase), replaced);
   }
+  // Texts that begin alike in ASCII and go on beyond it, or end early.
+  const struct {
+    const char* a;
+    const char* b;
+    bool alike;
+  } mixed[] = {{"abcſ", "ABCs", true},   {"Kelvin\u212A", "kelvink", true}, {"ab", "abſ", false},
+               {"abſ", "ab", false},     {"xſy", "XSZ", false},            {"a\xff", "A\xff", true},
+               {"id\xff", "ID\xfe", false}};
+  for (const auto& m : mixed) {
+    SCOPED_TRACE(std::string(m.a) + " ~ " + m.b);
+    EXPECT_EQ(SameText(m.a, m.b), m.alike);
+    EXPECT_EQ(CompareText(m.a, m.b) == 0, m.alike);
+    if (m.alike) {
+      EXPECT_EQ(TTextHash()(m.a), TTextHash()(m.b));
+    }
+  }
 }
 
 TEST(AnsiString, ReplaceAndLineBreaks) {
