@@ -54,7 +54,9 @@ struct TZervaCube::CubeActionWorking {
 
 void TZervaCube::CubePtr::set_cube(KVOLAP::HyperCube* c) {
   set_registry(nullptr);
-  if (c != cube.get()) cube = c;
+  if (c == cube.get()) return;
+  cube = c;
+  if (c) ++cubes;
 }
 
 bool TZervaCube::CubePtr::set_registry(KVOLAP::FactsRegistry* r) {

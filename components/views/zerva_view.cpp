@@ -7,6 +7,7 @@
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/stopwatch.h"
 #include "components/foundation/storage_helper.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
@@ -131,31 +132,32 @@ void TZervaView::set_active(bool value) {
 
 void TZervaView::activate() {
   TZervaSlice* slice = EnsureSlice();
-  // A listener told of the slice's activation, or the stopwatch observer
-  // told of its build, may free the slice or this view.
-  const WRefPassive::TWeakRefBase<TWRefComponent> alive(slice);
-  const WRefPassive::TWeakRefBase<TWRefComponent> self(this);
+  // Listeners told of the slice's activation or of this view's, and the
+  // stopwatch's observer told of the slice's build, may free or close the
+  // slice or this view: the activation then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_V_INACTIVE);
+  op.serve(slice, ERR_V_NO_SLICE);
   // The slice's own activation joins the view's one notification.
   ChainBracket outer(this, chain());
   {
     activating_ = true;
     struct Reset {
-      const WRefPassive::TWeakRefBase<TWRefComponent>& view;
-      bool& flag;
+      TZervaView* view;
       ~Reset() {
-        if (view.alive()) flag = false;
+        if (!view->Going()) view->activating_ = false;
       }
-    } reset{self, activating_};
+    } reset{this};
     slice->set_active(true);
   }
-  if (!self.alive()) throw EOLAPStateError(ERR_V_INACTIVE);
-  if (!alive.peek()) throw EOLAPStateError(ERR_V_NO_SLICE);
+  op.serve_active(slice, ERR_S_INACTIVE);
   try {
     // Settings are kept per slice axis: 0 vertical, 1 horizontal.
     holder_ = std::make_unique<ViewPtr>(new KVOLAP::View(
         slice->slice(true)->slice, level_limit(settings_[0].max_width), level_limit(settings_[1].max_width)));
+    ++activations_;
     get_facts()->reset_parent();
-    ChainBracket bracket(chain());
+    ChainBracket bracket(this, chain());
     chain().notify(0x10000);
     get_dims()->Resync();
     update_used_facts(slice);
@@ -165,11 +167,13 @@ void TZervaView::activate() {
     // before the rebuild.
     restore_tails();
     update_maxlevel();
+    // What the listeners do when told no longer undoes the activation.
+    op.done();
   } catch (const Exception&) {
-    set_active(false);
+    if (!Going()) set_active(false);
     throw;
   } catch (const std::exception& e) {
-    set_active(false);
+    if (!Going()) set_active(false);
     RaiseEngineException(e);
   }
 }
@@ -299,8 +303,13 @@ void TZervaView::update_maxlevel() {
 void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   if (!fact) RaiseNullArgument();
   if (axis != da_vertical && axis != da_horizontal) RaiseNonGeometricalAxis(axis);
+  // The wait handler, listeners and the stopwatch's observer may free,
+  // close or reopen this view: the sort then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_V_INACTIVE);
   ActionWorking working(this, OnActionWait, wat_Sort);
   check_active_state(true, true);
+  op.serve_active(this, ERR_V_INACTIVE);
   const int number = fact->no();
   // A hidden fact is served on demand, as a read serves it.
   KVOLAP::FactSet& set = *holder_->view->slice()->factset();
@@ -316,19 +325,14 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   simple_vector<int> coordinates(path.size());
   for (size_t i = 0; i < path.size(); ++i) coordinates[i] = path[i];
   const int before = change_counters();
-  const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
-  // Held so that a view activated again meanwhile cannot stand at its address.
-  const PTDirectSmartPtr<KVOLAP::View> sorted = holder_->view;
   {
     TStopwatchGuard stopwatch(swe_SortView, this);
-    // The observer told of the start may have deactivated the view, freed it,
-    // or activated it again over an engine view the member's coordinates do
-    // not address.
-    if (!alive.alive() || !holder_ || holder_->view.get() != sorted.get()) throw EOLAPStateError(ERR_V_INACTIVE);
     engine_call([&] { engine().sort_by_fact(GetOppositeAxis(axis), number, coordinates); });
     stopwatch.stop();
   }
-  if (change_counters() != before) StateChanged(axis == da_horizontal ? 0x2000 : 0x4000);
+  const bool changed = change_counters() != before;
+  op.done();
+  if (changed) StateChanged(axis == da_horizontal ? 0x2000 : 0x4000);
 }
 
 void TZervaView::CancelFactSorting(TDimAxis axis) {
@@ -371,10 +375,9 @@ void TZervaView::CancelSortsBy(int number) {
 unsigned TZervaView::resort_axes() {
   unsigned answer = 0;
   const simple_vector<int> none;
-  // Engine axis t is sorted through the other axis's index. A stopwatch
-  // observer told of a sort may deactivate the view, or free it: the engine
-  // view is read afresh after it, and nothing once the view is gone.
-  const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
+  // Engine axis t is sorted through the other axis's index; the engine view
+  // is read afresh after each sort (the caller handles a view that a
+  // stopwatch observer freed or closed meanwhile).
   for (int t = 0; t < 2 && holder_; ++t) {
     KVOLAP::View& v = *holder_->view;
     const int number = v.axis(t).sort_fact();
@@ -384,7 +387,6 @@ unsigned TZervaView::resort_axes() {
     engine_call([&] { v.sort_by_fact(1 - t, -1, none); });
     try {
       TStopwatchGuard stopwatch(swe_SortView, this);
-      if (!alive.alive()) return answer;
       engine_call([&] { engine().sort_by_fact(1 - t, number, coordinates); });
       stopwatch.stop();
     } catch (const Exception&) {
@@ -431,6 +433,12 @@ bool TZervaView::restore_tails() {
 }
 
 void TZervaView::on_change(TObject* sender, unsigned code) {
+  // Listeners of this view and the stopwatch's observer of a re-sort may
+  // free or close it: the handling then stops.
+  TServedOperation::Handle(this, [&] { take_change(sender, code); });
+}
+
+void TZervaView::take_change(TObject* sender, unsigned code) {
   if (IsComponentLoading(this)) return;
   TZervaSlice* slice = get_slice();
   if (slice && !slice->is_loaded()) return;
@@ -469,11 +477,7 @@ void TZervaView::on_change(TObject* sender, unsigned code) {
   if ((code & 0x81) == 0x81) get_facts()->sync_counts();
   // The cube's facts changed: a sort orders by the values the cells show now.
   if (sender == static_cast<TObject*>(slice) && (code & 0x11) && code != 0x0FFFFFFF) {
-    // The stopwatch observer told of a re-sort may free this view.
-    const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
-    const unsigned resorted = resort_axes();
-    if (!alive.alive()) return;
-    code |= resorted;
+    code |= resort_axes();
   }
   if (code & 0x100) update_dim_flags(true);
   if ((code & 0x100) || restored) {

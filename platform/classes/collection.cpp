@@ -20,13 +20,9 @@ TCollectionItem::~TCollectionItem() {
   if (collection_) collection_->let_go(this);
 }
 
-void TCollectionItem::BeforeDestruction() {
-  SetCollection(nullptr);
-  prepared_ = true;
-}
+void TCollectionItem::BeforeDestruction() { SetCollection(nullptr); }
 
-void TCollectionItem::prepare_for_delete() noexcept {
-  if (prepared_) return;
+void TCollectionItem::BeforeDelete() noexcept {
   deleting_ = true;
   try {
     BeforeDestruction();

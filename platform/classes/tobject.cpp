@@ -1,5 +1,10 @@
 #include "platform/classes/tobject.h"
 
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/rtl/call_out.h"
 #include "platform/rtl/sys_const.h"
 
 TMetaClass::TMetaClass(const char* name, TMetaClass* parent, TFactory factory, std::vector<TPropInfo> properties)
@@ -47,7 +52,129 @@ TMetaClass* TObject::StaticClass() {
   return meta;
 }
 
+namespace {
+
+struct aligned_block {
+  void* memory;
+  std::align_val_t align;
+};
+
+// Objects of classes aligned past the default: rare, so a locked map.
+struct aligned_objects {
+  std::mutex lock;
+  std::unordered_map<void*, std::align_val_t> align;
+  std::atomic<size_t> count{0};
+};
+
+aligned_objects& aligned() {
+  static aligned_objects* objects = new aligned_objects();
+  return *objects;
+}
+
+void release(const aligned_block& block) {
+  if (block.align == std::align_val_t{0})
+    ::operator delete(block.memory);
+  else
+    ::operator delete(block.memory, block.align);
+}
+
+struct held_memory {
+  held_memory() = default;
+  held_memory(const held_memory&) = delete;
+  held_memory& operator=(const held_memory&) = delete;
+  ~held_memory() { release_all(); }
+  void release_all() {
+    // In the order the objects were freed.
+    for (size_t i = 0; i < blocks.size(); ++i) release(blocks[i]);
+    blocks.clear();
+  }
+
+  int holds = 0;
+  std::vector<aligned_block> blocks;
+};
+
+thread_local held_memory held;
+
+}  // namespace
+
 void TObject::Free() {
-  BeforeDestruction();
+  if (flags_ & kGoing) return;
+  flags_ |= kGoing;
+  try {
+    TQuietCallOuts quiet;
+    BeforeDestruction();
+  } catch (...) {
+    flags_ &= static_cast<unsigned char>(~kGoing);
+    throw;
+  }
+  flags_ |= kPrepared;
   delete this;
 }
+
+void TObject::BeforeDelete() noexcept {
+  try {
+    BeforeDestruction();
+  } catch (...) {
+    // Nothing can keep the object: it goes however far this went.
+  }
+}
+
+void* TObject::operator new(std::size_t size, std::align_val_t align) {
+  void* memory = ::operator new(size, align);
+  aligned_objects& objects = aligned();
+  try {
+    const std::lock_guard<std::mutex> locked(objects.lock);
+    objects.align.emplace(memory, align);
+  } catch (...) {
+    ::operator delete(memory, align);
+    throw;
+  }
+  objects.count.fetch_add(1, std::memory_order_relaxed);
+  return memory;
+}
+
+void TObject::operator delete(TObject* object, std::destroying_delete_t) {
+  if (object->flags_ & kDeleted) return;
+  object->flags_ |= kGoing | kDeleted;
+  void* const whole = dynamic_cast<void*>(object);
+  {
+    TQuietCallOuts quiet;
+    if (!(object->flags_ & kPrepared)) object->BeforeDelete();
+    object->~TObject();
+  }
+  aligned_block block{whole, std::align_val_t{0}};
+  aligned_objects& objects = aligned();
+  if (objects.count.load(std::memory_order_relaxed) != 0) {
+    const std::lock_guard<std::mutex> locked(objects.lock);
+    if (const auto found = objects.align.find(whole); found != objects.align.end()) {
+      block.align = found->second;
+      objects.align.erase(found);
+      objects.count.fetch_sub(1, std::memory_order_relaxed);
+    }
+  }
+  // Freed by code the library called, or while an operation runs: the
+  // callers up the stack may still ask the object whether it is going.
+  if (held.holds > 0 || g_call_outs.depth > 0)
+    held.blocks.push_back(block);
+  else
+    release(block);
+}
+
+void TObject::operator delete(void* memory) noexcept { ::operator delete(memory); }
+
+void TObject::operator delete(void* memory, std::align_val_t align) noexcept {
+  aligned_objects& objects = aligned();
+  {
+    const std::lock_guard<std::mutex> locked(objects.lock);
+    if (objects.align.erase(memory)) objects.count.fetch_sub(1, std::memory_order_relaxed);
+  }
+  ::operator delete(memory, align);
+}
+
+TDestructionHold::TDestructionHold() {
+  // The first hold of a new operation: nothing up the stack can still be
+  // looking at what went before.
+  if (held.holds++ == 0 && g_call_outs.depth == 0 && !held.blocks.empty()) held.release_all();
+}
+
+TDestructionHold::~TDestructionHold() { --held.holds; }

@@ -15,14 +15,25 @@
 //
 // Objects are destroyed with Free(): it runs BeforeDestruction while the object
 // still has its full type (so overrides and notifications see the real class),
-// then deletes it. TOwnedPtr holds an object and frees it that way.
+// then deletes it. delete does the same (BeforeDelete, then the destructors),
+// so an object goes alike however it is freed. TOwnedPtr holds an object and
+// frees it that way.
+//
+// Code the library calls may free the object that called it. An object freed
+// during a call out (call_out.h) or while a TDestructionHold is open is
+// destroyed at once (it leaves its owner, collection, indexes and chains),
+// but its memory is given back only when the next operation of the thread
+// opens its first hold, so every caller up the stack can still ask Going()
+// of it and stop.
 //
 // Class references, type descriptions and the class registry are made on
 // first use and never destroyed, so objects that outlive main (or are freed
 // from static destructors) can still ask for their class.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/classes/prop_info.h"
@@ -84,8 +95,43 @@ class TObject {
   virtual void AfterConstruction() {}
   // Runs while the object still has its full type, just before deletion.
   virtual void BeforeDestruction() {}
-  // BeforeDestruction, then delete.
+  // BeforeDestruction, then delete. Nothing for an object already going.
   void Free();
+  // True once Free or delete began to take the object down: it must not be
+  // used any more (under a TDestructionHold its memory is still there to ask).
+  bool Going() const { return (flags_ & kGoing) != 0; }
+
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void* operator new(std::size_t size, std::align_val_t align);
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  // delete runs BeforeDelete (unless Free ran BeforeDestruction), then the
+  // destructors; the memory goes back with the alignment it was taken with,
+  // once no caller can still ask it (see TDestructionHold).
+  static void operator delete(TObject* object, std::destroying_delete_t);
+  // For a constructor that raises.
+  static void operator delete(void* memory) noexcept;
+  static void operator delete(void* memory, std::align_val_t align) noexcept;
+
+ protected:
+  // What delete runs in place of Free's BeforeDestruction: the same, but an
+  // error cannot keep the object, so none is passed on.
+  virtual void BeforeDelete() noexcept;
+
+ private:
+  enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4 };
+  unsigned char flags_ = 0;
+};
+
+// Keeps the memory of the objects freed on this thread while it is open. The
+// first hold opened outside every hold and call out gives back what the
+// operations before it kept, in the order the objects were freed; the rest
+// goes when the thread ends.
+class TDestructionHold {
+ public:
+  TDestructionHold();
+  ~TDestructionHold();
+  TDestructionHold(const TDestructionHold&) = delete;
+  TDestructionHold& operator=(const TDestructionHold&) = delete;
 };
 
 template <class T>
