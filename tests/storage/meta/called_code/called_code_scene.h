@@ -48,7 +48,8 @@ class Scene : public micro_test::MicroCubeTest {
     grid_view->set_stylesheet(sheet);
     view->set_active(true);
     grid->set_active(true);
-    for (TPersistent* object : std::initializer_list<TPersistent*>{cube, slice, view, sheet, form, grid, grid_view})
+    for (TPersistent* object :
+         std::initializer_list<TPersistent*>{cube, slice, view, sheet, form, grid, grid_view})
       watch_.Watch(object);
   }
 
