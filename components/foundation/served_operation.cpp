@@ -7,7 +7,7 @@ void TServedOperation::add(const TObject* object, int err, TActivation activatio
   if (!object) return;
   // A handful per operation; one more is a fault of the library.
   if (count_ == entries_.size()) throw EOLAPEngineInternal(ERR_INTERNAL, "too many served objects", 0);
-  entries_[count_++] = entry{object, err, activation, found};
+  entries_[count_++] = entry{object, TGoingFlag(object), err, activation, found};
 }
 
 void TServedOperation::forget(const TObject* object) {

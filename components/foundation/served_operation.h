@@ -66,6 +66,7 @@ class TServedOperation : public TCallOutCheckpoint {
   using TActivation = unsigned long (*)(const TObject*);
   struct entry {
     const TObject* object;
+    TGoingFlag flag;
     int err;
     TActivation activation;
     unsigned long found;
@@ -76,7 +77,7 @@ class TServedOperation : public TCallOutCheckpoint {
     return static_cast<const T*>(object)->activation();
   }
   static bool gone(const entry& e) {
-    return e.object->Going() || (e.activation && e.activation(e.object) != e.found);
+    return e.flag.going() || (e.activation && e.activation(e.object) != e.found);
   }
   void add(const TObject* object, int err, TActivation activation, unsigned long found);
 
@@ -84,12 +85,12 @@ class TServedOperation : public TCallOutCheckpoint {
    public:
     struct TEnded {};
     explicit THandling(const TObject* component) : component_(component) {}
-    bool broken() const override { return component_->Going(); }
+    bool broken() const override { return component_.going(); }
     [[noreturn]] void raise() const override { throw TEnded{}; }
 
    private:
     TDestructionHold hold_;
-    const TObject* component_;
+    TGoingFlag component_;
   };
 
   TDestructionHold hold_;

@@ -153,6 +153,7 @@ void TZervaSlice::activate() {
   TServedOperation op;
   op.serve(this, ERR_S_INACTIVE);
   op.serve(cube, ERR_C_INACTIVE);
+  const TGoingFlag self(this);
   ChainBracket bracket(this, chain());
   ActionWorking working(this, OnActionWait, wat_Open);
   CheckFields();
@@ -186,12 +187,12 @@ void TZervaSlice::activate() {
     op.done();
     chain().notify(0x10000);
   } catch (const Exception&) {
-    if (Going()) throw;
+    if (self.going()) throw;
     holder_.reset();
     unlink_dims();
     throw;
   } catch (const std::exception& e) {
-    if (Going()) throw;
+    if (self.going()) throw;
     holder_.reset();
     unlink_dims();
     RaiseEngineException(e);
@@ -202,6 +203,7 @@ void TZervaSlice::deactivate() {
   // A listener told of the deactivation may free the slice: its views then
   // left with it.
   const TDestructionHold hold;
+  const TGoingFlag self(this);
   std::unique_ptr<SlicePtr> holder = std::move(holder_);
   holder.reset();
   if (filter_) filter_->Cancel();
@@ -209,10 +211,10 @@ void TZervaSlice::deactivate() {
   try {
     StateChanged(0x0FFFFFFF);
   } catch (...) {
-    if (!Going()) close_views();
+    if (!self.going()) close_views();
     throw;
   }
-  if (!Going()) close_views();
+  if (!self.going()) close_views();
 }
 
 void TZervaSlice::close_views() {
@@ -339,6 +341,7 @@ bool TZervaSlice::update_permutation() {
   // close the slice: the permutation then ends there.
   TServedOperation op;
   op.serve(this, ERR_S_INACTIVE);
+  const TGoingFlag self(this);
   // A dimension that joins or leaves the invisible axis joins or leaves the
   // values: the engine slice groups by the others alone.
   if (get_active() && dims_->GetActiveDimsCount() != 0 && grouping_differs()) {
@@ -387,7 +390,7 @@ bool TZervaSlice::update_permutation() {
       }
     }
   }
-  if (result && !Going()) chain().notify(0x100);
+  if (result && !self.going()) chain().notify(0x100);
   return result;
 }
 

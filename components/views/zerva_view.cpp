@@ -138,16 +138,18 @@ void TZervaView::activate() {
   TServedOperation op;
   op.serve(this, ERR_V_INACTIVE);
   op.serve(slice, ERR_V_NO_SLICE);
+  const TGoingFlag self(this);
   // The slice's own activation joins the view's one notification.
   ChainBracket outer(this, chain());
   {
     activating_ = true;
     struct Reset {
       TZervaView* view;
+      const TGoingFlag& self;
       ~Reset() {
-        if (!view->Going()) view->activating_ = false;
+        if (!self.going()) view->activating_ = false;
       }
-    } reset{this};
+    } reset{this, self};
     slice->set_active(true);
   }
   op.serve_active(slice, ERR_S_INACTIVE);
@@ -170,10 +172,10 @@ void TZervaView::activate() {
     // What the listeners do when told no longer undoes the activation.
     op.done();
   } catch (const Exception&) {
-    if (!Going()) set_active(false);
+    if (!self.going()) set_active(false);
     throw;
   } catch (const std::exception& e) {
-    if (!Going()) set_active(false);
+    if (!self.going()) set_active(false);
     RaiseEngineException(e);
   }
 }

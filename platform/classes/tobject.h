@@ -23,8 +23,8 @@
 // during a call out (call_out.h) or while a TDestructionHold is open is
 // destroyed at once (it leaves its owner, collection, indexes and chains),
 // but its memory is given back only when the next operation of the thread
-// opens its first hold, so every caller up the stack can still ask Going()
-// of it and stop.
+// opens its first hold, so every caller up the stack can still ask its
+// TGoingFlag and stop.
 //
 // Class references, type descriptions and the class registry are made on
 // first use and never destroyed, so objects that outlive main (or are freed
@@ -97,10 +97,6 @@ class TObject {
   virtual void BeforeDestruction() {}
   // BeforeDestruction, then delete. Nothing for an object already going.
   void Free();
-  // True once Free or delete began to take the object down: it must not be
-  // used any more (under a TDestructionHold its memory is still there to ask).
-  bool Going() const { return (flags_ & kGoing) != 0; }
-
   static void* operator new(std::size_t size) { return ::operator new(size); }
   static void* operator new(std::size_t size, std::align_val_t align);
   static void* operator new(std::size_t, void* where) noexcept { return where; }
@@ -118,8 +114,22 @@ class TObject {
   virtual void BeforeDelete() noexcept;
 
  private:
+  friend class TGoingFlag;
   enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4 };
   unsigned char flags_ = 0;
+};
+
+// Whether an object is going, asked once it may have gone: taken while the
+// object lives, it reads the flag where it lies, without touching the
+// object's type (which its destruction took).
+class TGoingFlag {
+ public:
+  TGoingFlag() = default;
+  explicit TGoingFlag(const TObject* object) : flags_(object ? &object->flags_ : nullptr) {}
+  bool going() const { return flags_ && (*flags_ & TObject::kGoing) != 0; }
+
+ private:
+  const unsigned char* flags_ = nullptr;
 };
 
 // Keeps the memory of the objects freed on this thread while it is open. The
