@@ -384,6 +384,7 @@ bool TZervaSlice::update_permutation() {
             return holder_->slice->set_permutation(
                 arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), root_code());
           });
+          op.done();
           stopwatch.stop();
         }
         op.done();
@@ -400,7 +401,13 @@ void TZervaSlice::changing_notify(unsigned code) {
     if (auto* view = dynamic_cast<TSliceChangeTarget*>(children->Items(i))) view->on_change(this, code | 0x20000000);
 }
 
-void TZervaSlice::on_dims_change(TObject*, unsigned code, bool before) {
+void TZervaSlice::on_dims_change(TObject* sender, unsigned code, bool before) {
+  // Listeners told of a rotation, and the OnRotated handler, may free the
+  // slice: the handling then stops.
+  TServedOperation::Handle(this, [&] { take_dims_change(sender, code, before); });
+}
+
+void TZervaSlice::take_dims_change(TObject*, unsigned code, bool before) {
   if (before) {
     if ((code & 0xE0) == 0) return;
     if ((code & 0xE0) == 0x80)

@@ -149,6 +149,7 @@ class TZervaSlice : public TNodeComponent {
   void on_change(TObject* sender, unsigned code);
   void on_destroy(TObject* sender);
   void on_dims_change(TObject* sender, unsigned code, bool before);
+  void take_dims_change(TObject* sender, unsigned code, bool before);
   void read_main_axis(TReader* reader);
   void read_filter_data(TStream* stream);
   void write_filter_data(TStream* stream);

@@ -306,13 +306,26 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   if (!fact) RaiseNullArgument();
   if (axis != da_vertical && axis != da_horizontal) RaiseNonGeometricalAxis(axis);
   // The wait handler, listeners and the stopwatch's observer may free,
-  // close or reopen this view: the sort then ends there.
+  // close or reopen this view, or free the fact: the sort then ends there.
   TServedOperation op;
   op.serve(this, ERR_V_INACTIVE);
+  op.serve(fact, ERR_V_INACTIVE);
+  const TGoingFlag self(this);
   ActionWorking working(this, OnActionWait, wat_Sort);
   check_active_state(true, true);
   op.serve_active(this, ERR_V_INACTIVE);
+  const unsigned long sorted = activation();
   const int number = fact->no();
+  // The fact stays in the slice's set while the sort runs, whatever the
+  // other views leave meanwhile.
+  struct Sorting {
+    TZervaView* view;
+    const TGoingFlag& self;
+    ~Sorting() {
+      if (!self.going()) view->sorting_fact_ = -1;
+    }
+  } sorting{this, self};
+  sorting_fact_ = number;
   // A hidden fact is served on demand, as a read serves it.
   KVOLAP::FactSet& set = *holder_->view->slice()->factset();
   if (number >= 0 && !set.contains(static_cast<unsigned>(number))) {
@@ -327,14 +340,17 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   simple_vector<int> coordinates(path.size());
   for (size_t i = 0; i < path.size(); ++i) coordinates[i] = path[i];
   const int before = change_counters();
+  bool changed = false;
   {
     TStopwatchGuard stopwatch(swe_SortView, this);
     engine_call([&] { engine().sort_by_fact(GetOppositeAxis(axis), number, coordinates); });
+    changed = change_counters() != before;
+    // The sort is done: the observer told of its times cannot undo it.
+    op.done();
     stopwatch.stop();
   }
-  const bool changed = change_counters() != before;
-  op.done();
-  if (changed) StateChanged(axis == da_horizontal ? 0x2000 : 0x4000);
+  // Nobody to tell when the observer freed or closed the view.
+  if (changed && !self.going() && activation() == sorted) StateChanged(axis == da_horizontal ? 0x2000 : 0x4000);
 }
 
 void TZervaView::CancelFactSorting(TDimAxis axis) {
@@ -641,7 +657,8 @@ std::vector<bool> used_facts(TZervaSlice* slice, const KVOLAP::FactsRegistry& re
     auto* view = dynamic_cast<TZervaView*>(children->Items(c));
     if (!view || !(view->get_active() || view->activating_)) continue;
     if (views) ++*views;
-    // A sort stays served while it stands, by a hidden fact too.
+    // A sort stays served while it stands, or runs, by a hidden fact too.
+    if (view->sorting_fact_ >= 0 && view->sorting_fact_ < n) used[static_cast<size_t>(view->sorting_fact_)] = true;
     if (view->holder_)
       for (int t = 0; t < 2; ++t)
         if (const int number = view->holder_->view->axis(t).sort_fact(); number >= 0 && number < n)

@@ -187,6 +187,8 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
 
   std::unique_ptr<ViewPtr> holder_;
   unsigned long activations_ = 0;
+  // The fact a sort that runs now orders by, -1 without one.
+  int sorting_fact_ = -1;
   // Set while activate() runs: the slice it activates starts with its facts.
   bool activating_ = false;
   mutable std::unique_ptr<TViewDims> dims_;

@@ -166,11 +166,10 @@ const std::vector<Hook>& hooks() {
       // A slice deactivated by a listener told of its activation stays so.
       called("SliceChainRebuildOn", Op::Rebuild, Callout::SliceChain, kOnNotice, Item::SliceDimB,
              kSlice, 0, 0),
-      // Unsure: a deactivation whose slice went, or came back, on the way.
-      called("SliceChainOff", Op::SliceOff, Callout::SliceChain, kOffNotice, Item::None, kSlice, 0,
-             0),
-      called("ViewChainOff", Op::SliceOff, Callout::ViewChain, kAnyNotice, Item::None, kSlice, 0,
-             0),
+      // A deactivation is done once it is told: a slice freed then took its
+      // views off with it.
+      called("SliceChainOff", Op::SliceOff, Callout::SliceChain, kOffNotice, Item::None, 0, 0, 0),
+      called("ViewChainOff", Op::SliceOff, Callout::ViewChain, kAnyNotice, Item::None, 0, 0, 0),
       // Unsure: the grid goes with its view once the view is off.
       called("GridViewChainOff", Op::GridViewOff, Callout::GridViewChain, kAnyNotice, Item::None, 0,
              0, 0),
