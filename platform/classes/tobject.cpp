@@ -63,8 +63,10 @@ struct aligned_block {
 struct aligned_objects {
   std::mutex lock;
   std::unordered_map<void*, std::align_val_t> align;
-  std::atomic<size_t> count{0};
 };
+
+// How many live; every other free skips the map.
+std::atomic<size_t> aligned_count{0};
 
 aligned_objects& aligned() {
   static aligned_objects* objects = new aligned_objects();
@@ -78,22 +80,41 @@ void release(const aligned_block& block) {
     ::operator delete(block.memory, block.align);
 }
 
+// Plain data, so that every free reads it without a thread-local
+// constructor's guard; the list is made when first needed.
 struct held_memory {
-  held_memory() = default;
-  held_memory(const held_memory&) = delete;
-  held_memory& operator=(const held_memory&) = delete;
-  ~held_memory() { release_all(); }
-  void release_all() {
-    // In the order the objects were freed.
-    for (size_t i = 0; i < blocks.size(); ++i) release(blocks[i]);
-    blocks.clear();
-  }
-
-  int holds = 0;
-  std::vector<aligned_block> blocks;
+  int holds;
+  std::vector<aligned_block>* blocks;
 };
 
 thread_local held_memory held;
+
+void release_held() {
+  // In the order the objects were freed.
+  std::vector<aligned_block>& blocks = *held.blocks;
+  for (size_t i = 0; i < blocks.size(); ++i) release(blocks[i]);
+  blocks.clear();
+}
+
+// Gives back what the thread still holds when it ends.
+struct held_at_exit {
+  held_at_exit() = default;
+  held_at_exit(const held_at_exit&) = delete;
+  held_at_exit& operator=(const held_at_exit&) = delete;
+  ~held_at_exit() {
+    release_held();
+    delete held.blocks;
+    held.blocks = nullptr;
+  }
+};
+
+void hold(const aligned_block& block) {
+  if (!held.blocks) {
+    static thread_local held_at_exit at_exit;
+    held.blocks = new std::vector<aligned_block>();
+  }
+  held.blocks->push_back(block);
+}
 
 }  // namespace
 
@@ -129,7 +150,7 @@ void* TObject::operator new(std::size_t size, std::align_val_t align) {
     ::operator delete(memory, align);
     throw;
   }
-  objects.count.fetch_add(1, std::memory_order_relaxed);
+  aligned_count.fetch_add(1, std::memory_order_relaxed);
   return memory;
 }
 
@@ -143,30 +164,28 @@ void TObject::operator delete(TObject* object, std::destroying_delete_t) {
     object->~TObject();
   }
   aligned_block block{whole, std::align_val_t{0}};
-  aligned_objects& objects = aligned();
-  if (objects.count.load(std::memory_order_relaxed) != 0) {
+  if (aligned_count.load(std::memory_order_relaxed) != 0) {
+    aligned_objects& objects = aligned();
     const std::lock_guard<std::mutex> locked(objects.lock);
     if (const auto found = objects.align.find(whole); found != objects.align.end()) {
       block.align = found->second;
       objects.align.erase(found);
-      objects.count.fetch_sub(1, std::memory_order_relaxed);
+      aligned_count.fetch_sub(1, std::memory_order_relaxed);
     }
   }
   // Freed by code the library called, or while an operation runs: the
   // callers up the stack may still ask the object whether it is going.
   if (held.holds > 0 || g_call_outs.depth > 0)
-    held.blocks.push_back(block);
+    hold(block);
   else
     release(block);
 }
-
-void TObject::operator delete(void* memory) noexcept { ::operator delete(memory); }
 
 void TObject::operator delete(void* memory, std::align_val_t align) noexcept {
   aligned_objects& objects = aligned();
   {
     const std::lock_guard<std::mutex> locked(objects.lock);
-    if (objects.align.erase(memory)) objects.count.fetch_sub(1, std::memory_order_relaxed);
+    if (objects.align.erase(memory)) aligned_count.fetch_sub(1, std::memory_order_relaxed);
   }
   ::operator delete(memory, align);
 }
@@ -174,7 +193,7 @@ void TObject::operator delete(void* memory, std::align_val_t align) noexcept {
 TDestructionHold::TDestructionHold() {
   // The first hold of a new operation: nothing up the stack can still be
   // looking at what went before.
-  if (held.holds++ == 0 && g_call_outs.depth == 0 && !held.blocks.empty()) held.release_all();
+  if (held.holds++ == 0 && g_call_outs.depth == 0 && held.blocks && !held.blocks->empty()) release_held();
 }
 
 TDestructionHold::~TDestructionHold() { --held.holds; }

@@ -104,8 +104,9 @@ class TObject {
   // destructors; the memory goes back with the alignment it was taken with,
   // once no caller can still ask it (see TDestructionHold).
   static void operator delete(TObject* object, std::destroying_delete_t);
-  // For a constructor that raises.
-  static void operator delete(void* memory) noexcept;
+  // For a constructor that raises; inline, as operator new, so that the
+  // compiler sees the pair.
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
   static void operator delete(void* memory, std::align_val_t align) noexcept;
 
  protected:
