@@ -198,11 +198,12 @@ const std::vector<Hook>& hooks() {
       called("SliceOnFiltered", Op::Filter, Callout::Filtered, kAnyNotice, Item::CubeDimA, 0, 0, 0),
 
       // The values read are the cube's; which of them are visible, the
-      // slice's. A predicate makes an edit, which waits for an active slice.
+      // slice's. A predicate makes an edit, which waits for an active slice;
+      // its answers are for the values of the cube as it was.
       called("FetchValues", Op::Fetch, Callout::FetchCallback, kAnyNotice, Item::CubeDimA,
              kCube | kSlice | kItem, kCube | kSlice, kCube),
       called("FilterPredicate", Op::Predicate, Callout::FilterPredicate, kAnyNotice, Item::CubeDimA,
-             kCube | kSlice | kItem, kCube, 0),
+             kCube | kSlice | kItem, kCube, kCube),
       // Reopened, the cube is active when its dimension takes the new name
       // (unsure).
       called("CubeDimsRename", Op::Rename, Callout::DimsCallback, kAnyNotice, Item::CubeDimC,
