@@ -18,6 +18,14 @@
 // its slice's deactivation takes the plain view's activity away, and a move
 // that leaves the slice active leaves every view active that was.
 //
+// About one step in three runs with a listener (on the chain of the cube, a
+// slice, the plain view or the grid's view) or the stopwatch's observer
+// armed to free, delete or deactivate the cube, a slice, a view or the grid
+// at a random call. The step interrupted so either completes or ends with a
+// library error; no view stays active over a slice that went or closed, and
+// the grid paints what its view shows. Then what went is made again as the
+// sequence first made it, and the checks after the step go on over it.
+//
 // ZERVA_RANDOM_SEED=<n> replays one seed; ZERVA_RANDOM_SEEDS=<n> runs seeds
 // 1 .. n (default 16) and ZERVA_RANDOM_STEPS=<n> makes each sequence n
 // steps long (default 20): the longer run.
@@ -925,9 +933,14 @@ class RandomOperations {
 
   // The grid's view refuses to activate without visible facts, with 265.
   void activate() {
-    if (slice()->get_dims()->GetActiveDimsCount() == 0) {
+    if (slice()->get_dims()->GetActiveDimsCount() == 0 && slice_dim(0)) {
       log_ << "move " << dim_name(0) << " to vertical 0\n";
       slice_dim(0)->MoveTo(da_vertical, 0);
+    } else if (slice()->get_dims()->GetActiveDimsCount() == 0) {
+      // Taken out of the slice by a step interrupted before it came back.
+      log_ << "add " << dim_name(0) << " back to vertical 0\n";
+      slice()->get_dims()->Add(dim_name(0).c_str(), da_vertical, 0);
+      single_[current()][0] = false;
     }
     log_ << "activate\n";
     if (view()->get_active() || view()->get_facts()->visible_count() > 0) {
