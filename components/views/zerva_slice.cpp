@@ -242,6 +242,8 @@ void TZervaSlice::activate_filters() {
   // in it: the activation's single values stand at once, and the user's
   // edits wait for the user's Apply.
   const bool bracketed = filter_ && filter_->Updating();
+  // The stopwatch's observer of the filter's application may free the slice.
+  const TGoingFlag self(this);
   TDimsFilterImpl::Pending pending;
   if (bracketed) pending = filter_->impl()->take_pending();
   try {
@@ -264,7 +266,7 @@ void TZervaSlice::activate_filters() {
       filter_->Apply();
     }
   } catch (...) {
-    if (bracketed) filter_->impl()->restore_pending(std::move(pending));
+    if (bracketed && !self.going()) filter_->impl()->restore_pending(std::move(pending));
     throw;
   }
   if (bracketed) filter_->impl()->restore_pending(std::move(pending));
@@ -522,10 +524,15 @@ void TZervaSlice::delete_filter() { filter_.reset(); }
 
 void TZervaSlice::set_parent_node(TNodeComponent* parent) {
   if (parent == parent_node()) return;
+  // Listeners told of the deactivation may free this slice or the new cube.
+  TServedOperation op;
+  op.serve(this, ERR_S_INACTIVE);
+  op.serve(parent, ERR_S_NO_CUBE);
   set_active(false);
   delete_filter();
   if (TNodeComponent* former = parent_node()) former->chain().remove(cube_listener_);
   TNodeComponent::set_parent_node(parent);
+  op.done();
   if (TNodeComponent* cube = parent_node()) {
     cube->chain().add(cube_listener_);
     on_change(cube, 0x0FFFFFFF);

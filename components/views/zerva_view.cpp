@@ -524,7 +524,10 @@ void TZervaView::on_facts_change(TObject*, unsigned code, bool before) {
     if ((code & 0xC0) == 0xC0) check_active_state(false, true);
     return;
   }
+  // Listeners told of the change may free this view: nothing more to tell.
+  const TGoingFlag self(this);
   StateChanged(code);
+  if (self.going()) return;
   TZervaSlice* slice = get_slice();
   if ((code & 0x408) && !IsComponentLoading(this) && !(slice && IsComponentLoading(slice)) && OnFactStateChanged)
     OnFactStateChanged(this);
@@ -532,11 +535,16 @@ void TZervaView::on_facts_change(TObject*, unsigned code, bool before) {
 
 void TZervaView::set_parent_node(TNodeComponent* parent) {
   if (parent == parent_node()) return;
+  // Listeners told of the deactivation may free this view or the new slice.
+  TServedOperation op;
+  op.serve(this, ERR_V_INACTIVE);
+  op.serve(parent, ERR_V_NO_SLICE);
   set_active(false);
   // A roll-up remembered over the former slice has no tail on the new one.
   tail_remembered_ = false;
   if (TNodeComponent* former = parent_node()) former->chain().remove(listener_);
   TNodeComponent::set_parent_node(parent);
+  op.done();
   if (TNodeComponent* slice = parent_node()) {
     slice->chain().add(listener_);
     on_change(slice, 0x0FFFFFFF);
