@@ -33,6 +33,7 @@
 #include "platform/rtl/closure.h"
 
 class TComponent;
+class TServedOperation;
 class TStrings;
 class TOLAPFields;
 
@@ -167,6 +168,9 @@ class TOLAPFields : public TWRefOwnedCollection {
   // The owner if it is a component; for an owner that is a field
   // collection, that collection's owner component; else null.
   TComponent* get_owner_component() const;
+  // Serves an operation on an item with what a rename approved by the owner
+  // rests on, beyond the item and the collection: nothing here.
+  virtual void serve_site(TServedOperation&) const {}
 
   // The two halves of a rename; items call them. renaming raises 31 for a
   // name another item has, then drops the item's entry (and reports 147
@@ -180,6 +184,7 @@ class TOLAPFields : public TWRefOwnedCollection {
   void set_pending_bits(unsigned bits) { pending_ = bits; }
 
   // An update bracket, and with silent also a silent section, for a scope.
+  // A collection freed while it is open closes nothing.
   class Updating {
    public:
     explicit Updating(TOLAPFields* fields, bool silent = false);
@@ -189,6 +194,8 @@ class TOLAPFields : public TWRefOwnedCollection {
 
    private:
     TOLAPFields* fields_;
+    TGoingFlag going_;
+    bool was_going_;
     bool silent_;
     int in_flight_;  // errors unwinding when the bracket opened
   };
