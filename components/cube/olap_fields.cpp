@@ -228,6 +228,10 @@ void TOLAPFields::EndUpdate() {
 
 void TOLAPFields::changing(unsigned code) {
   if (silent_ > 0 || owner_loading()) return;
+  // The change comes after the announcement: a collection that the owner's
+  // handler freed ends it here.
+  TServedOperation op;
+  op.serve(this, ERR_FLD_UNBOUND);
   on_changing(code);
 }
 

@@ -289,7 +289,7 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
       throw;
     }
     data_path_ = path;
-    // What the handlers told of the load do no longer undoes it.
+    // The load is done: what the handlers told of it do leaves it standing.
     op.done();
     call_notify_event(AfterOpen);
     if (!self.going()) call_notify_event(OnCubeLoaded);
@@ -315,9 +315,9 @@ void TZervaCube::SaveCube(TStream* stream) {
   if (!stream) BadArgument("stream");
   check_active_state(true, true);
   if (!stored_cube_writer) throw EOLAPStateError(ERR_MICRO_GENERAL);
-  // The wait handler may free or close this cube: the save then ends there.
+  // The wait handler may free this cube: the save then ends there.
   TServedOperation op;
-  op.serve_active(this, ERR_C_INACTIVE);
+  op.serve(this, ERR_C_INACTIVE);
   const cube_wait wait(this, wat_Save, events_allowed());
   stored_cube_writer(this, stream);
 }
@@ -394,6 +394,10 @@ void TZervaCube::activate() {
 
 void TZervaCube::OpenCursor(TZervaCursor* cursor) {
   if (!cursor) RaiseNullArgument();
+  // The close handlers and listeners may free this cube: the opening then
+  // ends there.
+  TServedOperation op;
+  op.serve(this, ERR_C_INACTIVE);
   set_active(false);
   open_data(cursor);
 }
@@ -580,8 +584,8 @@ void TZervaCube::bind(TZervaCube* other) {
 
 void TZervaCube::deactivate() {
   // The close handler and the listeners of the slices closed on the way may
-  // free this cube: the close then ends there. (A cube that is going closes
-  // itself, in quiet.)
+  // free this cube: the close then ends there. A cube being destroyed closes
+  // in quiet, where nothing is asked.
   TServedOperation op;
   op.serve(this, ERR_C_INACTIVE);
   const TGoingFlag self(this);
@@ -695,6 +699,8 @@ void TZervaCube::ExportData(const AnsiString& path, unsigned type) {
 void TZervaCube::ImportData(const AnsiString& path, unsigned type) {
   std::unique_ptr<TZervaCursor> cursor(GetCursor());
   cursor->open_textfile(path, type == 1 ? 1 : 0);
+  // The opening may end because its handlers freed this cube: its memory
+  // stays for the flag until the hold closes.
   const TDestructionHold hold;
   const TGoingFlag self(this);
   try {
