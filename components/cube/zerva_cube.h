@@ -80,8 +80,7 @@ class TZervaCube : public TCubeSite {
   ~TZervaCube() override;
 
   bool get_active() const override { return engine_.cube.get() != nullptr; }
-  // A number of the current activation, 0 while inactive.
-  unsigned long activation() const { return get_active() ? engine_.cubes : 0; }
+  unsigned long activation() const override { return get_active() ? engine_.cubes : 0; }
   KVOLAP::HyperCube* engine_cube() const override { return engine_.cube.get(); }
   // Builds the virtual dimensions the engine cube lacks, then numbers every
   // dimension.
