@@ -118,8 +118,10 @@ bool TViewFact::get_visible() {
 }
 
 void TViewFact::set_visible(bool value) {
+  // Code told of the change may free this fact.
+  const TGoingFlag self(this);
   change_visible(value);
-  if (value) return;
+  if (value || self.going()) return;
   // Streams of older releases store only the hidden facts; the view shows
   // the others once it is read.
   TViewFacts* f = facts();
