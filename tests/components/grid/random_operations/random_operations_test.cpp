@@ -295,6 +295,11 @@ class RandomOperations {
   void stop_if_interrupted() const {
     if (interrupted_) throw StepInterrupted{};
   }
+  // The items of a collection that the last step may have freed with its owner.
+  int count_of(const TCollection* items) const {
+    stop_if_interrupted();
+    return items->Count();
+  }
   TZervaCube* cube() const {
     stop_if_interrupted();
     return cube_;
@@ -983,16 +988,14 @@ class RandomOperations {
         return;
       }
       log_ << "show facts of the plain view\n";
-      for (int i = 0; i < facts->Count(); ++i) {
-        stop_if_interrupted();
+      for (int i = 0; i < count_of(facts); ++i) {
         facts->Items(i)->set_visible(chance(60));
       }
       return;
     }
     log_ << "hide every fact of the " << (grid ? "grid's" : "plain") << " view\n";
     const bool was = v->get_active();
-    for (int i = 0; i < facts->Count(); ++i) {
-      stop_if_interrupted();
+    for (int i = 0; i < count_of(facts); ++i) {
       TViewFact* fact = facts->Items(i);
       if (!fact->get_visible()) continue;
       if (grid)
