@@ -47,7 +47,7 @@ void refuse_unfilterable(TZervaSlice* slice, const TCubeDim* dim) {
 
 // ---- TDimFilterData ----
 
-TDimFilterData::TDimFilterData(TCubeDim* dim, TZervaSlice* slice) : dim_(dim), slice_(slice) {
+TDimFilterData::TDimFilterData(TCubeDim* dim, TZervaSlice* slice) : dim_(dim), dim_flag_(dim), slice_(slice) {
   if (TSliceDim* own = slice->get_dims()->Find(dim->FieldName())) set_single_value(own->get_disallow_multiple_values());
 }
 
@@ -245,7 +245,7 @@ TDimsFilterImpl::Pending TDimsFilterImpl::take_pending() {
 
 void TDimsFilterImpl::restore_pending(Pending pending) {
   for (auto& entry : pending.data) {
-    if (!entry || entry->dim()->no() < 0 || !filterable(slice_, entry->dim())) continue;
+    if (!entry || entry->dim_gone() || entry->dim()->no() < 0 || !filterable(slice_, entry->dim())) continue;
     entry->forget_lists();
     const size_t n = static_cast<size_t>(entry->dim()->no());
     if (n >= data_.size()) data_.resize(n + 1);

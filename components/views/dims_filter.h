@@ -54,6 +54,8 @@ class TDimFilterData {
   pvarn::bitarray& bits();
   bool stale() const { return stale_; }
   TCubeDim* dim() const { return dim_; }
+  // The dimension went (freed while the copy was set aside).
+  bool dim_gone() const { return dim_flag_.going(); }
   bool single_value() const { return single_; }
   // EOLAPFilterError 233 for excluding in single-value mode.
   void set_value(int index, bool filter_out);
@@ -74,6 +76,7 @@ class TDimFilterData {
 
  private:
   TCubeDim* dim_;
+  TGoingFlag dim_flag_;
   TZervaSlice* slice_;
   pvarn::bitarray bits_;
   bool stale_ = true;

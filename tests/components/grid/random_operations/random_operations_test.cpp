@@ -354,6 +354,7 @@ class RandomOperations {
   // keep theirs while the slice stays active.
   void forget_invisible_filters(int k) {
     TZervaSlice* s = slices_[k];
+    if (!s) return;  // freed by the step; remade with no filters
     if (!s->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
     for (int d = 0; d < dims_; ++d)
       if (TSliceDim* own = s->get_dims()->Find(dim_name(d).c_str()); own && own->get_axis() == da_invisible)
