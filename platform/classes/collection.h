@@ -101,10 +101,6 @@ class TCollection : public TPersistent {
   AnsiString PropName();
 
  protected:
-  // delete (an owner deleting its collection while it goes down) leaves the
-  // items to the destructor: the collection is no longer of its own class
-  // then, and no owner hears of them.
-  void BeforeDelete() noexcept override {}
   virtual void Added(TCollectionItem*) {}
   virtual void Deleting(TCollectionItem*) {}
   // Base: cnAdded calls Added, cnDeleting calls Deleting.

@@ -132,14 +132,6 @@ void TObject::Free() {
   delete this;
 }
 
-void TObject::BeforeDelete() noexcept {
-  try {
-    BeforeDestruction();
-  } catch (...) {
-    // Nothing can keep the object: it goes however far this went.
-  }
-}
-
 void* TObject::operator new(std::size_t size, std::align_val_t align) {
   void* memory = ::operator new(size, align);
   aligned_objects& objects = aligned();

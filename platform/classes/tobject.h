@@ -15,9 +15,10 @@
 //
 // Objects are destroyed with Free(): it runs BeforeDestruction while the object
 // still has its full type (so overrides and notifications see the real class),
-// then deletes it. delete does the same (BeforeDelete, then the destructors),
-// so an object goes alike however it is freed. TOwnedPtr holds an object and
-// frees it that way.
+// then deletes it. delete runs BeforeDelete, then the destructors: a class
+// whose objects must go alike however they are freed (collection items) runs
+// its BeforeDestruction there. TOwnedPtr holds an object and frees it with
+// Free().
 //
 // Code the library calls may free the object that called it. An object freed
 // during a call out (call_out.h) or while a TDestructionHold is open is
@@ -110,9 +111,10 @@ class TObject {
   static void operator delete(void* memory, std::align_val_t align) noexcept;
 
  protected:
-  // What delete runs in place of Free's BeforeDestruction: the same, but an
-  // error cannot keep the object, so none is passed on.
-  virtual void BeforeDelete() noexcept;
+  // What delete runs in place of Free's BeforeDestruction: nothing here (the
+  // destructors do the rest); an error could not keep the object, so none may
+  // be passed on.
+  virtual void BeforeDelete() noexcept {}
 
  private:
   friend class TGoingFlag;
