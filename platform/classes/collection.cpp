@@ -13,6 +13,7 @@ ZERVA_PUBLISHED(TOwnedCollection)
 // ---- TCollectionItem ----
 
 TCollectionItem::TCollectionItem(TCollection* collection) {
+  DeleteRunsBeforeDelete();
   if (collection) collection->insert_item(this);
 }
 

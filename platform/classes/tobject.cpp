@@ -146,15 +146,11 @@ void* TObject::operator new(std::size_t size, std::align_val_t align) {
   return memory;
 }
 
-void TObject::operator delete(TObject* object, std::destroying_delete_t) {
-  if (object->flags_ & kDeleted) return;
-  object->flags_ |= kGoing | kDeleted;
-  void* const whole = dynamic_cast<void*>(object);
-  {
-    TQuietCallOuts quiet;
-    if (!(object->flags_ & kPrepared)) object->BeforeDelete();
-    object->~TObject();
-  }
+namespace {
+
+// The memory of an object aligned past the default, or freed while callers
+// may still ask it: the rare ways back.
+[[gnu::noinline]] void give_back_slowly(void* whole) {
   aligned_block block{whole, std::align_val_t{0}};
   if (aligned_count.load(std::memory_order_relaxed) != 0) {
     aligned_objects& objects = aligned();
@@ -171,6 +167,23 @@ void TObject::operator delete(TObject* object, std::destroying_delete_t) {
     hold(block);
   else
     release(block);
+}
+
+}  // namespace
+
+void TObject::operator delete(TObject* object, std::destroying_delete_t) {
+  if (object->flags_ & kDeleted) return;
+  object->flags_ |= kGoing | kDeleted;
+  void* const whole = dynamic_cast<void*>(object);
+  // Destructors raise nothing, so the count needs no guard.
+  ++g_call_outs.quiet;
+  if ((object->flags_ & (kPrepared | kDeleteHook)) == kDeleteHook) object->BeforeDelete();
+  object->~TObject();
+  --g_call_outs.quiet;
+  if (aligned_count.load(std::memory_order_relaxed) != 0 || held.holds > 0 || g_call_outs.depth > 0) [[unlikely]]
+    give_back_slowly(whole);
+  else
+    ::operator delete(whole);
 }
 
 void TObject::operator delete(void* memory, std::align_val_t align) noexcept {

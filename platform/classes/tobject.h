@@ -115,10 +115,13 @@ class TObject {
   // destructors do the rest); an error could not keep the object, so none may
   // be passed on.
   virtual void BeforeDelete() noexcept {}
+  // Makes delete run BeforeDelete: for classes that override it (called by
+  // their constructors, so that the many that do not skip the call).
+  void DeleteRunsBeforeDelete() { flags_ |= kDeleteHook; }
 
  private:
   friend class TGoingFlag;
-  enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4 };
+  enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4, kDeleteHook = 8 };
   unsigned char flags_ = 0;
 };
 
