@@ -1,5 +1,6 @@
 #include "components/cube/cube_base_fact.h"
 
+#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 
@@ -59,6 +60,11 @@ void TCubeBaseFact::assign(TPersistent* source) {
     set_source_aggregator(fact->source_aggregator_);
     set_sourcename(fact->src_name_);
   }
+}
+
+void TCubeBaseFacts::serve_site(TServedOperation& op) const {
+  if (auto* cube = dynamic_cast<TCubeSite*>(const_cast<TCubeBaseFacts*>(this)->GetOwner()))
+    op.serve_active(cube, ERR_C_INACTIVE);
 }
 
 TCubeBaseFact* TCubeBaseFacts::Add(const AnsiString& name, TDatasetAggrID aggregator) {

@@ -54,4 +54,6 @@ class TCubeBaseFacts : public TCubeBaseFactsBase {
   TCubeBaseFact* Add(const AnsiString& name, TDatasetAggrID aggregator);
   // The last base fact with dsa_COUNT, or null.
   TCubeBaseFact* get_count_fact() const;
+  // A rename needs the cube closed: the cube opened meanwhile ends it.
+  void serve_site(TServedOperation& op) const override;
 };

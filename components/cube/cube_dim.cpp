@@ -1,6 +1,7 @@
 #include "components/cube/cube_dim.h"
 
 #include "components/foundation/message_catalogue.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_data_types.h"
 #include "components/foundation/zerva_exceptions.h"
@@ -224,6 +225,11 @@ void TCubeDim::FetchValues(const TFetchValue& callback) const {
 
 TCubeDims::TCubeDims(TCubeSite* cube, const TFieldsChangeEvent& callback)
     : TCubeDimsBase(cube, "DIM%.03d", callback) {}
+
+void TCubeDims::serve_site(TServedOperation& op) const {
+  if (auto* cube = dynamic_cast<TCubeSite*>(const_cast<TCubeDims*>(this)->GetOwner()))
+    op.serve_active(cube, ERR_C_INACTIVE);
+}
 
 TCubeDim* TCubeDims::Add(const AnsiString& name, TOLAPFieldType type) {
   Updating bracket(this);

@@ -116,6 +116,8 @@ class TCubeDims : public TCubeDimsBase {
   // null, or with raise EOLAPFieldError 38 naming the source.
   TCubeDim* Find(const AnsiString& source, TDimModifier modifier, bool raise) const;
   using TCubeDimsBase::Find;
+  // A rename needs the cube closed: the cube opened meanwhile ends it.
+  void serve_site(TServedOperation& op) const override;
 };
 
 // "" for mt_none, "YEAR" ... "TIME" for the splits; EAssertionFailed "The

@@ -24,6 +24,8 @@ class TCubeSite : public TNodeComponent {
 
   // True while an engine cube is installed.
   virtual bool get_active() const = 0;
+  // A number of the current activation, 0 while inactive.
+  virtual unsigned long activation() const = 0;
   // The engine cube while active, else null.
   virtual KVOLAP::HyperCube* engine_cube() const = 0;
   // Builds the virtual dimensions the active engine cube does not have yet.

@@ -114,10 +114,9 @@ TZervaDataCursor::TZervaDataCursor(TZervaCube* cube)
   cube_->chain().add(client_);
 }
 
-TZervaDataCursor::~TZervaDataCursor() {
-  records_ = nullptr;
-  cube_->chain().remove(client_);
-}
+// The client leaves the cube's chain as it goes (the cube may have gone
+// first, with its chain).
+TZervaDataCursor::~TZervaDataCursor() { records_ = nullptr; }
 
 AnsiString TZervaDataCursor::get_field_name(int index) const {
   return fields_.at(static_cast<size_t>(index))->get_sourcename();

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "components/cube/field_names.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_component.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_format.h"
@@ -34,6 +35,15 @@ void TOLAPFieldItem::set_name(const AnsiString& name) {
   if (trimmed == name_) return;
   validate_name(trimmed);
   TOLAPFields* owner = fields();
+  // The owner's handler may free this item, the collection or what the
+  // owner approved the rename on, or change that: the rename then ends
+  // there.
+  TServedOperation op;
+  if (owner) {
+    owner->serve_site(op);
+    op.serve(owner, ERR_FLD_UNBOUND);
+  }
+  op.serve(this, ERR_FLD_UNBOUND);
   if (owner) {
     owner->changing(fcc_Rename);
     owner->renaming(this, trimmed);
@@ -42,6 +52,7 @@ void TOLAPFieldItem::set_name(const AnsiString& name) {
   name_changed();
   if (owner) {
     owner->renamed(this);
+    op.done();
     owner->on_changed(fcc_Rename);
   }
 }
@@ -53,6 +64,12 @@ void TOLAPFieldItem::set_collection(TCollection* collection) {
   if (collection && !to) throw EInvalidOperation("The owner TOLAPFieldItem is not TOLAPFields descendant.");
   if (to && !InheritsFrom(to->ItemClass())) throw EListError(SInvalidPropertyValue);
   auto* from = dynamic_cast<TOLAPFields*>(old);
+  // The owners' handlers may free this item or either collection: the move
+  // then ends there.
+  TServedOperation op;
+  op.serve(to, ERR_FLD_UNBOUND);
+  op.serve(from, ERR_FLD_UNBOUND);
+  op.serve(this, ERR_FLD_UNBOUND);
   TOLAPFields::Updating bracket(from);
   AnsiString name = name_;
   if (to) {
@@ -68,6 +85,7 @@ void TOLAPFieldItem::set_collection(TCollection* collection) {
   TWRefCollectionItem::SetCollection(collection);
   if (to) {
     to->renamed(this);
+    op.done();
     to->on_changed(fcc_Join);
   }
 }
@@ -210,6 +228,10 @@ void TOLAPFields::EndUpdate() {
 
 void TOLAPFields::changing(unsigned code) {
   if (silent_ > 0 || owner_loading()) return;
+  // The change comes after the announcement: a collection that the owner's
+  // handler freed ends it here.
+  TServedOperation op;
+  op.serve(this, ERR_FLD_UNBOUND);
   on_changing(code);
 }
 
@@ -284,14 +306,18 @@ AnsiString TOLAPFields::generate_name() const {
 // ---- TOLAPFields::Updating ----
 
 TOLAPFields::Updating::Updating(TOLAPFields* fields, bool silent)
-    : fields_(fields), silent_(silent), in_flight_(std::uncaught_exceptions()) {
+    : fields_(fields),
+      going_(fields),
+      was_going_(going_.going()),
+      silent_(silent),
+      in_flight_(std::uncaught_exceptions()) {
   if (!fields_) return;
   fields_->BeginUpdate();
   if (silent_) ++fields_->silent_;
 }
 
 TOLAPFields::Updating::~Updating() noexcept(false) {
-  if (!fields_) return;
+  if (!fields_ || (going_.going() && !was_going_)) return;
   if (silent_) --fields_->silent_;
   if (std::uncaught_exceptions() == in_flight_) {
     fields_->EndUpdate();

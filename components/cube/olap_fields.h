@@ -33,6 +33,7 @@
 #include "platform/rtl/closure.h"
 
 class TComponent;
+class TServedOperation;
 class TStrings;
 class TOLAPFields;
 
@@ -67,13 +68,18 @@ class TOLAPFieldItem : public TWRefCollectionItem {
   const AnsiString& FieldName() const { return name_; }
   // Trims the name; the same name does nothing. Otherwise validate_name,
   // then the rename protocol of the collection (EOLAPFieldError 31 for a
-  // name another item has). A failure changes nothing.
+  // name another item has). A failure changes nothing. The owner's handler
+  // that frees the item or the collection ends the rename with
+  // EOLAPFieldError 40; one that frees, opens or closes what the collection
+  // serves (serve_site) ends it with that one's error.
   void set_name(const AnsiString& name);
   AnsiString GetDisplayName() override { return name_; }
 
   // Moves the item to collection (null: out of any). EInvalidOperation for a
   // collection that is not a field collection; EOLAPFieldError 31 when the
-  // new collection has an item of the name. A failure changes nothing.
+  // new collection has an item of the name; EOLAPFieldError 40 when an
+  // owner's handler frees the item or either collection. A failure changes
+  // nothing.
   void set_collection(TCollection* collection);
   void SetCollection(TCollection* value) override { set_collection(value); }
 
@@ -155,7 +161,8 @@ class TOLAPFields : public TWRefOwnedCollection {
   bool silent() const { return silent_ > 0; }
 
   // Announces code (before a change) unless a silent section is open or the
-  // owner component is loading.
+  // owner component is loading. A collection that the owner's handler frees
+  // ends the change with EOLAPFieldError 40.
   void changing(unsigned code);
   // Reports code (after a change); collected inside a bracket, where 0
   // stands for what was collected.
@@ -167,6 +174,9 @@ class TOLAPFields : public TWRefOwnedCollection {
   // The owner if it is a component; for an owner that is a field
   // collection, that collection's owner component; else null.
   TComponent* get_owner_component() const;
+  // Adds to op what a rename approved by the owner rests on, beyond the item
+  // and the collection: nothing here.
+  virtual void serve_site(TServedOperation&) const {}
 
   // The two halves of a rename; items call them. renaming raises 31 for a
   // name another item has, then drops the item's entry (and reports 147
@@ -180,6 +190,7 @@ class TOLAPFields : public TWRefOwnedCollection {
   void set_pending_bits(unsigned bits) { pending_ = bits; }
 
   // An update bracket, and with silent also a silent section, for a scope.
+  // A collection freed while it is open closes nothing.
   class Updating {
    public:
     explicit Updating(TOLAPFields* fields, bool silent = false);
@@ -189,6 +200,8 @@ class TOLAPFields : public TWRefOwnedCollection {
 
    private:
     TOLAPFields* fields_;
+    TGoingFlag going_;
+    bool was_going_;
     bool silent_;
     int in_flight_;  // errors unwinding when the bracket opened
   };

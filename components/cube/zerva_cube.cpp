@@ -10,6 +10,7 @@
 #include "components/cube/date_splitters.h"
 #include "components/cube/sibling_file.h"
 #include "components/cube/source_cache.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/stopwatch.h"
 #include "components/foundation/zerva_data_types.h"
 #include "components/foundation/zerva_exceptions.h"
@@ -54,7 +55,9 @@ struct TZervaCube::CubeActionWorking {
 
 void TZervaCube::CubePtr::set_cube(KVOLAP::HyperCube* c) {
   set_registry(nullptr);
-  if (c != cube.get()) cube = c;
+  if (c == cube.get()) return;
+  cube = c;
+  if (c) ++cubes;
 }
 
 bool TZervaCube::CubePtr::set_registry(KVOLAP::FactsRegistry* r) {
@@ -93,6 +96,27 @@ class ostream_stream : public TStream {
 
  private:
   std::ostream& out_;
+};
+
+// A wait notification of the cube for a scope. A cube freed meanwhile
+// closed its notifications as it went.
+class cube_wait {
+ public:
+  cube_wait(TZervaCube* cube, TWaitActionType type, bool open)
+      : cube_(cube), self_(cube), type_(type), open_(open) {
+    if (open_) cube_->do_action_wait(cube_, type_, true);
+  }
+  cube_wait(const cube_wait&) = delete;
+  cube_wait& operator=(const cube_wait&) = delete;
+  ~cube_wait() noexcept(false) {
+    if (open_ && !self_.going()) cube_->do_action_wait(cube_, type_, false);
+  }
+
+ private:
+  TZervaCube* cube_;
+  TGoingFlag self_;
+  TWaitActionType type_;
+  bool open_;
 };
 
 // A URL unchanged, a local path made absolute.
@@ -211,12 +235,17 @@ void TZervaCube::Wait4LoadingCube() {
 
 void TZervaCube::LoadCube(const AnsiString& path, unsigned flags) {
   if (Trim(path).empty()) throw EOLAPValueError(ERR_MICRO_EMPTY_PATH);
+  // The close and open handlers may free this cube: the load ends there,
+  // whatever the loader made of the error.
+  TServedOperation op;
+  op.serve(this, ERR_C_INACTIVE);
   set_active(false);
   loader_.reset();
   set_data_path(path);
   loader_ = std::make_unique<TCubeFileDataCache>(TNotifyEvent(this, &TZervaCube::DataLoaded),
                                                  normalize_path(data_path_));
   loader_->Load(flags);
+  op.check();
   if (!(flags & 1) && !loader_->handled) loader_->CheckError();
 }
 
@@ -227,43 +256,48 @@ void TZervaCube::LoadCube(TStream* stream) {
 void TZervaCube::DataLoaded(TObject* sender) {
   auto* loader = dynamic_cast<TSourceCache*>(sender);
   if (!loader) RaiseNullArgument();
+  const TGoingFlag self(this);
   load_cube(loader, nullptr);
-  loader->take_source().reset();
+  // A cube freed by its handlers took its loader along.
+  if (!self.going()) loader->take_source().reset();
 }
 
 void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
+  // The open, wait and error handlers and the listeners may free this
+  // cube: the load then ends there, before reading it again.
+  TServedOperation op;
+  op.serve(this, ERR_C_INACTIVE);
+  const TGoingFlag self(this);
   try {
     set_active(false);
     call_notify_event(BeforeOpen);
-    const bool wait = events_allowed();
-    if (wait) do_action_wait(this, wat_Open, true);
-    struct wait_end {
-      TZervaCube* cube;
-      bool open;
-      ~wait_end() noexcept(false) {
-        if (open) cube->do_action_wait(cube, wat_Open, false);
-      }
-    } end_wait{this, wait};
+    const cube_wait wait(this, wat_Open, events_allowed());
     TStream* stream = loader ? loader->get_source() : source;
     if (!stream) RaiseNullArgument();
     const AnsiString path = data_path_;
     try {
       if (!stored_cube_reader) throw EOLAPStateError(ERR_MICRO_GENERAL);
       stored_cube_reader(this, stream, [this] { call_notify_event(AfterBind); });
+      op.check();
     } catch (...) {
       // A cube read only in part is not left active.
-      set_active(false);
-      data_path_ = path;
-      StateChanged(fcc_All);
+      if (!self.going()) {
+        set_active(false);
+        data_path_ = path;
+        StateChanged(fcc_All);
+      }
       throw;
     }
     data_path_ = path;
+    // The load is done: what the handlers told of it do leaves it standing.
+    op.done();
     call_notify_event(AfterOpen);
-    call_notify_event(OnCubeLoaded);
+    if (!self.going()) call_notify_event(OnCubeLoaded);
   } catch (Exception& e) {
+    if (self.going()) throw;
     bool raise = true;
     if (OnErrorLoadingCube) OnErrorLoadingCube(this, e, raise);
-    if (loader && loader == loader_.get()) loader_->handled = !raise;
+    if (!self.going() && loader && loader == loader_.get()) loader_->handled = !raise;
     if (raise) throw;
   }
 }
@@ -281,15 +315,10 @@ void TZervaCube::SaveCube(TStream* stream) {
   if (!stream) BadArgument("stream");
   check_active_state(true, true);
   if (!stored_cube_writer) throw EOLAPStateError(ERR_MICRO_GENERAL);
-  const bool wait = events_allowed();
-  if (wait) do_action_wait(this, wat_Save, true);
-  struct wait_end {
-    TZervaCube* cube;
-    bool open;
-    ~wait_end() noexcept(false) {
-      if (open) cube->do_action_wait(cube, wat_Save, false);
-    }
-  } end_wait{this, wait};
+  // The wait handler may free this cube: the save then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_C_INACTIVE);
+  const cube_wait wait(this, wat_Save, events_allowed());
   stored_cube_writer(this, stream);
 }
 
@@ -335,37 +364,40 @@ void TZervaCube::activate() {
     LoadCube(data_path_, 0);
     return;
   }
+  // The open and wait handlers, the stopwatch's observer and the listeners
+  // may free this cube: the opening then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_C_INACTIVE);
+  const TGoingFlag self(this);
   try {
     call_notify_event(BeforeOpen);
     // Events are off while loading or designing; so is the wait.
-    struct wait_scope {
-      TZervaCube* cube;
-      bool open;
-      ~wait_scope() noexcept(false) {
-        if (open) cube->do_action_wait(cube, wat_Open, false);
-      }
-    } wait{this, events_allowed()};
-    if (wait.open) do_action_wait(this, wat_Open, true);
+    const cube_wait wait(this, wat_Open, events_allowed());
     ensure_dataset();
     std::unique_ptr<TZervaCursor> cursor(GetCursor());
     cursor->open_dataset(data_source_->DataSet(), nullptr);
     OpenCursor(cursor.get());
     cursor.reset();
+    op.done();
     call_notify_event(AfterOpen);
   } catch (const OLAPException&) {
-    set_active(false);
+    if (!self.going()) set_active(false);
     throw;
   } catch (const Exception&) {
-    set_active(false);
+    if (!self.going()) set_active(false);
     throw;
   } catch (const std::exception& e) {
-    set_active(false);
+    if (!self.going()) set_active(false);
     RaiseEngineException(e);
   }
 }
 
 void TZervaCube::OpenCursor(TZervaCursor* cursor) {
   if (!cursor) RaiseNullArgument();
+  // The close handlers and listeners may free this cube: the opening then
+  // ends there.
+  TServedOperation op;
+  op.serve(this, ERR_C_INACTIVE);
   set_active(false);
   open_data(cursor);
 }
@@ -384,6 +416,10 @@ void TZervaCube::open_data(TZervaCursor* cursor) {
                              : std::string("$reccount"));
   }
   fact_names.emplace_back();
+  // The stopwatch's observer may free this cube: the opening ends there.
+  TServedOperation op;
+  op.serve(this, ERR_C_INACTIVE);
+  const TGoingFlag self(this);
   PTDirectSmartPtr<KVOLAP::HyperCube> built;
   try {
     TStopwatchGuard watch(swe_BuildCube, this);
@@ -397,15 +433,21 @@ void TZervaCube::open_data(TZervaCursor* cursor) {
   TOLAPFields::Updating dims_bracket(dims_.get());
   fix_dimtypes(cursor);
   chain().BeginUpdate();
+  // A cube freed by a listener took its chain along.
   struct chain_end {
     notify_chain_t& chain;
-    ~chain_end() noexcept(false) { chain.EndUpdate(); }
-  } end_chain{chain()};
+    const TGoingFlag& self;
+    ~chain_end() noexcept(false) {
+      if (!self.going()) chain.EndUpdate();
+    }
+  } end_chain{chain(), self};
   CubePtr holder;
   holder.set_cube(built.get());
   built = nullptr;
   set_datacube(holder, false);
   dims_->set_pending_bits(fcc_Bracket);
+  // The listeners are told as the brackets close, once the cube is open.
+  op.done();
   StateChanged(fcc_All);
 }
 
@@ -541,13 +583,20 @@ void TZervaCube::bind(TZervaCube* other) {
 }
 
 void TZervaCube::deactivate() {
+  // The close handler and the listeners of the slices closed on the way may
+  // free this cube: the close then ends there. A cube being destroyed closes
+  // in quiet, where nothing is asked.
+  TServedOperation op;
+  op.serve(this, ERR_C_INACTIVE);
+  const TGoingFlag self(this);
   call_notify_event(BeforeClose);
   deactivate_facts();
   engine_.set_cube(nullptr);
   ResetFieldNumbers(dims_.get());
   ResetFieldNumbers(base_facts_.get());
+  op.done();
   StateChanged(fcc_All);
-  call_notify_event(AfterClose);
+  if (!self.going()) call_notify_event(AfterClose);
 }
 
 void TZervaCube::on_dims_change(TObject*, unsigned code, bool before) {
@@ -650,10 +699,14 @@ void TZervaCube::ExportData(const AnsiString& path, unsigned type) {
 void TZervaCube::ImportData(const AnsiString& path, unsigned type) {
   std::unique_ptr<TZervaCursor> cursor(GetCursor());
   cursor->open_textfile(path, type == 1 ? 1 : 0);
+  // The opening may end because its handlers freed this cube: its memory
+  // stays for the flag until the hold closes.
+  const TDestructionHold hold;
+  const TGoingFlag self(this);
   try {
     OpenCursor(cursor.get());
   } catch (...) {
-    set_active(false);
+    if (!self.going()) set_active(false);
     throw;
   }
 }

@@ -72,12 +72,15 @@ class TZervaCube : public TCubeSite {
 
     PTDirectSmartPtr<KVOLAP::HyperCube> cube;
     PTDirectSmartPtr<KVOLAP::FactsRegistry> registry;
+    // Counts the engine cubes held.
+    unsigned long cubes = 0;
   };
 
   explicit TZervaCube(TComponent* owner);
   ~TZervaCube() override;
 
   bool get_active() const override { return engine_.cube.get() != nullptr; }
+  unsigned long activation() const override { return get_active() ? engine_.cubes : 0; }
   KVOLAP::HyperCube* engine_cube() const override { return engine_.cube.get(); }
   // Builds the virtual dimensions the engine cube lacks, then numbers every
   // dimension.

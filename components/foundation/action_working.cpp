@@ -1,5 +1,7 @@
 #include "components/foundation/action_working.h"
 
+#include <exception>
+
 #include "platform/controls/screen.h"
 
 namespace {
@@ -13,7 +15,17 @@ ActionWorking::ActionWorking(TObject* sender, const TActionWaitEvent& handler, T
   if (start_now) start();
 }
 
-ActionWorking::~ActionWorking() noexcept(false) { stop(); }
+ActionWorking::~ActionWorking() noexcept(false) {
+  if (std::uncaught_exceptions() == 0) {
+    stop();
+    return;
+  }
+  // An error is on its way: the handler's own cannot replace it.
+  try {
+    stop();
+  } catch (...) {
+  }
+}
 
 void ActionWorking::start() {
   if (started_ || !sender_ || !handler_) return;

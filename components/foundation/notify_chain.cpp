@@ -1,5 +1,7 @@
 #include "components/foundation/notify_chain.h"
 
+#include "platform/rtl/call_out.h"
+
 notify_item_t::~notify_item_t() {
   while (entries_) notify_list_t::kill(entries_);
 }
@@ -46,7 +48,14 @@ void notify_chain_t::_compact() {
 void notify_chain_t::_notify(unsigned bits) {
   bits &= ~NOTIFY_BRACKET_CLOSED;
   if (!bits || !clients_ || delivering_) return;
+  // One call out for the whole delivery: every client hears, then the
+  // operation that sent the notice learns what the clients freed.
+  TCallOut out;
+  deliver(bits);
+  out.returned();
+}
 
+void notify_chain_t::deliver(unsigned bits) {
   std::unique_ptr<notify_list_t> list = std::move(clients_);
   bool destroyed = false;
   delivering_ = list.get();

@@ -115,6 +115,8 @@ class notify_chain_t {
   int update_count() const { return update_count_; }
 
  private:
+  void deliver(unsigned bits);
+
   TObject* sender_;
   std::unique_ptr<notify_list_t> clients_;
   // The list being delivered to while it is detached, else null.

@@ -1,6 +1,7 @@
 #include "components/foundation/stopwatch.h"
 
 #include "platform/classes/component.h"
+#include "platform/rtl/call_out.h"
 #include "support/pvarn/timer.h"
 
 namespace {
@@ -39,6 +40,7 @@ TStopwatchGuard::TStopwatchGuard(TStopwatchEvent kind, TComponent* component)
   } else {
     kind_ = swe_None;
   }
+  TCallOutCheckpoint::Ask();
 }
 
 TStopwatchGuard::~TStopwatchGuard() {
@@ -54,6 +56,7 @@ void TStopwatchGuard::stop(bool report_it) {
   real_ = state().real.seconds() - real_start_;
   report();
   kind_ = swe_None;
+  TCallOutCheckpoint::Ask();
 }
 
 bool TStopwatchGuard::report() const {
@@ -73,6 +76,8 @@ bool TStopwatchGuard::report() const {
     }
   } guard{s, running};
   try {
+    // The timed operation learns below what the observer freed or closed.
+    TQuietCallOuts quiet;
     const TStopwatchObserver observer = s.observer;
     observer(component_, kind_, sequence_, cpu_, real_);
   } catch (...) {  // the timed operation must not fail because of its observer

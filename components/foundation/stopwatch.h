@@ -8,6 +8,8 @@
 // sequence number. The observer's own time is not counted, and its
 // exceptions never reach the timed operation (one raised on the first call
 // disarms the guard). Sequence numbers count per kind, observed or not.
+// Either call is a call out: after it, the operation that timed itself asks
+// whether what it serves is still there (call_out.h), and may end there.
 // Main thread only; the state is process-wide, made on first use.
 #pragma once
 

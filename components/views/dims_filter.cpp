@@ -3,6 +3,7 @@
 #include "components/cube/cube_dim.h"
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/action_working.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/stopwatch.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -46,7 +47,7 @@ void refuse_unfilterable(TZervaSlice* slice, const TCubeDim* dim) {
 
 // ---- TDimFilterData ----
 
-TDimFilterData::TDimFilterData(TCubeDim* dim, TZervaSlice* slice) : dim_(dim), slice_(slice) {
+TDimFilterData::TDimFilterData(TCubeDim* dim, TZervaSlice* slice) : dim_(dim), dim_flag_(dim), slice_(slice) {
   if (TSliceDim* own = slice->get_dims()->Find(dim->FieldName())) set_single_value(own->get_disallow_multiple_values());
 }
 
@@ -97,19 +98,17 @@ void TDimFilterData::assign_bits(const pvarn::bitarray& bits) {
   stale_ = false;
 }
 
-bool TDimFilterData::commit(const WRefPassive::TWeakRefBase<TWRefComponent>& alive,
-                            const KVOLAP::FactsRegistry* registry) {
+bool TDimFilterData::commit() {
   if (stale_) return false;
   // An array that excludes nothing is no filter.
   const pvarn::bitarray pushed = bits_.any() ? bits_ : pvarn::bitarray();
+  TServedOperation op;
+  op.serve(dim_, ERR_S_INACTIVE);
   bool changed = false;
   {
     TStopwatchGuard stopwatch(swe_FilterSlice, nullptr);
-    // The slice is read once the observer told of the start has returned: it
-    // may have changed the slice, or freed, closed or reopened what this
-    // entry belongs to.
-    if (!alive.alive() || !slice_->slice(false) || slice_->get_cube()->engine_holder().registry.get() != registry)
-      throw EOLAPStateError(ERR_S_INACTIVE);
+    // The observer told of the start may have moved the dimension out of
+    // the values.
     if (!filterable(slice_, dim_)) return false;
     changed = engine_call([&] { return slice_->slice(true)->slice->set_filter(dim_->no(), pushed); });
     stopwatch.stop();
@@ -162,8 +161,9 @@ int TDimFilterData::state_count(TFilterStates states) {
 
 // ---- TDimsFilterImpl ----
 
-TDimsFilterImpl::TDimsFilterImpl(TZervaSlice* slice)
-    : slice_(slice),
+TDimsFilterImpl::TDimsFilterImpl(TDimsFilter* owner, TZervaSlice* slice)
+    : owner_(owner),
+      slice_(slice),
       cube_listener_(notify_listener_t::TChangeEvent(this, &TDimsFilterImpl::on_cube_change),
                      notify_client_t::TDestroyEvent(this, &TDimsFilterImpl::on_cube_destroy)) {
   if (TZervaCube* cube = slice->get_cube()) cube->chain().add(cube_listener_);
@@ -195,26 +195,40 @@ void TDimsFilterImpl::apply() {
   if (update_count != 0 || !apply_requested) return;
   apply_requested = false;
   if (!has_any_data()) return;
-  slice_->changing_notify(0x7000);
-  ActionWorking working(slice_, slice_->OnActionWait, wat_Filter);
-  // A stopwatch observer told of a commit may free the slice and this filter.
-  const WRefPassive::TWeakRefBase<TWRefComponent> alive(slice_);
-  ChainBracket bracket(slice_, slice_->chain());
-  slice_->chain().notify(0x1000);
-  bool changed = false;
+  // The views, the wait handler and the stopwatch's observer told of a
+  // commit may free the slice (this filter goes with it), close or reopen it
+  // or its cube, or free a dimension being committed: the application then
+  // ends there.
+  TZervaSlice* const slice = slice_;
+  TServedOperation op;
+  op.serve(slice, ERR_S_INACTIVE);
+  slice->changing_notify(0x7000);
+  ActionWorking working(slice, slice->OnActionWait, wat_Filter);
+  ChainBracket bracket(slice, slice->chain());
+  slice->chain().notify(0x1000);
   // Nothing to apply to (EOLAPStateError 226): the edits wait.
-  slice_->slice(true);
-  // Held so that a cube reopened meanwhile cannot bring a registry at its address.
-  const PTDirectSmartPtr<KVOLAP::FactsRegistry> registry = slice_->get_cube()->engine_holder().registry;
-  // The copies leave the filter while they commit: a stopwatch observer told
-  // of a commit may edit, apply or cancel the filter.
+  slice->slice(true);
+  op.serve_active(owner_, ERR_S_INACTIVE);
+  op.serve_active(slice->get_cube(), ERR_S_INACTIVE);
+  // The copies leave the filter while they commit: the observer may edit,
+  // apply or cancel the filter. Each dimension is asked before its commit
+  // whether an earlier commit's observer freed it.
   std::vector<std::unique_ptr<TDimFilterData>> entries = std::move(data_);
   data_.clear();
-  for (auto& entry : entries)
-    if (entry && filterable(slice_, entry->dim()) && entry->commit(alive, registry.get())) changed = true;
-  if (changed) slice_->chain().notify(0x7000);
+  std::vector<TGoingFlag> dims;
+  dims.reserve(entries.size());
+  for (const auto& entry : entries) dims.emplace_back(entry ? entry->dim() : nullptr);
+  bool changed = false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i]) continue;
+    if (dims[i].going()) throw EOLAPStateError(ERR_S_INACTIVE);
+    if (filterable(slice, entries[i]->dim()) && entries[i]->commit()) changed = true;
+  }
+  if (changed) slice->chain().notify(0x7000);
   discard();
-  if (slice_->OnFiltered) slice_->OnFiltered(slice_);
+  // What the listeners and the event do when told no longer undoes it.
+  op.done();
+  if (slice->OnFiltered) slice->OnFiltered(slice);
 }
 
 TDimsFilterImpl::Pending TDimsFilterImpl::take_pending() {
@@ -222,6 +236,7 @@ TDimsFilterImpl::Pending TDimsFilterImpl::take_pending() {
   pending.data = std::move(data_);
   pending.apply_requested = apply_requested;
   pending.update_count = update_count;
+  set_aside_ = true;
   data_.clear();
   apply_requested = false;
   update_count = 0;
@@ -230,7 +245,7 @@ TDimsFilterImpl::Pending TDimsFilterImpl::take_pending() {
 
 void TDimsFilterImpl::restore_pending(Pending pending) {
   for (auto& entry : pending.data) {
-    if (!entry || entry->dim()->no() < 0 || !filterable(slice_, entry->dim())) continue;
+    if (!entry || entry->dim_gone() || entry->dim()->no() < 0 || !filterable(slice_, entry->dim())) continue;
     entry->forget_lists();
     const size_t n = static_cast<size_t>(entry->dim()->no());
     if (n >= data_.size()) data_.resize(n + 1);
@@ -238,6 +253,7 @@ void TDimsFilterImpl::restore_pending(Pending pending) {
   }
   apply_requested = pending.apply_requested;
   update_count = pending.update_count;
+  set_aside_ = false;
 }
 
 void TDimsFilterImpl::drop_unfilterable() {
@@ -246,6 +262,14 @@ void TDimsFilterImpl::drop_unfilterable() {
 }
 
 void TDimsFilterImpl::discard() {
+  // Cancelled on an inactive slice: by a deactivation, which ends the round
+  // unless a rebuild set the edits aside.
+  if (!slice_->get_active()) {
+    if (set_aside_)
+      set_aside_ = false;
+    else
+      ++round_;
+  }
   stored_.reset();
   apply_requested = false;
   data_.clear();
@@ -266,10 +290,12 @@ void TDimsFilterImpl::on_cube_destroy(TObject*) { discard(); }
 
 TDimsFilter::TDimsFilter(TZervaSlice* slice) {
   if (!slice) RaiseNullArgument();
-  impl_ = std::make_unique<TDimsFilterImpl>(slice);
+  impl_ = std::make_unique<TDimsFilterImpl>(this, slice);
 }
 
 TDimsFilter::~TDimsFilter() = default;
+
+unsigned long TDimsFilter::activation() const { return slice()->get_active() ? impl_->round() : 0; }
 
 TDimsFilter* TDimsFilter::safe_filter(const TSliceDim* dim) {
   if (!dim) RaiseNullArgument();
@@ -377,8 +403,18 @@ void TDimsFilter::FetchValues(const TCubeDim* dim, const TFetchFilterValue& call
   if (!callback) return;
   const int count = GetValuesCount(dim, states);
   if (count == 0) return;
-  // The callback may edit, apply or cancel the filter, or move dimensions,
-  // which frees working copies: the values to fetch are listed first.
+  // The callback may free the slice (this filter goes with it) or the
+  // dimension, or free, close or reopen the cube: the fetch then ends there.
+  // The values are the cube's; their states, the slice's as it is when each
+  // value is told: a slice closed meanwhile ends the fetch.
+  TZervaSlice* const slice = this->slice();
+  TServedOperation op;
+  op.serve(slice, ERR_S_INACTIVE);
+  op.serve_active(slice->get_cube(), ERR_C_INACTIVE);
+  op.serve(dim, ERR_FLD_UNBOUND);
+  // The callback may also edit, apply or cancel the filter, or move
+  // dimensions, which frees working copies: the values to fetch are listed
+  // first.
   const bool all = states == ALLFilterStates;
   const std::vector<int> indices = all ? std::vector<int>() : impl_->data(dim)->state_indices(states);
   const bool single = states == TFilterStates{fs_Visible} || states == TFilterStates{fs_FilteredOut} ||
@@ -388,8 +424,9 @@ void TDimsFilter::FetchValues(const TCubeDim* dim, const TFetchFilterValue& call
                                                               : fs_Hidden;
   bool stop = false;
   for (int i = 0; i < count && !stop; ++i) {
+    if (!slice->get_active()) throw EOLAPStateError(ERR_S_INACTIVE);
     const int n = all ? i : indices[static_cast<size_t>(i)];
-    const TFilterState state = single ? only : ValueStateByNdx(dim, n);
+    const TFilterState state = single ? only : value_state(dim, n);
     Variant value;
     dim->GetValue(n, value);
     callback(const_cast<TCubeDim*>(dim), value, state, stop);
@@ -454,16 +491,23 @@ void TDimsFilter::Filter(const TCubeDim* dim, const TFilterPredicate& predicate)
   }
   safe_cubedim(dim);
   refuse_unfilterable(slice(), dim);
-  // The predicate may change the filter or the slice, which frees working
-  // copies: it answers into a copy, the edit once it has answered for every
-  // value, if the dimension can still be filtered then.
+  // The predicate may free the slice (this filter goes with it) or the
+  // dimension, or free, close or reopen the cube, whose values it answers
+  // for: the filter then ends there. It may also change the filter or the
+  // slice, which frees working copies: it answers into a copy, the edit once
+  // it has answered for every value, if the dimension can still be filtered
+  // then. The edit waits for an active slice, as any edit does.
+  TServedOperation op;
+  op.serve(slice(), ERR_S_INACTIVE);
+  op.serve_active(slice()->get_cube(), ERR_C_INACTIVE);
+  op.serve(dim, ERR_FLD_UNBOUND);
   pvarn::bitarray bits = impl_->data(dim)->bits();
   for (size_t i = 0; i < bits.size(); ++i) {
     Variant value;
     dim->GetValue(static_cast<int>(i), value);
     bits.set(i, predicate(const_cast<TCubeDim*>(dim), value));
   }
-  safe_cubedim(dim);
+  op.done();
   refuse_unfilterable(slice(), dim);
   impl_->data(dim)->assign_bits(bits);
   impl_->apply();

@@ -21,8 +21,6 @@
 #include <vector>
 
 #include "components/foundation/notify_chain.h"
-#include "components/foundation/weak_reference.h"
-#include "components/foundation/wref_component.h"
 #include "components/foundation/wref_objects.h"
 #include "components/foundation/zerva_enums.h"
 #include "platform/rtl/closure.h"
@@ -30,10 +28,8 @@
 #include "platform/rtl/variant.h"
 #include "support/pvarn/bitarray.h"
 
-namespace KVOLAP {
-class FactsRegistry;
-}
 class TZervaSlice;
+class TDimsFilter;
 class TSliceDim;
 class TCubeDim;
 class TStream;
@@ -58,18 +54,18 @@ class TDimFilterData {
   pvarn::bitarray& bits();
   bool stale() const { return stale_; }
   TCubeDim* dim() const { return dim_; }
+  // The dimension went (freed while the copy was set aside).
+  bool dim_gone() const { return dim_flag_.going(); }
   bool single_value() const { return single_; }
   // EOLAPFilterError 233 for excluding in single-value mode.
   void set_value(int index, bool filter_out);
   void apply_operation(TFilterOperation op);
   void set_single_value(bool value);
   void assign_bits(const pvarn::bitarray& bits);
-  // Pushes the working copy to the engine; whether the engine changed.
-  // EOLAPStateError 226 when the stopwatch observer told of the commit
-  // freed the slice (alive is its reference), closed it, or opened its cube
-  // again (registry is the cube's facts registry the apply began with): the
-  // entry's dimension and bits belong to what went.
-  bool commit(const WRefPassive::TWeakRefBase<TWRefComponent>& alive, const KVOLAP::FactsRegistry* registry);
+  // Pushes the working copy to the engine; whether the engine changed. Runs
+  // within an application, which serves the slice and its cube; EOLAPStateError
+  // 226 when the stopwatch's observer told of the commit frees the dimension.
+  bool commit();
   void unload();
   // Drops the lists of values by state (the engine slice changed).
   void forget_lists();
@@ -80,6 +76,7 @@ class TDimFilterData {
 
  private:
   TCubeDim* dim_;
+  TGoingFlag dim_flag_;
   TZervaSlice* slice_;
   pvarn::bitarray bits_;
   bool stale_ = true;
@@ -89,7 +86,7 @@ class TDimFilterData {
 
 class TDimsFilterImpl {
  public:
-  explicit TDimsFilterImpl(TZervaSlice* slice);
+  TDimsFilterImpl(TDimsFilter* owner, TZervaSlice* slice);
   TDimsFilterImpl(const TDimsFilterImpl&) = delete;
   TDimsFilterImpl& operator=(const TDimsFilterImpl&) = delete;
   ~TDimsFilterImpl();
@@ -101,6 +98,10 @@ class TDimsFilterImpl {
   bool has_any_data() const;
   void apply();
   void discard();
+  // The round of the edits: a deactivation of the slice cancels them and
+  // ends their round, and with it an application under way; a rebuild of the
+  // engine slice sets them aside before it deactivates and keeps the round.
+  unsigned long round() const { return round_; }
 
   // The working copies, the request of an Apply and the update bracket,
   // taken out while the slice rebuilds its engine slice (which discards the
@@ -112,6 +113,7 @@ class TDimsFilterImpl {
     bool apply_requested = false;
     int update_count = 0;
   };
+  // Taking them marks the next deactivation as the rebuild's.
   Pending take_pending();
   void restore_pending(Pending pending);
   // Drops the working copies of dimensions that can no longer be filtered
@@ -136,10 +138,13 @@ class TDimsFilterImpl {
   void on_cube_change(TObject* sender, unsigned code);
   void on_cube_destroy(TObject* sender);
 
+  TDimsFilter* owner_;
   TZervaSlice* slice_;
   std::vector<std::unique_ptr<TDimFilterData>> data_;
   std::unique_ptr<TMemoryStream> stored_;
   notify_client_t cube_listener_;
+  unsigned long round_ = 1;
+  bool set_aside_ = false;
 };
 
 class TDimsFilter : public TWRefObject {
@@ -151,6 +156,9 @@ class TDimsFilter : public TWRefObject {
 
   TZervaSlice* slice() const { return impl_->slice(); }
   TDimsFilterImpl* impl() const { return impl_.get(); }
+  // A number of the slice's activation that the edits belong to, 0 while
+  // the slice is inactive: a rebuild of the engine slice keeps it.
+  unsigned long activation() const;
   static TDimsFilter* safe_filter(const TSliceDim* dim);
   // EOLAPValueError 21 for null, 25 for a dimension of another cube,
   // EOLAPStateError 64 for an inactive cube.

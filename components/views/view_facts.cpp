@@ -3,6 +3,7 @@
 #include "components/cube/cube_fact.h"
 #include "components/cube/field_names.h"
 #include "components/cube/zerva_cube.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -117,8 +118,10 @@ bool TViewFact::get_visible() {
 }
 
 void TViewFact::set_visible(bool value) {
+  // Code told of the change may free this fact.
+  const TGoingFlag self(this);
   change_visible(value);
-  if (value) return;
+  if (value || self.going()) return;
   // Streams of older releases store only the hidden facts; the view shows
   // the others once it is read.
   TViewFacts* f = facts();
@@ -130,6 +133,10 @@ void TViewFact::change_visible(bool value) {
   if (value == get_visible()) return;
   TViewFacts* f = facts();
   TZervaView* v = f ? f->view() : nullptr;
+  // The facts' callback told of the change may free this fact or the view.
+  TServedOperation op;
+  op.serve(this, ERR_V_INACTIVE);
+  op.serve(v, ERR_V_INACTIVE);
   const bool active = v && v->get_active();
   const int number = no();
   if (value && number < 0 && active) {
@@ -147,6 +154,7 @@ void TViewFact::change_visible(bool value) {
       update_used_facts(slice);
     }
   }
+  op.done();
   if (f) f->on_changed(1024);
 }
 

@@ -10,6 +10,7 @@
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/stopwatch.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
@@ -147,15 +148,17 @@ KVOLAP::Slice::axis_t TZervaSlice::root_code() const {
 
 void TZervaSlice::activate() {
   TZervaCube* cube = EnsureCube();
-  // The bracket closes last: a listener told of the activation may free this
-  // slice, so the wait ends before the news goes out. The stopwatch observer
-  // told of the build may free the slice or its cube.
-  const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
-  const WRefPassive::TWeakRefBase<TWRefComponent> cube_alive(cube);
+  // Listeners, the wait handler and the stopwatch's observer may free or
+  // close this slice or its cube: the activation then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_S_INACTIVE);
+  op.serve(cube, ERR_C_INACTIVE);
+  const TGoingFlag self(this);
   ChainBracket bracket(this, chain());
   ActionWorking working(this, OnActionWait, wat_Open);
   CheckFields();
   cube->set_active(true);
+  op.serve_active(cube, ERR_C_INACTIVE);
   try {
     link_dims();
     simple_vector<int> arrangement;
@@ -170,28 +173,26 @@ void TZervaSlice::activate() {
     for (size_t k = 0; k < used.size() && views > 0; ++k)
       if (used[k]) facts->use_fact(static_cast<unsigned>(k), true);
     TStopwatchGuard stopwatch(swe_ActivateSlice, this);
-    // A slice freed meanwhile is not touched again.
-    if (!alive.alive()) throw EOLAPStateError(ERR_S_INACTIVE);
-    if (!cube_alive.alive()) throw EOLAPStateError(ERR_C_INACTIVE);
     PTDirectSmartPtr<KVOLAP::Slice> engine(
         new KVOLAP::Slice(facts, arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), all,
                           root_code()));
     stopwatch.stop();
-    // An observer told of the build may have closed the cube, or closed and
-    // opened it again: the slice stands only over the facts it was built on.
-    if (!cube->get_facts()->get_active() || cube->engine_holder().registry.get() != facts->registry().get())
-      throw EOLAPStateError(ERR_C_INACTIVE);
+    // The slice stands only over the facts it was built on.
+    if (cube->engine_holder().registry.get() != facts->registry().get()) throw EOLAPStateError(ERR_C_INACTIVE);
     holder_ = std::make_unique<SlicePtr>(engine.get());
+    ++activations_;
     activate_filters();
-    // Told only once the slice is whole: a failed activation announces nothing.
+    // Told only once the slice is whole: a failed activation announces
+    // nothing, and what the listeners do then no longer undoes it.
+    op.done();
     chain().notify(0x10000);
   } catch (const Exception&) {
-    if (!alive.alive()) throw;
+    if (self.going()) throw;
     holder_.reset();
     unlink_dims();
     throw;
   } catch (const std::exception& e) {
-    if (!alive.alive()) throw;
+    if (self.going()) throw;
     holder_.reset();
     unlink_dims();
     RaiseEngineException(e);
@@ -199,6 +200,10 @@ void TZervaSlice::activate() {
 }
 
 void TZervaSlice::deactivate() {
+  // A listener told of the deactivation may free the slice: its views then
+  // left with it.
+  const TDestructionHold hold;
+  const TGoingFlag self(this);
   std::unique_ptr<SlicePtr> holder = std::move(holder_);
   holder.reset();
   if (filter_) filter_->Cancel();
@@ -206,10 +211,10 @@ void TZervaSlice::deactivate() {
   try {
     StateChanged(0x0FFFFFFF);
   } catch (...) {
-    close_views();
+    if (!self.going()) close_views();
     throw;
   }
-  close_views();
+  if (!self.going()) close_views();
 }
 
 void TZervaSlice::close_views() {
@@ -237,6 +242,8 @@ void TZervaSlice::activate_filters() {
   // in it: the activation's single values stand at once, and the user's
   // edits wait for the user's Apply.
   const bool bracketed = filter_ && filter_->Updating();
+  // The stopwatch's observer of the filter's application may free the slice.
+  const TGoingFlag self(this);
   TDimsFilterImpl::Pending pending;
   if (bracketed) pending = filter_->impl()->take_pending();
   try {
@@ -259,7 +266,7 @@ void TZervaSlice::activate_filters() {
       filter_->Apply();
     }
   } catch (...) {
-    if (bracketed) filter_->impl()->restore_pending(std::move(pending));
+    if (bracketed && !self.going()) filter_->impl()->restore_pending(std::move(pending));
     throw;
   }
   if (bracketed) filter_->impl()->restore_pending(std::move(pending));
@@ -277,6 +284,8 @@ bool TZervaSlice::grouping_differs() const {
 }
 
 bool TZervaSlice::rebuild() {
+  TServedOperation op;
+  op.serve(this, ERR_S_INACTIVE);
   KVOLAP::Permutation& old = holder_->permutation();
   std::vector<std::pair<int, pvarn::bitarray>> kept;
   const std::vector<int>& grouping = old.grouping_dimensions();
@@ -296,6 +305,8 @@ bool TZervaSlice::rebuild() {
     if (auto* view = dynamic_cast<TZervaView*>(children->Items(i)); view && view->get_active()) {
       views.emplace_back(view);
       take_off(view);
+      // What a view's listeners raised is theirs; a slice they freed is not.
+      op.check();
     }
   // Edits not yet applied stay pending over the new engine slice.
   TDimsFilterImpl::Pending pending;
@@ -318,14 +329,21 @@ bool TZervaSlice::rebuild() {
     try {
       v->reactivate();
     } catch (...) {
+      op.check();
       // A listener that refused the view's return may have left it active.
       if (view.peek() && v->get_active()) take_off(v);
     }
+    op.check();
   }
   return dropped;
 }
 
 bool TZervaSlice::update_permutation() {
+  // Listeners, the wait handler and the stopwatch's observer may free or
+  // close the slice: the permutation then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_S_INACTIVE);
+  const TGoingFlag self(this);
   // A dimension that joins or leaves the invisible axis joins or leaves the
   // values: the engine slice groups by the others alone.
   if (get_active() && dims_->GetActiveDimsCount() != 0 && grouping_differs()) {
@@ -337,29 +355,30 @@ bool TZervaSlice::update_permutation() {
     const std::vector<int> order = holder_->slice->order();
     const int horizontal = holder_->slice->horizontal_count();
     const bool dropped = rebuild();
-    ChainBracket bracket(chain());
-    if (dropped) chain().notify(0x7000);
-    chain().notify(0x100);
     // A rotation only when the arrangement itself changed; a slice that a
     // listener deactivated meanwhile counts as changed, as an inactive one does.
-    if (!holder_) return true;
-    return order != holder_->slice->order() || horizontal != holder_->slice->horizontal_count();
+    const bool rotated =
+        !holder_ || order != holder_->slice->order() || horizontal != holder_->slice->horizontal_count();
+    op.done();
+    ChainBracket bracket(this, chain());
+    if (dropped) chain().notify(0x7000);
+    chain().notify(0x100);
+    return rotated;
   }
   bool result = true;
   {
-    const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
     ChainBracket bracket(this, chain());
     if (get_active()) {
       ActionWorking working(this, OnActionWait, wat_Permute);
       if (dims_->GetActiveDimsCount() == 0) {
+        op.done();
         set_active(false);
         result = false;
       } else {
         changing_notify(8);
         TStopwatchGuard stopwatch(swe_PermuteSlice, this);
-        // The observer told of the start may have deactivated the slice, or
-        // freed it: the arrangement is read once it has returned.
-        if (!alive.alive()) throw EOLAPStateError(ERR_S_INACTIVE);
+        // A slice closed meanwhile has nothing to permute; one opened again
+        // was built on the arrangement as it is.
         if (holder_) {
           simple_vector<int> arrangement;
           dim_numbers(arrangement, nullptr);
@@ -367,12 +386,14 @@ bool TZervaSlice::update_permutation() {
             return holder_->slice->set_permutation(
                 arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), root_code());
           });
+          op.done();
           stopwatch.stop();
         }
+        op.done();
       }
     }
   }
-  if (result) chain().notify(0x100);
+  if (result && !self.going()) chain().notify(0x100);
   return result;
 }
 
@@ -382,7 +403,13 @@ void TZervaSlice::changing_notify(unsigned code) {
     if (auto* view = dynamic_cast<TSliceChangeTarget*>(children->Items(i))) view->on_change(this, code | 0x20000000);
 }
 
-void TZervaSlice::on_dims_change(TObject*, unsigned code, bool before) {
+void TZervaSlice::on_dims_change(TObject* sender, unsigned code, bool before) {
+  // Listeners told of a rotation, and the OnRotated handler, may free the
+  // slice: the handling then stops.
+  TServedOperation::Handle(this, [&] { take_dims_change(sender, code, before); });
+}
+
+void TZervaSlice::take_dims_change(TObject*, unsigned code, bool before) {
   if (before) {
     if ((code & 0xE0) == 0) return;
     if ((code & 0xE0) == 0x80)
@@ -497,10 +524,15 @@ void TZervaSlice::delete_filter() { filter_.reset(); }
 
 void TZervaSlice::set_parent_node(TNodeComponent* parent) {
   if (parent == parent_node()) return;
+  // Listeners told of the deactivation may free this slice or the new cube.
+  TServedOperation op;
+  op.serve(this, ERR_S_INACTIVE);
+  op.serve(parent, ERR_S_NO_CUBE);
   set_active(false);
   delete_filter();
   if (TNodeComponent* former = parent_node()) former->chain().remove(cube_listener_);
   TNodeComponent::set_parent_node(parent);
+  op.done();
   if (TNodeComponent* cube = parent_node()) {
     cube->chain().add(cube_listener_);
     on_change(cube, 0x0FFFFFFF);

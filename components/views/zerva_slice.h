@@ -64,6 +64,8 @@ class TZervaSlice : public TNodeComponent {
   void set_dims(TSliceDims* dims) { dims_->Assign(dims); }
 
   bool get_active() const { return holder_ != nullptr; }
+  // A number of the current activation, 0 while inactive.
+  unsigned long activation() const { return holder_ ? activations_ : 0; }
   // Nothing while loading or when unchanged.
   void set_active(bool value);
   // True when the activity equals required; else false or, with raise,
@@ -147,12 +149,14 @@ class TZervaSlice : public TNodeComponent {
   void on_change(TObject* sender, unsigned code);
   void on_destroy(TObject* sender);
   void on_dims_change(TObject* sender, unsigned code, bool before);
+  void take_dims_change(TObject* sender, unsigned code, bool before);
   void read_main_axis(TReader* reader);
   void read_filter_data(TStream* stream);
   void write_filter_data(TStream* stream);
   bool filter_data_wanted();
 
   std::unique_ptr<SlicePtr> holder_;
+  unsigned long activations_ = 0;
   TDimAxis root_axis_ = da_horizontal;
   bool pin_root_ = false;
   std::unique_ptr<TSliceDims> dims_;

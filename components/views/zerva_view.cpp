@@ -7,6 +7,7 @@
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/stopwatch.h"
 #include "components/foundation/storage_helper.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
@@ -131,31 +132,34 @@ void TZervaView::set_active(bool value) {
 
 void TZervaView::activate() {
   TZervaSlice* slice = EnsureSlice();
-  // A listener told of the slice's activation, or the stopwatch observer
-  // told of its build, may free the slice or this view.
-  const WRefPassive::TWeakRefBase<TWRefComponent> alive(slice);
-  const WRefPassive::TWeakRefBase<TWRefComponent> self(this);
+  // Listeners told of the slice's activation or of this view's, and the
+  // stopwatch's observer told of the slice's build, may free or close the
+  // slice or this view: the activation then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_V_INACTIVE);
+  op.serve(slice, ERR_V_NO_SLICE);
+  const TGoingFlag self(this);
   // The slice's own activation joins the view's one notification.
   ChainBracket outer(this, chain());
   {
     activating_ = true;
     struct Reset {
-      const WRefPassive::TWeakRefBase<TWRefComponent>& view;
-      bool& flag;
+      TZervaView* view;
+      const TGoingFlag& self;
       ~Reset() {
-        if (view.alive()) flag = false;
+        if (!self.going()) view->activating_ = false;
       }
-    } reset{self, activating_};
+    } reset{this, self};
     slice->set_active(true);
   }
-  if (!self.alive()) throw EOLAPStateError(ERR_V_INACTIVE);
-  if (!alive.peek()) throw EOLAPStateError(ERR_V_NO_SLICE);
+  op.serve_active(slice, ERR_S_INACTIVE);
   try {
     // Settings are kept per slice axis: 0 vertical, 1 horizontal.
     holder_ = std::make_unique<ViewPtr>(new KVOLAP::View(
         slice->slice(true)->slice, level_limit(settings_[0].max_width), level_limit(settings_[1].max_width)));
+    ++activations_;
     get_facts()->reset_parent();
-    ChainBracket bracket(chain());
+    ChainBracket bracket(this, chain());
     chain().notify(0x10000);
     get_dims()->Resync();
     update_used_facts(slice);
@@ -165,11 +169,13 @@ void TZervaView::activate() {
     // before the rebuild.
     restore_tails();
     update_maxlevel();
+    // What the listeners do when told no longer undoes the activation.
+    op.done();
   } catch (const Exception&) {
-    set_active(false);
+    if (!self.going()) set_active(false);
     throw;
   } catch (const std::exception& e) {
-    set_active(false);
+    if (!self.going()) set_active(false);
     RaiseEngineException(e);
   }
 }
@@ -299,9 +305,27 @@ void TZervaView::update_maxlevel() {
 void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   if (!fact) RaiseNullArgument();
   if (axis != da_vertical && axis != da_horizontal) RaiseNonGeometricalAxis(axis);
+  // The wait handler, listeners and the stopwatch's observer may free,
+  // close or reopen this view, or free the fact: the sort then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_V_INACTIVE);
+  op.serve(fact, ERR_V_INACTIVE);
+  const TGoingFlag self(this);
   ActionWorking working(this, OnActionWait, wat_Sort);
   check_active_state(true, true);
+  op.serve_active(this, ERR_V_INACTIVE);
+  const unsigned long sorted = activation();
   const int number = fact->no();
+  // The fact stays in the slice's set while the sort runs, whatever the
+  // other views leave meanwhile.
+  struct Sorting {
+    TZervaView* view;
+    const TGoingFlag& self;
+    ~Sorting() {
+      if (!self.going()) view->sorting_fact_ = -1;
+    }
+  } sorting{this, self};
+  sorting_fact_ = number;
   // A hidden fact is served on demand, as a read serves it.
   KVOLAP::FactSet& set = *holder_->view->slice()->factset();
   if (number >= 0 && !set.contains(static_cast<unsigned>(number))) {
@@ -316,19 +340,17 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   simple_vector<int> coordinates(path.size());
   for (size_t i = 0; i < path.size(); ++i) coordinates[i] = path[i];
   const int before = change_counters();
-  const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
-  // Held so that a view activated again meanwhile cannot stand at its address.
-  const PTDirectSmartPtr<KVOLAP::View> sorted = holder_->view;
+  bool changed = false;
   {
     TStopwatchGuard stopwatch(swe_SortView, this);
-    // The observer told of the start may have deactivated the view, freed it,
-    // or activated it again over an engine view the member's coordinates do
-    // not address.
-    if (!alive.alive() || !holder_ || holder_->view.get() != sorted.get()) throw EOLAPStateError(ERR_V_INACTIVE);
     engine_call([&] { engine().sort_by_fact(GetOppositeAxis(axis), number, coordinates); });
+    changed = change_counters() != before;
+    // The sort is done: the observer told of its times cannot undo it.
+    op.done();
     stopwatch.stop();
   }
-  if (change_counters() != before) StateChanged(axis == da_horizontal ? 0x2000 : 0x4000);
+  // Nobody to tell when the observer freed or closed the view.
+  if (changed && !self.going() && activation() == sorted) StateChanged(axis == da_horizontal ? 0x2000 : 0x4000);
 }
 
 void TZervaView::CancelFactSorting(TDimAxis axis) {
@@ -371,10 +393,9 @@ void TZervaView::CancelSortsBy(int number) {
 unsigned TZervaView::resort_axes() {
   unsigned answer = 0;
   const simple_vector<int> none;
-  // Engine axis t is sorted through the other axis's index. A stopwatch
-  // observer told of a sort may deactivate the view, or free it: the engine
-  // view is read afresh after it, and nothing once the view is gone.
-  const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
+  // Engine axis t is sorted through the other axis's index; the engine view
+  // is read afresh after each sort (the caller handles a view that a
+  // stopwatch observer freed or closed meanwhile).
   for (int t = 0; t < 2 && holder_; ++t) {
     KVOLAP::View& v = *holder_->view;
     const int number = v.axis(t).sort_fact();
@@ -384,7 +405,6 @@ unsigned TZervaView::resort_axes() {
     engine_call([&] { v.sort_by_fact(1 - t, -1, none); });
     try {
       TStopwatchGuard stopwatch(swe_SortView, this);
-      if (!alive.alive()) return answer;
       engine_call([&] { engine().sort_by_fact(1 - t, number, coordinates); });
       stopwatch.stop();
     } catch (const Exception&) {
@@ -431,6 +451,12 @@ bool TZervaView::restore_tails() {
 }
 
 void TZervaView::on_change(TObject* sender, unsigned code) {
+  // Listeners of this view and the stopwatch's observer of a re-sort may
+  // free or close it: the handling then stops.
+  TServedOperation::Handle(this, [&] { take_change(sender, code); });
+}
+
+void TZervaView::take_change(TObject* sender, unsigned code) {
   if (IsComponentLoading(this)) return;
   TZervaSlice* slice = get_slice();
   if (slice && !slice->is_loaded()) return;
@@ -469,11 +495,7 @@ void TZervaView::on_change(TObject* sender, unsigned code) {
   if ((code & 0x81) == 0x81) get_facts()->sync_counts();
   // The cube's facts changed: a sort orders by the values the cells show now.
   if (sender == static_cast<TObject*>(slice) && (code & 0x11) && code != 0x0FFFFFFF) {
-    // The stopwatch observer told of a re-sort may free this view.
-    const WRefPassive::TWeakRefBase<TWRefComponent> alive(this);
-    const unsigned resorted = resort_axes();
-    if (!alive.alive()) return;
-    code |= resorted;
+    code |= resort_axes();
   }
   if (code & 0x100) update_dim_flags(true);
   if ((code & 0x100) || restored) {
@@ -502,7 +524,10 @@ void TZervaView::on_facts_change(TObject*, unsigned code, bool before) {
     if ((code & 0xC0) == 0xC0) check_active_state(false, true);
     return;
   }
+  // Listeners told of the change may free this view: nothing more to tell.
+  const TGoingFlag self(this);
   StateChanged(code);
+  if (self.going()) return;
   TZervaSlice* slice = get_slice();
   if ((code & 0x408) && !IsComponentLoading(this) && !(slice && IsComponentLoading(slice)) && OnFactStateChanged)
     OnFactStateChanged(this);
@@ -510,11 +535,16 @@ void TZervaView::on_facts_change(TObject*, unsigned code, bool before) {
 
 void TZervaView::set_parent_node(TNodeComponent* parent) {
   if (parent == parent_node()) return;
+  // Listeners told of the deactivation may free this view or the new slice.
+  TServedOperation op;
+  op.serve(this, ERR_V_INACTIVE);
+  op.serve(parent, ERR_V_NO_SLICE);
   set_active(false);
   // A roll-up remembered over the former slice has no tail on the new one.
   tail_remembered_ = false;
   if (TNodeComponent* former = parent_node()) former->chain().remove(listener_);
   TNodeComponent::set_parent_node(parent);
+  op.done();
   if (TNodeComponent* slice = parent_node()) {
     slice->chain().add(listener_);
     on_change(slice, 0x0FFFFFFF);
@@ -635,7 +665,8 @@ std::vector<bool> used_facts(TZervaSlice* slice, const KVOLAP::FactsRegistry& re
     auto* view = dynamic_cast<TZervaView*>(children->Items(c));
     if (!view || !(view->get_active() || view->activating_)) continue;
     if (views) ++*views;
-    // A sort stays served while it stands, by a hidden fact too.
+    // A sort stays served while it stands, or runs, by a hidden fact too.
+    if (view->sorting_fact_ >= 0 && view->sorting_fact_ < n) used[static_cast<size_t>(view->sorting_fact_)] = true;
     if (view->holder_)
       for (int t = 0; t < 2; ++t)
         if (const int number = view->holder_->view->axis(t).sort_fact(); number >= 0 && number < n)

@@ -48,6 +48,8 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   TZervaSlice* EnsureSlice() const;
 
   bool get_active() const { return holder_ != nullptr; }
+  // A number of the current activation, 0 while inactive.
+  unsigned long activation() const { return holder_ ? activations_ : 0; }
   void set_active(bool value);
   // Activates the view again over its rebuilt slice, as it was before the
   // rebuild deactivated it.
@@ -135,6 +137,7 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   bool designing() const;
 
   void on_change(TObject* sender, unsigned code) override;
+  void take_change(TObject* sender, unsigned code);
   void set_parent_node(TNodeComponent* parent) override;
   TMetaClass* get_child_class() const override { return TNodeComponent::StaticClass(); }
   TMetaClass* get_parent_class() const override { return TZervaSlice::StaticClass(); }
@@ -183,6 +186,9 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   void on_facts_change(TObject* sender, unsigned code, bool before);
 
   std::unique_ptr<ViewPtr> holder_;
+  unsigned long activations_ = 0;
+  // The fact a sort that runs now orders by, -1 without one.
+  int sorting_fact_ = -1;
   // Set while activate() runs: the slice it activates starts with its facts.
   bool activating_ = false;
   mutable std::unique_ptr<TViewDims> dims_;

@@ -13,6 +13,7 @@ ZERVA_PUBLISHED(TOwnedCollection)
 // ---- TCollectionItem ----
 
 TCollectionItem::TCollectionItem(TCollection* collection) {
+  DeleteRunsBeforeDelete();
   if (collection) collection->insert_item(this);
 }
 
@@ -20,13 +21,9 @@ TCollectionItem::~TCollectionItem() {
   if (collection_) collection_->let_go(this);
 }
 
-void TCollectionItem::BeforeDestruction() {
-  SetCollection(nullptr);
-  prepared_ = true;
-}
+void TCollectionItem::BeforeDestruction() { SetCollection(nullptr); }
 
-void TCollectionItem::prepare_for_delete() noexcept {
-  if (prepared_) return;
+void TCollectionItem::BeforeDelete() noexcept {
   deleting_ = true;
   try {
     BeforeDestruction();

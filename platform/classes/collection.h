@@ -15,7 +15,6 @@
 // that refuses to let it go) leaves all the same, and delete raises nothing.
 #pragma once
 
-#include <new>
 #include <vector>
 
 #include "platform/classes/persistent.h"
@@ -33,16 +32,6 @@ class TCollectionItem : public TPersistent {
   ~TCollectionItem() override;
   // Leaves the collection while the item still has its full type.
   void BeforeDestruction() override;
-  // delete runs BeforeDestruction (unless Free already did), then the
-  // destructors: the item leaves its collection as with Free(). Inline, so
-  // that the compiler sees the memory go back where new took it from.
-  void operator delete(TCollectionItem* item, std::destroying_delete_t) {
-    item->prepare_for_delete();
-    void* whole = dynamic_cast<void*>(item);
-    item->~TCollectionItem();
-    ::operator delete(whole);
-  }
-
   TCollection* Collection() const { return collection_; }
   // Leaves the current collection, then joins value at its end.
   virtual void SetCollection(TCollection* value);
@@ -66,14 +55,12 @@ class TCollectionItem : public TPersistent {
 
  private:
   friend class TCollection;
-  // BeforeDestruction for delete, unless Free already ran it: errors are
-  // not passed on; an item still in its collection afterwards leaves by
-  // SetCollection, else without a word.
-  void prepare_for_delete() noexcept;
+  // BeforeDestruction for delete: errors are not passed on; an item still
+  // in its collection afterwards leaves by SetCollection, else without a word.
+  void BeforeDelete() noexcept override;
   TCollection* collection_ = nullptr;
   int id_ = 0;
   bool deleting_ = false;
-  bool prepared_ = false;  // BeforeDestruction ran to its end
 };
 
 class TCollection : public TPersistent {

@@ -15,14 +15,26 @@
 //
 // Objects are destroyed with Free(): it runs BeforeDestruction while the object
 // still has its full type (so overrides and notifications see the real class),
-// then deletes it. TOwnedPtr holds an object and frees it that way.
+// then deletes it. delete runs BeforeDelete, then the destructors: a class
+// whose objects must go alike however they are freed (collection items) runs
+// its BeforeDestruction there. TOwnedPtr holds an object and frees it with
+// Free().
+//
+// Code the library calls may free the object that called it. An object freed
+// during a call out (call_out.h) or while a TDestructionHold is open is
+// destroyed at once (it leaves its owner, collection, indexes and chains),
+// but its memory is given back only when the next operation of the thread
+// opens its first hold, so every caller up the stack can still ask its
+// TGoingFlag and stop.
 //
 // Class references, type descriptions and the class registry are made on
 // first use and never destroyed, so objects that outlive main (or are freed
 // from static destructors) can still ask for their class.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/classes/prop_info.h"
@@ -84,8 +96,58 @@ class TObject {
   virtual void AfterConstruction() {}
   // Runs while the object still has its full type, just before deletion.
   virtual void BeforeDestruction() {}
-  // BeforeDestruction, then delete.
+  // BeforeDestruction, then delete. Nothing for an object already going.
   void Free();
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void* operator new(std::size_t size, std::align_val_t align);
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  // delete runs BeforeDelete (unless Free ran BeforeDestruction), then the
+  // destructors; the memory goes back with the alignment it was taken with,
+  // once no caller can still ask it (see TDestructionHold).
+  static void operator delete(TObject* object, std::destroying_delete_t);
+  // For a constructor that raises; inline, as operator new, so that the
+  // compiler sees the pair.
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
+  static void operator delete(void* memory, std::align_val_t align) noexcept;
+
+ protected:
+  // What delete runs in place of Free's BeforeDestruction: nothing here (the
+  // destructors do the rest); an error could not keep the object, so none may
+  // be passed on.
+  virtual void BeforeDelete() noexcept {}
+  // Makes delete run BeforeDelete: for classes that override it (called by
+  // their constructors, so that the many that do not skip the call).
+  void DeleteRunsBeforeDelete() { flags_ |= kDeleteHook; }
+
+ private:
+  friend class TGoingFlag;
+  enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4, kDeleteHook = 8 };
+  unsigned char flags_ = 0;
+};
+
+// Whether an object is going, asked once it may have gone: taken while the
+// object lives, it reads the flag where it lies, without touching the
+// object's type (which its destruction took).
+class TGoingFlag {
+ public:
+  TGoingFlag() = default;
+  explicit TGoingFlag(const TObject* object) : flags_(object ? &object->flags_ : nullptr) {}
+  bool going() const { return flags_ && (*flags_ & TObject::kGoing) != 0; }
+
+ private:
+  const unsigned char* flags_ = nullptr;
+};
+
+// Keeps the memory of the objects freed on this thread while it is open. The
+// first hold opened outside every hold and call out gives back what the
+// operations before it kept, in the order the objects were freed; the rest
+// goes when the thread ends.
+class TDestructionHold {
+ public:
+  TDestructionHold();
+  ~TDestructionHold();
+  TDestructionHold(const TDestructionHold&) = delete;
+  TDestructionHold& operator=(const TDestructionHold&) = delete;
 };
 
 template <class T>

@@ -3,6 +3,8 @@
 // object and method are equal, as handler identity requires) or any other
 // callable (equal only to its own copies). An empty closure tests false; a
 // closure is a value, so a previous handler can be saved and restored.
+// Calling a closure is a call out (call_out.h): the code it runs may free
+// what called it.
 //
 // TMethod is the untyped form that property tables read and write; a typed
 // closure comes back from it only when the signatures agree.
@@ -13,6 +15,8 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+
+#include "platform/rtl/call_out.h"
 
 class TMethodImpl {
  public:
@@ -64,7 +68,16 @@ class TClosure<R(A...)> {
 
   explicit operator bool() const { return static_cast<bool>(method_); }
   R operator()(A... args) const {
-    return static_cast<const Callable&>(*method_.Impl).Call(std::forward<A>(args)...);
+    TCallOut out;
+    const Callable& callable = static_cast<const Callable&>(*method_.Impl);
+    if constexpr (std::is_void_v<R>) {
+      callable.Call(std::forward<A>(args)...);
+      out.returned();
+    } else {
+      R result = callable.Call(std::forward<A>(args)...);
+      out.returned();
+      return result;
+    }
   }
   const void* Data() const { return method_.Data; }
 

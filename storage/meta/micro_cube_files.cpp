@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "components/cube/source_cache.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/stopwatch.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
@@ -34,8 +35,14 @@ void TZervaMicroCube::save_cube(
     const std::function<void(KVOLAP::HyperCube& cube, KVOLAP::MicroAttrWriter* meta)>& save) {
   TZervaCube* cube = ensure_cube();
   cube->check_active_state(true, true);
+  // The stopwatch's observer may free this container or its cube, or close
+  // the cube: the save then ends there. A cube reopened is saved as it is.
+  TServedOperation op;
+  op.serve(this, ERR_METADATA_CUBE);
+  op.serve(cube, ERR_C_INACTIVE);
   Zervacube::CMetaWriter meta([this](TStream* stream) { SaveMetaData(stream); });
   TStopwatchGuard guard(swe_SaveCube, this);
+  cube->check_active_state(true, true);
   try {
     save(*cube->engine_cube(), &meta);
   } catch (Exception&) {
@@ -45,6 +52,7 @@ void TZervaMicroCube::save_cube(
     // when loading.
     RaiseEngineException(e);
   }
+  op.done();
   guard.stop();
 }
 
@@ -105,6 +113,10 @@ void TZervaMicroCube::SaveActiveSubset(const AnsiString& path) {
 }
 
 void TZervaMicroCube::LoadCube(TStream* stream) {
+  // The stopwatch's observer and the listeners of the components read may
+  // free this container or the cube read: the load then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_METADATA_CUBE_LOAD);
   set_cube(nullptr);
   try {
     Zervautils::raw_vclistream in(stream);
@@ -114,6 +126,7 @@ void TZervaMicroCube::LoadCube(TStream* stream) {
     PTDirectSmartPtr<KVOLAP::MicroStorage> storage(new KVOLAP::MicroStorage(in, &meta));
     TZervaCube* loaded_cube = cube();
     if (!loaded_cube) throw EOLAPCubeStorage(ERR_METADATA_CUBE_LOAD);
+    op.serve(loaded_cube, ERR_C_INACTIVE);
     const bool older = loaded_cube->resource_version() < TStorageHelper::convert("2.0.0.0");
     loaded_cube->check_base_dims(*storage->info().cube->record_type.get(), older);
     TZervaCube::CubePtr holder;

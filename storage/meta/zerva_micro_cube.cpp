@@ -6,6 +6,7 @@
 
 #include "components/cube/source_cache.h"
 #include "components/export/safe_file_stream.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -334,6 +335,12 @@ bool TZervaMicroCube::Bind(TZervaCube* DestCube, bool activate) {
   if (DestCube == cube) return false;
   activate = activate && !active_nodes_.empty();
   DestCube->check_active_state(false, true);
+  // The listeners of either cube may free it or this container: the
+  // binding then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_METADATA_CUBE);
+  op.serve(cube, ERR_METADATA_CUBE);
+  op.serve(DestCube, ERR_C_INACTIVE);
 
   auto pending = std::make_unique<std::vector<WRefPassive::TWeakRefBase<TNodeComponent>>>();
   AnsiString pattern;
@@ -347,6 +354,7 @@ bool TZervaMicroCube::Bind(TZervaCube* DestCube, bool activate) {
   const bool bound = binding.Bind(DestCube, cube, Zervautils::bt_Tree);
   pending_pattern_ = pattern;
   DestCube->bind(cube);
+  op.done();
   if (activate) ActivatePending(false);
   return bound;
 }

@@ -47,7 +47,13 @@ TViewFacts* TGridView::CreateFacts() { return new TGridFacts(this); }
 TViewDims* TGridView::CreateDims() { return new TGridDims(this); }
 
 void TGridView::activate() {
+  const TGoingFlag self(this);
   TZervaView::activate();
+  // Freed by a listener told of the activation: nothing left to show.
+  if (self.going()) return;
+  // The grid hears of the activation even when it came from a listener of
+  // the chain that is delivering (which tells nobody meanwhile).
+  if (grid_) grid_->view_activated();
   if (get_facts()->visible_count() != 0) return;
   // The grid may have deactivated the view already, told of the dimensions
   // the activation dropped: refused all the same.
@@ -56,8 +62,11 @@ void TGridView::activate() {
 }
 
 void TGridView::deactivate() {
+  // A listener told of the deactivation may free the view or its grid.
+  const TDestructionHold hold;
+  const TGoingFlag self(this);
   TZervaView::deactivate();
-  if (grid_) grid_->view_deactivated();
+  if (!self.going() && grid_) grid_->view_deactivated();
 }
 
 // Only an activation asked for is refused without visible facts: hiding

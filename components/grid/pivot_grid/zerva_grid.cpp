@@ -4,6 +4,7 @@
 #include <string>
 
 #include "components/foundation/message_catalogue.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_component.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -156,6 +157,10 @@ void TZervaGrid::forget_view(TGridView* view) {
 
 void TZervaGrid::view_deactivated() {
   if (view_ && !view_->get_active() && data_area_->Visible()) on_change(view_, 0x0FFFFFFF);
+}
+
+void TZervaGrid::view_activated() {
+  if (view_ && view_->get_active() && !data_area_->Visible()) on_change(view_, 0x0FFFFFFF);
 }
 
 void TZervaGrid::on_destroy(TObject*) {}
@@ -327,6 +332,11 @@ bool TZervaGrid::loading_anything() const {
 }
 
 void TZervaGrid::on_change(TObject* sender, unsigned flags) {
+  // Listeners of the grid's chain may free the grid: the handling then stops.
+  TServedOperation::Handle(this, [&] { take_change(sender, flags); });
+}
+
+void TZervaGrid::take_change(TObject* sender, unsigned flags) {
   if (!HandleAllocated() || loading_anything()) return;
   TGridView* view = get_view();
   const bool known_sender = sender == view || sender == this ||

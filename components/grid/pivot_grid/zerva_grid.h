@@ -192,6 +192,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
 
   // ---- change handling
   virtual void on_change(TObject* sender, unsigned flags);
+  void take_change(TObject* sender, unsigned flags);
   void visual_settings_changed(unsigned flags);
   // An element style or settings object changed.
   void element_changed(TObject* sender, unsigned flags);
@@ -439,8 +440,10 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   void WMWindowPosChanged(TMessage& m);
   void ScrollScroll(TObject* sender, TScrollCode code, int& pos);
   void forget_view(TGridView* view);
-  // Takes the view's deactivation when the data area still shows it.
+  // Take the view's deactivation when the data area still shows it, its
+  // activation when the data area is still hidden.
   void view_deactivated();
+  void view_activated();
   void on_destroy(TObject* sender);
 
   // Mouse, keys and sizing (grid_mouse.cpp). The item being resized (a

@@ -42,6 +42,7 @@ class TTestCube : public TCubeSite {
   }
 
   bool get_active() const override { return engine_.get() != nullptr; }
+  unsigned long activation() const override { return get_active() ? activations_ : 0; }
   KVOLAP::HyperCube* engine_cube() const override { return engine_.get(); }
   void update_virtual_dims() override { ++virtual_builds; }
   TMetaClass* get_child_class() const override { return TNodeComponent::StaticClass(); }
@@ -53,7 +54,10 @@ class TTestCube : public TCubeSite {
   TDimAggrs* get_aggrs() const { return aggrs_; }
 
   // Installs an engine cube (null: inactive).
-  void set_engine(KVOLAP::HyperCube* cube) { engine_ = cube; }
+  void set_engine(KVOLAP::HyperCube* cube) {
+    engine_ = cube;
+    if (cube) ++activations_;
+  }
   void set_loading(bool on) { on ? Loading() : Loaded(); }
 
   std::vector<Change> changes;
@@ -73,6 +77,7 @@ class TTestCube : public TCubeSite {
   TCubeBaseFacts* facts_ = new TCubeBaseFacts(this, TFieldsChangeEvent(this, &TTestCube::on_change));
   TDimAggrs* aggrs_ = new TDimAggrs(this, TFieldsChangeEvent(this, &TTestCube::on_change));
   PTDirectSmartPtr<KVOLAP::HyperCube> engine_;
+  unsigned long activations_ = 0;
 };
 
 using error_code::error_of;

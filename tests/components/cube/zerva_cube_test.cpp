@@ -418,6 +418,59 @@ TEST_F(ZervaCubeTest, CursorRefusesDefinitionChangesWhileItLives) {
   EXPECT_EQ(error_of([&] { dynamic_cast<TInternalCursor&>(*cursor).get_dataset(); }), 72);
 }
 
+// Code the cube calls may free it. An operation with work still to do ends
+// with a library error and reads nothing that went; a cursor outlives it.
+TEST_F(ZervaCubeTest, HandlersThatFreeTheCubeEndItsOperations) {
+  const auto free_cube = TNotifyEvent([this](TObject*) { cube.reset(); });
+  // Frees the cube when fields announce a change, after the cube's approval.
+  const auto free_on_announcement = [this](TOLAPFields* fields) {
+    const TFieldsChangeEvent owner = fields->callback();
+    fields->set_callback(TFieldsChangeEvent([this, owner](TObject* sender, unsigned code, bool before) {
+      if (owner) owner(sender, code, before);
+      if (before) cube.reset();
+    }));
+  };
+  std::unique_ptr<TZervaCursor> cursor;
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    int error;
+  };
+  const Case cases[] = {
+      {"AfterClose of the close that opening a cursor starts with",
+       [&] {
+         activate();
+         cursor.reset(cube->GetCursor());
+         cursor->open_dataset(sales.get(), nullptr);
+         cube->AfterClose = free_cube;
+         cube->OpenCursor(cursor.get());
+       },
+       64},
+      {"the announcement of a new dimension",
+       [&] {
+         free_on_announcement(cube->get_dims());
+         cube->get_dims()->Add("Year", oft_Integer);
+       },
+       40},
+      {"the announcement of a base fact's rename",
+       [&] {
+         free_on_announcement(cube->get_basefacts());
+         cube->get_basefacts()->Items(0)->set_name("Units");
+       },
+       40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cube.reset(new TTestableCube(nullptr));
+    for (const char* dim : {"Region", "Product"}) cube->get_dims()->Add(dim, oft_String);
+    cube->get_dims()->Add("Date", oft_Date);
+    cube->get_basefacts()->Add("Quantity", dsa_SUM);
+    EXPECT_EQ(error_of(c.run), c.error);
+    EXPECT_EQ(cube.get(), nullptr) << "the handler was not called";
+    cursor.reset();
+  }
+}
+
 // A form whose handlers a stored cube names.
 class TCubeEventForm : public TComponent {
   ZERVA_CLASS(TCubeEventForm, TComponent)

@@ -108,11 +108,17 @@ class Scene : public slice_test::SliceTest {
     return nullptr;
   }
 
+  // Logs when the condition of the rule that uses the style goes.
+  void watch_condition_of(const char* style_name) { condition_watch.Watch(rule_of(style_name)->get_condition()); }
+
   std::unique_ptr<TZervaView> view;
   std::unique_ptr<TZervaStyleHolder> holder;
   std::unique_ptr<TZervaStylesheet> sheet;
   std::vector<std::string> log;
   std::vector<std::unique_ptr<Heard>> heard;
+  TFreeWatch condition_watch{[this](const TPersistent*) {
+    log.push_back("condition freed, rules " + std::to_string(sheet->get_rules().Count()));
+  }};
 };
 
 // One collection of the scene and the item a case frees.
@@ -167,8 +173,10 @@ const ItemCase kCases[] = {
             const AnsiString name = "Blue";
             styles->add(&name);
           }),
+    // The rule leaves its stylesheet before its condition goes.
     ItemCase{"StyleRule", [](Scene& s) -> TCollection* { return &s.sheet->get_rules(); },
-             [](Scene& s) -> TCollectionItem* { return s.rule_of("Blue"); }, [](Scene& s) { s.add_rule("Blue"); }},
+             [](Scene& s) -> TCollectionItem* { return s.rule_of("Blue"); }, [](Scene& s) { s.add_rule("Blue"); },
+             [](Scene& s) { s.watch_condition_of("Blue"); }},
 };
 
 // What a scene shows of itself: whether its parts are active, the names of

@@ -274,6 +274,25 @@ TEST_F(FilterTest, CallbacksThatChangeTheFilterMidwayAreSafe) {
   }
 }
 
+// A fetch callback that closes the slice ends the fetch with the
+// inactive-slice error, whichever states it fetches: no value is told with
+// a state the slice no longer has.
+TEST_F(FilterTest, AFetchCallbackThatClosesTheSliceEndsTheFetch) {
+  for (const TFilterStates& states : {TFilterStates{fs_Visible}, ALLFilterStates}) {
+    slice->set_active(true);
+    int told = 0;
+    EXPECT_EQ(error_of([&] {
+                filter()->FetchValues(dim("A"), TFetchFilterValue([&](TCubeDim*, const Variant&, TFilterState, bool&) {
+                                        ++told;
+                                        slice->set_active(false);
+                                      }),
+                                      states);
+              }),
+              226);
+    EXPECT_EQ(told, 1);
+  }
+}
+
 // Random cubes and random filters: the totals of the filtered slice equal a
 // direct group-by over the records that pass, and the states agree.
 TEST_F(SliceTest, FilteredTotalsMatchADirectGroupByOverThePassingRecords) {

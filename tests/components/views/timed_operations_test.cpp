@@ -309,7 +309,7 @@ TEST_F(TimedOperationsTest, AnObserverThatFreesOrReactivatesTheViewAtASortEndsTh
 
 // An observer told of a slice's build, for its view's activation, that frees
 // the slice, the view or the cube ends the activation with an error: nothing
-// that went is touched again. A slice whose view went is built all the same.
+// that went is touched again, and the slice is left inactive.
 TEST_F(TimedOperationsTest, AnObserverThatFreesWhatASlicesBuildServesEndsTheActivation) {
   struct Case {
     const char* observer;
@@ -333,7 +333,7 @@ TEST_F(TimedOperationsTest, AnObserverThatFreesWhatASlicesBuildServesEndsTheActi
       EXPECT_FALSE(view->get_active());
     }
     if (slice) {
-      EXPECT_EQ(slice->get_active(), !view);
+      EXPECT_FALSE(slice->get_active());
     }
   }
 }

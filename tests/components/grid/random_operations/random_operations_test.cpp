@@ -18,9 +18,18 @@
 // its slice's deactivation takes the plain view's activity away, and a move
 // that leaves the slice active leaves every view active that was.
 //
+// About one step in three runs with a listener (on the chain of the cube, a
+// slice, the plain view or the grid's view) or the stopwatch's observer
+// armed to free, delete or deactivate the cube, a slice, a view or the grid
+// at a random call. The step interrupted so either completes or ends with a
+// library error; no view stays active over a slice that went or closed, and
+// the grid paints what its view shows. Then what went is made again as the
+// sequence first made it, and the checks after the step go on over it.
+//
 // ZERVA_RANDOM_SEED=<n> replays one seed; ZERVA_RANDOM_SEEDS=<n> runs seeds
 // 1 .. n (default 16) and ZERVA_RANDOM_STEPS=<n> makes each sequence n
 // steps long (default 20): the longer run.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +66,7 @@
 #include "platform/controls/headless_input.h"
 #include "tests/components/foundation/error_code.h"
 #include "tests/components/grid/pivot_grid/painted_cells.h"
+#include "tests/components/grid/random_operations/armed_call_outs.h"
 
 namespace {
 
@@ -106,23 +116,37 @@ struct Totals {
   std::map<std::vector<int>, double> leaves;  // leaf key -> sum
 };
 
+// What code the library calls does, armed for a step: frees (by Free() or
+// delete) or deactivates one of the components.
+enum Target { kCube, kSlice0, kSlice1, kPlainView, kGridView, kGrid, kTargets };
+const char* const kTargetNames[] = {"cube", "slice 0", "slice 1", "plain view", "grid's view", "grid"};
+struct Interruption {
+  Target target = kCube;
+  bool free = false, by_delete = false;
+};
+
+// Thrown by the test's own look at a component once code the library called
+// freed or closed something: the user's step stops there.
+struct StepInterrupted {};
+
 class RandomOperations {
  public:
   RandomOperations(unsigned seed, const std::string& path) : seed_(seed), random_(seed), path_(path) {}
 
   ~RandomOperations() {
-    form_.reset();  // owns the grid and its view
-    plain_.reset();
-    slices_[0].reset();
-    slices_[1].reset();
-    cube_.reset();
+    // One at a time: the form owns the grid and its view.
+    if (form_) form_->Free();
+    if (plain_) plain_->Free();
+    for (TZervaSlice* s : slices_)
+      if (s) s->Free();
+    if (cube_) cube_->Free();
     headless::reset();
     std::remove(path_.c_str());
   }
 
   // Runs the sequence; the log of steps goes with the first failure.
   void run(int steps) {
-    build_cube();
+    build();
     check();
     for (int s = 0; s < steps && !::testing::Test::HasFailure(); ++s) {
       step();
@@ -137,7 +161,29 @@ class RandomOperations {
 
   // ---- the cube, its slices and the grid ----
 
-  void build_cube() {
+  // The records, the cube over them, both slices, the plain view and the
+  // grid, as the sequence starts.
+  void build() {
+    make_records();
+    make_cube();
+    for (int k = 0; k < 2; ++k) make_slice(k, k == 0);
+    form_ = new TCustomControl(nullptr);
+    watch_.Watch(form_);
+    form_->SetBounds(0, 0, 520, 330);
+    form_->HandleNeeded();
+    // The plain view joins the first slice before the grid's view.
+    make_plain();
+    make_grid();
+    // The facts are not active yet.
+    bad_formula();
+    activating(0, [&] {
+      view()->set_active(true);
+      plain()->set_active(true);
+    });
+    plain_active_ = true;
+  }
+
+  void make_records() {
     dims_ = 2 + pick(3);
     cards_.assign(static_cast<size_t>(dims_), 0);
     for (int& c : cards_) c = 2 + pick(11);
@@ -165,77 +211,118 @@ class RandomOperations {
       records_.push_back(r);
     }
     out.close();
-    cube_ = std::make_unique<TZervaCube>(nullptr);
+    log_ << "cube: " << dims_ << " dimensions, " << count << " records\n";
+  }
+
+  // A fresh cube over the records.
+  void make_cube() {
+    cube_ = new TZervaCube(nullptr);
+    watch_.Watch(cube_);
+    call_outs_.listen(cube_, ArmedCallOuts::kCubeChain);
     for (int d = 0; d < dims_; ++d) cube_->get_dims()->Add(dim_name(d).c_str(), oft_String);
     cube_->get_basefacts()->Add("V", dsa_SUM);
     for (const FactDef& f : kFacts) cube_->get_facts()->AddFormula(f.name, f.formula);
     cube_->ImportData(path_.c_str(), 0);
-    log_ << "cube: " << dims_ << " dimensions, " << count << " records\n";
-    for (int k = 0; k < 2; ++k) {
-      slices_[k] = std::make_unique<TZervaSlice>(nullptr, cube_.get());
-      for (int d = 0; d < dims_; ++d) {
-        // Dimension 0 in each, the others in three of four slices.
-        if (d > 0 && !chance(75)) continue;
-        const TDimAxis axis = d == 0 ? da_vertical : static_cast<TDimAxis>(pick(4));
-        slices_[k]->get_dims()->Add(dim_name(d).c_str(), axis, -1);
-      }
-      excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
-      single_[k].assign(static_cast<size_t>(dims_), false);
-      log_ << "slice " << k << ":";
-      for (int i = 0; i < slices_[k]->get_dims()->Count(); ++i) {
-        TSliceDim* own = slices_[k]->get_dims()->Items(i);
-        // Single-value mode set on the inactive slice, on any axis.
-        const bool single = chance(15);
-        own->set_disallow_multiple_values(single);
-        single_[k][static_cast<size_t>(std::atoi(own->FieldName().c_str() + 1))] = single;
-        log_ << " " << own->FieldName().c_str() << "/" << kAxes[own->get_axis()] << (single ? "/single" : "");
-      }
-      log_ << "\n";
-      // The property leaves the first value alone pending as an edit. The
-      // first slice's activation below applies it; the second slice's would
-      // wait for an activation that may come late or fail, which the oracle
-      // does not follow: the edit goes, and the mode alone stays.
-      if (k == 1) slices_[k]->GetDimensionsFilter()->Cancel();
+    formula_twice_sum_ = false;
+  }
+
+  // A fresh slice k over the cube: dimension 0 in each, the others in three
+  // of four slices.
+  void make_slice(int k, bool activated_next) {
+    slices_[k] = new TZervaSlice(nullptr, cube_);
+    watch_.Watch(slices_[k]);
+    call_outs_.listen(slices_[k], ArmedCallOuts::kSliceChain);
+    for (int d = 0; d < dims_; ++d) {
+      if (d > 0 && !chance(75)) continue;
+      const TDimAxis axis = d == 0 ? da_vertical : static_cast<TDimAxis>(pick(4));
+      slices_[k]->get_dims()->Add(dim_name(d).c_str(), axis, -1);
     }
-    // The plain view joins the first slice before the grid's view.
-    plain_ = std::make_unique<TZervaView>(nullptr);
-    plain_->set_slice(slices_[0].get());
+    excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
+    single_[k].assign(static_cast<size_t>(dims_), false);
+    log_ << "slice " << k << ":";
+    for (int i = 0; i < slice_at(k)->get_dims()->Count(); ++i) {
+      TSliceDim* own = slice_at(k)->get_dims()->Items(i);
+      // Single-value mode set on the inactive slice, on any axis.
+      const bool single = chance(15);
+      own->set_disallow_multiple_values(single);
+      single_[k][static_cast<size_t>(std::atoi(own->FieldName().c_str() + 1))] = single;
+      log_ << " " << own->FieldName().c_str() << "/" << kAxes[own->get_axis()] << (single ? "/single" : "");
+    }
+    log_ << "\n";
+    // The property leaves the first value alone pending as an edit. The
+    // first slice's activation as the sequence starts applies it; other
+    // slices would wait for an activation that may come late or fail, which
+    // the oracle does not follow: the edit goes, and the mode alone stays.
+    if (!activated_next) slice_at(k)->GetDimensionsFilter()->Cancel();
+  }
+
+  // A fresh plain view over the first slice, not active yet.
+  void make_plain() {
+    plain_ = new TZervaView(nullptr);
+    watch_.Watch(plain_);
+    call_outs_.listen(plain_, ArmedCallOuts::kViewChain);
+    plain_->set_slice(slices_[0]);
     for (int f : kPlainFacts) plain_->get_facts()->Add(kFacts[f].name, "")->set_visible(chance(70));
-    form_ = std::make_unique<TCustomControl>(nullptr);
-    form_->SetBounds(0, 0, 520, 330);
-    form_->HandleNeeded();
-    grid_ = new TZervaGrid(form_.get());
-    grid_->SetParent(form_.get());
+  }
+
+  // A fresh grid on the form, its view over the slice the grid's view was
+  // on, with a random part of the facts shown (one at least), not active yet.
+  void make_grid() {
+    grid_ = new TZervaGrid(form_);
+    watch_.Watch(grid_);
+    grid_->SetParent(form_);
     grid_->SetBounds(0, 0, 510, 320);
     grid_->HandleNeeded();
     view_ = grid_->get_view();
-    view_->set_slice(slices_[0].get());
+    watch_.Watch(view_);
+    call_outs_.listen(view_, ArmedCallOuts::kGridViewChain);
+    view_->set_slice(slices_[grid_on_]);
+    for (int f = 0; f < kFactCount; ++f) present_[f] = false;
     for (int f = 0; f < kFactCount; ++f) add_fact(f, chance(60));
     // The grid leaves a view without visible facts inactive.
     view_fact(0)->set_visible(true);
-    // The facts are not active yet.
-    bad_formula();
-    activating(0, [&] {
-      view_->set_active(true);
-      plain_->set_active(true);
-    });
-    plain_active_ = true;
+    sorted_by_[0] = sorted_by_[1] = -1;
+    roll_up_[0] = roll_up_[1] = -1;
   }
 
   void add_fact(int f, bool visible) {
-    view_->get_facts()->Add(kFacts[f].name, "")->set_visible(visible);
+    view()->get_facts()->Add(kFacts[f].name, "")->set_visible(visible);
     present_[f] = true;
   }
 
   // ---- the steps ----
 
-  TZervaSlice* slice() const { return view_->get_slice(); }
-  int current() const { return slice() == slices_[0].get() ? 0 : 1; }
+  void stop_if_interrupted() const {
+    if (interrupted_) throw StepInterrupted{};
+  }
+  // The items of a collection that the last step may have freed with its owner.
+  int count_of(const TCollection* items) const {
+    stop_if_interrupted();
+    return items->Count();
+  }
+  TZervaCube* cube() const {
+    stop_if_interrupted();
+    return cube_;
+  }
+  TZervaSlice* slice_at(int k) const {
+    stop_if_interrupted();
+    return slices_[k];
+  }
+  TZervaView* view() const {
+    stop_if_interrupted();
+    return view_;
+  }
+  TZervaView* plain() const {
+    stop_if_interrupted();
+    return plain_;
+  }
+  TZervaSlice* slice() const { return view()->get_slice(); }
+  int current() const { return slice() == slices_[0] ? 0 : 1; }
   TSliceDim* slice_dim(int d) const { return slice()->get_dims()->Find(dim_name(d).c_str()); }
-  TCubeDim* cube_dim(int d) const { return cube_->get_dims()->Find(dim_name(d).c_str()); }
-  TViewFact* view_fact(int f) const { return view_->get_facts()->Find(kFacts[f].name); }
-  TViewAxis* axis(int a) const { return a == 0 ? view_->get_vertical_axis() : view_->get_horizontal_axis(); }
-  int slice_axis(int view_axis) const { return view_->get_transposed() ? 1 - view_axis : view_axis; }
+  TCubeDim* cube_dim(int d) const { return cube()->get_dims()->Find(dim_name(d).c_str()); }
+  TViewFact* view_fact(int f) const { return view()->get_facts()->Find(kFacts[f].name); }
+  TViewAxis* axis(int a) const { return a == 0 ? view()->get_vertical_axis() : view()->get_horizontal_axis(); }
+  int slice_axis(int view_axis) const { return view()->get_transposed() ? 1 - view_axis : view_axis; }
   // The dimensions of a slice axis of the current slice, in order.
   std::vector<int> axis_dims(TDimAxis a) const {
     std::vector<int> out;
@@ -266,7 +353,8 @@ class RandomOperations {
   // A dimension moved to the invisible axis drops its filter; the others
   // keep theirs while the slice stays active.
   void forget_invisible_filters(int k) {
-    TZervaSlice* s = slices_[k].get();
+    TZervaSlice* s = slices_[k];
+    if (!s) return;  // freed by the step; remade with no filters
     if (!s->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
     for (int d = 0; d < dims_; ++d)
       if (TSliceDim* own = s->get_dims()->Find(dim_name(d).c_str()); own && own->get_axis() == da_invisible)
@@ -288,12 +376,12 @@ class RandomOperations {
   // the plain view make): dimensions in single-value mode off the invisible
   // axis pass their first value alone, also where act fails after it.
   void activating(int k, const std::function<void()>& act) {
-    const bool was = slices_[k]->get_active();
+    const bool was = slice_at(k)->get_active();
     const auto after = [&] {
-      if (was || !slices_[k]->get_active()) return;
+      if (was || !slice_at(k)->get_active()) return;
       excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
       for (int d = 0; d < dims_; ++d) {
-        TSliceDim* own = slices_[k]->get_dims()->Find(dim_name(d).c_str());
+        TSliceDim* own = slice_at(k)->get_dims()->Find(dim_name(d).c_str());
         if (own && own->get_axis() != da_invisible && single_[k][static_cast<size_t>(d)])
           keep_one(d, excluded_[k][static_cast<size_t>(d)]);
       }
@@ -326,8 +414,8 @@ class RandomOperations {
     const int width = dims->GetAxisWidth(to) + (from == to ? 0 : 1);
     const int position = width > 0 ? pick(width) : 0;
     log_ << "move " << dim_name(d) << " to " << kAxes[to] << " " << position << "\n";
-    const bool tracked = view_->get_active();
-    const bool plain = plain_->get_active() && plain_->get_slice() == slice();
+    const bool tracked = view()->get_active();
+    const bool plain_tracked = plain()->get_active() && plain()->get_slice() == slice();
     std::vector<int> before[2] = {axis_dims(da_vertical), axis_dims(da_horizontal)};
     try {
       slice_dim(d)->MoveTo(to, position);
@@ -343,14 +431,14 @@ class RandomOperations {
     if (slice()->get_active()) {
       if ((from == da_invisible) != (to == da_invisible)) {
         ++rebuilds;
-        rebuilds_without_facts += tracked && view_->get_facts()->visible_count() == 0;
-        rebuilds_with_plain += plain;
+        rebuilds_without_facts += tracked && view()->get_facts()->visible_count() == 0;
+        rebuilds_with_plain += plain_tracked;
       }
       if (from == da_invisible && to != da_invisible && single_[current()][static_cast<size_t>(d)])
         keep_one(d, excluded_[current()][static_cast<size_t>(d)]);
-      EXPECT_TRUE(!tracked || view_->get_active()) << "the move left the grid's view inactive";
-      EXPECT_TRUE(!plain || plain_->get_active()) << "the move left the plain view inactive";
-      if (!tracked || !view_->get_active()) return;
+      EXPECT_TRUE(!tracked || view()->get_active()) << "the move left the grid's view inactive";
+      EXPECT_TRUE(!plain_tracked || plain()->get_active()) << "the move left the plain view inactive";
+      if (!tracked || !view()->get_active()) return;
     } else if (!tracked || !deactivated_at_move_) {
       return;
     }
@@ -364,220 +452,406 @@ class RandomOperations {
     }
   }
 
+  // The user's step, now and then with code the library calls armed to free
+  // or close a component. An interrupted step either completes or ends with
+  // a library error; what went is made again after it.
   void step() {
     ++steps_run;
-    const int op = pick(24);
-    const bool active = view_->get_active();
-    try {
-      if (!active && op != 11 && op < 21) {
-        // An inactive view refuses its dimensions' collapses with 245.
-        if (chance(50) && view_->get_dims()->Count() > 0) {
-          TViewDim* vd = view_->get_dims()->Items(pick(view_->get_dims()->Count()));
-          log_ << "collapse level " << vd->FieldName().c_str() << " of the inactive view\n";
-          EXPECT_EQ(error_code::error_of([&] { vd->Collapse(true, false); }), 245);
-        }
-        if (chance(20)) bad_formula();
-        // A user shows a fact first, most of the time.
-        if (view_->get_facts()->visible_count() == 0 && chance(70)) show_a_fact();
-        if (chance(30))
-          filter_edit(Across::kActivation);
-        else
-          activate();
-        return;
+    arm();
+    ::testing::TestPartResultArray failures;
+    std::optional<std::string> refused;
+    bool library_error = true, error = true;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      failures_ = &failures;
+      try {
+        user_step();
+      } catch (const StepInterrupted&) {
+        log_ << "  the step stops\n";
+      } catch (const Exception& e) {
+        refused = e.Message;
+        library_error = dynamic_cast<const OLAPException*>(&e) != nullptr;
+      } catch (const std::exception& e) {
+        refused = e.what();
+        library_error = error = false;
       }
-      switch (op) {
-        case 0:
-        case 1:
-          move();
-          break;
-        case 2:
-          log_ << "transpose\n";
-          view_->set_transposed(!view_->get_transposed());
-          std::swap(sorted_by_[0], sorted_by_[1]);
-          break;
-        case 3: {  // a member
-          const int a = pick(2);
-          if (axis(a)->get_length() == 0) break;
-          const int position = pick(axis(a)->get_length());
-          TViewAxisSection section(axis(a), position);
-          const int level = pick(static_cast<int>(section.coordinates().size()) + 1);
-          const int mode = pick(3) - 1;
-          log_ << "collapse axis " << a << " section " << position << " level " << level << " mode " << mode << "\n";
-          if (level <= section.get_drill_down_level()) section.collapse(level, mode);
-          roll_up_[slice_axis(a)] = std::nullopt;
-          break;
-        }
-        case 4: {  // a level
-          const int d = pick(dims_);
-          TViewDim* vd = view_->get_dims()->Find(dim_name(d).c_str());
-          const bool collapse = chance(50), whole = chance(30);
-          log_ << (collapse ? "collapse " : "expand ") << "level " << dim_name(d) << (whole ? " whole" : "") << "\n";
-          roll_up_[0] = roll_up_[1] = std::nullopt;
-          if (vd) vd->Collapse(collapse, whole);
-          break;
-        }
-        case 5: {  // drill
-          const int a = pick(2);
-          const int width = axis(a)->get_width();
-          if (width == 0) break;
-          const int level = pick(width);
-          log_ << "drill axis " << a << " to " << level << "\n";
-          roll_up_[slice_axis(a)] = std::nullopt;
-          axis(a)->set_drill_down_level(level);
-          roll_up_[slice_axis(a)] = level - width;
-          break;
-        }
-        case 6:
-        case 7:
-          filter_edit(Across::kNothing);
-          break;
-        case 8:
-          sort();
-          break;
-        case 9: {
-          const TDimAxis a = static_cast<TDimAxis>(pick(3));
-          log_ << "cancel sort " << kAxes[a] << "\n";
-          view_->CancelFactSorting(a);
-          if (a != da_horizontal) sorted_by_[0] = -1;
-          if (a != da_vertical) sorted_by_[1] = -1;
-          break;
-        }
-        case 10: {  // show, hide, move facts
-          const int f = present_fact();
-          if (f < 0) break;
-          TViewFact* fact = view_fact(f);
-          if (chance(30) && fact->get_visible()) {
-            const int to = pick(view_->get_facts()->visible_count());
-            log_ << "move fact " << kFacts[f].name << " to " << to << "\n";
-            fact->set_position(to);
-          } else {
-            log_ << (fact->get_visible() ? "hide " : "show ") << kFacts[f].name << "\n";
-            if (fact->get_visible()) forget_sorts_by(f);
-            fact->set_visible(!fact->get_visible());
-          }
-          break;
-        }
-        case 11:
-          if (active && chance(50)) {
-            if (chance(50)) {
-              log_ << "deactivate slice\n";
-              slice()->set_active(false);
-            } else {
-              deactivated_by_a_listener();
-            }
-          } else {
-            activate();
-          }
-          break;
-        case 12: {
-          const int f = present_fact();
-          if (f < 0) break;
-          const double scale = chance(50) ? 1 : pick(5) - 2;
-          log_ << "scale " << kFacts[f].name << " " << scale << "\n";
-          view_fact(f)->set_scalefactor(scale);
-          break;
-        }
-        case 13: {  // redefine F
-          if (chance(20)) {
-            bad_formula();
-            break;
-          }
-          formula_twice_sum_ = !formula_twice_sum_;
-          log_ << "redefine F\n";
-          cube_->get_facts()->Find("F")->set_formula(formula_twice_sum_ ? "S * 2 + Lo" : "S * 2 + Hi");
-          if (!view_->get_active()) activate();
-          break;
-        }
-        case 14: {  // the view to the other slice, which it may not activate on
-          const int k = 1 - current();
-          if (chance(20)) {
-            // Nothing left on its geometric axes: the view cannot activate there.
-            log_ << "slice " << k << ": every dimension to the invisible axis\n";
-            TSliceDims* dims = slices_[k]->get_dims();
-            for (int i = dims->Count() - 1; i >= 0; --i)
-              if (dims->Items(i)->get_axis() == da_vertical || dims->Items(i)->get_axis() == da_horizontal)
-                dims->Items(i)->MoveTo(da_invisible, -1);
-            forget_invisible_filters(k);
-            if (!slices_[k]->get_active() && plain_->get_slice() == slices_[k].get()) plain_active_ = false;
-          }
-          log_ << "view to slice " << k << "\n";
-          view_->set_slice(slices_[k].get());
-          sorted_by_[0] = sorted_by_[1] = -1;
-          if (chance(70)) {
-            activate();
-          } else {
-            log_ << "activate as it is\n";
-            activating(k, [&] { view_->set_active(true); });
-          }
-          break;
-        }
-        case 16: {  // remove a fact, or add one back
-          const int f = pick(kFactCount);
-          if (present_[f]) {
-            remove_fact(f);
-          } else {
-            const bool visible = chance(70);
-            log_ << "add " << kFacts[f].name << (visible ? " shown" : " hidden") << "\n";
-            add_fact(f, visible);
-          }
-          break;
-        }
-        case 17:
-          filter_edit(Across::kMove);
-          break;
-        case 18: {  // roll-up
-          const int a = pick(2);
-          const int width = axis(a)->get_width();
-          const int level = -1 - pick(width + 1);
-          log_ << "roll up axis " << a << " to " << level << "\n";
-          roll_up_[slice_axis(a)] = std::nullopt;
-          axis(a)->set_roll_up_level(level);
-          roll_up_[slice_axis(a)] = level;
-          break;
-        }
-        case 19: {  // descending orders
-          if (chance(40)) {
-            log_ << "descending " << !view_->get_descending() << "\n";
-            view_->set_descending(!view_->get_descending());
-          } else if (view_->get_dims()->Count() > 0) {
-            TViewDim* vd = view_->get_dims()->Items(pick(view_->get_dims()->Count()));
-            log_ << "descending " << vd->FieldName().c_str() << " " << !vd->get_descending() << "\n";
-            vd->set_descending(!vd->get_descending());
-          }
-          break;
-        }
-        case 20:
-          sort();
-          break;
-        case 21:
-          hide_every_fact();
-          break;
-        case 22:
-          if (!plain_->get_active()) {
-            log_ << "activate the plain view\n";
-            activating(0, [&] { plain_->set_active(true); });
-            plain_active_ = true;
-          } else if (chance(30)) {
-            log_ << "deactivate the plain view\n";
-            plain_->set_active(false);
-            plain_active_ = false;
-          }
-          break;
-        case 23:
-          pending_across_moves();
-          break;
-        default:
-          log_ << "read\n";
-          break;
-      }
-    } catch (const Exception& e) {
-      const std::string message = e.Message;
+      failures_ = nullptr;
+    }
+    call_outs_.disarm();
+    for (int i = 0; i < failures.size(); ++i) {
+      if (interrupted_ && i >= failures_before_) break;
+      const ::testing::TestPartResult& failure = failures.GetTestPartResult(i);
+      ADD_FAILURE_AT(failure.file_name() ? failure.file_name() : "?", failure.line_number()) << failure.message();
+    }
+    if (refused) {
+      const std::string& message = *refused;
       log_ << "  refused: " << message << "\n";
       ++refusals;
       ++refused_messages[message];
-      // A user's step may be refused, never with an internal error.
+      interrupted_by_error += interrupted_;
+      // A user's step may be refused, never with an internal error, and an
+      // interrupted one with a library error alone.
       EXPECT_EQ(message.find("Internal error"), std::string::npos) << message;
       EXPECT_EQ(message.find("Field has no parent"), std::string::npos) << message;
+      EXPECT_TRUE(library_error || (!interrupted_ && error)) << "the step ended with: " << message;
+    }
+    if (interrupted_) {
+      interrupted_ = false;
+      after_interruption();
+    }
+  }
+
+  void user_step() {
+    const int op = pick(24);
+    const bool active = view()->get_active();
+    if (!active && op != 11 && op < 21) {
+      // An inactive view refuses its dimensions' collapses with 245.
+      if (chance(50) && view()->get_dims()->Count() > 0) {
+        TViewDim* vd = view()->get_dims()->Items(pick(view()->get_dims()->Count()));
+        log_ << "collapse level " << vd->FieldName().c_str() << " of the inactive view\n";
+        EXPECT_EQ(error_code::error_of([&] { vd->Collapse(true, false); }), 245);
+      }
+      if (chance(20)) bad_formula();
+      // A user shows a fact first, most of the time.
+      if (view()->get_facts()->visible_count() == 0 && chance(70)) show_a_fact();
+      if (chance(30))
+        filter_edit(Across::kActivation);
+      else
+        activate();
+      return;
+    }
+    switch (op) {
+      case 0:
+      case 1:
+        move();
+        break;
+      case 2:
+        log_ << "transpose\n";
+        view()->set_transposed(!view()->get_transposed());
+        std::swap(sorted_by_[0], sorted_by_[1]);
+        break;
+      case 3: {  // a member
+        const int a = pick(2);
+        if (axis(a)->get_length() == 0) break;
+        const int position = pick(axis(a)->get_length());
+        TViewAxisSection section(axis(a), position);
+        const int level = pick(static_cast<int>(section.coordinates().size()) + 1);
+        const int mode = pick(3) - 1;
+        log_ << "collapse axis " << a << " section " << position << " level " << level << " mode " << mode << "\n";
+        if (level <= section.get_drill_down_level()) section.collapse(level, mode);
+        roll_up_[slice_axis(a)] = std::nullopt;
+        break;
+      }
+      case 4: {  // a level
+        const int d = pick(dims_);
+        TViewDim* vd = view()->get_dims()->Find(dim_name(d).c_str());
+        const bool collapse = chance(50), whole = chance(30);
+        log_ << (collapse ? "collapse " : "expand ") << "level " << dim_name(d) << (whole ? " whole" : "") << "\n";
+        roll_up_[0] = roll_up_[1] = std::nullopt;
+        if (vd) vd->Collapse(collapse, whole);
+        break;
+      }
+      case 5: {  // drill
+        const int a = pick(2);
+        const int width = axis(a)->get_width();
+        if (width == 0) break;
+        const int level = pick(width);
+        log_ << "drill axis " << a << " to " << level << "\n";
+        roll_up_[slice_axis(a)] = std::nullopt;
+        axis(a)->set_drill_down_level(level);
+        roll_up_[slice_axis(a)] = level - width;
+        break;
+      }
+      case 6:
+      case 7:
+        filter_edit(Across::kNothing);
+        break;
+      case 8:
+        sort();
+        break;
+      case 9: {
+        const TDimAxis a = static_cast<TDimAxis>(pick(3));
+        log_ << "cancel sort " << kAxes[a] << "\n";
+        view()->CancelFactSorting(a);
+        if (a != da_horizontal) sorted_by_[0] = -1;
+        if (a != da_vertical) sorted_by_[1] = -1;
+        break;
+      }
+      case 10: {  // show, hide, move facts
+        const int f = present_fact();
+        if (f < 0) break;
+        TViewFact* fact = view_fact(f);
+        if (chance(30) && fact->get_visible()) {
+          const int to = pick(view()->get_facts()->visible_count());
+          log_ << "move fact " << kFacts[f].name << " to " << to << "\n";
+          fact->set_position(to);
+        } else {
+          log_ << (fact->get_visible() ? "hide " : "show ") << kFacts[f].name << "\n";
+          if (fact->get_visible()) forget_sorts_by(f);
+          fact->set_visible(!fact->get_visible());
+        }
+        break;
+      }
+      case 11:
+        if (active && chance(50)) {
+          if (chance(50)) {
+            log_ << "deactivate slice\n";
+            slice()->set_active(false);
+          } else {
+            deactivated_by_a_listener();
+          }
+        } else {
+          activate();
+        }
+        break;
+      case 12: {
+        const int f = present_fact();
+        if (f < 0) break;
+        const double scale = chance(50) ? 1 : pick(5) - 2;
+        log_ << "scale " << kFacts[f].name << " " << scale << "\n";
+        view_fact(f)->set_scalefactor(scale);
+        break;
+      }
+      case 13: {  // redefine F
+        if (chance(20)) {
+          bad_formula();
+          break;
+        }
+        formula_twice_sum_ = !formula_twice_sum_;
+        log_ << "redefine F\n";
+        cube()->get_facts()->Find("F")->set_formula(formula_twice_sum_ ? "S * 2 + Lo" : "S * 2 + Hi");
+        if (!view()->get_active()) activate();
+        break;
+      }
+      case 14: {  // the view to the other slice, which it may not activate on
+        const int k = 1 - current();
+        if (chance(20)) {
+          // Nothing left on its geometric axes: the view cannot activate there.
+          log_ << "slice " << k << ": every dimension to the invisible axis\n";
+          TSliceDims* dims = slice_at(k)->get_dims();
+          for (int i = dims->Count() - 1; i >= 0; --i) {
+            stop_if_interrupted();
+            if (dims->Items(i)->get_axis() == da_vertical || dims->Items(i)->get_axis() == da_horizontal)
+              dims->Items(i)->MoveTo(da_invisible, -1);
+          }
+          forget_invisible_filters(k);
+          if (!slice_at(k)->get_active() && plain()->get_slice() == slices_[k]) plain_active_ = false;
+        }
+        log_ << "view to slice " << k << "\n";
+        view()->set_slice(slices_[k]);
+        grid_on_ = k;
+        sorted_by_[0] = sorted_by_[1] = -1;
+        if (chance(70)) {
+          activate();
+        } else {
+          log_ << "activate as it is\n";
+          activating(k, [&] { view()->set_active(true); });
+        }
+        break;
+      }
+      case 16: {  // remove a fact, or add one back
+        const int f = pick(kFactCount);
+        if (present_[f]) {
+          remove_fact(f);
+        } else {
+          const bool visible = chance(70);
+          log_ << "add " << kFacts[f].name << (visible ? " shown" : " hidden") << "\n";
+          add_fact(f, visible);
+        }
+        break;
+      }
+      case 17:
+        filter_edit(Across::kMove);
+        break;
+      case 18: {  // roll-up
+        const int a = pick(2);
+        const int width = axis(a)->get_width();
+        const int level = -1 - pick(width + 1);
+        log_ << "roll up axis " << a << " to " << level << "\n";
+        roll_up_[slice_axis(a)] = std::nullopt;
+        axis(a)->set_roll_up_level(level);
+        roll_up_[slice_axis(a)] = level;
+        break;
+      }
+      case 19: {  // descending orders
+        if (chance(40)) {
+          log_ << "descending " << !view()->get_descending() << "\n";
+          view()->set_descending(!view()->get_descending());
+        } else if (view()->get_dims()->Count() > 0) {
+          TViewDim* vd = view()->get_dims()->Items(pick(view()->get_dims()->Count()));
+          log_ << "descending " << vd->FieldName().c_str() << " " << !vd->get_descending() << "\n";
+          vd->set_descending(!vd->get_descending());
+        }
+        break;
+      }
+      case 20:
+        sort();
+        break;
+      case 21:
+        hide_every_fact();
+        break;
+      case 22:
+        if (!plain()->get_active()) {
+          log_ << "activate the plain view\n";
+          activating(0, [&] { plain()->set_active(true); });
+          plain_active_ = true;
+        } else if (chance(30)) {
+          log_ << "deactivate the plain view\n";
+          plain()->set_active(false);
+          plain_active_ = false;
+        }
+        break;
+      case 23:
+        pending_across_moves();
+        break;
+      default:
+        log_ << "read\n";
+        break;
+    }
+  }
+
+  // ---- code the library calls frees and closes components ----
+
+  // About one step in three runs with a listener or the stopwatch's observer armed
+  // to free or deactivate a component at its first to third call.
+  void arm() {
+    if (!chance(35)) return;
+    plan_.target = static_cast<Target>(pick(kTargets));
+    plan_.free = plan_.target != kGridView && chance(50);
+    plan_.by_delete = chance(50);
+    call_outs_.arm(static_cast<ArmedCallOuts::Source>(pick(ArmedCallOuts::kSources)), 1 + pick(3));
+  }
+
+  TComponent* target() const {
+    switch (plan_.target) {
+      case kCube: return cube_;
+      case kSlice0: return slices_[0];
+      case kSlice1: return slices_[1];
+      case kPlainView: return plain_;
+      case kGridView: return view_;
+      case kGrid: return grid_;
+      case kTargets: break;
+    }
+    return nullptr;
+  }
+
+  // The armed call out's action; who names the code that runs it.
+  void interrupt(const char* who) {
+    TComponent* object = target();
+    if (!object) return;
+    log_ << "  the " << who << " " << (!plan_.free ? "deactivates" : plan_.by_delete ? "deletes" : "frees") << " the "
+         << kTargetNames[plan_.target] << "\n";
+    ++interruptions;
+    interrupted_ = true;
+    failures_before_ = failures_ ? failures_->size() : 0;
+    try {
+      if (plan_.free && plan_.by_delete) {
+        delete object;
+      } else if (plan_.free) {
+        object->Free();
+      } else if (plan_.target == kCube) {
+        cube_->set_active(false);
+      } else if (plan_.target == kGrid) {
+        grid_->set_active(false);
+      } else if (plan_.target == kSlice0 || plan_.target == kSlice1) {
+        static_cast<TZervaSlice*>(object)->set_active(false);
+      } else {
+        static_cast<TZervaView*>(object)->set_active(false);
+      }
+    } catch (const Exception& e) {
+      log_ << "  refused: " << e.Message << "\n";
+    }
+  }
+
+  // Hears of each destruction of a component of the sequence.
+  void forget(const TPersistent* object) {
+    if (object == cube_) cube_ = nullptr;
+    for (TZervaSlice*& s : slices_)
+      if (object == s) s = nullptr;
+    if (object == plain_) plain_ = nullptr;
+    if (object == grid_) grid_ = nullptr;
+    if (object == view_) view_ = nullptr;
+    if (object == form_) form_ = nullptr;
+  }
+
+  // After an interrupted step, what is left holds the invariants as it
+  // stands; then what went is made again as the sequence first made it, and
+  // the oracle takes from the components what the interrupted operation may
+  // or may not have done: the filters of active slices (edits left pending
+  // go), the single-value modes, the facts the grid's view holds, F's
+  // formula, the plain view's activity; sorts and roll-ups are unknown
+  // until the user sets them again.
+  void after_interruption() {
+    for (TZervaView* v : {view_, plain_})
+      if (v && v->get_active()) {
+        EXPECT_TRUE(v->get_slice() && v->get_slice()->get_active())
+            << (v == view_ ? "the grid's" : "the plain") << " view is active over a slice that went or closed";
+      }
+    if (grid_) painted_cells::expect_grid_shows_view(grid_, form_, "the grid after the interrupted step");
+    if (view_ && view_->get_slice()) grid_on_ = view_->get_slice() == slices_[1] ? 1 : 0;
+    remake();
+    for (int k = 0; k < 2; ++k) {
+      TDimsFilter* filter = slices_[k]->GetDimensionsFilter();
+      filter->Cancel();
+      for (int d = 0; d < dims_; ++d) {
+        if (const TSliceDim* own = slices_[k]->get_dims()->Find(dim_name(d).c_str()))
+          single_[k][static_cast<size_t>(d)] = own->get_disallow_multiple_values();
+        if (!slices_[k]->get_active()) continue;
+        TCubeDim* dim = cube_dim(d);
+        for (int n = 0; n < dim->get_values_count(); ++n)
+          excluded_[k][static_cast<size_t>(d)][static_cast<size_t>(member_of(dim, n))] =
+              filter->ValueStateByNdx(dim, n) == fs_FilteredOut;
+      }
+    }
+    for (int f = 0; f < kFactCount; ++f) present_[f] = view_fact(f) != nullptr;
+    formula_twice_sum_ = cube_->get_facts()->Find("F")->get_formula() == "S * 2 + Lo";
+    plain_active_ = plain_->get_active();
+    sorted_by_[0] = sorted_by_[1] = kUnknownSort;
+    roll_up_[0] = roll_up_[1] = std::nullopt;
+    deactivated_at_move_ = false;
+  }
+
+  // Makes again what went: a cube with fresh slices (those of the cube that
+  // went go too) or, closed, reads its records again; a slice with the views that were over it put back on the
+  // fresh one, the plain view and the grid active over their slices.
+  void remake() {
+    if (!cube_) {
+      log_ << "a fresh cube and slices\n";
+      for (TZervaSlice* s : slices_)
+        if (s) s->Free();
+      make_cube();
+    } else if (!cube_->get_active()) {
+      log_ << "the cube reads its records again\n";
+      cube_->ImportData(path_.c_str(), 0);
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (slices_[k]) continue;
+      log_ << "a fresh slice " << k << "\n";
+      ++rebuilt;
+      make_slice(k, false);
+      if (plain_ && k == 0) plain_->set_slice(slices_[0]);
+      if (view_ && grid_on_ == k) view_->set_slice(slices_[k]);
+    }
+    if (!plain_) {
+      log_ << "a fresh plain view\n";
+      ++rebuilt;
+      make_plain();
+      try {
+        activating(0, [&] { plain_->set_active(true); });
+      } catch (const Exception& e) {
+        log_ << "  refused: " << e.Message << "\n";
+      }
+    }
+    if (!grid_) {
+      log_ << "a fresh grid\n";
+      ++rebuilt;
+      make_grid();
+      try {
+        activate();
+      } catch (const Exception& e) {
+        log_ << "  refused: " << e.Message << "\n";
+      }
     }
   }
 
@@ -588,19 +862,24 @@ class RandomOperations {
   void deactivated_by_a_listener() {
     TZervaSlice* s = slice();
     s->OnRotated = [](TObject*) {};
+    // Code the library calls may free the slice meanwhile.
+    const auto there = [this, s] { return s == slices_[0] || s == slices_[1]; };
     struct Unhandled {
       TZervaSlice* slice;
-      ~Unhandled() { slice->OnRotated = TNotifyEvent(); }
-    } unhandled{s};
-    const bool of_plain = plain_->get_active() && plain_->get_slice() == s && chance(50);
+      std::function<bool()> there;
+      ~Unhandled() {
+        if (there()) slice->OnRotated = TNotifyEvent();
+      }
+    } unhandled{s, there};
+    const bool of_plain = plain()->get_active() && plain()->get_slice() == s && chance(50);
     log_ << "a listener of the " << (of_plain ? "plain view" : "slice") << " deactivates the slice at a move\n";
     deactivated_at_move_ = false;
     notify_listener_t listener{notify_listener_t::TChangeEvent([&](TObject*, unsigned bits) {
-      if (deactivated_at_move_ || bits == 0x0FFFFFFF || !s->get_active()) return;
+      if (deactivated_at_move_ || bits == 0x0FFFFFFF || !there() || !s->get_active()) return;
       deactivated_at_move_ = true;
       s->set_active(false);
     })};
-    (of_plain ? plain_->chain() : s->chain()).add(listener);
+    (of_plain ? plain()->chain() : s->chain()).add(listener);
     move();
     deactivations_by_listeners += deactivated_at_move_;
     deactivated_at_move_ = false;
@@ -633,18 +912,18 @@ class RandomOperations {
       count += present_[f];
       EXPECT_EQ(view_fact(f) != nullptr, present_[f]) << kFacts[f].name << " found in the view: " << !present_[f];
     }
-    EXPECT_EQ(view_->get_facts()->Count(), count);
+    EXPECT_EQ(view()->get_facts()->Count(), count);
   }
 
   void sort() {
     const int f = present_fact();
     if (f < 0) return;
     const TDimAxis sorted = chance(50) ? da_vertical : da_horizontal;
-    TViewAxis* other = view_->get_axis(GetOppositeAxis(sorted));
+    TViewAxis* other = view()->get_axis(GetOppositeAxis(sorted));
     if (other->get_length() == 0) return;
     const int section = pick(other->get_length());
     log_ << "sort " << kAxes[sorted] << " by " << kFacts[f].name << " at " << section << "\n";
-    view_->SortByFact(view_fact(f), sorted, static_cast<unsigned>(section));
+    view()->SortByFact(view_fact(f), sorted, static_cast<unsigned>(section));
     sorted_by_[sorted == da_vertical ? 0 : 1] = f;
   }
 
@@ -652,7 +931,7 @@ class RandomOperations {
   // and F keeps its own.
   void bad_formula() {
     log_ << "redefine F over the base fact\n";
-    TCubeFact* f = cube_->get_facts()->Find("F");
+    TCubeFact* f = cube()->get_facts()->Find("F");
     const AnsiString before = f->get_formula();
     EXPECT_EQ(error_code::error_of([&] { f->set_formula("SUM($self, V) * 2 + Hi"); }), 283);
     EXPECT_EQ(f->get_formula(), before);
@@ -660,18 +939,23 @@ class RandomOperations {
 
   // The grid's view refuses to activate without visible facts, with 265.
   void activate() {
-    if (slice()->get_dims()->GetActiveDimsCount() == 0) {
+    if (slice()->get_dims()->GetActiveDimsCount() == 0 && slice_dim(0)) {
       log_ << "move " << dim_name(0) << " to vertical 0\n";
       slice_dim(0)->MoveTo(da_vertical, 0);
+    } else if (slice()->get_dims()->GetActiveDimsCount() == 0) {
+      // Taken out of the slice by a step interrupted before it came back.
+      log_ << "add " << dim_name(0) << " back to vertical 0\n";
+      slice()->get_dims()->Add(dim_name(0).c_str(), da_vertical, 0);
+      single_[current()][0] = false;
     }
     log_ << "activate\n";
-    if (view_->get_active() || view_->get_facts()->visible_count() > 0) {
-      activating(current(), [&] { view_->set_active(true); });
+    if (view()->get_active() || view()->get_facts()->visible_count() > 0) {
+      activating(current(), [&] { view()->set_active(true); });
       return;
     }
-    activating(current(), [&] { EXPECT_EQ(error_code::error_of([&] { view_->set_active(true); }), 265); });
+    activating(current(), [&] { EXPECT_EQ(error_code::error_of([&] { view()->set_active(true); }), 265); });
     ++refused_messages["the grid's view without visible facts"];
-    EXPECT_FALSE(view_->get_active());
+    EXPECT_FALSE(view()->get_active());
     // Refused once active over the slice: the roll-up of each axis fits the
     // axis as it was then, as a check would fit it.
     if (!slice()->get_active()) return;
@@ -697,7 +981,7 @@ class RandomOperations {
   // all are, some shown again): hiding leaves a view active.
   void hide_every_fact() {
     const bool grid = chance(50);
-    TZervaView* v = grid ? view_ : plain_.get();
+    TZervaView* v = grid ? view() : plain();
     TViewFacts* facts = v->get_facts();
     if (facts->visible_count() == 0) {
       if (grid) {
@@ -705,12 +989,14 @@ class RandomOperations {
         return;
       }
       log_ << "show facts of the plain view\n";
-      for (int i = 0; i < facts->Count(); ++i) facts->Items(i)->set_visible(chance(60));
+      for (int i = 0; i < count_of(facts); ++i) {
+        facts->Items(i)->set_visible(chance(60));
+      }
       return;
     }
     log_ << "hide every fact of the " << (grid ? "grid's" : "plain") << " view\n";
     const bool was = v->get_active();
-    for (int i = 0; i < facts->Count(); ++i) {
+    for (int i = 0; i < count_of(facts); ++i) {
       TViewFact* fact = facts->Items(i);
       if (!fact->get_visible()) continue;
       if (grid)
@@ -718,6 +1004,7 @@ class RandomOperations {
           if (present_[f] && view_fact(f) == fact) forget_sorts_by(f);
       fact->set_visible(false);
     }
+    stop_if_interrupted();
     EXPECT_EQ(v->get_active(), was) << "hiding every fact changed the view's activity";
   }
 
@@ -746,12 +1033,30 @@ class RandomOperations {
       if (!made && single && in_mode) keep_one(d, want);
       made = true;
     };
+    // A step interrupted inside the bracket closes it, without the edits,
+    // where the slice is still there.
+    TZervaSlice* const edited = slice();
+    bool open = false;
+    struct Closer {
+      std::function<void()> close;
+      ~Closer() { close(); }
+    } closer{[&] {
+      if (!open || (edited != slices_[0] && edited != slices_[1])) return;
+      try {
+        filter->Cancel();
+        filter->EndUpdate();
+      } catch (const Exception& e) {
+        log_ << "  refused: " << e.Message << "\n";
+      }
+    }};
     if (bracket) {
       log_ << "begin a filter update\n";
       filter->BeginUpdate();
+      open = true;
     }
     bool refused = false;
     for (int edits = 1 + pick(3); edits > 0 && !refused; --edits) {
+      stop_if_interrupted();
       // What the edit asks: single-value mode on or off (off more often where
       // it is on), or a value out or in.
       const bool mode = chance(single ? 50 : 25), on = chance(single ? 25 : 60);
@@ -796,6 +1101,7 @@ class RandomOperations {
         EXPECT_NE(std::string(e.Message).find("'" + dim_name(d) + "'"), std::string::npos) << e.Message;
       }
     }
+    stop_if_interrupted();
     bool apply = !refused || across == Across::kMove;
     if (across != Across::kNothing) {
       try {
@@ -810,6 +1116,7 @@ class RandomOperations {
         log_ << "  refused: " << e.Message << "\n";
       }
     }
+    stop_if_interrupted();
     if (across == Across::kActivation && bracket) {
       // What the activation did stands inside the bracket: the edits wait.
       if (slice()->get_active()) check_states();
@@ -832,6 +1139,7 @@ class RandomOperations {
     }
     if (bracket) {
       log_ << "end the update\n";
+      open = false;
       filter->EndUpdate();
     }
     // Applied where the dimension can still be filtered, on an active slice.
@@ -852,7 +1160,7 @@ class RandomOperations {
     if (slice()->get_active()) {
       log_ << "deactivate slice\n";
       slice()->set_active(false);
-      if (plain_->get_slice() == slice()) plain_active_ = false;
+      if (plain()->get_slice() == slice()) plain_active_ = false;
     }
     const int k = current();
     TDimsFilter* filter = slice()->GetDimensionsFilter();
@@ -885,6 +1193,7 @@ class RandomOperations {
       single_[k][static_cast<size_t>(d)] = false;
     };
     for (int actions = 2 + pick(5); actions > 0; --actions) {
+      stop_if_interrupted();
       const int what = pick(10);
       if (what < 5) {  // an edit, of any dimension of the cube
         const int d = pick(dims_);
@@ -1048,24 +1357,24 @@ class RandomOperations {
 
   void check() {
     // No view stays active over an inactive slice, whoever deactivated it.
-    for (TZervaView* v : {view_, plain_.get()})
+    for (TZervaView* v : {view_, plain_})
       if (v->get_active() && !v->get_slice()->get_active()) {
         ADD_FAILURE() << (v == view_ ? "the grid's" : "the plain") << " view is active over an inactive slice";
         return;
       }
     // An inactive slice has no filter.
     for (int k = 0; k < 2; ++k)
-      if (!slices_[k]->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
-    painted_texts += painted_cells::expect_grid_shows_view(grid_, form_.get(), "the grid after the last step");
+      if (!slice_at(k)->get_active()) excluded_[k].assign(static_cast<size_t>(dims_), std::vector<bool>(13, false));
+    painted_texts += painted_cells::expect_grid_shows_view(grid_, form_, "the grid after the last step");
     ++paints;
     check_fact_names();
     check_plain();
-    if (!view_->get_active()) return;
+    if (!view()->get_active()) return;
     leaf_dims_ = axis_dims(da_vertical);
     for (int d : axis_dims(da_horizontal)) leaf_dims_.push_back(d);
     check_states();
-    TViewAxis* rows = view_->get_vertical_axis();
-    TViewAxis* cols = view_->get_horizontal_axis();
+    TViewAxis* rows = view()->get_vertical_axis();
+    TViewAxis* cols = view()->get_horizontal_axis();
     const int n_rows = rows->get_length(), n_cols = cols->get_length();
     const std::vector<std::string> layout = headers();
     std::vector<std::string> row_where(static_cast<size_t>(n_rows)), col_where(static_cast<size_t>(n_cols));
@@ -1119,14 +1428,14 @@ class RandomOperations {
   // stayed active; a sample of its cells, hidden facts included, holds
   // what the records that pass its slice fold to.
   void check_plain() {
-    if (!slices_[0]->get_active()) plain_active_ = false;
-    EXPECT_EQ(plain_->get_active(), plain_active_) << "the plain view";
-    if (!plain_->get_active()) return;
+    if (!slice_at(0)->get_active()) plain_active_ = false;
+    EXPECT_EQ(plain()->get_active(), plain_active_) << "the plain view";
+    if (!plain()->get_active()) return;
     std::vector<const Record*> passing;
     for (const Record& rec : records_)
       if (passes(rec, 0)) passing.push_back(&rec);
-    TViewAxis* rows = plain_->get_vertical_axis();
-    TViewAxis* cols = plain_->get_horizontal_axis();
+    TViewAxis* rows = plain()->get_vertical_axis();
+    TViewAxis* cols = plain()->get_horizontal_axis();
     if (rows->get_length() == 0 || cols->get_length() == 0) return;
     for (int i = 0; i < 8 && !::testing::Test::HasFailure(); ++i) {
       const int r = pick(rows->get_length()), c = pick(cols->get_length());
@@ -1137,7 +1446,7 @@ class RandomOperations {
       fixed.insert(fixed.end(), across.begin(), across.end());
       const Totals t = fold(passing, fixed);
       for (int f : kPlainFacts)
-        expect_cell(plain_.get(), plain_->get_facts()->Find(kFacts[f].name), f, c, r, t, where);
+        expect_cell(plain_, plain()->get_facts()->Find(kFacts[f].name), f, c, r, t, where);
     }
   }
 
@@ -1210,14 +1519,14 @@ class RandomOperations {
   // total follows its details.
   void check_order(int a, const std::vector<std::vector<std::pair<int, int>>>& fixed,
                    const std::vector<const Record*>& passing) {
-    const KVOLAP::ViewAxis& engine = view_->engine().axis(a);
+    const KVOLAP::ViewAxis& engine = view()->engine().axis(a);
     const int number = engine.sort_fact();
     int f = -1;
     for (int g = 0; g < kFactCount && number >= 0; ++g)
       if (present_[g] && view_fact(g)->no() == number) f = g;
-    if (sorted_by_[a] < 0) {
+    if (sorted_by_[a] == -1) {
       EXPECT_LT(number, 0) << "axis " << a << " is sorted by fact " << number << " that the user no longer sorts by";
-    } else if (number >= 0) {
+    } else if (number >= 0 && sorted_by_[a] >= 0) {
       EXPECT_EQ(f, sorted_by_[a]) << "axis " << a << " is sorted by fact " << number;
     }
     sorted_by_[a] = f;
@@ -1226,7 +1535,7 @@ class RandomOperations {
     std::vector<std::pair<int, int>> point;
     if (number >= 0) {
       const std::vector<int>& codes = engine.sort_coordinates();
-      const std::vector<int>& other_dims = view_->engine().axis(1 - a).dimensions();
+      const std::vector<int>& other_dims = view()->engine().axis(1 - a).dimensions();
       for (size_t i = 0; i < codes.size() && i < other_dims.size(); ++i) {
         const int d = dim_of(other_dims[i]);
         point.emplace_back(d, member_of(cube_dim(d), codes[i]));
@@ -1235,8 +1544,8 @@ class RandomOperations {
     const std::vector<int>& dims = engine.dimensions();
     std::vector<bool> reversed(dims.size());
     for (size_t l = 0; l < dims.size(); ++l) {
-      TViewDim* vd = view_->get_dims()->Find(dim_name(dim_of(dims[l])).c_str());
-      reversed[l] = view_->get_descending() || (vd && vd->get_descending());
+      TViewDim* vd = view()->get_dims()->Find(dim_name(dim_of(dims[l])).c_str());
+      reversed[l] = view()->get_descending() || (vd && vd->get_descending());
     }
     // The expected sequence: a post-order walk over the members shown.
     std::map<std::vector<int>, std::vector<std::vector<int>>> children;
@@ -1294,7 +1603,7 @@ class RandomOperations {
   // Every section's members, rows then columns.
   std::vector<std::string> headers() const {
     std::vector<std::string> out;
-    for (TViewAxis* a : {view_->get_vertical_axis(), view_->get_horizontal_axis()})
+    for (TViewAxis* a : {view()->get_vertical_axis(), view()->get_horizontal_axis()})
       for (int p = 0; p < a->get_length(); ++p) {
         TViewAxisSection section(a, p);
         std::string text;
@@ -1341,7 +1650,7 @@ class RandomOperations {
                      activations_in_bracket = 0, activations_unbracketed = 0, switch_offs_unread = 0,
                      pending_edits_dropped = 0, pending_edits_applied = 0, deactivations_by_listeners = 0;
   static inline std::map<std::string, long> refused_messages;
-  static inline long facts_deleted = 0;
+  static inline long facts_deleted = 0, interruptions = 0, interrupted_by_error = 0, rebuilt = 0;
 
  private:
   std::ostringstream log_;
@@ -1355,23 +1664,39 @@ class RandomOperations {
   std::vector<bool> single_[2];
   bool formula_twice_sum_ = false;
   bool present_[kFactCount] = {};
-  // The fact each view axis (rows, columns) is sorted by, -1 for none.
+  // The fact each view axis (rows, columns) is sorted by, -1 for none,
+  // kUnknownSort after an interrupted step.
+  static constexpr int kUnknownSort = -2;
   int sorted_by_[2] = {-1, -1};
   // The roll-up of each slice axis (vertical, horizontal) the user set;
   // none where collapses of single members or levels made it partial.
   std::optional<int> roll_up_[2] = {-1, -1};
   // The slice's vertical then horizontal dimensions: a leaf's key.
   std::vector<int> leaf_dims_;
-  std::unique_ptr<TZervaCube> cube_;
-  std::unique_ptr<TZervaSlice> slices_[2];
-  std::unique_ptr<TCustomControl> form_;
+  // Made with new and owned by nobody but the sequence, which hears of each
+  // destruction (code the library calls may free any of them).
+  TZervaCube* cube_ = nullptr;
+  TZervaSlice* slices_[2] = {};
+  TCustomControl* form_ = nullptr;
   TZervaGrid* grid_ = nullptr;  // owned by the form
   TZervaView* view_ = nullptr;  // the grid's
-  std::unique_ptr<TZervaView> plain_;
+  TZervaView* plain_ = nullptr;
+  // The slice the grid's view is over.
+  int grid_on_ = 0;
   // Whether the plain view should be active.
   bool plain_active_ = false;
   // Set by a listener that deactivated the slice during a move.
   bool deactivated_at_move_ = false;
+  // What the armed call out does to which component, and whether it did it
+  // in the running step: the step stops at its next look at a component.
+  Interruption plan_;
+  bool interrupted_ = false;
+  // The failures the running step reported, and how many came before the
+  // interruption (the step's own expectations after it no longer hold).
+  ::testing::TestPartResultArray* failures_ = nullptr;
+  int failures_before_ = 0;
+  TFreeWatch watch_{TFreeWatch::TGone(this, &RandomOperations::forget)};
+  ArmedCallOuts call_outs_{[this](const char* who) { interrupt(who); }};
 };
 
 unsigned env_number(const char* name, unsigned fallback) {
@@ -1419,6 +1744,9 @@ TEST_P(RandomOperationsTest, CellsHeadersOrderStatesAndTheGridMatchTheRecords) {
                 RandomOperations::pending_edits_dropped, RandomOperations::pending_edits_applied);
     std::printf("%ld facts removed by delete or a std::unique_ptr\n", RandomOperations::facts_deleted);
     std::printf("%ld slices deactivated by a listener during a move\n", RandomOperations::deactivations_by_listeners);
+    std::printf("%ld steps interrupted by code the library called freeing or deactivating a component (%ld ended "
+                "with a library error), %ld components made again\n",
+                RandomOperations::interruptions, RandomOperations::interrupted_by_error, RandomOperations::rebuilt);
     for (const auto& [message, count] : RandomOperations::refused_messages)
       std::printf("%8ld  %s\n", count, message.c_str());
   }

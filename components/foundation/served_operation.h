@@ -1,0 +1,99 @@
+// An operation that calls out (listeners, events, the stopwatch's observer,
+// callbacks) and serves components or items: while it runs, whatever is
+// freed keeps its memory, and each time a call out made from within the
+// operation returns, the operation checks that what it serves is still
+// there (and, for what it needs active, still in the activation it found);
+// otherwise it ends there with the error given for that object, before the
+// library reads anything that went.
+//
+// A component told of a change (a listener of another's chain) handles the
+// notice with Handle: when the component itself is freed meanwhile, the
+// handling just stops, and the sender's operation goes on if it can.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "platform/classes/tobject.h"
+#include "platform/rtl/call_out.h"
+
+class TServedOperation : public TCallOutCheckpoint {
+ public:
+  TServedOperation() = default;
+
+  // object (if not null) must stay; err is the message number raised when
+  // it goes.
+  void serve(const TObject* object, int err) { add(object, err, nullptr, 0); }
+  // object must also stay active in the activation it is in now: closed or
+  // reopened, the operation ends with err. T has activation(): a number of
+  // the current activation, 0 while inactive.
+  template <class T>
+  void serve_active(const T* object, int err) {
+    add(object, err, &activation_of<T>, object->activation());
+  }
+  // No longer served (the operation left it on purpose).
+  void forget(const TObject* object);
+  // The work is done: what the code told of it does now no longer ends the
+  // operation (the memory stays held to the end).
+  void done() { count_ = 0; }
+
+  // Raises at once if what is served went.
+  void check() const {
+    if (broken()) raise();
+  }
+  bool broken() const override;
+  [[noreturn]] void raise() const override;
+
+  // Runs body on behalf of component, told of a change: stops quietly (no
+  // error) once component is freed during a call out of body.
+  template <class Body>
+  static void Handle(const TObject* component, Body&& body) {
+    bool ended = false;
+    {
+      THandling handling(component);
+      try {
+        std::forward<Body>(body)();
+      } catch (const THandling::TEnded&) {
+        ended = true;
+      }
+    }
+    // The operation that told the component may have lost its own.
+    if (ended) TCallOutCheckpoint::Ask();
+  }
+
+ private:
+  using TActivation = unsigned long (*)(const TObject*);
+  struct entry {
+    const TObject* object;
+    TGoingFlag flag;
+    int err;
+    TActivation activation;
+    unsigned long found;
+  };
+
+  template <class T>
+  static unsigned long activation_of(const TObject* object) {
+    return static_cast<const T*>(object)->activation();
+  }
+  static bool gone(const entry& e) {
+    return e.flag.going() || (e.activation && e.activation(e.object) != e.found);
+  }
+  void add(const TObject* object, int err, TActivation activation, unsigned long found);
+
+  class THandling : public TCallOutCheckpoint {
+   public:
+    struct TEnded {};
+    explicit THandling(const TObject* component) : component_(component) {}
+    bool broken() const override { return component_.going(); }
+    [[noreturn]] void raise() const override { throw TEnded{}; }
+
+   private:
+    TDestructionHold hold_;
+    TGoingFlag component_;
+  };
+
+  TDestructionHold hold_;
+  std::array<entry, 4> entries_{};
+  size_t count_ = 0;
+};
