@@ -160,12 +160,15 @@ TOLAPFieldItem* TOLAPFields::add(const AnsiString* name) {
   Updating bracket(this, true);
   auto* item = static_cast<TOLAPFieldItem*>(TCollection::Add());
   if (name) {
+    // The callback told of the name may free the item, or these fields.
+    const TGoingFlag fields_going(this);
+    const TGoingFlag item_going(item);
     try {
       item->set_name(*name);
     } catch (...) {
-      item->Free();
+      if (!item_going.going()) item->Free();
       // Nothing changed: the bracket reports nothing of this attempt.
-      pending_ = outer ? outer_bits : fcc_Bracket;
+      if (!fields_going.going()) pending_ = outer ? outer_bits : fcc_Bracket;
       throw;
     }
   }

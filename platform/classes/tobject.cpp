@@ -1,8 +1,6 @@
 #include "platform/classes/tobject.h"
 
-#include <atomic>
-#include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/call_out.h"
 #include "platform/rtl/sys_const.h"
@@ -54,45 +52,19 @@ TMetaClass* TObject::StaticClass() {
 
 namespace {
 
-struct aligned_block {
-  void* memory;
-  std::align_val_t align;
-};
-
-// Objects of classes aligned past the default: rare, so a locked map.
-struct aligned_objects {
-  std::mutex lock;
-  std::unordered_map<void*, std::align_val_t> align;
-};
-
-// How many live; every other free skips the map.
-std::atomic<size_t> aligned_count{0};
-
-aligned_objects& aligned() {
-  static aligned_objects* objects = new aligned_objects();
-  return *objects;
-}
-
-void release(const aligned_block& block) {
-  if (block.align == std::align_val_t{0})
-    ::operator delete(block.memory);
-  else
-    ::operator delete(block.memory, block.align);
-}
-
 // Plain data, so that every free reads it without a thread-local
 // constructor's guard; the list is made when first needed.
 struct held_memory {
   int holds;
-  std::vector<aligned_block>* blocks;
+  std::vector<void*>* blocks;
 };
 
 thread_local held_memory held;
 
 void release_held() {
   // In the order the objects were freed.
-  std::vector<aligned_block>& blocks = *held.blocks;
-  for (size_t i = 0; i < blocks.size(); ++i) release(blocks[i]);
+  std::vector<void*>& blocks = *held.blocks;
+  for (size_t i = 0; i < blocks.size(); ++i) ::operator delete(blocks[i]);
   blocks.clear();
 }
 
@@ -108,12 +80,14 @@ struct held_at_exit {
   }
 };
 
-void hold(const aligned_block& block) {
+// Freed by code the library called, or while an operation runs: the callers
+// up the stack may still ask the object whether it is going.
+[[gnu::noinline]] void hold(void* whole) {
   if (!held.blocks) {
     static thread_local held_at_exit at_exit;
-    held.blocks = new std::vector<aligned_block>();
+    held.blocks = new std::vector<void*>();
   }
-  held.blocks->push_back(block);
+  held.blocks->push_back(whole);
 }
 
 }  // namespace
@@ -132,45 +106,6 @@ void TObject::Free() {
   delete this;
 }
 
-void* TObject::operator new(std::size_t size, std::align_val_t align) {
-  void* memory = ::operator new(size, align);
-  aligned_objects& objects = aligned();
-  try {
-    const std::lock_guard<std::mutex> locked(objects.lock);
-    objects.align.emplace(memory, align);
-  } catch (...) {
-    ::operator delete(memory, align);
-    throw;
-  }
-  aligned_count.fetch_add(1, std::memory_order_relaxed);
-  return memory;
-}
-
-namespace {
-
-// The memory of an object aligned past the default, or freed while callers
-// may still ask it: the rare ways back.
-[[gnu::noinline]] void give_back_slowly(void* whole) {
-  aligned_block block{whole, std::align_val_t{0}};
-  if (aligned_count.load(std::memory_order_relaxed) != 0) {
-    aligned_objects& objects = aligned();
-    const std::lock_guard<std::mutex> locked(objects.lock);
-    if (const auto found = objects.align.find(whole); found != objects.align.end()) {
-      block.align = found->second;
-      objects.align.erase(found);
-      aligned_count.fetch_sub(1, std::memory_order_relaxed);
-    }
-  }
-  // Freed by code the library called, or while an operation runs: the
-  // callers up the stack may still ask the object whether it is going.
-  if (held.holds > 0 || g_call_outs.depth > 0)
-    hold(block);
-  else
-    release(block);
-}
-
-}  // namespace
-
 void TObject::operator delete(TObject* object, std::destroying_delete_t) {
   if (object->flags_ & kDeleted) return;
   object->flags_ |= kGoing | kDeleted;
@@ -180,19 +115,10 @@ void TObject::operator delete(TObject* object, std::destroying_delete_t) {
   if ((object->flags_ & (kPrepared | kDeleteHook)) == kDeleteHook) object->BeforeDelete();
   object->~TObject();
   --g_call_outs.quiet;
-  if (aligned_count.load(std::memory_order_relaxed) != 0 || held.holds > 0 || g_call_outs.depth > 0) [[unlikely]]
-    give_back_slowly(whole);
+  if (held.holds > 0 || g_call_outs.depth > 0) [[unlikely]]
+    hold(whole);
   else
     ::operator delete(whole);
-}
-
-void TObject::operator delete(void* memory, std::align_val_t align) noexcept {
-  aligned_objects& objects = aligned();
-  {
-    const std::lock_guard<std::mutex> locked(objects.lock);
-    if (objects.align.erase(memory)) aligned_count.fetch_sub(1, std::memory_order_relaxed);
-  }
-  ::operator delete(memory, align);
 }
 
 TDestructionHold::TDestructionHold() {

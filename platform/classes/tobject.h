@@ -32,7 +32,6 @@
 // from static destructors) can still ask for their class.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <new>
 #include <vector>
@@ -98,17 +97,11 @@ class TObject {
   virtual void BeforeDestruction() {}
   // BeforeDestruction, then delete. Nothing for an object already going.
   void Free();
-  static void* operator new(std::size_t size) { return ::operator new(size); }
-  static void* operator new(std::size_t size, std::align_val_t align);
-  static void* operator new(std::size_t, void* where) noexcept { return where; }
   // delete runs BeforeDelete (unless Free ran BeforeDestruction), then the
-  // destructors; the memory goes back with the alignment it was taken with,
-  // once no caller can still ask it (see TDestructionHold).
+  // destructors; the memory goes back once no caller can still ask it (see
+  // TDestructionHold). It goes back with the default alignment, so a class
+  // of the model may not be aligned past it (ZERVA_CLASS refuses one).
   static void operator delete(TObject* object, std::destroying_delete_t);
-  // For a constructor that raises; inline, as operator new, so that the
-  // compiler sees the pair.
-  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
-  static void operator delete(void* memory, std::align_val_t align) noexcept;
 
  protected:
   // What delete runs in place of Free's BeforeDestruction: nothing here (the
@@ -184,11 +177,16 @@ TMetaClass::TFactory TMetaClass::FactoryOf() {
 }
 
 // In the class body; leaves the access public.
-#define ZERVA_CLASS(Class, Parent)                                  \
- public:                                                            \
-  using inherited = Parent;                                         \
-  static TMetaClass* StaticClass();                                 \
-  TMetaClass* ClassType() const override { return StaticClass(); }
+#define ZERVA_CLASS(Class, Parent)                                                          \
+ public:                                                                                    \
+  using inherited = Parent;                                                                 \
+  static TMetaClass* StaticClass();                                                         \
+  TMetaClass* ClassType() const override {                                                  \
+    static_assert(alignof(Class) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,                       \
+                  #Class " is aligned past the default: objects of the model are freed with " \
+                  "the default alignment");                                                 \
+    return StaticClass();                                                                   \
+  }
 
 // In the source file: the class reference and the published properties.
 #define ZERVA_PUBLISHED(Class, ...)                                                                    \
