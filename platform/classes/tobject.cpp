@@ -106,8 +106,8 @@ void TObject::Free() {
   delete this;
 }
 
-void TObject::operator delete(TObject* object, std::destroying_delete_t) {
-  if (object->flags_ & kDeleted) return;
+void* TObject::destroy(TObject* object) noexcept {
+  if (object->flags_ & kDeleted) return nullptr;
   object->flags_ |= kGoing | kDeleted;
   void* const whole = dynamic_cast<void*>(object);
   // Destructors raise nothing, so the count needs no guard.
@@ -115,10 +115,11 @@ void TObject::operator delete(TObject* object, std::destroying_delete_t) {
   if ((object->flags_ & (kPrepared | kDeleteHook)) == kDeleteHook) object->BeforeDelete();
   object->~TObject();
   --g_call_outs.quiet;
-  if (held.holds > 0 || g_call_outs.depth > 0) [[unlikely]]
+  if (held.holds > 0 || g_call_outs.depth > 0) [[unlikely]] {
     hold(whole);
-  else
-    ::operator delete(whole);
+    return nullptr;
+  }
+  return whole;
 }
 
 TDestructionHold::TDestructionHold() {

@@ -101,7 +101,10 @@ class TObject {
   // destructors; the memory goes back once no caller can still ask it (see
   // TDestructionHold). It goes back with the default alignment, so a class
   // of the model may not be aligned past it (ZERVA_CLASS refuses one).
-  static void operator delete(TObject* object, std::destroying_delete_t);
+  // Inline, so that the compiler sees the memory go back where new took it.
+  static void operator delete(TObject* object, std::destroying_delete_t) {
+    if (void* memory = destroy(object)) ::operator delete(memory);
+  }
 
  protected:
   // What delete runs in place of Free's BeforeDestruction: nothing here (the
@@ -114,6 +117,9 @@ class TObject {
 
  private:
   friend class TGoingFlag;
+  // Takes object down for delete: the memory to give back now, or null
+  // (deleted already, or kept while callers may still ask it).
+  static void* destroy(TObject* object) noexcept;
   enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4, kDeleteHook = 8 };
   unsigned char flags_ = 0;
 };
