@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <vector>
 
@@ -189,7 +190,7 @@ TSourceCache::TState TSourceCache::Load(unsigned flags) {
                                              windowed);
   thread_->Start();
   if (!(flags & 1)) {
-    get_error_code();
+    if (!wait_for_load()) return sc_loaded;
     reset_thread();
   }
   return state_;
@@ -221,26 +222,34 @@ void TSourceCache::reset_thread() {
   thread_.reset();
 }
 
-int TSourceCache::get_error_code() {
-  if (thread_) {
-    TLoadingThread& t = *thread_;
-    HANDLE event = t.event();
-    for (;;) {
-      const DWORD r = MsgWaitForMultipleObjects(1, &event, 0, INFINITE, QS_PAINT);
-      if (r == WAIT_OBJECT_0) break;
-      if (t.windowed())
-        Application->ProcessMessages();
-      else
-        CheckSynchronize();
-    }
-    if (t.windowed()) {
-      const UINT_PTR timer = SetTimer(nullptr, 0, 200, nullptr);
-      while (t.completion_pending()) Application->HandleMessage();
-      KillTimer(nullptr, timer);
-    } else {
-      t.do_pending();
-    }
+bool TSourceCache::wait_for_load() {
+  if (!thread_) return true;
+  // The completion's code may free the owner, and this loader and its
+  // worker with it.
+  const TGoingFlag self(this);
+  TLoadingThread& t = *thread_;
+  HANDLE event = t.event();
+  for (;;) {
+    const DWORD r = MsgWaitForMultipleObjects(1, &event, 0, INFINITE, QS_PAINT);
+    if (r == WAIT_OBJECT_0) break;
+    if (t.windowed())
+      Application->ProcessMessages();
+    else
+      CheckSynchronize();
+    if (self.going()) return false;
   }
+  if (t.windowed()) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, nullptr);
+    while (!self.going() && t.completion_pending()) Application->HandleMessage();
+    KillTimer(nullptr, timer);
+  } else {
+    t.do_pending();
+  }
+  return !self.going();
+}
+
+int TSourceCache::get_error_code() {
+  if (!wait_for_load()) return 0;
   std::lock_guard<std::mutex> lock(mutex_);
   return error_code_;
 }
@@ -251,13 +260,13 @@ AnsiString TSourceCache::error_text() const {
 }
 
 void TSourceCache::CheckError() {
-  const int code = get_error_code();
+  if (!wait_for_load()) return;
   const TState state = state_;
   if (state == sc_terminated) throw EOLAPLoadingTerminated();
   if (state != sc_failed) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!exception_) throw EOLAPLoadingFailed(code, error_text_);
-  throw EOLAPLoadingException(code, error_text_, exception_->Clone());
+  if (!exception_) throw EOLAPLoadingFailed(error_code_, error_text_);
+  throw EOLAPLoadingException(error_code_, error_text_, exception_->Clone());
 }
 
 TStream* TSourceCache::get_source() {
@@ -310,10 +319,19 @@ void TSourceCache::do_load_data() {
 }
 
 void TSourceCache::do_loaded() {
-  // An error of the completion fails the load with that error.
-  do_safe_call([this] {
+  // An error of the completion fails the load with that error; a
+  // completion that freed this loader (its owner went) takes its error,
+  // if any, to whoever waits, and leaves nothing here to read.
+  const TGoingFlag self(this);
+  std::exception_ptr error;
+  try {
     if (completion_ && state_ == sc_loaded) completion_(this);
-  });
+  } catch (...) {
+    if (self.going()) throw;
+    error = std::current_exception();
+  }
+  if (self.going()) return;
+  if (error) do_safe_call([&error] { std::rethrow_exception(error); });
   if (state_ != sc_failed || !(flags_ & 2)) return;
   try {
     CheckError();

@@ -12,6 +12,7 @@
 
 #include "components/cube/source_cache.h"
 #include "components/cube/zerva_cube.h"
+#include "components/foundation/stopwatch.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "platform/classes/memory_stream.h"
 #include "tests/components/cube/cube_fixture.h"
@@ -225,6 +226,71 @@ TEST_F(CubeLoadTest, StreamsNeedAReader) {
   EXPECT_EQ(error_of([&] { cube->LoadCube(&stream); }), 131);
   EXPECT_FALSE(cube->get_active());
 }
+
+// Code the load calls frees the cube: before the cube is read (the stopwatch's
+// observer, BeforeOpen, AfterBind) the load ends with the cube's inactive
+// error; once it is read (AfterOpen, OnCubeLoaded) the load stands. Either
+// way neither the cube nor its loader is read after it went, synchronously
+// or when the completion runs in Wait4LoadingCube.
+enum class FreeAt { observer, before_open, after_bind, after_open, loaded };
+
+struct FreedWhileLoadingCase {
+  const char* name;
+  FreeAt at;
+  bool asynchronous;
+  int error;
+};
+
+class CubeFreedWhileLoadingTest : public CubeLoadTest,
+                                  public ::testing::WithParamInterface<FreedWhileLoadingCase> {
+ protected:
+  void TearDown() override {
+    RegisterStopwatchObserver(previous_);
+    CubeLoadTest::TearDown();
+  }
+  TStopwatchObserver previous_;
+
+ public:
+  void free_cube(TObject*) { cube.reset(); }
+};
+
+TEST_P(CubeFreedWhileLoadingTest, NothingOfTheCubeIsReadAfterItWent) {
+  const FreedWhileLoadingCase& c = GetParam();
+  const TNotifyEvent free_it(this, &CubeFreedWhileLoadingTest::free_cube);
+  switch (c.at) {
+    case FreeAt::observer:
+      previous_ = RegisterStopwatchObserver(
+          TStopwatchObserver([this](TObject* sender, TStopwatchEvent, unsigned long, double cpu, double) {
+            if (cpu == -1.0 && cube && sender == cube.get()) cube.reset();
+          }));
+      break;
+    case FreeAt::before_open: cube->BeforeOpen = free_it; break;
+    case FreeAt::after_bind: cube->AfterBind = free_it; break;
+    case FreeAt::after_open: cube->AfterOpen = free_it; break;
+    case FreeAt::loaded: cube->OnCubeLoaded = free_it; break;
+  }
+  TZervaCube* const loading = cube.get();
+  const int error = error_of([&] {
+    loading->LoadCube(stored_, c.asynchronous ? 1 : 0);
+    if (c.asynchronous) loading->Wait4LoadingCube();
+  });
+  EXPECT_EQ(cube, nullptr);
+  EXPECT_EQ(error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hooks, CubeFreedWhileLoadingTest,
+    ::testing::Values(FreedWhileLoadingCase{"Observer", FreeAt::observer, false, 64},
+                      FreedWhileLoadingCase{"BeforeOpen", FreeAt::before_open, false, 64},
+                      FreedWhileLoadingCase{"AfterBind", FreeAt::after_bind, false, 64},
+                      FreedWhileLoadingCase{"AfterOpen", FreeAt::after_open, false, 0},
+                      FreedWhileLoadingCase{"OnCubeLoaded", FreeAt::loaded, false, 0},
+                      FreedWhileLoadingCase{"ObserverAsync", FreeAt::observer, true, 64},
+                      FreedWhileLoadingCase{"BeforeOpenAsync", FreeAt::before_open, true, 64},
+                      FreedWhileLoadingCase{"AfterBindAsync", FreeAt::after_bind, true, 64},
+                      FreedWhileLoadingCase{"AfterOpenAsync", FreeAt::after_open, true, 0},
+                      FreedWhileLoadingCase{"OnCubeLoadedAsync", FreeAt::loaded, true, 0}),
+    [](const ::testing::TestParamInfo<FreedWhileLoadingCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace cube_test
