@@ -270,10 +270,14 @@ void TZervaCube::DataLoaded(TObject* sender) {
 
 void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
   // The open, wait and error handlers and the listeners may free this
-  // cube: the load then ends there, before reading it again.
+  // cube, or start another load, which takes this one's loader: the load
+  // then ends there, before reading either again, and leaves the cube to
+  // the other load.
   TServedOperation op;
   op.serve(this, ERR_C_INACTIVE);
+  op.serve(loader, ERR_DOWNLOAD_TERMINATED);
   const TGoingFlag self(this);
+  const TGoingFlag loading(loader);
   try {
     set_active(false);
     call_notify_event(BeforeOpen);
@@ -287,7 +291,7 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
       op.check();
     } catch (...) {
       // A cube read only in part is not left active.
-      if (!self.going()) {
+      if (!self.going() && !loading.going()) {
         set_active(false);
         data_path_ = path;
         StateChanged(fcc_All);
@@ -300,7 +304,7 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
     call_notify_event(AfterOpen);
     if (!self.going()) call_notify_event(OnCubeLoaded);
   } catch (Exception& e) {
-    if (self.going()) throw;
+    if (self.going() || loading.going()) throw;
     bool raise = true;
     if (OnErrorLoadingCube) OnErrorLoadingCube(this, e, raise);
     if (!self.going() && loader && loader == loader_.get()) loader_->handled = !raise;
