@@ -10,6 +10,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "components/foundation/zerva_message_ids.h"
@@ -46,13 +48,19 @@ class TLoadingThread : public TThread {
   // Whether the completion was handed over and has neither run nor been
   // dropped.
   bool completion_pending() const { return fate_ == pending; }
-  // Runs the completion when it is still pending.
+  // Whether the completion runs now (on the main thread).
+  bool completion_running() const { return fate_ == running; }
+  // Runs the completion when it is still pending. The completion may
+  // destroy this thread object (in a console program, where the worker has
+  // ended): nothing of it is touched afterwards.
   void do_pending() {
     uint8_t expected = pending;
-    if (fate_.compare_exchange_strong(expected, finished)) completion_();
+    if (fate_.compare_exchange_strong(expected, running)) completion_();
   }
-  // The completion will not run.
-  void drop_completion() { fate_ = finished; }
+  // The completion will not run (one that runs goes on).
+  void drop_completion() {
+    if (fate_ != running) fate_ = finished;
+  }
 
   std::atomic<bool> terminate_requested{false};
 
@@ -67,9 +75,9 @@ class TLoadingThread : public TThread {
   }
 
  private:
-  // loading: the load step runs; pending: handed over; finished: ran or
-  // dropped.
-  enum : uint8_t { loading, pending, finished };
+  // loading: the load step runs; pending: handed over; running: runs or
+  // ran; finished: dropped.
+  enum : uint8_t { loading, pending, running, finished };
 
   HANDLE event_;
   std::function<void()> completion_;
@@ -79,6 +87,43 @@ class TLoadingThread : public TThread {
 };
 
 namespace {
+
+// The loads waited for on this thread, innermost first. A completion whose
+// code freed its loader leaves its error to the load's waiter: the worker
+// that handed the completion over (in a windowed application) is no place
+// for it.
+struct load_waiter {
+  const TSourceCache* loader;
+  std::exception_ptr error;
+  load_waiter* outer;
+};
+thread_local load_waiter* g_load_waiters = nullptr;
+
+class waiting_for {
+ public:
+  explicit waiting_for(const TSourceCache* loader) : waiter_{loader, nullptr, g_load_waiters} {
+    g_load_waiters = &waiter_;
+  }
+  ~waiting_for() { g_load_waiters = waiter_.outer; }
+  waiting_for(const waiting_for&) = delete;
+  waiting_for& operator=(const waiting_for&) = delete;
+  // Raises the error a completion left for this load.
+  void raise_left_error() const {
+    if (waiter_.error) std::rethrow_exception(waiter_.error);
+  }
+
+ private:
+  load_waiter waiter_;
+};
+
+void leave_to_waiter(const TSourceCache* loader, std::exception_ptr error) {
+  for (load_waiter* w = g_load_waiters; w; w = w->outer) {
+    if (w->loader == loader) {
+      w->error = std::move(error);
+      return;
+    }
+  }
+}
 
 bool windowed_application() {
   return Application && IsWindowedApplication();
@@ -218,6 +263,13 @@ void TSourceCache::terminate_synchronously() {
 
 void TSourceCache::reset_thread() {
   if (!thread_) return;
+  if (thread_->windowed() && thread_->completion_running()) {
+    // Called from the completion's code, which the worker waits for in
+    // Synchronize: the worker is waited for once the completion returned.
+    std::shared_ptr<TLoadingThread> worker(thread_.release());
+    PostToMainThread([worker] { worker->WaitFor(); });
+    return;
+  }
   thread_->WaitFor();
   thread_.reset();
 }
@@ -227,6 +279,7 @@ bool TSourceCache::wait_for_load() {
   // The completion's code may free the owner, and this loader and its
   // worker with it.
   const TGoingFlag self(this);
+  const waiting_for waiting(this);
   TLoadingThread& t = *thread_;
   HANDLE event = t.event();
   for (;;) {
@@ -236,16 +289,20 @@ bool TSourceCache::wait_for_load() {
       Application->ProcessMessages();
     else
       CheckSynchronize();
-    if (self.going()) return false;
+    if (self.going()) break;
   }
-  if (t.windowed()) {
-    const UINT_PTR timer = SetTimer(nullptr, 0, 200, nullptr);
-    while (!self.going() && t.completion_pending()) Application->HandleMessage();
-    KillTimer(nullptr, timer);
-  } else {
-    t.do_pending();
+  if (!self.going()) {
+    if (t.windowed()) {
+      const UINT_PTR timer = SetTimer(nullptr, 0, 200, nullptr);
+      while (!self.going() && t.completion_pending()) Application->HandleMessage();
+      KillTimer(nullptr, timer);
+    } else {
+      t.do_pending();
+    }
   }
-  return !self.going();
+  if (!self.going()) return true;
+  waiting.raise_left_error();
+  return false;
 }
 
 int TSourceCache::get_error_code() {
@@ -320,17 +377,19 @@ void TSourceCache::do_load_data() {
 
 void TSourceCache::do_loaded() {
   // An error of the completion fails the load with that error; a
-  // completion that freed this loader (its owner went) takes its error,
-  // if any, to whoever waits, and leaves nothing here to read.
+  // completion that freed this loader (its owner went) leaves its error,
+  // if any, to whoever waits for the load, and nothing here to read.
   const TGoingFlag self(this);
   std::exception_ptr error;
   try {
     if (completion_ && state_ == sc_loaded) completion_(this);
   } catch (...) {
-    if (self.going()) throw;
     error = std::current_exception();
   }
-  if (self.going()) return;
+  if (self.going()) {
+    if (error) leave_to_waiter(this, std::move(error));
+    return;
+  }
   if (error) do_safe_call([&error] { std::rethrow_exception(error); });
   if (state_ != sc_failed || !(flags_ & 2)) return;
   try {

@@ -13,6 +13,7 @@
 #include "components/cube/source_cache.h"
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/stopwatch.h"
+#include "platform/controls/application.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "platform/classes/memory_stream.h"
 #include "tests/components/cube/cube_fixture.h"
@@ -233,7 +234,8 @@ TEST_F(CubeLoadTest, StreamsNeedAReader) {
 // the aborted download's when another load took over; once it is read
 // (AfterOpen, OnCubeLoaded) the load stands. Either way neither the cube nor
 // the loader is read after it went, synchronously or when the completion
-// runs in Wait4LoadingCube, and another load keeps the cube it opened.
+// runs in Wait4LoadingCube (in a windowed application, where the worker
+// waits for it), and another load keeps the cube it opened.
 enum class Hook { observer, before_open, after_bind, after_open, loaded };
 
 struct CalledCodeCase {
@@ -242,6 +244,29 @@ struct CalledCodeCase {
   bool reload;  // else frees the cube
   bool asynchronous;
   int error;
+  bool windowed = false;
+};
+
+// Makes the program a windowed application while it lives.
+class Windowed {
+ public:
+  explicit Windowed(bool on) : on_(on), keep_(Application) {
+    if (!on_) return;
+    Application = &app_;
+    IsConsole = false;
+  }
+  ~Windowed() {
+    if (!on_) return;
+    IsConsole = true;
+    Application = keep_;
+  }
+  Windowed(const Windowed&) = delete;
+  Windowed& operator=(const Windowed&) = delete;
+
+ private:
+  bool on_;
+  TApplication* keep_;
+  TApplication app_{nullptr};
 };
 
 class LoadCalledCodeTest : public CubeLoadTest, public ::testing::WithParamInterface<CalledCodeCase> {
@@ -282,11 +307,14 @@ TEST_P(LoadCalledCodeTest, NothingThatWentIsRead) {
     case Hook::loaded: cube->OnCubeLoaded = hook; break;
   }
   TZervaCube* const loading = cube.get();
-  const int error = error_of([&] {
-    loading->LoadCube(stored_, c.asynchronous ? 1 : 0);
-    if (c.asynchronous) loading->Wait4LoadingCube();
-  });
-  EXPECT_EQ(error, c.error);
+  {
+    const Windowed windowed(c.windowed);
+    const int error = error_of([&] {
+      loading->LoadCube(stored_, c.asynchronous ? 1 : 0);
+      if (c.asynchronous) loading->Wait4LoadingCube();
+    });
+    EXPECT_EQ(error, c.error);
+  }
   if (!c.reload) {
     EXPECT_EQ(cube, nullptr);
     return;
@@ -313,7 +341,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CalledCodeCase{"AfterOpen_Reload", Hook::after_open, true, false, 0},
                       CalledCodeCase{"BeforeOpen_ReloadAsync", Hook::before_open, true, true, 102},
                       CalledCodeCase{"AfterBind_ReloadAsync", Hook::after_bind, true, true, 102},
-                      CalledCodeCase{"OnCubeLoaded_ReloadAsync", Hook::loaded, true, true, 0}),
+                      CalledCodeCase{"OnCubeLoaded_ReloadAsync", Hook::loaded, true, true, 0},
+                      CalledCodeCase{"BeforeOpen_FreeWindowed", Hook::before_open, false, true, 64, true},
+                      CalledCodeCase{"AfterOpen_FreeWindowed", Hook::after_open, false, true, 0, true},
+                      CalledCodeCase{"Observer_FreeWindowedSync", Hook::observer, false, false, 64, true},
+                      CalledCodeCase{"AfterBind_FreeWindowed", Hook::after_bind, false, true, 64, true}),
     [](const ::testing::TestParamInfo<CalledCodeCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
