@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "components/foundation/zerva_message_ids.h"
@@ -45,13 +48,19 @@ class TLoadingThread : public TThread {
   // Whether the completion was handed over and has neither run nor been
   // dropped.
   bool completion_pending() const { return fate_ == pending; }
-  // Runs the completion when it is still pending.
+  // Whether the completion runs now (on the main thread).
+  bool completion_running() const { return fate_ == running; }
+  // Runs the completion when it is still pending. The completion may
+  // destroy this thread object (in a console program, where the worker has
+  // ended): nothing of it is touched afterwards.
   void do_pending() {
     uint8_t expected = pending;
-    if (fate_.compare_exchange_strong(expected, finished)) completion_();
+    if (fate_.compare_exchange_strong(expected, running)) completion_();
   }
-  // The completion will not run.
-  void drop_completion() { fate_ = finished; }
+  // The completion will not run (one that runs goes on).
+  void drop_completion() {
+    if (fate_ != running) fate_ = finished;
+  }
 
   std::atomic<bool> terminate_requested{false};
 
@@ -66,9 +75,9 @@ class TLoadingThread : public TThread {
   }
 
  private:
-  // loading: the load step runs; pending: handed over; finished: ran or
-  // dropped.
-  enum : uint8_t { loading, pending, finished };
+  // loading: the load step runs; pending: handed over; running: runs or
+  // ran; finished: dropped.
+  enum : uint8_t { loading, pending, running, finished };
 
   HANDLE event_;
   std::function<void()> completion_;
@@ -78,6 +87,43 @@ class TLoadingThread : public TThread {
 };
 
 namespace {
+
+// The loads waited for on this thread, innermost first. A completion whose
+// code freed its loader leaves its error to the load's waiter: the worker
+// that handed the completion over (in a windowed application) is no place
+// for it.
+struct load_waiter {
+  const TSourceCache* loader;
+  std::exception_ptr error;
+  load_waiter* outer;
+};
+thread_local load_waiter* g_load_waiters = nullptr;
+
+class waiting_for {
+ public:
+  explicit waiting_for(const TSourceCache* loader) : waiter_{loader, nullptr, g_load_waiters} {
+    g_load_waiters = &waiter_;
+  }
+  ~waiting_for() { g_load_waiters = waiter_.outer; }
+  waiting_for(const waiting_for&) = delete;
+  waiting_for& operator=(const waiting_for&) = delete;
+  // Raises the error a completion left for this load.
+  void raise_left_error() const {
+    if (waiter_.error) std::rethrow_exception(waiter_.error);
+  }
+
+ private:
+  load_waiter waiter_;
+};
+
+void leave_to_waiter(const TSourceCache* loader, std::exception_ptr error) {
+  for (load_waiter* w = g_load_waiters; w; w = w->outer) {
+    if (w->loader == loader) {
+      w->error = std::move(error);
+      return;
+    }
+  }
+}
 
 bool windowed_application() {
   return Application && IsWindowedApplication();
@@ -189,7 +235,7 @@ TSourceCache::TState TSourceCache::Load(unsigned flags) {
                                              windowed);
   thread_->Start();
   if (!(flags & 1)) {
-    get_error_code();
+    if (!wait_for_load()) return sc_loaded;
     reset_thread();
   }
   return state_;
@@ -217,30 +263,50 @@ void TSourceCache::terminate_synchronously() {
 
 void TSourceCache::reset_thread() {
   if (!thread_) return;
+  if (thread_->windowed() && thread_->completion_running()) {
+    // Called from the completion's code, which the worker waits for in
+    // Synchronize: the worker is waited for once the completion returned.
+    std::shared_ptr<TLoadingThread> worker(thread_.release());
+    PostToMainThread([worker] { worker->WaitFor(); });
+    return;
+  }
   thread_->WaitFor();
   thread_.reset();
 }
 
-int TSourceCache::get_error_code() {
-  if (thread_) {
-    TLoadingThread& t = *thread_;
-    HANDLE event = t.event();
-    for (;;) {
-      const DWORD r = MsgWaitForMultipleObjects(1, &event, 0, INFINITE, QS_PAINT);
-      if (r == WAIT_OBJECT_0) break;
-      if (t.windowed())
-        Application->ProcessMessages();
-      else
-        CheckSynchronize();
-    }
+bool TSourceCache::wait_for_load() {
+  if (!thread_) return true;
+  // The completion's code may free the owner, and this loader and its
+  // worker with it.
+  const TGoingFlag self(this);
+  const waiting_for waiting(this);
+  TLoadingThread& t = *thread_;
+  HANDLE event = t.event();
+  for (;;) {
+    const DWORD r = MsgWaitForMultipleObjects(1, &event, 0, INFINITE, QS_PAINT);
+    if (r == WAIT_OBJECT_0) break;
+    if (t.windowed())
+      Application->ProcessMessages();
+    else
+      CheckSynchronize();
+    if (self.going()) break;
+  }
+  if (!self.going()) {
     if (t.windowed()) {
       const UINT_PTR timer = SetTimer(nullptr, 0, 200, nullptr);
-      while (t.completion_pending()) Application->HandleMessage();
+      while (!self.going() && t.completion_pending()) Application->HandleMessage();
       KillTimer(nullptr, timer);
     } else {
       t.do_pending();
     }
   }
+  if (!self.going()) return true;
+  waiting.raise_left_error();
+  return false;
+}
+
+int TSourceCache::get_error_code() {
+  if (!wait_for_load()) return 0;
   std::lock_guard<std::mutex> lock(mutex_);
   return error_code_;
 }
@@ -251,13 +317,13 @@ AnsiString TSourceCache::error_text() const {
 }
 
 void TSourceCache::CheckError() {
-  const int code = get_error_code();
+  if (!wait_for_load()) return;
   const TState state = state_;
   if (state == sc_terminated) throw EOLAPLoadingTerminated();
   if (state != sc_failed) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!exception_) throw EOLAPLoadingFailed(code, error_text_);
-  throw EOLAPLoadingException(code, error_text_, exception_->Clone());
+  if (!exception_) throw EOLAPLoadingFailed(error_code_, error_text_);
+  throw EOLAPLoadingException(error_code_, error_text_, exception_->Clone());
 }
 
 TStream* TSourceCache::get_source() {
@@ -310,10 +376,21 @@ void TSourceCache::do_load_data() {
 }
 
 void TSourceCache::do_loaded() {
-  // An error of the completion fails the load with that error.
-  do_safe_call([this] {
+  // An error of the completion fails the load with that error; a
+  // completion that freed this loader (its owner went) leaves its error,
+  // if any, to whoever waits for the load, and nothing here to read.
+  const TGoingFlag self(this);
+  std::exception_ptr error;
+  try {
     if (completion_ && state_ == sc_loaded) completion_(this);
-  });
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (self.going()) {
+    if (error) leave_to_waiter(this, std::move(error));
+    return;
+  }
+  if (error) do_safe_call([&error] { std::rethrow_exception(error); });
   if (state_ != sc_failed || !(flags_ & 2)) return;
   try {
     CheckError();

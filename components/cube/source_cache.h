@@ -13,7 +13,10 @@
 // otherwise. The worker touches only the loader's state, its error and the
 // local file name, under the loader's lock; the terminate request is an
 // atomic flag. Destroying a loader stops its worker and waits for it; a
-// completion that has not run by then never runs.
+// completion that has not run by then never runs. The completion may destroy
+// its own loader (the code it calls frees the owner): the loader then reads
+// nothing of itself again, and the completion's error, if any, reaches
+// whoever waits for the load.
 //
 // The worker calls the virtual load_data() and uses the loader until it is
 // stopped, so the most derived class stops it (terminate_synchronously) at
@@ -63,10 +66,11 @@ class TSourceCache : public TObject {
   void TerminateLoading();
   bool terminate_requested() const;
   // Waits for the worker (and a completion it handed over), then answers
-  // the error code (0: none).
+  // the error code (0: none, also when the completion freed this loader).
   int get_error_code();
   // Waits; raises EOLAPLoadingTerminated, EOLAPLoadingFailed or (with the
-  // library exception that ended the load) EOLAPLoadingException.
+  // library exception that ended the load) EOLAPLoadingException. Nothing
+  // when the completion freed this loader.
   void CheckError();
   // Waits, raises the load's error, then the stream over the loaded data
   // (owned by the loader; null when nothing was loaded).
@@ -96,6 +100,9 @@ class TSourceCache : public TObject {
 
   void init();
   void reset_thread();
+  // Waits for the worker and runs a completion it left: false when the
+  // completion freed this loader, which the caller may then no longer read.
+  bool wait_for_load();
   void do_load_data();
   void do_loaded();
   template <class Step>

@@ -235,8 +235,7 @@ void TZervaCube::Wait4LoadingCube() {
 
 void TZervaCube::LoadCube(const AnsiString& path, unsigned flags) {
   if (Trim(path).empty()) throw EOLAPValueError(ERR_MICRO_EMPTY_PATH);
-  // The close and open handlers may free this cube: the load ends there,
-  // whatever the loader made of the error.
+  // The close handlers may free this cube: the load ends there.
   TServedOperation op;
   op.serve(this, ERR_C_INACTIVE);
   set_active(false);
@@ -244,8 +243,14 @@ void TZervaCube::LoadCube(const AnsiString& path, unsigned flags) {
   set_data_path(path);
   loader_ = std::make_unique<TCubeFileDataCache>(TNotifyEvent(this, &TZervaCube::DataLoaded),
                                                  normalize_path(data_path_));
+  // The completion's own operation ends with this cube's error when its
+  // code frees the cube before the cube is read; freed (or given another
+  // load) after that, the load stands.
+  op.done();
+  const TGoingFlag self(this);
+  const TGoingFlag loading(loader_.get());
   loader_->Load(flags);
-  op.check();
+  if (self.going() || loading.going()) return;
   if (!(flags & 1) && !loader_->handled) loader_->CheckError();
 }
 
@@ -256,18 +261,23 @@ void TZervaCube::LoadCube(TStream* stream) {
 void TZervaCube::DataLoaded(TObject* sender) {
   auto* loader = dynamic_cast<TSourceCache*>(sender);
   if (!loader) RaiseNullArgument();
-  const TGoingFlag self(this);
+  const TGoingFlag loading(loader);
   load_cube(loader, nullptr);
-  // A cube freed by its handlers took its loader along.
-  if (!self.going()) loader->take_source().reset();
+  // A cube freed by its handlers, or given another load, took the loader
+  // along.
+  if (!loading.going()) loader->take_source().reset();
 }
 
 void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
   // The open, wait and error handlers and the listeners may free this
-  // cube: the load then ends there, before reading it again.
+  // cube, or start another load, which takes this one's loader: the load
+  // then ends there, before reading either again, and leaves the cube to
+  // the other load.
   TServedOperation op;
   op.serve(this, ERR_C_INACTIVE);
+  op.serve(loader, ERR_DOWNLOAD_TERMINATED);
   const TGoingFlag self(this);
+  const TGoingFlag loading(loader);
   try {
     set_active(false);
     call_notify_event(BeforeOpen);
@@ -281,7 +291,7 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
       op.check();
     } catch (...) {
       // A cube read only in part is not left active.
-      if (!self.going()) {
+      if (!self.going() && !loading.going()) {
         set_active(false);
         data_path_ = path;
         StateChanged(fcc_All);
@@ -294,7 +304,7 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
     call_notify_event(AfterOpen);
     if (!self.going()) call_notify_event(OnCubeLoaded);
   } catch (Exception& e) {
-    if (self.going()) throw;
+    if (self.going() || loading.going()) throw;
     bool raise = true;
     if (OnErrorLoadingCube) OnErrorLoadingCube(this, e, raise);
     if (!self.going() && loader && loader == loader_.get()) loader_->handled = !raise;

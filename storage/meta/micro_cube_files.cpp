@@ -1,5 +1,6 @@
 // The micro-cube files of TZervaMicroCube (SaveCube, SaveActiveSubset,
 // LoadCube) and the stored-cube reader and writer that TZervaCube uses.
+#include <utility>
 #include <vector>
 
 #include "components/cube/source_cache.h"
@@ -74,13 +75,17 @@ void TZervaMicroCube::SaveCube(const AnsiString& path) {
 void TZervaMicroCube::save_active_subset(const std::function<void()>& save) {
   TZervaCube* cube = ensure_cube();
   cube->check_active_state(true, true);
-  std::vector<TNodeComponent*> excluded;
+  // The save's called code may free a node left out: its flag goes back
+  // only on the nodes still there (the hold keeps their flags readable).
+  const TDestructionHold hold;
+  std::vector<std::pair<TNodeComponent*, TGoingFlag>> excluded;
   auto exclude = [&excluded](TNodeComponent* node) {
     node->set_microcube_persistable(false);
-    excluded.push_back(node);
+    excluded.emplace_back(node, TGoingFlag(node));
   };
   auto restore = [&excluded] {
-    for (auto it = excluded.rbegin(); it != excluded.rend(); ++it) (*it)->set_microcube_persistable(true);
+    for (auto it = excluded.rbegin(); it != excluded.rend(); ++it)
+      if (!it->second.going()) it->first->set_microcube_persistable(true);
   };
   try {
     for (int s = cube->get_children()->Count() - 1; s >= 0; --s) {

@@ -12,6 +12,8 @@
 
 #include "components/cube/source_cache.h"
 #include "components/cube/zerva_cube.h"
+#include "components/foundation/stopwatch.h"
+#include "platform/controls/application.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "platform/classes/memory_stream.h"
 #include "tests/components/cube/cube_fixture.h"
@@ -225,6 +227,126 @@ TEST_F(CubeLoadTest, StreamsNeedAReader) {
   EXPECT_EQ(error_of([&] { cube->LoadCube(&stream); }), 131);
   EXPECT_FALSE(cube->get_active());
 }
+
+// Code the load calls frees the cube, or starts another load that takes the
+// first one's loader. Before the cube is read (the stopwatch's observer,
+// BeforeOpen, AfterBind) the load ends with the cube's inactive error, or
+// the aborted download's when another load took over; once it is read
+// (AfterOpen, OnCubeLoaded) the load stands. Either way neither the cube nor
+// the loader is read after it went, synchronously or when the completion
+// runs in Wait4LoadingCube (in a windowed application, where the worker
+// waits for it), and another load keeps the cube it opened.
+enum class Hook { observer, before_open, after_bind, after_open, loaded };
+
+struct CalledCodeCase {
+  const char* name;
+  Hook at;
+  bool reload;  // else frees the cube
+  bool asynchronous;
+  int error;
+  bool windowed = false;
+};
+
+// Makes the program a windowed application while it lives.
+class Windowed {
+ public:
+  explicit Windowed(bool on) : on_(on), keep_(Application) {
+    if (!on_) return;
+    Application = &app_;
+    IsConsole = false;
+  }
+  ~Windowed() {
+    if (!on_) return;
+    IsConsole = true;
+    Application = keep_;
+  }
+  Windowed(const Windowed&) = delete;
+  Windowed& operator=(const Windowed&) = delete;
+
+ private:
+  bool on_;
+  TApplication* keep_;
+  TApplication app_{nullptr};
+};
+
+class LoadCalledCodeTest : public CubeLoadTest, public ::testing::WithParamInterface<CalledCodeCase> {
+ protected:
+  void TearDown() override {
+    RegisterStopwatchObserver(previous_);
+    CubeLoadTest::TearDown();
+  }
+  void act() {
+    if (!GetParam().reload) {
+      cube.reset();
+    } else if (!reloaded_) {
+      reloaded_ = true;
+      cube->LoadCube(stored_, 0);
+    }
+  }
+
+  TStopwatchObserver previous_;
+  bool reloaded_ = false;
+
+ public:
+  void on_hook(TObject*) { act(); }
+};
+
+TEST_P(LoadCalledCodeTest, NothingThatWentIsRead) {
+  const CalledCodeCase& c = GetParam();
+  const TNotifyEvent hook(this, &LoadCalledCodeTest::on_hook);
+  switch (c.at) {
+    case Hook::observer:
+      previous_ = RegisterStopwatchObserver(
+          TStopwatchObserver([this](TObject* sender, TStopwatchEvent, unsigned long, double cpu, double) {
+            if (cpu == -1.0 && cube && sender == cube.get()) act();
+          }));
+      break;
+    case Hook::before_open: cube->BeforeOpen = hook; break;
+    case Hook::after_bind: cube->AfterBind = hook; break;
+    case Hook::after_open: cube->AfterOpen = hook; break;
+    case Hook::loaded: cube->OnCubeLoaded = hook; break;
+  }
+  TZervaCube* const loading = cube.get();
+  {
+    const Windowed windowed(c.windowed);
+    const int error = error_of([&] {
+      loading->LoadCube(stored_, c.asynchronous ? 1 : 0);
+      if (c.asynchronous) loading->Wait4LoadingCube();
+    });
+    EXPECT_EQ(error, c.error);
+  }
+  if (!c.reload) {
+    EXPECT_EQ(cube, nullptr);
+    return;
+  }
+  ASSERT_TRUE(cube->get_active());
+  EXPECT_EQ(records(cube.get()), (std::vector<std::string>{"East,Figs,1/2/2024 | 1 2.5"}));
+  EXPECT_FALSE(cube->LoadingCube());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hooks, LoadCalledCodeTest,
+    ::testing::Values(CalledCodeCase{"Observer_Free", Hook::observer, false, false, 64},
+                      CalledCodeCase{"BeforeOpen_Free", Hook::before_open, false, false, 64},
+                      CalledCodeCase{"AfterBind_Free", Hook::after_bind, false, false, 64},
+                      CalledCodeCase{"AfterOpen_Free", Hook::after_open, false, false, 0},
+                      CalledCodeCase{"OnCubeLoaded_Free", Hook::loaded, false, false, 0},
+                      CalledCodeCase{"Observer_FreeAsync", Hook::observer, false, true, 64},
+                      CalledCodeCase{"BeforeOpen_FreeAsync", Hook::before_open, false, true, 64},
+                      CalledCodeCase{"AfterBind_FreeAsync", Hook::after_bind, false, true, 64},
+                      CalledCodeCase{"AfterOpen_FreeAsync", Hook::after_open, false, true, 0},
+                      CalledCodeCase{"OnCubeLoaded_FreeAsync", Hook::loaded, false, true, 0},
+                      CalledCodeCase{"BeforeOpen_Reload", Hook::before_open, true, false, 102},
+                      CalledCodeCase{"AfterBind_Reload", Hook::after_bind, true, false, 102},
+                      CalledCodeCase{"AfterOpen_Reload", Hook::after_open, true, false, 0},
+                      CalledCodeCase{"BeforeOpen_ReloadAsync", Hook::before_open, true, true, 102},
+                      CalledCodeCase{"AfterBind_ReloadAsync", Hook::after_bind, true, true, 102},
+                      CalledCodeCase{"OnCubeLoaded_ReloadAsync", Hook::loaded, true, true, 0},
+                      CalledCodeCase{"BeforeOpen_FreeWindowed", Hook::before_open, false, true, 64, true},
+                      CalledCodeCase{"AfterOpen_FreeWindowed", Hook::after_open, false, true, 0, true},
+                      CalledCodeCase{"Observer_FreeWindowedSync", Hook::observer, false, false, 64, true},
+                      CalledCodeCase{"AfterBind_FreeWindowed", Hook::after_bind, false, true, 64, true}),
+    [](const ::testing::TestParamInfo<CalledCodeCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace cube_test

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "components/foundation/stopwatch.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/foundation/zerva_raw_stream.h"
@@ -154,6 +155,64 @@ TEST_F(MicroCubeFilesTest, ActiveSubsetLeavesOutInactiveNodesForOneSaveOnly) {
   loaded.LoadCube(&again);
   EXPECT_NE(find(&loaded, "View2"), nullptr);
 }
+
+// The stopwatch's observer frees a node the active subset leaves out (an
+// inactive slice, an inactive view of an active slice), or the cube, at the
+// save's start or end: the save stands or ends with the cube's error, the
+// flags go back on the nodes still there, and none that went is read.
+struct SubsetFreeCase {
+  const char* name;
+  const char* target;  // component of the form to free
+  bool at_end;
+  bool full_stream;
+  int error;
+};
+
+class SubsetCalledCodeTest : public MicroCubeFilesTest,
+                             public ::testing::WithParamInterface<SubsetFreeCase> {
+ protected:
+  void SetUp() override {
+    MicroCubeFilesTest::SetUp();
+    make_view(&form, s1, "View3");  // inactive in an active slice
+    previous_ = RegisterStopwatchObserver(
+        TStopwatchObserver([this](TObject*, TStopwatchEvent kind, unsigned long, double cpu, double) {
+          if (kind != swe_SaveCube || (cpu == -1.0) == GetParam().at_end) return;
+          if (TComponent* target = find(&form, GetParam().target)) target->Free();
+        }));
+  }
+  void TearDown() override {
+    RegisterStopwatchObserver(previous_);
+    MicroCubeFilesTest::TearDown();
+  }
+
+  TStopwatchObserver previous_;
+};
+
+TEST_P(SubsetCalledCodeTest, FlagsGoBackOnlyOnNodesStillThere) {
+  const SubsetFreeCase& c = GetParam();
+  TZervaMicroCube saver(nullptr, cube);
+  TMemoryStream stream;
+  TFullStream full(100);
+  EXPECT_EQ(error_of([&] { saver.SaveActiveSubset(c.full_stream ? &full : &stream); }), c.error);
+  EXPECT_EQ(find(&form, c.target), nullptr);
+  for (const char* name : {"Slice2", "View2", "View3"}) {
+    if (auto* node = find<TNodeComponent>(&form, name)) {
+      EXPECT_TRUE(node->microcube_persistable()) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Observer, SubsetCalledCodeTest,
+    ::testing::Values(SubsetFreeCase{"Start_Slice", "Slice2", false, false, 0},
+                      SubsetFreeCase{"Start_View", "View3", false, false, 0},
+                      SubsetFreeCase{"Start_Cube", "Cube", false, false, 64},
+                      SubsetFreeCase{"End_Slice", "Slice2", true, false, 0},
+                      SubsetFreeCase{"End_View", "View3", true, false, 0},
+                      SubsetFreeCase{"End_Cube", "Cube", true, false, 0},
+                      SubsetFreeCase{"StartFailing_Slice", "Slice2", false, true, 139},
+                      SubsetFreeCase{"StartFailing_View", "View3", false, true, 139}),
+    [](const ::testing::TestParamInfo<SubsetFreeCase>& row) { return std::string(row.param.name); });
 
 TEST_F(MicroCubeFilesTest, EqualContentGivesEqualBytes) {
   // Two containers of the same cube, alive at once so that their addresses
