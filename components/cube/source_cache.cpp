@@ -129,6 +129,37 @@ bool windowed_application() {
   return Application && IsWindowedApplication();
 }
 
+// Workers let go while their completion ran up the stack. A worker ends only
+// once that completion returned, so waiting for it any sooner (in a message
+// loop of the completion's own code, such as another load's wait) would wait
+// for itself: each is freed once it has ended, at the next load or wait, or
+// when the program ends. Main thread only.
+class retired_workers {
+ public:
+  retired_workers() = default;
+  retired_workers(const retired_workers&) = delete;
+  retired_workers& operator=(const retired_workers&) = delete;
+  ~retired_workers() {
+    for (auto& worker : list_) worker->WaitFor();
+  }
+  void add(std::unique_ptr<TLoadingThread> worker) { list_.push_back(std::move(worker)); }
+  void free_finished() {
+    std::erase_if(list_, [](const std::unique_ptr<TLoadingThread>& worker) {
+      if (!worker->Finished()) return false;
+      worker->WaitFor();
+      return true;
+    });
+  }
+
+ private:
+  std::vector<std::unique_ptr<TLoadingThread>> list_;
+};
+
+retired_workers& retired() {
+  static retired_workers workers;
+  return workers;
+}
+
 [[noreturn]] void raise_failed(int id, const AnsiString& path) {
   const TVarRec args[] = {path};
   throw EOLAPLoadingFailed(id, OLAPException::format_message(id, args, 0));
@@ -266,12 +297,12 @@ void TSourceCache::reset_thread() {
   if (thread_->windowed() && thread_->completion_running()) {
     // Called from the completion's code, which the worker waits for in
     // Synchronize: the worker is waited for once the completion returned.
-    std::shared_ptr<TLoadingThread> worker(thread_.release());
-    PostToMainThread([worker] { worker->WaitFor(); });
+    retired().add(std::move(thread_));
     return;
   }
   thread_->WaitFor();
   thread_.reset();
+  retired().free_finished();
 }
 
 bool TSourceCache::wait_for_load() {

@@ -345,7 +345,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CalledCodeCase{"BeforeOpen_FreeWindowed", Hook::before_open, false, true, 64, true},
                       CalledCodeCase{"AfterOpen_FreeWindowed", Hook::after_open, false, true, 0, true},
                       CalledCodeCase{"Observer_FreeWindowedSync", Hook::observer, false, false, 64, true},
-                      CalledCodeCase{"AfterBind_FreeWindowed", Hook::after_bind, false, true, 64, true}),
+                      CalledCodeCase{"AfterBind_FreeWindowed", Hook::after_bind, false, true, 64, true},
+                      CalledCodeCase{"AfterBind_ReloadWindowed", Hook::after_bind, true, true, 102, true},
+                      CalledCodeCase{"AfterOpen_ReloadWindowed", Hook::after_open, true, true, 0, true}),
     [](const ::testing::TestParamInfo<CalledCodeCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
