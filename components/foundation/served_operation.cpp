@@ -10,19 +10,14 @@ void TServedOperation::add(const TObject* object, int err, TActivation activatio
   entries_[count_++] = entry{object, TGoingFlag(object), err, activation, found};
 }
 
-void TServedOperation::forget(const TObject* object) {
-  for (size_t i = 0; i < count_; ++i)
-    if (entries_[i].object == object) entries_[i].object = nullptr;
-}
-
 bool TServedOperation::broken() const {
   for (size_t i = 0; i < count_; ++i)
-    if (entries_[i].object && gone(entries_[i])) return true;
+    if (gone(entries_[i])) return true;
   return false;
 }
 
 void TServedOperation::raise() const {
   for (size_t i = 0; i < count_; ++i)
-    if (entries_[i].object && gone(entries_[i])) throw EOLAPStateError(entries_[i].err);
+    if (gone(entries_[i])) throw EOLAPStateError(entries_[i].err);
   throw EOLAPStateError(ERR_S_INACTIVE);
 }

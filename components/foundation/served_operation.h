@@ -32,8 +32,6 @@ class TServedOperation : public TCallOutCheckpoint {
   void serve_active(const T* object, int err) {
     add(object, err, &activation_of<T>, object->activation());
   }
-  // No longer served (the operation left it on purpose).
-  void forget(const TObject* object);
   // The work is done: what the code told of it does now no longer ends the
   // operation (the memory stays held to the end).
   void done() { count_ = 0; }

@@ -329,7 +329,6 @@ bool TZervaSlice::rebuild() {
     try {
       v->reactivate();
     } catch (...) {
-      op.check();
       // A listener that refused the view's return may have left it active.
       if (view.peek() && v->get_active()) take_off(v);
     }
