@@ -195,6 +195,58 @@ int message_of(net::TDownloadStatus status) {
   }
 }
 
+// How a load ends for an error of its step or its completion: a stop, or
+// the load given up for another one, ends it terminated; anything else
+// fails it, with the library exception that ended it, if any.
+struct load_failure {
+  int code;
+  AnsiString text;
+  TSourceCache::TState state;
+  std::unique_ptr<OLAPException> exception;
+};
+
+load_failure failure_of(const std::exception_ptr& error) {
+  const auto ended = [](int code) {
+    return code == ERR_DOWNLOAD_TERMINATED ? TSourceCache::sc_terminated : TSourceCache::sc_failed;
+  };
+  try {
+    std::rethrow_exception(error);
+  } catch (const EOLAPLoadingError& e) {
+    return {e.ErrorCode, e.Message, ended(e.ErrorCode), nullptr};
+  } catch (const OLAPException& e) {
+    return {e.ErrorCode, e.Message, ended(e.ErrorCode), std::unique_ptr<OLAPException>(e.Clone())};
+  } catch (const Exception& e) {
+    return {2, e.Message, TSourceCache::sc_failed, nullptr};
+  } catch (const std::exception& e) {
+    return {2, e.what(), TSourceCache::sc_failed, nullptr};
+  } catch (...) {
+    return {2, OLAPException::GetMessageFormat(2), TSourceCache::sc_failed, nullptr};
+  }
+}
+
+// What waiting for a failed load raises.
+[[noreturn]] void raise_failure(int code, const AnsiString& text, const OLAPException* exception) {
+  if (!exception) throw EOLAPLoadingFailed(code, text);
+  throw EOLAPLoadingException(code, text, exception->Clone());
+}
+
+// Reports a failed load to the application, as an error of a message it
+// handles; nothing the application's handler raises goes further.
+void tell_application(const load_failure& failure) {
+  if (failure.state != TSourceCache::sc_failed || !Application) return;
+  try {
+    raise_failure(failure.code, failure.text, failure.exception.get());
+  } catch (Exception& e) {
+    try {
+      if (Application->OnException)
+        Application->OnException(Application, &e);
+      else
+        Application->ShowException(&e);
+    } catch (...) {
+    }
+  }
+}
+
 std::string temporary_folder() {
   const char* dir = std::getenv("TMPDIR");
   std::string folder = dir && *dir ? dir : "/tmp";
@@ -353,8 +405,7 @@ void TSourceCache::CheckError() {
   if (state == sc_terminated) throw EOLAPLoadingTerminated();
   if (state != sc_failed) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!exception_) throw EOLAPLoadingFailed(error_code_, error_text_);
-  throw EOLAPLoadingException(error_code_, error_text_, exception_->Clone());
+  raise_failure(error_code_, error_text_, exception_.get());
 }
 
 TStream* TSourceCache::get_source() {
@@ -384,17 +435,9 @@ template <class Step>
 void TSourceCache::do_safe_call(Step step) {
   try {
     step();
-  } catch (const EOLAPLoadingError& e) {
-    record(e.ErrorCode, e.Message,
-           e.ErrorCode == ERR_DOWNLOAD_TERMINATED ? sc_terminated : sc_failed);
-  } catch (const OLAPException& e) {
-    record(e.ErrorCode, e.Message, sc_failed, e.Clone());
-  } catch (const Exception& e) {
-    record(2, e.Message, sc_failed);
-  } catch (const std::exception& e) {
-    record(2, e.what(), sc_failed);
   } catch (...) {
-    record(2, OLAPException::GetMessageFormat(2), sc_failed);
+    load_failure failure = failure_of(std::current_exception());
+    record(failure.code, failure.text, failure.state, failure.exception.release());
   }
 }
 
@@ -407,10 +450,12 @@ void TSourceCache::do_load_data() {
 }
 
 void TSourceCache::do_loaded() {
-  // An error of the completion fails the load with that error; a
+  // An error of the completion fails the load with that error. A
   // completion that freed this loader (its owner went) leaves its error,
-  // if any, to whoever waits for the load, and nothing here to read.
+  // if any, to whoever waits for the load, and nothing here to read; the
+  // application hears of it all the same when the flags ask for that.
   const TGoingFlag self(this);
+  const bool report = (flags_ & 2) != 0;
   std::exception_ptr error;
   try {
     if (completion_ && state_ == sc_loaded) completion_(this);
@@ -418,23 +463,18 @@ void TSourceCache::do_loaded() {
     error = std::current_exception();
   }
   if (self.going()) {
-    if (error) leave_to_waiter(this, std::move(error));
+    if (!error) return;
+    if (report) tell_application(failure_of(error));
+    leave_to_waiter(this, std::move(error));
     return;
   }
   if (error) do_safe_call([&error] { std::rethrow_exception(error); });
-  if (state_ != sc_failed || !(flags_ & 2)) return;
-  try {
-    CheckError();
-  } catch (Exception& e) {
-    try {
-      if (Application && Application->OnException)
-        Application->OnException(Application, &e);
-      else if (Application)
-        Application->ShowException(&e);
-    } catch (...) {
-    }
-  } catch (...) {
-  }
+  if (state_ != sc_failed || !report) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  load_failure failure{error_code_, error_text_, sc_failed,
+                       std::unique_ptr<OLAPException>(exception_ ? exception_->Clone() : nullptr)};
+  lock.unlock();
+  tell_application(failure);
 }
 
 TFileDataCache::TFileDataCache(const TNotifyEvent& completion, const AnsiString& path)

@@ -16,7 +16,8 @@
 // completion that has not run by then never runs. The completion may destroy
 // its own loader (the code it calls frees the owner): the loader then reads
 // nothing of itself again, and the completion's error, if any, reaches
-// whoever waits for the load.
+// whoever waits for the load, and the application when the load's flags
+// ask for that.
 //
 // The worker calls the virtual load_data() and uses the loader until it is
 // stopped, so the most derived class stops it (terminate_synchronously) at

@@ -272,7 +272,8 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
   // The open, wait and error handlers and the listeners may free this
   // cube, or start another load, which takes this one's loader: the load
   // then ends there, before reading either again, and leaves the cube to
-  // the other load.
+  // the other load. A load that failed ends with its own error whatever
+  // the error handler did, unless the handler kept it.
   TServedOperation op;
   op.serve(this, ERR_C_INACTIVE);
   op.serve(loader, ERR_DOWNLOAD_TERMINATED);
@@ -305,6 +306,9 @@ void TZervaCube::load_cube(TSourceCache* loader, TStream* source) {
     if (!self.going()) call_notify_event(OnCubeLoaded);
   } catch (Exception& e) {
     if (self.going() || loading.going()) throw;
+    // The load failed: what the error handler frees, or another load it
+    // starts, leaves that failure as it is.
+    op.done();
     bool raise = true;
     if (OnErrorLoadingCube) OnErrorLoadingCube(this, e, raise);
     if (!self.going() && loader && loader == loader_.get()) loader_->handled = !raise;

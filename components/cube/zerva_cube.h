@@ -156,7 +156,8 @@ class TZervaCube : public TCubeSite {
   // Loads a stored cube from a local path or an http(s) URL through the
   // loader: flags bit 0 asynchronous (the cube is built on the main thread
   // when the load completes), bit 1 report a failed asynchronous load to the
-  // application. EOLAPValueError 151 for an empty path; EOLAPLoadingFailed
+  // application (in a windowed application, whatever the load's handlers
+  // freed, and whether or not anyone waits). EOLAPValueError 151 for an empty path; EOLAPLoadingFailed
   // 106 naming the file when it is missing or is not a regular file
   // (URLDownloadToCache). A synchronous load raises its error unless
   // OnErrorLoadingCube kept it.

@@ -12,6 +12,7 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
 #include "components/views/chain_bracket.h"
+#include "components/views/slice_dims.h"
 #include "components/views/view_facts.h"
 #include "components/views/zerva_stylesheet.h"
 #include "engine/facts/fact_set.h"
@@ -314,6 +315,13 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   ActionWorking working(this, OnActionWait, wat_Sort);
   check_active_state(true, true);
   op.serve_active(this, ERR_V_INACTIVE);
+  // The member lies on the other view axis; the engine sorts the axis
+  // opposite the member's.
+  const TDimAxis members = GetOppositeAxis(axis);
+  if (section >= static_cast<unsigned>(get_axis(members)->get_length())) {
+    const TVarRec args[] = {static_cast<int64_t>(section), GetAxisName(members)};
+    throw EOLAPOutOfRange(ERR_V_SECTION_RANGE, args, 1);
+  }
   const unsigned long sorted = activation();
   const int number = fact->no();
   // The fact stays in the slice's set while the sort runs, whatever the
@@ -333,9 +341,7 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
     engine_call([&] { set.use_fact(static_cast<unsigned>(number), true); });
     if (change_counters() != before) StateChanged(0x6000);
   }
-  // The member lies on the other view axis; the engine sorts the axis
-  // opposite the member's.
-  const TViewAxisSection member(get_axis(GetOppositeAxis(axis)), static_cast<int>(section));
+  const TViewAxisSection member(get_axis(members), static_cast<int>(section));
   const std::vector<int> path = member.coordinates();
   simple_vector<int> coordinates(path.size());
   for (size_t i = 0; i < path.size(); ++i) coordinates[i] = path[i];

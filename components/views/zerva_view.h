@@ -114,7 +114,8 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   // by its ranks in its own direction. Sorting again by the same fact and
   // section does nothing; CancelFactSorting restores the members' order.
   // EOLAPValueError 21 for a null fact, 26 for a non-geometric axis;
-  // EOLAPStateError 245 for an inactive view; a section with no records, or
+  // EOLAPStateError 245 for an inactive view; EOLAPOutOfRange 250 naming
+  // a section the other axis does not have; a section with no records, or
   // a fact the slice does not serve, raises the engine's translated error. A
   // hidden fact is put into the slice's fact set for the sort, and stays
   // there while the sort stands; hiding or removing it cancels the sort.

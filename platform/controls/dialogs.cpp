@@ -1,10 +1,16 @@
 #include "platform/controls/dialogs.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <string>
 
 #include "platform/controls/application.h"
 #include "platform/controls/dialog_hooks.h"
 #include "platform/graphics/color_ident.h"
+#include "support/pvarn/regular_file.h"
+#include "support/pvarn/system_error.h"
 
 ZERVA_PUBLISHED(TCommonDialog,
                 Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0),
@@ -66,6 +72,21 @@ bool TFontDialog::Accept() {
 
 // ---- TOpenDialog
 
+namespace {
+
+// Why no file was found for the name typed, said as the library says why it
+// cannot open a file: the system's reason for the name typed, or that it is
+// a folder; else that looked_for (the name with DefaultExt) is not there.
+std::string why_not_found(const std::string& typed, const std::string& looked_for) {
+  using pvarn::file_error;
+  struct stat st;
+  if (::stat(typed.c_str(), &st) != 0) return file_error::of_file(file_error::step::open, typed, errno).what();
+  if (S_ISDIR(st.st_mode)) return file_error::of_unreadable(pvarn::end_of_links(typed), st.st_mode).what();
+  return file_error::of_file(file_error::step::open, looked_for, ENOENT).what();
+}
+
+}  // namespace
+
 TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), files_(new TStringList) {}
 
 TOpenDialog::~TOpenDialog() = default;
@@ -73,15 +94,23 @@ TOpenDialog::~TOpenDialog() = default;
 bool TOpenDialog::Accept() {
   if (file_name_.empty()) return false;
   namespace fs = std::filesystem;
-  fs::path path(file_name_.c_str());
-  if (!path.has_extension() && !default_ext_.empty()) {
+  const AnsiString typed = file_name_;
+  std::error_code ec;
+  // A name typed without an extension gets DefaultExt, unless the dialog
+  // opens a file and a file has the name as typed.
+  const fs::file_status as_typed = fs::status(typed.c_str(), ec);
+  const bool found_as_typed = fs::exists(as_typed) && !fs::is_directory(as_typed);
+  if (!fs::path(typed.c_str()).has_extension() && !default_ext_.empty() && !(opens() && found_as_typed)) {
     AnsiString ext = default_ext_;
     if (ext[0] == '.') ext.erase(0, 1);
     file_name_ += "." + ext;
-    path = fs::path(file_name_.c_str());
   }
-  std::error_code ec;
-  if (options_.Contains(ofFileMustExist) && !fs::exists(path, ec)) return false;
+  if (options_.Contains(ofFileMustExist) && !fs::exists(fs::path(file_name_.c_str()), ec)) {
+    const std::string message = why_not_found(typed, file_name_);
+    const char* caption = !title_.empty() ? title_.c_str() : opens() ? "Open" : "Save As";
+    MessageBoxA(Application ? Application->Handle() : nullptr, message.c_str(), caption, MB_OK | MB_ICONWARNING);
+    return false;
+  }
   if (files_->Count() == 0 || !options_.Contains(ofAllowMultiSelect)) {
     files_->Clear();
     files_->Add(file_name_);

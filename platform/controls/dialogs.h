@@ -85,8 +85,11 @@ ZERVA_ENUM(TOpenOption, uint8_t, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, 
            ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing, ofDontAddToRecent, ofForceShowHidden);
 using TOpenOptions = Set<TOpenOption, ofReadOnly, ofForceShowHidden>;
 
-// FilterIndex is 1-based. With ofFileMustExist the chosen file must exist;
-// a confirmed name without an extension gets DefaultExt.
+// FilterIndex is 1-based. A confirmed name without an extension gets
+// DefaultExt, unless the dialog opens a file and a file (not a folder) has
+// the name as typed. With ofFileMustExist the chosen file must exist: when
+// it does not, a message box names the name typed and says why (not there,
+// a folder), and Execute answers false.
 class TOpenDialog : public TCommonDialog {
   ZERVA_CLASS(TOpenDialog, TCommonDialog)
   explicit TOpenDialog(TComponent* owner);
@@ -110,6 +113,8 @@ class TOpenDialog : public TCommonDialog {
 
  protected:
   bool Accept() override;
+  // Whether the dialog picks a file to open, rather than a name to save to.
+  virtual bool opens() const { return true; }
 
  private:
   AnsiString file_name_;
@@ -125,6 +130,9 @@ class TOpenDialog : public TCommonDialog {
 class TSaveDialog : public TOpenDialog {
   ZERVA_CLASS(TSaveDialog, TOpenDialog)
   explicit TSaveDialog(TComponent* owner) : TOpenDialog(owner) {}
+
+ protected:
+  bool opens() const override { return false; }
 };
 
 class TPrinterSetupDialog : public TCommonDialog {

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
+
+#include "support/pvarn/regular_file.h"
+#include "support/pvarn/system_error.h"
 
 namespace {
 
@@ -24,8 +28,18 @@ struct handover {
 // Set on this thread only while OpenCheckedDatabase opens a database.
 thread_local handover* pending = nullptr;
 // Set on this thread only while the unix VFS opens a journal or log of a
-// checked database.
+// checked database; with that database's name when the file is its
+// rollback journal or write-ahead log.
 thread_local bool opening_companion = false;
+thread_local const char* companion_of = nullptr;
+
+// The last journal or log refused on this thread: its database and the
+// error that names it.
+struct refusal {
+  std::string database;
+  std::string message;
+};
+thread_local refusal last_refusal;
 
 sqlite3_vfs* unix_vfs = nullptr;
 open_call system_open = nullptr;
@@ -37,19 +51,36 @@ bool handing_over(const char* path) {
   return pending && pending->fd >= 0 && pending->name && std::strcmp(path, pending->name) == 0;
 }
 
+// Refuses the journal or log at path, of the given kind, and keeps the
+// error that names it for the query that meets the refusal. SQLite calls
+// this: nothing is thrown through it.
+int refuse(const char* path, mode_t kind) {
+  if (companion_of) {
+    try {
+      last_refusal = {companion_of,
+                      pvarn::file_error::of_unreadable(pvarn::end_of_links(path), kind).what()};
+    } catch (...) {
+      last_refusal = {};
+    }
+  }
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
 // A journal or log beside a checked database is a regular file or none: a
 // FIFO or device in its place is refused, never waited on.
 int open_companion(const char* path, int flags, int mode) {
   struct stat st;
-  if (system_stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
+  if (system_stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return refuse(path, st.st_mode);
   const int fd = system_open(path, flags | O_NONBLOCK, mode);
   if (fd < 0) return fd;
+  const bool looked = ::fstat(fd, &st) == 0;
+  if (looked && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return refuse(path, st.st_mode);
+  }
   const int status = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
-      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+  if (!looked || status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
     ::close(fd);
     errno = EOPNOTSUPP;
     return -1;
@@ -77,8 +108,11 @@ int open_file(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
               int* out_flags) {
   if (!(flags & SQLITE_OPEN_MAIN_DB)) {
     opening_companion = true;
+    if (name && (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)))
+      companion_of = sqlite3_filename_database(name);
     const int rc = unix_vfs->xOpen(unix_vfs, name, file, flags, out_flags);
     opening_companion = false;
+    companion_of = nullptr;
     return rc;
   }
   // Only a database handed over is opened here, never one by its name.
@@ -116,6 +150,7 @@ void install() {
 
 int OpenCheckedDatabase(const std::string& name, int fd, sqlite3** db) {
   *db = nullptr;
+  last_refusal = {};
   static std::once_flag once;
   std::call_once(once, install);
   // The unix VFS would close a descriptor of the standard streams and open
@@ -140,4 +175,10 @@ int OpenCheckedDatabase(const std::string& name, int fd, sqlite3** db) {
   sqlite3_close_v2(*db);
   *db = nullptr;
   return SQLITE_CANTOPEN;
+}
+
+std::string CompanionRefusal(sqlite3* db) {
+  const char* database = db ? sqlite3_db_filename(db, "main") : nullptr;
+  if (!database || last_refusal.database != database) return {};
+  return last_refusal.message;
 }

@@ -9,8 +9,8 @@
 // replace, and all else (locks, the rollback journal and the write-ahead
 // log, found beside the database by its name) is as for any file SQLite
 // opens, but that a journal or log in a FIFO's or device's place is taken
-// for one that cannot be opened, never waited on. The replaced calls pass
-// every other call on, on every thread.
+// for one that cannot be opened, never waited on: CompanionRefusal then
+// names it. The replaced calls pass every other call on, on every thread.
 #pragma once
 
 #include <string>
@@ -22,3 +22,9 @@ struct sqlite3;
 // is closed. sqlite3_open_v2's result, with db set as it sets it;
 // SQLITE_CANTOPEN with no database where SQLite would not take fd.
 int OpenCheckedDatabase(const std::string& name, int fd, sqlite3** db);
+
+// When the last journal or log of db's database refused on this thread (since
+// a database was last opened here) was refused for not being a regular file:
+// the library's error naming it ('Cannot open file "/data/sales.db-journal".
+// It is a FIFO (named pipe); a read takes only a regular file'); else "".
+std::string CompanionRefusal(sqlite3* db);

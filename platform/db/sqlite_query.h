@@ -92,8 +92,10 @@ class TSQLiteQuery : public TDataSet {
   void copy_row();
   void describe();
   [[noreturn]] void sqlite_error(sqlite3* db) const;
-  // EDatabaseError 'Cannot read file "..."' with the system's reason when
-  // db's last error is a failed read of the file; else nothing.
+  // EDatabaseError naming the file when the database's journal or log was
+  // refused for not being a regular file, or 'Cannot read file "..."' with
+  // the system's reason when db's last error is a failed read of the file;
+  // else nothing.
   void raise_read_error(sqlite3* db) const;
 
   AnsiString database_name_;

@@ -350,5 +350,60 @@ INSTANTIATE_TEST_SUITE_P(
                       CalledCodeCase{"AfterOpen_ReloadWindowed", Hook::after_open, true, true, 0, true}),
     [](const ::testing::TestParamInfo<CalledCodeCase>& row) { return std::string(row.param.name); });
 
+// In a windowed application an asynchronous load whose flags ask for its
+// failure to be reported tells the application (OnException) when it
+// fails, though nobody waits for it, whatever its handlers freed on the
+// way; a failure that OnErrorLoadingCube kept is not reported.
+enum class FreeAt { nowhere, before_open, wait_end, on_error, on_error_kept };
+
+struct ReportCase {
+  const char* name;
+  FreeAt at;
+  std::vector<std::string> heard;
+};
+
+class LoadReportTest : public CubeLoadTest, public ::testing::WithParamInterface<ReportCase> {
+ public:
+  void free_cube(TObject*) { cube.reset(); }
+  void free_at_wait_end(TObject*, TWaitActionType, bool start) {
+    if (!start) cube.reset();
+  }
+  void free_on_error(TObject*, Exception&, bool& raise) {
+    raise = GetParam().at != FreeAt::on_error_kept;
+    cube.reset();
+  }
+  void hear(TObject*, Exception* e) { heard.push_back(std::string(e->Message)); }
+
+  std::vector<std::string> heard;
+};
+
+TEST_P(LoadReportTest, AFailureReachesTheApplicationWhateverWent) {
+  const ReportCase& c = GetParam();
+  std::ofstream(stored_, std::ios::binary) << "broken";
+  if (c.at == FreeAt::before_open) cube->BeforeOpen = TNotifyEvent(this, &LoadReportTest::free_cube);
+  if (c.at == FreeAt::wait_end)
+    cube->OnActionWait = TActionWaitEvent(this, &LoadReportTest::free_at_wait_end);
+  if (c.at == FreeAt::on_error || c.at == FreeAt::on_error_kept)
+    cube->OnErrorLoadingCube = TErrorLoadingCubeEvent(this, &LoadReportTest::free_on_error);
+  const Windowed windowed(true);
+  Application->OnException = TExceptionEvent(this, &LoadReportTest::hear);
+  cube->LoadCube(stored_, 3);
+  // Nobody waits: the application's loop runs the completion.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (cube && heard.empty() && std::chrono::steady_clock::now() < deadline)
+    Application->HandleMessage();
+  EXPECT_EQ(cube == nullptr, c.at != FreeAt::nowhere);
+  EXPECT_EQ(heard, c.heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frees, LoadReportTest,
+    ::testing::Values(ReportCase{"Nothing", FreeAt::nowhere, {"General error handling microcube storage"}},
+                      ReportCase{"BeforeOpen", FreeAt::before_open, {"Cannot perform operation on inactive cube."}},
+                      ReportCase{"WaitEnd", FreeAt::wait_end, {"General error handling microcube storage"}},
+                      ReportCase{"OnErrorLoadingCube", FreeAt::on_error, {"General error handling microcube storage"}},
+                      ReportCase{"OnErrorLoadingCubeKeepingIt", FreeAt::on_error_kept, {}}),
+    [](const ::testing::TestParamInfo<ReportCase>& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace cube_test

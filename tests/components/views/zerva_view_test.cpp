@@ -309,6 +309,14 @@ TEST_F(ViewTest, FactSortingReportsItsCodes) {
   view->set_active(true);
   EXPECT_EQ(error_of([&] { view->SortByFact(nullptr, da_vertical, 0); }), 21);
   EXPECT_EQ(error_of([&] { view->SortByFact(fact("S"), da_invisible, 0); }), 26);
+  // A section the other axis does not have (it has 3) is the caller's
+  // mistake, named with its axis; the layout stays as it was.
+  EXPECT_EQ(error_of([&] { view->SortByFact(fact("S"), da_vertical, 99); }), 250);
+  EXPECT_EQ(message_of([&] { view->SortByFact(fact("S"), da_vertical, 3); }),
+            "The section position 3 at the 'horizontal' axis is out of range.");
+  EXPECT_EQ(message_of([&] { view->SortByFact(fact("S"), da_horizontal, 4294967295u); }),
+            "The section position 4294967295 at the 'vertical' axis is out of range.");
+  EXPECT_EQ(TViewAxisSection(rows(), 0).get_display_text(0), "a0");
   ChainRecorder seen(view->chain());
   // Rows by the column total (last column): a1 (1) a2 (5) a0 (9).
   view->SortByFact(fact("S"), da_vertical, 2);

@@ -2,6 +2,11 @@
 // bars, common dialogs and message dialogs, as stored forms and scripts
 // drive them.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/classes/class_registry.h"
 #include "platform/classes/method_table.h"
@@ -277,6 +282,60 @@ TEST_F(MenuDialogTest, CommonDialogsAnswerTheScriptOrCancel) {
   });
   EXPECT_FALSE(open.Execute());
   EXPECT_EQ(headless::executed_dialogs().size(), 5u);
+}
+
+// A name typed without an extension: an open dialog takes it as typed
+// when a file (not a folder) has that name, else with DefaultExt; a save
+// dialog always adds DefaultExt. A file that must exist and is not found is
+// named in a message box with the reason, and the dialog answers as if
+// cancelled.
+TEST_F(MenuDialogTest, AnOpenDialogFindsTheNameAsTypedOrSaysWhyNot) {
+  char pattern[] = "/tmp/zerva_open_dialog_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  for (const char* name : {"notes", "report.rtf", "both", "both.rtf", "shelf.rtf"})
+    std::ofstream(folder + "/" + name) << name;
+  std::filesystem::create_directory(folder + "/shelf");
+  const char* const missing = ". No such file or directory";
+  const struct {
+    const char* typed;
+    bool save;
+    const char* chosen;   // null: none
+    const char* refusal;  // what the message box says after the name typed
+  } cases[] = {
+      {"notes", false, "notes", nullptr},
+      {"report", false, "report.rtf", nullptr},
+      {"both", false, "both", nullptr},
+      {"both.rtf", false, "both.rtf", nullptr},
+      {"shelf", false, "shelf.rtf", nullptr},
+      {"notes", true, "notes.rtf", nullptr},
+      {"missing", false, nullptr, missing},
+      {"missing.rtf", false, nullptr, missing},
+      {"shelf/", false, nullptr, ". It is a folder; a read takes only a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.save ? " (save)" : ""));
+    headless::reset_dialogs();
+    TOwnedPtr<TOpenDialog> dialog(c.save ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
+    dialog->SetDefaultExt("rtf");
+    if (!c.save) dialog->SetOptions({ofHideReadOnly, ofFileMustExist});
+    const std::string typed = folder + "/" + c.typed;
+    headless::set_dialog_handler([&](TCommonDialog* d) {
+      static_cast<TOpenDialog*>(d)->SetFileName(typed.c_str());
+      return true;
+    });
+    const bool chosen = dialog->Execute();
+    EXPECT_EQ(chosen, c.chosen != nullptr);
+    if (c.chosen) {
+      EXPECT_EQ(std::string(dialog->FileName()), folder + "/" + c.chosen);
+      EXPECT_TRUE(headless::message_boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(headless::message_boxes().size(), 1u);
+    EXPECT_EQ(headless::message_boxes()[0].Text, "Cannot open file \"" + typed + "\"" + c.refusal);
+    EXPECT_EQ(headless::message_boxes()[0].Caption, "Open");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(MenuDialogTest, MessageDialogsAreScriptedWithAClearDefault) {

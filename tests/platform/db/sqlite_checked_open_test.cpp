@@ -127,13 +127,22 @@ TEST_F(SQLiteCheckedOpen, AFileSwappedInAfterTheCheckIsNeverOpened) {
   }
 }
 
-// SQLite opens the journal beside the database by its name: a FIFO there
-// is taken for a journal that cannot be opened, never waited on.
-TEST_F(SQLiteCheckedOpen, AFifoInTheJournalsPlaceIsNotWaitedOn) {
-  const fs::path data = folder / "data.db";
-  make_database(data, 1);
-  ::mkfifo((folder / "data.db-journal").c_str(), 0600);
-  EXPECT_EQ(query_in_child(data), "error: SQL error: attempt to write a readonly database");
+// SQLite opens the rollback journal or the write-ahead log beside the
+// database by its name: a FIFO there is refused at once, never waited on,
+// and the error names it as every refused read does.
+TEST_F(SQLiteCheckedOpen, AFifoInTheJournalsPlaceIsRefusedAndNamed) {
+  for (const bool wal : {false, true}) {
+    SCOPED_TRACE(wal ? "write-ahead log" : "rollback journal");
+    const fs::path data = folder / "data.db";
+    const fs::path journal = folder / (wal ? "data.db-wal" : "data.db-journal");
+    sqlite3_close(make_database(data, 1, wal));
+    ASSERT_FALSE(fs::exists(journal));
+    ::mkfifo(journal.c_str(), 0600);
+    EXPECT_EQ(query_in_child(data), "error: Cannot open file \"" + journal.string() +
+                                        "\". It is a FIFO (named pipe); a read takes only a regular file");
+    fs::remove(journal);
+    fs::remove(data);
+  }
 }
 
 TEST_F(SQLiteCheckedOpen, TheWriteAheadLogIsReadBesideTheDatabase) {

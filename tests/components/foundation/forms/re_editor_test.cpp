@@ -222,4 +222,35 @@ TEST_F(REEditorTest, SaveAsWritesRichTextOrPlainTextByFilter) {
   rmdir(folder);
 }
 
+// File Open takes a name typed without an extension as it is when a file
+// has it; a name that no file has is named in a message box, and the text
+// stays as it was.
+TEST_F(REEditorTest, OpenReadsAFileWithoutAnExtensionOrSaysItIsNotThere) {
+  frame->init(host.get(), TNotifyEvent());
+  char folder[] = "/tmp/zerva_re_editor_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string note = std::string(folder) + "/note";
+  std::ofstream(note, std::ios::binary) << kRtf;
+  std::string typed = note;
+  headless::set_dialog_handler([&](TCommonDialog* dialog) {
+    static_cast<TOpenDialog*>(dialog)->SetFileName(typed.c_str());
+    return true;
+  });
+
+  frame->FileOpen(nullptr);
+  ASSERT_GT(frame->RichEdit1->Lines()->Count(), 0);
+  EXPECT_EQ(frame->RichEdit1->Lines()->Strings(0), "Hello world");
+  EXPECT_TRUE(headless::message_boxes().empty());
+
+  typed = std::string(folder) + "/other";
+  frame->FileOpen(nullptr);
+  ASSERT_EQ(headless::message_boxes().size(), 1u);
+  EXPECT_EQ(headless::message_boxes()[0].Text,
+            "Cannot open file \"" + typed + "\". No such file or directory");
+  EXPECT_EQ(frame->RichEdit1->Lines()->Strings(0), "Hello world");
+
+  std::remove(note.c_str());
+  rmdir(folder);
+}
+
 }  // namespace
