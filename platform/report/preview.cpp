@@ -10,6 +10,7 @@
 #include "platform/report/report.h"
 #include "platform/rtl/ansi_string.h"
 #include "support/pvarn/letter_case.h"
+#include "support/pvarn/utf8.h"
 
 ZERVA_PUBLISHED(TfrPreview)
 
@@ -37,8 +38,9 @@ bool TfrPreviewForm::FindText() {
     const auto& boxes = pages[p].Boxes;
     for (int o = p == last_page_ ? start_object : 0; o < static_cast<int>(boxes.size()); ++o) {
       const AnsiString text = boxes[static_cast<size_t>(o)].Text();
-      const std::string seen = CaseSensitive ? std::string(text) : pvarn::folded_case(text);
-      if (seen.find(wanted) == std::string::npos) continue;
+      const size_t at =
+          CaseSensitive ? utf8::find(text, wanted) : utf8::find(pvarn::folded_case(text), wanted);
+      if (at == std::string::npos) continue;
       last_page_ = p;
       last_object_ = o;
       found_ = true;

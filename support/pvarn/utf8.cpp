@@ -51,4 +51,30 @@ void append(char32_t c, std::string& out) {
   }
 }
 
+namespace {
+
+bool is_continuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
+
+}  // namespace
+
+bool begins_character(std::string_view s, size_t i) {
+  if (i == 0 || i >= s.size() || !is_continuation(s[i])) return true;
+  // A continuation byte is inside a character only when the nearest byte
+  // before it that is none begins a well-formed sequence reaching past it.
+  for (size_t k = 1; k <= 3 && k <= i; ++k) {
+    if (is_continuation(s[i - k])) continue;
+    size_t end = i - k;
+    char32_t c = 0;
+    return !next(s, end, c) || end <= i;
+  }
+  return true;
+}
+
+size_t find(std::string_view text, std::string_view part, size_t from) {
+  for (size_t at = text.find(part, from); at != std::string_view::npos;
+       at = text.find(part, at + 1))
+    if (begins_character(text, at) && begins_character(text, at + part.size())) return at;
+  return std::string_view::npos;
+}
+
 }  // namespace utf8

@@ -22,6 +22,7 @@
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 #include "support/pvarn/letter_case.h"
+#include "support/pvarn/utf8.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ void set_item(TPopupMenu* menu, int tag, bool enabled, bool visible, bool checke
 }
 
 // Tests member texts against the search text: the whole text against a
-// wildcard pattern, or the text anywhere inside it (ignoring case, the
-// folded text inside the folded member).
+// wildcard pattern, or the text as whole characters anywhere inside it
+// (ignoring case, the folded text inside the folded member).
 class member_matcher_t {
  public:
   member_matcher_t(const AnsiString& text, bool wildcard, bool ignore_case)
@@ -64,8 +65,8 @@ class member_matcher_t {
   }
   bool operator()(const AnsiString& member) const {
     if (wildcard_) return pattern_.Match(member, ignore_case_);
-    const std::string seen = ignore_case_ ? pvarn::folded_case(member) : std::string(member);
-    return seen.find(text_) != std::string::npos;
+    if (!ignore_case_) return utf8::find(member, text_) != std::string::npos;
+    return utf8::find(pvarn::folded_case(member), text_) != std::string::npos;
   }
 
  private:
