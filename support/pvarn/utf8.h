@@ -12,6 +12,8 @@ namespace utf8 {
 // U+10FFFF and bytes F5-FF included) gives false and moves i by one byte
 // only: that byte stands alone.
 bool next(std::string_view s, size_t& i, char32_t& c);
+// Writes the sequence of c (at most four bytes) to out; its length.
+size_t encode(char32_t c, char* out);
 void append(char32_t c, std::string& out);
 
 // Whether a character of s begins at s[i] (i <= s.size(); the end counts):
