@@ -144,7 +144,7 @@ AnsiString StringReplace(const AnsiString& s, const AnsiString& old_pattern, con
       if (!all) break;
     }
   } else {
-    for (size_t at; (at = s.find(old_pattern, copied_to)) != std::string::npos;) {
+    for (size_t at; (at = utf8::find(s, old_pattern, copied_to)) != std::string::npos;) {
       replace(at, at + old_pattern.size());
       if (!all) break;
     }
