@@ -9,7 +9,8 @@
 #include "platform/report/printer.h"
 #include "platform/report/report.h"
 #include "platform/rtl/ansi_string.h"
-#include "support/pvarn/letter_case.h"
+#include "support/pvarn/caseless_search.h"
+#include "support/pvarn/utf8.h"
 
 ZERVA_PUBLISHED(TfrPreview)
 
@@ -32,13 +33,13 @@ bool TfrPreviewForm::FindText() {
   if (!report || FindStr.empty()) return false;
   const TfrPreparedPages& pages = report->PreparedPages();
   const int start_object = found_ ? last_object_ + 1 : last_object_;
-  const std::string wanted = CaseSensitive ? std::string(FindStr) : pvarn::folded_case(FindStr);
+  const pvarn::caseless_search_t caseless(FindStr);
   for (int p = last_page_; p < pages.Count(); ++p) {
     const auto& boxes = pages[p].Boxes;
     for (int o = p == last_page_ ? start_object : 0; o < static_cast<int>(boxes.size()); ++o) {
       const AnsiString text = boxes[static_cast<size_t>(o)].Text();
-      const std::string seen = CaseSensitive ? std::string(text) : pvarn::folded_case(text);
-      if (seen.find(wanted) == std::string::npos) continue;
+      const size_t at = CaseSensitive ? utf8::find(text, FindStr) : caseless.find(text, 0).begin;
+      if (at == std::string::npos) continue;
       last_page_ = p;
       last_object_ = o;
       found_ = true;

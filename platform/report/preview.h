@@ -35,8 +35,9 @@ class TfrPreviewForm {
   // Sets where the next find step starts (that box included).
   void SetLastFound(int page, int object);
   // One find step: the next box at or after the start (just after the last
-  // hit when the previous step found one) whose text holds FindStr; shows
-  // its page and answers true, or answers false and starts over next time.
+  // hit when the previous step found one) whose text holds FindStr as whole
+  // characters; shows its page and answers true, or answers false and
+  // starts over next time.
   bool FindText();
 
  private:

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <vector>
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
+#include "support/pvarn/caseless_search.h"
 #include "support/pvarn/letter_case.h"
 #include "support/pvarn/utf8.h"
 
@@ -128,45 +128,26 @@ bool AnsiSameText(const AnsiString& a, const AnsiString& b) { return AnsiCompare
 AnsiString StringReplace(const AnsiString& s, const AnsiString& old_pattern, const AnsiString& new_pattern,
                          TReplaceFlags flags) {
   if (old_pattern.empty()) return s;
-  // Ignoring case, the folded pattern is looked for in the folded text, whose
-  // characters may take other byte counts: a match counts only where it
-  // begins and ends on characters, and source maps its ends back into s.
-  const bool ignore_case = (flags & rfIgnoreCase) != 0;
-  const std::string needle =
-      ignore_case ? pvarn::folded_case(old_pattern) : std::string(old_pattern);
-  std::string hay;
-  std::vector<size_t> source;  // per byte of hay: where its character begins in s, else npos
-  if (ignore_case) {
-    source.reserve(s.size() + 1);
-    for (size_t i = 0; i < s.size();) {
-      const size_t at = i;
-      char32_t c = 0;
-      if (utf8::next(s, i, c))
-        utf8::append(pvarn::folded_case_of(c), hay);
-      else
-        hay += s[at];
-      source.push_back(at);
-      source.resize(hay.size(), std::string::npos);
-    }
-    source.push_back(s.size());
-  }
-  const std::string& text = ignore_case ? hay : static_cast<const std::string&>(s);
-  auto source_of = [&](size_t k) { return ignore_case ? source[k] : k; };
+  const bool all = (flags & rfReplaceAll) != 0;
   std::string out;
-  size_t from = 0;       // in text
-  size_t copied_to = 0;  // in s
-  for (size_t at; (at = text.find(needle, from)) != std::string::npos;) {
-    const size_t begin = source_of(at);
-    const size_t end = source_of(at + needle.size());
-    if (begin == std::string::npos || end == std::string::npos) {
-      from = at + 1;
-      continue;
-    }
+  out.reserve(s.size());  // grows only where replacements are longer
+  size_t copied_to = 0;
+  const auto replace = [&](size_t begin, size_t end) {
     out.append(s, copied_to, begin - copied_to);
     out += new_pattern;
-    from = at + needle.size();
     copied_to = end;
-    if ((flags & rfReplaceAll) == 0) break;
+  };
+  if ((flags & rfIgnoreCase) != 0) {
+    const pvarn::caseless_search_t search(old_pattern);
+    for (auto m = search.find(s, 0); m.begin != std::string::npos; m = search.find(s, m.end)) {
+      replace(m.begin, m.end);
+      if (!all) break;
+    }
+  } else {
+    for (size_t at; (at = utf8::find(s, old_pattern, copied_to)) != std::string::npos;) {
+      replace(at, at + old_pattern.size());
+      if (!all) break;
+    }
   }
   out.append(s, copied_to, std::string::npos);
   return AnsiString(std::move(out));

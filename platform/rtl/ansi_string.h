@@ -66,8 +66,8 @@ int AnsiCompareStr(const AnsiString& a, const AnsiString& b);
 int AnsiCompareText(const AnsiString& a, const AnsiString& b);
 bool AnsiSameText(const AnsiString& a, const AnsiString& b);
 
-// With rfIgnoreCase a match is a run of whole characters that folds as the
-// pattern does.
+// A match is a run of whole characters: the pattern's bytes, or with
+// rfIgnoreCase characters that fold as the pattern's do.
 enum TReplaceFlag : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
 using TReplaceFlags = unsigned;
 AnsiString StringReplace(const AnsiString& s, const AnsiString& old_pattern,

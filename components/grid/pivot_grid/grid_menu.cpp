@@ -3,6 +3,7 @@
 // search dialog and one search step over the members of a header level.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "components/foundation/message_catalogue.h"
@@ -21,7 +22,8 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
-#include "support/pvarn/letter_case.h"
+#include "support/pvarn/caseless_search.h"
+#include "support/pvarn/utf8.h"
 
 namespace {
 
@@ -52,27 +54,29 @@ void set_item(TPopupMenu* menu, int tag, bool enabled, bool visible, bool checke
 }
 
 // Tests member texts against the search text: the whole text against a
-// wildcard pattern, or the text anywhere inside it (ignoring case, the
-// folded text inside the folded member).
+// wildcard pattern, or the text as whole characters anywhere inside it
+// (ignoring case, characters that fold as the text's do).
 class member_matcher_t {
  public:
   member_matcher_t(const AnsiString& text, bool wildcard, bool ignore_case)
-      : wildcard_(wildcard),
-        ignore_case_(ignore_case),
-        text_(ignore_case && !wildcard ? pvarn::folded_case(text) : std::string(text)) {
-    if (wildcard_) pattern_.Pattern(text);
+      : wildcard_(wildcard), ignore_case_(ignore_case), text_(text) {
+    if (wildcard_)
+      pattern_.Pattern(text);
+    else if (ignore_case_ && !text_.empty())
+      caseless_.emplace(text_);
   }
   bool operator()(const AnsiString& member) const {
     if (wildcard_) return pattern_.Match(member, ignore_case_);
-    const std::string seen = ignore_case_ ? pvarn::folded_case(member) : std::string(member);
-    return seen.find(text_) != std::string::npos;
+    if (caseless_) return caseless_->find(member, 0).begin != std::string::npos;
+    return utf8::find(member, text_) != std::string::npos;
   }
 
  private:
   bool wildcard_;
   bool ignore_case_;
-  std::string text_;
+  AnsiString text_;
   TWildcardMatch pattern_;
+  std::optional<pvarn::caseless_search_t> caseless_;
 };
 
 }  // namespace

@@ -138,6 +138,34 @@ TEST_F(PreviewTest, FindIgnoringCaseTakesLettersThatFoldAlike) {
   }
 }
 
+// A byte that begins no well-formed sequence is a character of its own:
+// found where it stands alone, never inside a well-formed letter.
+TEST_F(PreviewTest, FindTakesWholeCharactersOnly) {
+  TfrPreviewForm* find = preview->Window();
+  const struct {
+    const char* typed;
+    const char* text;
+    bool found;
+  } cases[] = {
+      {"\xC3", "été", false},  {"\xA9", "été", false}, {"t\xC3", "été", false},
+      {"\xA9t", "été", false}, {"té", "été", true},     {"\xC3", "\xC3t\xC3", true},
+      {"\xA9", "é\xA9", true}, {"\x98", "a\xF0\x9F\x98\x80", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in " + c.text);
+    report->OnBeforePrint = [&c](TStrings* memo, TfrView* view) {
+      if (view->Name == "cross_cell") memo->SetText(c.text);
+    };
+    ASSERT_TRUE(report->PrepareReport());
+    find->FindStr = c.typed;
+    for (const bool case_sensitive : {false, true}) {
+      find->CaseSensitive = case_sensitive;
+      find->SetLastFound(0, 0);
+      EXPECT_EQ(find->FindText(), c.found);
+    }
+  }
+}
+
 TEST_F(PreviewTest, FindButtonGoesToItsHandlerWhenOneIsSet) {
   int clicks = 0;
   preview->OnFindClick = [&](TObject* sender) {

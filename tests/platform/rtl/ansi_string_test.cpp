@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/rtl/exception.h"
+#include "support/pvarn/letter_case.h"
+#include "support/pvarn/utf8.h"
 #include "tests/support/pvarn/case_examples.h"
 
 namespace {
@@ -100,10 +108,87 @@ TEST(AnsiString, ReplaceAndLineBreaks) {
   EXPECT_EQ(StringReplace("xſẞſx", "SSS", "-", rfReplaceAll | rfIgnoreCase), "xſẞſx");
   EXPECT_EQ(StringReplace("xſſΣx", "SSς", "-", rfReplaceAll | rfIgnoreCase), "x-x");
   EXPECT_EQ(StringReplace("é\xA9", "\xA9", "-", rfReplaceAll | rfIgnoreCase), "é-");
+  // With case too.
+  EXPECT_EQ(StringReplace("é\xA9", "\xA9", "-", rfReplaceAll), "é-");
+  EXPECT_EQ(StringReplace("été \xC3", "\xC3", "-", rfReplaceAll), "été -");
   EXPECT_EQ(AdjustLineBreaks("a\nb\r\nc\rd\n\re"), "a\r\nb\r\nc\r\nd\r\ne");
   EXPECT_EQ(AdjustLineBreaks("a\r\n\r\nb", tlbsLF), "a\n\nb");
   EXPECT_EQ(ChangeFileExt("/x.d/file.txt", ".csv"), "/x.d/file.csv");
   EXPECT_EQ(ChangeFileExt("/x.d/file", ".csv"), "/x.d/file.csv");
+}
+
+// StringReplace as its rule reads: the text's characters taken one by one
+// (ignoring case, each folded), a match a run of them that joined are the
+// pattern (folded), the leftmost first and the next from its end on.
+std::string replaced_by_characters(const std::string& s, const std::string& pattern,
+                                   const std::string& by, bool all, bool ignore_case) {
+  std::vector<size_t> starts;  // of the characters, then the end
+  std::vector<std::string> characters;
+  for (size_t i = 0; i < s.size();) {
+    const size_t at = i;
+    char32_t c = 0;
+    const bool well_formed = utf8::next(s, i, c);
+    starts.push_back(at);
+    const std::string written = s.substr(at, i - at);
+    characters.push_back(ignore_case && well_formed ? pvarn::folded_case(written) : written);
+  }
+  starts.push_back(s.size());
+  const std::string wanted = ignore_case ? pvarn::folded_case(pattern) : pattern;
+  std::string out;
+  size_t copied = 0;
+  for (size_t k = 0; k < characters.size();) {
+    std::string run;
+    size_t e = k;
+    while (e < characters.size() && run.size() < wanted.size()) run += characters[e++];
+    if (run != wanted) {
+      ++k;
+      continue;
+    }
+    out += s.substr(copied, starts[k] - copied) + by;
+    copied = starts[e];
+    k = e;
+    if (!all) break;
+  }
+  return out + s.substr(copied);
+}
+
+// Random texts and patterns of letters whose foldings take other byte
+// counts (ſ, the Kelvin sign, ẞ), fold alike (ς, σ, Σ; µ, μ) or apart (İ,
+// ı, i), and bytes that begin no well-formed sequence where they stand,
+// replaced with case and without.
+// ZERVA_RANDOM_SEED=<n> runs another seed.
+TEST(AnsiString, ReplaceAgreesWithTheReference) {
+  const char* seed_text = std::getenv("ZERVA_RANDOM_SEED");
+  const unsigned seed =
+      seed_text && *seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20260302;
+  std::printf("seed %u\n", seed);
+  SCOPED_TRACE("ZERVA_RANDOM_SEED=" + std::to_string(seed));
+  std::mt19937 rng(seed);
+  const std::vector<std::string> pieces = {
+      "a",    "A",    "s",    "S",     "ſ",        "k",    "K",        "\u212A", "ς",
+      "σ",    "Σ",    "µ",    "μ",     "Μ",        "ẞ",    "ß",        "İ",      "ı",
+      "i",    "I",    "é",    "É",     "\xC3",     "\xA9", "\xCE",     "\x83",   "\xE2\x84",
+      "\x80", "\xCF", "\xF0", "\x9F", "\xF0\x9F\x98\x80"};
+  const auto random_text = [&](size_t least, size_t most) {
+    std::string t;
+    for (size_t n = least + rng() % (most - least + 1); n > 0; --n) t += pieces[rng() % pieces.size()];
+    return t;
+  };
+  const std::string replacements[] = {"", "-", "<σ>"};
+  for (int round = 0; round < 40000; ++round) {
+    const std::string text = random_text(0, 14);
+    const std::string pattern = random_text(1, 3);
+    const std::string& by = replacements[rng() % 3];
+    const bool all = rng() % 2 == 0;
+    const bool ignore_case = rng() % 2 == 0;
+    TReplaceFlags flags = 0;
+    if (all) flags |= rfReplaceAll;
+    if (ignore_case) flags |= rfIgnoreCase;
+    ASSERT_EQ(StringReplace(text, pattern, by, flags),
+              replaced_by_characters(text, pattern, by, all, ignore_case))
+        << text << " / " << pattern << " / " << by << (all ? " all" : " first")
+        << (ignore_case ? " ignoring case" : "");
+  }
 }
 
 TEST(AnsiString, Integers) {

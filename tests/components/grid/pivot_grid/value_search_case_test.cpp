@@ -1,5 +1,6 @@
-// The grid's value search ignoring case: a member is found by letters that
-// fold as its own do, inside its text and by a wildcard pattern alike.
+// The grid's value search inside a member's text and by a wildcard pattern
+// alike: ignoring case, a member is found by letters that fold as its own
+// do; either way, only by whole characters.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,6 +81,30 @@ TEST(ValueSearchCase, MembersAreFoundByLettersThatFoldAlike) {
     OneWordGrid grid(e.word);
     EXPECT_EQ(grid.finds(e.typed, 0), e.alike);
     EXPECT_EQ(grid.finds(std::string(e.typed) + "*", sdoWildcard), e.alike);
+  }
+}
+
+// A byte that begins no well-formed sequence is a character of its own,
+// found where it stands alone and never inside a well-formed letter, with
+// case or without, as the wildcard search finds it.
+TEST(ValueSearchCase, MembersAreFoundByWholeCharactersOnly) {
+  const struct {
+    const char* typed;
+    const char* word;
+    bool found;
+  } cases[] = {
+      {"\xC3", "été", false},  {"\xA9", "été", false}, {"t\xC3", "été", false},
+      {"\xA9t", "été", false}, {"té", "été", true},     {"\xC3", "\xC3t\xC3", true},
+      {"\xA9", "é\xA9", true}, {"\x98", "a\xF0\x9F\x98\x80", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in " + c.word);
+    OneWordGrid grid(c.word);
+    for (const uint8_t flags : {uint8_t{0}, uint8_t{sdoMatchCase}}) {
+      EXPECT_EQ(grid.finds(c.typed, flags), c.found);
+      EXPECT_EQ(grid.finds("*" + std::string(c.typed) + "*", static_cast<uint8_t>(flags | sdoWildcard)),
+                c.found);
+    }
   }
 }
 
