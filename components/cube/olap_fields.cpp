@@ -28,6 +28,13 @@ void RaiseUnboundField() { throw EOLAPFieldError(ERR_FLD_UNBOUND); }
 
 TOLAPFieldItem::TOLAPFieldItem(TCollection* collection) : TWRefCollectionItem(nullptr) { join(collection); }
 
+void TOLAPFieldItem::RestsOn(TRestsOn& rests) const {
+  rests.serve(this, &RaiseStateError, ERR_FLD_UNBOUND);
+  rests.serve(Collection(), &RaiseStateError, ERR_FLD_UNBOUND);
+}
+
+void TOLAPFields::RestsOn(TRestsOn& rests) const { rests.serve(this, &RaiseStateError, ERR_FLD_UNBOUND); }
+
 TOLAPFields* TOLAPFieldItem::fields() const { return dynamic_cast<TOLAPFields*>(Collection()); }
 
 void TOLAPFieldItem::set_name(const AnsiString& name) {

@@ -413,6 +413,7 @@ void TSourceCache::do_loaded() {
   const TGoingFlag self(this);
   std::exception_ptr error;
   try {
+    const TFinalCalls checks_for_itself;
     if (completion_ && state_ == sc_loaded) completion_(this);
   } catch (...) {
     error = std::current_exception();

@@ -1,5 +1,6 @@
 #include "platform/classes/tobject.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "platform/rtl/call_out.h"
@@ -51,6 +52,8 @@ TMetaClass* TObject::StaticClass() {
 }
 
 void ServeCaller(TServedSet& set, const TObject* object) {
+  // An object on its way out serves nothing (and its type may have gone).
+  if (TGoingFlag(object).going()) return;
   TRestsOn rests(set);
   object->RestsOn(rests);
 }
@@ -79,7 +82,7 @@ void* TObject::destroy(TObject* object) noexcept {
   unsigned char* const going = &object->flags_;
   void* const whole = dynamic_cast<void*>(object);
   const bool keep = g_call_outs.holds > 0 || g_call_outs.depth > 0;
-  const char* const class_name = keep ? object->ClassName().c_str() : nullptr;
+  const char* const class_name = keep ? typeid(*object).name() : nullptr;
   // Destructors raise nothing, so the count needs no guard.
   ++g_call_outs.quiet;
   if ((object->flags_ & (kPrepared | kDeleteHook)) == kDeleteHook) object->BeforeDelete();

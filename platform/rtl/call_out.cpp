@@ -3,6 +3,9 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -15,11 +18,12 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 void TCallOutCheckpoint::ask_from(const TCallOutCheckpoint* top) {
   if (std::uncaught_exceptions() > 0) return;
   const call_out_state& s = g_call_outs;
-  for (const TCallOutCheckpoint* c = top; c && c->depth_ == s.depth; c = c->outer_) {
-    if (c->quiet_ != s.quiet || !c->broken()) continue;
-    if (s.message_depth == s.depth && c->ends_message()) throw TCallOutEnded{};
-    c->raise();
-  }
+  for (const bool last : {false, true})
+    for (const TCallOutCheckpoint* c = top; c && c->depth_ == s.depth; c = c->outer_) {
+      if (c->asked_last() != last || c->quiet_ != s.quiet || !c->broken()) continue;
+      if (s.message_depth == s.depth && c->ends_message()) throw TCallOutEnded{};
+      c->raise();
+    }
 }
 
 TServedSet::entry* TServedSet::find(const unsigned char* flags) {
@@ -62,8 +66,8 @@ const TServedSet::entry* TServedSet::first_broken() const {
 
 void TServedSet::raise() const {
   const entry* e = first_broken();
-  const char* name = e ? KeptClassName(e->flags) : "";
-  if (e && e->raise) e->raise(e->err, name);
+  const std::string name = e ? KeptClassName(e->flags) : std::string();
+  if (e && e->raise) e->raise(e->err, name.c_str());
   throw EInvalidOperation(SFreedByCalledCode, {AnsiString(name)});
 }
 
@@ -143,10 +147,15 @@ void KeepShared(std::shared_ptr<const void> callable) {
   g_call_outs.kept = true;
 }
 
-const char* KeptClassName(const unsigned char* flags) {
+std::string KeptClassName(const unsigned char* flags) {
   if (kept.blocks)
     for (const kept_block& b : *kept.blocks)
-      if (b.flags == flags) return b.class_name;
+      if (b.flags == flags) {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(b.class_name, nullptr, nullptr, &status),
+                                                     std::free);
+        return status == 0 && name ? std::string(name.get()) : std::string(b.class_name);
+      }
   return "";
 }
 

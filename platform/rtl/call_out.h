@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TCallOutCheckpoint;
@@ -98,13 +99,14 @@ class TServedSet {
 struct TCallOutEnded {};
 
 // Keeps the memory of an object destroyed during a call out or a hold, whose
-// going flag lies at flags; in the sanitizer build the rest of it is
-// poisoned, so that any other read of it is a report.
-void KeepMemory(void* block, const unsigned char* flags, const char* class_name);
+// going flag lies at flags (type_name: its type's name as typeid gives it);
+// in the sanitizer build the rest of it is poisoned, so that any other read
+// of it is a report.
+void KeepMemory(void* block, const unsigned char* flags, const char* type_name);
 // Keeps a closure's callable that was dropped while calls were out.
 void KeepShared(std::shared_ptr<const void> callable);
 // The class of the kept object whose going flag lies at flags ("" if none).
-const char* KeptClassName(const unsigned char* flags);
+std::string KeptClassName(const unsigned char* flags);
 // Gives back what the thread kept, in the order it was freed.
 void ReleaseKeptMemory();
 // Ends the running operation because the kept object whose going flag lies
@@ -131,6 +133,8 @@ class TCallOutCheckpoint {
   // The work is done: call outs made now are told of an end, and what they
   // free ends nothing.
   virtual bool final() const { return false; }
+  // Asked after the operations at its depth, whose errors say more.
+  virtual bool asked_last() const { return false; }
 
   // Something a checkpoint could see changed: an object was destroyed, a
   // component closed or opened.
@@ -143,11 +147,11 @@ class TCallOutCheckpoint {
     if (top && top->depth_ == g_call_outs.depth) ask_from(top);
   }
 
-  // Whether a call out made now is final: the innermost checkpoint at this
-  // depth says its work is done.
-  static bool CallIsFinal() {
-    const TCallOutCheckpoint* top = g_call_outs.top;
-    return top && top->depth_ == g_call_outs.depth && top->quiet_ == g_call_outs.quiet && top->final();
+ protected:
+  // Whether the checkpoint opened just before this one, at the same depth,
+  // says its work is done.
+  bool follows_final() const {
+    return outer_ && outer_->depth_ == depth_ && outer_->quiet_ == quiet_ && outer_->final();
   }
 
  private:
@@ -201,16 +205,27 @@ class TCallOut {
 // made once the work is done.
 class TServedCall final : public TCallOutCheckpoint {
  public:
-  TServedCall() : final_(CallIsFinal()) {}
+  TServedCall() : final_(follows_final()) {}
   // Whether the call serves anything: false once the work is done.
   bool serving() const { return !final_; }
   TServedSet& set() { return set_; }
   bool broken() const override { return set_.broken(); }
   [[noreturn]] void raise() const override { set_.raise(); }
+  bool asked_last() const override { return true; }
 
  private:
   TServedSet set_;
   bool final_;
+};
+
+// Opened where code calls out as its last act on what it serves, or asks
+// for itself what went (TGoingFlag): the calls made while it is the
+// innermost checkpoint serve nothing.
+class TFinalCalls final : public TCallOutCheckpoint {
+ public:
+  bool broken() const override { return false; }
+  [[noreturn]] void raise() const override { throw TCallOutEnded{}; }
+  bool final() const override { return true; }
 };
 
 // No checkpoint opened before it is asked while one is open.
