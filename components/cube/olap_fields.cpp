@@ -257,6 +257,9 @@ void TOLAPFields::on_changed(unsigned code) {
   if (code == 0) code = pending_;
   pending_ = 0;
   if (owner_loading()) return;
+  // Told once the change is whole: what the owner's handler frees ends
+  // nothing (the callers read nothing of what went).
+  const TFinalCalls change_is_whole;
   if ((code & ~fcc_Bracket) && callback_) callback_(this, code, false);
 }
 

@@ -430,6 +430,8 @@ void TZervaSlice::take_dims_change(TObject*, unsigned code, bool before) {
   // inactive slice too.
   if (filter_) filter_->impl()->drop_unfilterable();
   if ((code & 0x8) && update_permutation() && OnRotated) {
+    // The rotation is whole: nothing is read once its handler returns.
+    const TFinalCalls rotation_is_whole;
     OnRotated(this);
     return;
   }
