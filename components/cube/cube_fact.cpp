@@ -221,11 +221,14 @@ void TCubeFact::update_formula(TCubeFact* backup) {
 void TCubeFact::update_fact(TCubeFact* backup) {
   TCubeFacts* owner = facts();
   if (!owner) return;
+  const TDestructionHold hold;
+  const TGoingFlag self(this);
   try {
     owner->update_fact(this);
     owner->on_changed(fcc_Facts);
   } catch (...) {
-    backup->backup_to(this);
+    // A fact that code told of the change freed has nothing to restore.
+    if (!self.going()) backup->backup_to(this);
     throw;
   }
 }

@@ -28,6 +28,13 @@ void RaiseUnboundField() { throw EOLAPFieldError(ERR_FLD_UNBOUND); }
 
 TOLAPFieldItem::TOLAPFieldItem(TCollection* collection) : TWRefCollectionItem(nullptr) { join(collection); }
 
+void TOLAPFieldItem::RestsOn(TRestsOn& rests) const {
+  rests.serve(this, &RaiseStateError, ERR_FLD_UNBOUND);
+  rests.serve(Collection(), &RaiseStateError, ERR_FLD_UNBOUND);
+}
+
+void TOLAPFields::RestsOn(TRestsOn& rests) const { rests.serve(this, &RaiseStateError, ERR_FLD_UNBOUND); }
+
 TOLAPFields* TOLAPFieldItem::fields() const { return dynamic_cast<TOLAPFields*>(Collection()); }
 
 void TOLAPFieldItem::set_name(const AnsiString& name) {
@@ -250,6 +257,9 @@ void TOLAPFields::on_changed(unsigned code) {
   if (code == 0) code = pending_;
   pending_ = 0;
   if (owner_loading()) return;
+  // Told once the change is whole: what the owner's handler frees ends
+  // nothing (the callers read nothing of what went).
+  const TFinalCalls change_is_whole;
   if ((code & ~fcc_Bracket) && callback_) callback_(this, code, false);
 }
 

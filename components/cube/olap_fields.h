@@ -64,6 +64,8 @@ class TOLAPFieldItem : public TWRefCollectionItem {
 
   // Joins collection (if any) with a generated name.
   explicit TOLAPFieldItem(TCollection* collection);
+  // The item and its collection.
+  void RestsOn(TRestsOn& rests) const override;
 
   const AnsiString& FieldName() const { return name_; }
   // Trims the name; the same name does nothing. Otherwise validate_name,
@@ -127,6 +129,7 @@ class TOLAPFields : public TWRefOwnedCollection {
   TOLAPFields(TPersistent* owner, TMetaClass* item_class, const AnsiString& name_template,
               const TFieldsChangeEvent& callback);
   ~TOLAPFields() override;
+  void RestsOn(TRestsOn& rests) const override;
   // Stops every announcement and report for good, then frees the items.
   void BeforeDestruction() override;
 

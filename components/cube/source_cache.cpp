@@ -458,6 +458,7 @@ void TSourceCache::do_loaded() {
   const bool report = (flags_ & 2) != 0;
   std::exception_ptr error;
   try {
+    const TFinalCalls checks_for_itself;
     if (completion_ && state_ == sc_loaded) completion_(this);
   } catch (...) {
     error = std::current_exception();

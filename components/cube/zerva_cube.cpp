@@ -53,11 +53,14 @@ struct TZervaCube::CubeActionWorking {
   ActionWorking working;
 };
 
+void TZervaCube::RestsOn(TRestsOn& rests) const { rests.serve(this, &RaiseStateError, ERR_C_INACTIVE); }
+
 void TZervaCube::CubePtr::set_cube(KVOLAP::HyperCube* c) {
   set_registry(nullptr);
   if (c == cube.get()) return;
   cube = c;
   if (c) ++cubes;
+  TCallOutCheckpoint::NoteChange();
 }
 
 bool TZervaCube::CubePtr::set_registry(KVOLAP::FactsRegistry* r) {

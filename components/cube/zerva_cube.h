@@ -78,6 +78,7 @@ class TZervaCube : public TCubeSite {
 
   explicit TZervaCube(TComponent* owner);
   ~TZervaCube() override;
+  void RestsOn(TRestsOn& rests) const override;
 
   bool get_active() const override { return engine_.cube.get() != nullptr; }
   unsigned long activation() const override { return get_active() ? engine_.cubes : 0; }

@@ -11,7 +11,10 @@ TCursor saved_cursor = crDefault;
 
 ActionWorking::ActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type,
                              bool start_now)
-    : sender_(sender), type_(type), handler_(handler ? handler : TActionWaitEvent(this, &ActionWorking::DefaultEvent)) {
+    : sender_(sender),
+      sender_flag_(sender),
+      type_(type),
+      handler_(handler ? handler : TActionWaitEvent(this, &ActionWorking::DefaultEvent)) {
   if (start_now) start();
 }
 
@@ -36,7 +39,8 @@ void ActionWorking::start() {
 void ActionWorking::stop() {
   if (!started_ || !sender_ || !handler_) return;
   started_ = false;
-  handler_(sender_, type_, false);
+  // A sender freed by the code told of the start is not passed on.
+  handler_(sender_flag_.going() ? nullptr : sender_, type_, false);
 }
 
 void ActionWorking::DefaultEvent(TObject*, TWaitActionType, bool starting) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/classes/tobject.h"
 #include "platform/classes/type_info.h"
 #include "platform/rtl/closure.h"
 
@@ -42,6 +43,7 @@ class ActionWorking {
 
  private:
   TObject* sender_;
+  TGoingFlag sender_flag_;
   TWaitActionType type_;
   TActionWaitEvent handler_;
   bool started_ = false;

@@ -56,6 +56,9 @@ void notify_chain_t::_notify(unsigned bits) {
 }
 
 void notify_chain_t::deliver(unsigned bits) {
+  // The walk checks for itself what went; the sender's operation learns it
+  // when the delivery returns.
+  const TFinalCalls checks_for_itself;
   std::unique_ptr<notify_list_t> list = std::move(clients_);
   bool destroyed = false;
   delivering_ = list.get();

@@ -18,30 +18,48 @@
 #include "platform/classes/tobject.h"
 #include "platform/rtl/call_out.h"
 
+// Raises the component layer's state error err (the raise of served objects).
+[[noreturn]] void RaiseStateError(int err, const char* class_name);
+
+// What a component's code rests on: component (if not null) must stay and,
+// while it is active, stay in that activation; err is raised otherwise.
+template <class T>
+void RestsOnComponent(TRestsOn& rests, const T* component, int err) {
+  if (component && component->get_active())
+    rests.serve_active(component, &RaiseStateError, err);
+  else
+    rests.serve(component, &RaiseStateError, err);
+}
+
 class TServedOperation : public TCallOutCheckpoint {
  public:
   TServedOperation() = default;
 
   // object (if not null) must stay; err is the message number raised when
   // it goes.
-  void serve(const TObject* object, int err) { add(object, err, nullptr, 0); }
+  void serve(const TObject* object, int err) { TRestsOn(set_).serve(object, &RaiseStateError, err); }
   // object must also stay active in the activation it is in now: closed or
   // reopened, the operation ends with err. T has activation(): a number of
   // the current activation, 0 while inactive.
   template <class T>
   void serve_active(const T* object, int err) {
-    add(object, err, &activation_of<T>, object->activation());
+    TRestsOn(set_).serve_active(object, &RaiseStateError, err);
   }
   // The work is done: what the code told of it does now no longer ends the
-  // operation (the memory stays held to the end).
-  void done() { count_ = 0; }
+  // operation, nor the calls it makes now (the memory stays held to the
+  // end).
+  void done() {
+    set_.clear();
+    done_ = true;
+  }
 
   // Raises at once if what is served went.
   void check() const {
     if (broken()) raise();
   }
-  bool broken() const override;
-  [[noreturn]] void raise() const override;
+  bool broken() const override { return set_.broken(); }
+  [[noreturn]] void raise() const override { set_.raise(); }
+  bool final() const override { return done_; }
 
   // Runs body on behalf of component, told of a change: stops quietly (no
   // error) once component is freed during a call out of body.
@@ -61,30 +79,13 @@ class TServedOperation : public TCallOutCheckpoint {
   }
 
  private:
-  using TActivation = unsigned long (*)(const TObject*);
-  struct entry {
-    const TObject* object;
-    TGoingFlag flag;
-    int err;
-    TActivation activation;
-    unsigned long found;
-  };
-
-  template <class T>
-  static unsigned long activation_of(const TObject* object) {
-    return static_cast<const T*>(object)->activation();
-  }
-  static bool gone(const entry& e) {
-    return e.flag.going() || (e.activation && e.activation(e.object) != e.found);
-  }
-  void add(const TObject* object, int err, TActivation activation, unsigned long found);
-
   class THandling : public TCallOutCheckpoint {
    public:
     struct TEnded {};
     explicit THandling(const TObject* component) : component_(component) {}
     bool broken() const override { return component_.going(); }
     [[noreturn]] void raise() const override { throw TEnded{}; }
+    bool ends_message() const override { return false; }
 
    private:
     TDestructionHold hold_;
@@ -92,6 +93,6 @@ class TServedOperation : public TCallOutCheckpoint {
   };
 
   TDestructionHold hold_;
-  std::array<entry, 4> entries_{};
-  size_t count_ = 0;
+  TServedSet set_;
+  bool done_ = false;
 };

@@ -265,10 +265,12 @@ void TDimsFilterImpl::discard() {
   // Cancelled on an inactive slice: by a deactivation, which ends the round
   // unless a rebuild set the edits aside.
   if (!slice_->get_active()) {
-    if (set_aside_)
+    if (set_aside_) {
       set_aside_ = false;
-    else
+    } else {
       ++round_;
+      TCallOutCheckpoint::NoteChange();
+    }
   }
   stored_.reset();
   apply_requested = false;

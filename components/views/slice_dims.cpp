@@ -2,6 +2,7 @@
 
 #include "components/cube/cube_dim.h"
 #include "components/cube/zerva_cube.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -89,6 +90,9 @@ int TSliceDim::get_position() const {
 bool TSliceDim::MoveTo(TDimAxis axis, int position) {
   TSliceDims* d = dims();
   if (!d) return false;
+  // Code told of the move before it is made may free this dimension.
+  TServedOperation op;
+  op.serve(this, ERR_FLD_UNBOUND);
   int width = d->GetAxisWidth(axis);
   if (axis_ != axis || (width == 0 && (position == 0 || position == -1))) ++width;
   CheckRange(position, -width, width - 1, ERR_S_DIMPOS_RANGE);
@@ -105,6 +109,7 @@ bool TSliceDim::MoveTo(TDimAxis axis, int position) {
   if (is_root())
     if (TZervaSlice* s = d->slice()) s->store_root_axis(axis);
   set_index(target);
+  op.done();
   d->on_changed(code);
   return true;
 }

@@ -74,6 +74,11 @@ TZervaSlice::~TZervaSlice() {
 
 TZervaCube* TZervaSlice::get_cube() const { return dynamic_cast<TZervaCube*>(parent_node()); }
 
+void TZervaSlice::RestsOn(TRestsOn& rests) const {
+  rests.serve(this, &RaiseStateError, ERR_S_INACTIVE);
+  rests.serve(get_cube(), &RaiseStateError, ERR_C_INACTIVE);
+}
+
 void TZervaSlice::set_cube(TZervaCube* cube) { set_parent_node(cube); }
 
 TMetaClass* TZervaSlice::get_parent_class() const { return TZervaCube::StaticClass(); }
@@ -181,6 +186,7 @@ void TZervaSlice::activate() {
     if (cube->engine_holder().registry.get() != facts->registry().get()) throw EOLAPStateError(ERR_C_INACTIVE);
     holder_ = std::make_unique<SlicePtr>(engine.get());
     ++activations_;
+    TCallOutCheckpoint::NoteChange();
     activate_filters();
     // Told only once the slice is whole: a failed activation announces
     // nothing, and what the listeners do then no longer undoes it.
@@ -189,11 +195,13 @@ void TZervaSlice::activate() {
   } catch (const Exception&) {
     if (self.going()) throw;
     holder_.reset();
+    TCallOutCheckpoint::NoteChange();
     unlink_dims();
     throw;
   } catch (const std::exception& e) {
     if (self.going()) throw;
     holder_.reset();
+    TCallOutCheckpoint::NoteChange();
     unlink_dims();
     RaiseEngineException(e);
   }
@@ -205,6 +213,7 @@ void TZervaSlice::deactivate() {
   const TDestructionHold hold;
   const TGoingFlag self(this);
   std::unique_ptr<SlicePtr> holder = std::move(holder_);
+  TCallOutCheckpoint::NoteChange();
   holder.reset();
   if (filter_) filter_->Cancel();
   unlink_dims();
@@ -421,6 +430,8 @@ void TZervaSlice::take_dims_change(TObject*, unsigned code, bool before) {
   // inactive slice too.
   if (filter_) filter_->impl()->drop_unfilterable();
   if ((code & 0x8) && update_permutation() && OnRotated) {
+    // The rotation is whole: nothing is read once its handler returns.
+    const TFinalCalls rotation_is_whole;
     OnRotated(this);
     return;
   }

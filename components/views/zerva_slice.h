@@ -57,6 +57,8 @@ class TZervaSlice : public TNodeComponent {
   // Joins cube exactly as the Cube property does.
   TZervaSlice(TComponent* owner, TZervaCube* cube);
   ~TZervaSlice() override;
+  // The slice and its cube.
+  void RestsOn(TRestsOn& rests) const override;
 
   TZervaCube* get_cube() const;
   void set_cube(TZervaCube* cube);

@@ -68,6 +68,11 @@ TZervaView::~TZervaView() {
 
 TZervaSlice* TZervaView::get_slice() const { return dynamic_cast<TZervaSlice*>(parent_node()); }
 
+void TZervaView::RestsOn(TRestsOn& rests) const {
+  rests.serve(this, &RaiseStateError, ERR_V_INACTIVE);
+  if (const TZervaSlice* slice = get_slice()) slice->RestsOn(rests);
+}
+
 TZervaSlice* TZervaView::EnsureSlice() const {
   TZervaSlice* slice = get_slice();
   if (!slice) throw EOLAPStateError(ERR_V_NO_SLICE);
@@ -159,6 +164,7 @@ void TZervaView::activate() {
     holder_ = std::make_unique<ViewPtr>(new KVOLAP::View(
         slice->slice(true)->slice, level_limit(settings_[0].max_width), level_limit(settings_[1].max_width)));
     ++activations_;
+    TCallOutCheckpoint::NoteChange();
     get_facts()->reset_parent();
     ChainBracket bracket(this, chain());
     chain().notify(0x10000);
@@ -192,6 +198,7 @@ void TZervaView::deactivate() {
     }
   }
   std::unique_ptr<ViewPtr> holder = std::move(holder_);
+  TCallOutCheckpoint::NoteChange();
   holder.reset();
   if (dims_) dims_->set_parent(nullptr);
   if (facts_) facts_->reset_parent();

@@ -41,6 +41,8 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
 
   explicit TZervaView(TComponent* owner);
   ~TZervaView() override;
+  // The view, its slice and its cube.
+  void RestsOn(TRestsOn& rests) const override;
 
   TZervaSlice* get_slice() const;
   void set_slice(TZervaSlice* slice) { set_parent_node(slice); }

@@ -68,7 +68,9 @@ void TComponent::destroy_links() {
     TComponent* subscriber = free_notifies_.back();
     free_notifies_.pop_back();
     unlink(subscriber->free_notifies_, this);
+    TCallOut out;
     subscriber->Notification(this, opRemove);
+    out.returned();
   }
   DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
@@ -155,17 +157,33 @@ void TComponent::InsertComponent(TComponent* component) {
   // Checked before anything changes, so a clash leaves both owners as they were.
   if (FindComponent(component->name_)) throw EComponentError(SDuplicateName, {component->name_});
   ValidateRename(component, AnsiString(), component->name_);
-  if (component->owner_) component->owner_->RemoveComponent(component);
+  if (component->owner_) {
+    const TGoingFlag moving(component);
+    component->owner_->RemoveComponent(component);
+    if (moving.destroyed()) EndOperation(moving);
+  }
   insert(component);
   if (state_.Contains(csDesigning)) component->SetDesigning(true);
-  Notification(component, opInsert);
+  tell(component, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (component->owner_ != this) return;
   ValidateRename(component, component->name_, AnsiString());
-  Notification(component, opRemove);
+  tell(component, opRemove);
+  // Freed meanwhile, component has left already: nothing of it is read.
   remove(component);
+}
+
+// Notification is overridden by components of any kind: a call out, which
+// serves this owner but in its destruction. The component told of may go
+// (a removed one is just not removed again).
+void TComponent::tell(TComponent* component, TOperation operation) {
+  TServedCall served;
+  if (served.serving() && !TGoingFlag(this).going()) TRestsOn(served.set()).serve(this);
+  TCallOut out;
+  Notification(component, operation);
+  out.returned();
 }
 
 void TComponent::insert(TComponent* component) {
@@ -270,16 +288,24 @@ void TComponent::restore_names() {
   }
 }
 
+// An override may have freed component before passing the notice on, and a
+// component told may free this owner or component: the notice stops there
+// (a component destroyed has told everyone of its removal itself).
 void TComponent::Notification(TComponent* component, TOperation operation) {
+  const TGoingFlag told(component);
+  if (told.destroyed()) return;
   if (operation == opRemove && component) RemoveFreeNotification(component);
   if (components_.empty()) return;
   if (operation == opInsert && keeps_hearers_) {
     notify_hearers(component);
     return;
   }
+  const TGoingFlag self(this);
   // A component may leave the list while the notification travels.
-  for (size_t i = components_.size(); i-- > 0;)
+  for (size_t i = components_.size(); i-- > 0;) {
     if (i < components_.size()) components_[i]->Notification(component, operation);
+    if (self.destroyed() || told.destroyed()) return;
+  }
 }
 
 // Goes where the plain walk above would go but passes over the components
@@ -288,6 +314,7 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 // Once the owner keeps no list, every component hears: the plain walk goes
 // on from there.
 void TComponent::notify_hearers(TComponent* component) {
+  const TGoingFlag self(this), told(component);
   const std::vector<size_t>& hearers = lookup_->hearers;
   size_t below = components_.size();
   size_t hearer = hearers.size();
@@ -300,9 +327,12 @@ void TComponent::notify_hearers(TComponent* component) {
     if (hearer == 0) return;
     below = hearers[--hearer];
     components_[below]->Notification(component, opInsert);
+    if (self.destroyed() || told.destroyed()) return;
   }
-  for (size_t i = std::min(below, components_.size()); i-- > 0;)
+  for (size_t i = std::min(below, components_.size()); i-- > 0;) {
     if (i < components_.size()) components_[i]->Notification(component, opInsert);
+    if (self.destroyed() || told.destroyed()) return;
+  }
 }
 
 // A link is on both lists or on neither, so the shorter one tells: a

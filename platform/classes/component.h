@@ -150,6 +150,8 @@ class TComponent : public TPersistent {
 
  private:
   void destroy_links();
+  // Tells this component's Notification of operation on component.
+  void tell(TComponent* component, TOperation operation);
   void insert(TComponent* component);
   void remove(TComponent* component);
   void remove_at(size_t position);

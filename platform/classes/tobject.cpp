@@ -1,5 +1,6 @@
 #include "platform/classes/tobject.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "platform/rtl/call_out.h"
@@ -50,47 +51,12 @@ TMetaClass* TObject::StaticClass() {
   return meta;
 }
 
-namespace {
-
-// Plain data, so that every free reads it without a thread-local
-// constructor's guard; the list is made when first needed.
-struct held_memory {
-  int holds;
-  std::vector<void*>* blocks;
-};
-
-thread_local held_memory held;
-
-void release_held() {
-  // In the order the objects were freed.
-  std::vector<void*>& blocks = *held.blocks;
-  for (size_t i = 0; i < blocks.size(); ++i) ::operator delete(blocks[i]);
-  blocks.clear();
+void ServeCaller(TServedSet& set, const TObject* object) {
+  // An object on its way out serves nothing (and its type may have gone).
+  if (TGoingFlag(object).going()) return;
+  TRestsOn rests(set);
+  object->RestsOn(rests);
 }
-
-// Gives back what the thread still holds when it ends.
-struct held_at_exit {
-  held_at_exit() = default;
-  held_at_exit(const held_at_exit&) = delete;
-  held_at_exit& operator=(const held_at_exit&) = delete;
-  ~held_at_exit() {
-    release_held();
-    delete held.blocks;
-    held.blocks = nullptr;
-  }
-};
-
-// Freed by code the library called, or while an operation runs: the callers
-// up the stack may still ask the object whether it is going.
-[[gnu::noinline]] void hold(void* whole) {
-  if (!held.blocks) {
-    static thread_local held_at_exit at_exit;
-    held.blocks = new std::vector<void*>();
-  }
-  held.blocks->push_back(whole);
-}
-
-}  // namespace
 
 void TObject::Free() {
   if (flags_ & kGoing) return;
@@ -107,16 +73,25 @@ void TObject::Free() {
 }
 
 void* TObject::destroy(TObject* object) noexcept {
-  if (object->flags_ & kDeleted) return nullptr;
+  // Deleted already, or its Free is on the way (its BeforeDestruction runs):
+  // that Free deletes it.
+  const unsigned char flags = object->flags_;
+  if ((flags & kDeleted) || (flags & (kGoing | kPrepared)) == kGoing) return nullptr;
   object->flags_ |= kGoing | kDeleted;
+  // Reached through its address once the object's type went.
+  unsigned char* const going = &object->flags_;
   void* const whole = dynamic_cast<void*>(object);
+  const bool keep = g_call_outs.holds > 0 || g_call_outs.depth > 0;
+  const char* const class_name = keep ? typeid(*object).name() : nullptr;
   // Destructors raise nothing, so the count needs no guard.
   ++g_call_outs.quiet;
   if ((object->flags_ & (kPrepared | kDeleteHook)) == kDeleteHook) object->BeforeDelete();
   object->~TObject();
   --g_call_outs.quiet;
-  if (held.holds > 0 || g_call_outs.depth > 0) [[unlikely]] {
-    hold(whole);
+  *going |= kDestroyed;
+  TCallOutCheckpoint::NoteChange();
+  if (keep) [[unlikely]] {
+    KeepMemory(whole, going, class_name);
     return nullptr;
   }
   return whole;
@@ -125,7 +100,7 @@ void* TObject::destroy(TObject* object) noexcept {
 TDestructionHold::TDestructionHold() {
   // The first hold of a new operation: nothing up the stack can still be
   // looking at what went before.
-  if (held.holds++ == 0 && g_call_outs.depth == 0 && held.blocks && !held.blocks->empty()) release_held();
+  if (g_call_outs.holds++ == 0 && g_call_outs.depth == 0 && g_call_outs.kept) ReleaseKeptMemory();
 }
 
-TDestructionHold::~TDestructionHold() { --held.holds; }
+TDestructionHold::~TDestructionHold() { --g_call_outs.holds; }

@@ -23,9 +23,11 @@
 // Code the library calls may free the object that called it. An object freed
 // during a call out (call_out.h) or while a TDestructionHold is open is
 // destroyed at once (it leaves its owner, collection, indexes and chains),
-// but its memory is given back only when the next operation of the thread
-// opens its first hold, so every caller up the stack can still ask its
-// TGoingFlag and stop.
+// but its memory is kept until the library is entered anew with nothing held
+// (the next call out or hold opened outside every other), so every caller up
+// the stack can still ask its TGoingFlag and stop; nothing else of it may be read (the
+// sanitizer build poisons the rest). A call out serves the object that made
+// it with what that object rests on (RestsOn).
 //
 // Class references, type descriptions and the class registry are made on
 // first use and never destroyed, so objects that outlive main (or are freed
@@ -75,6 +77,27 @@ class TMetaClass {
   TTypeInfo info_;
 };
 
+class TObject;
+
+// What a call out made by an object serves (RestsOn fills it).
+class TRestsOn {
+ public:
+  explicit TRestsOn(TServedSet& set) : set_(set) {}
+  // object must stay; raise (null: the platform's error naming the class)
+  // raises err when it goes.
+  void serve(const TObject* object, TServedRaise raise = nullptr, int err = 0);
+  // object must also stay in the activation it is in now: closed or
+  // reopened, the call out ends. T has activation(): a number of the current
+  // activation, 0 while inactive.
+  template <class T>
+  void serve_active(const T* object, TServedRaise raise, int err);
+
+ private:
+  TServedSet& set_;
+};
+
+template <class> inline constexpr bool kNeverTrue = false;
+
 class TObject {
  public:
   TObject() = default;
@@ -95,8 +118,14 @@ class TObject {
   virtual void AfterConstruction() {}
   // Runs while the object still has its full type, just before deletion.
   virtual void BeforeDestruction() {}
-  // BeforeDestruction, then delete. Nothing for an object already going.
+  // BeforeDestruction, then delete. Nothing for an object already going;
+  // a delete while its own BeforeDestruction runs leaves it to this Free.
   void Free();
+  // What the object's own code rests on while code it calls runs: itself
+  // (the default) and, in classes that say so, the components it works
+  // through (a grid's view, slice and cube). A call out it makes ends its
+  // code when one of them went or was closed (closure.h).
+  virtual void RestsOn(TRestsOn& rests) const { rests.serve(this); }
   // delete runs BeforeDelete (unless Free ran BeforeDestruction), then the
   // destructors; the memory goes back once no caller can still ask it (see
   // TDestructionHold). It goes back with the default alignment, so a class
@@ -104,6 +133,18 @@ class TObject {
   // Inline, so that the compiler sees the memory go back where new took it.
   static void operator delete(TObject* object, std::destroying_delete_t) {
     if (void* memory = destroy(object)) ::operator delete(memory);
+  }
+  // The memory of a construction that raised, and placement.
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
+  static void operator delete(void*, void*) noexcept {}
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  // Refuses a class aligned past the default, whatever macros it uses.
+  template <class Never = void>
+  static void* operator new(std::size_t size, std::align_val_t) {
+    static_assert(kNeverTrue<Never>, "a class of the model may not be aligned past the default: "
+                                     "objects of the model are freed with the default alignment");
+    return ::operator new(size);
   }
 
  protected:
@@ -117,10 +158,11 @@ class TObject {
 
  private:
   friend class TGoingFlag;
+  friend class TRestsOn;
   // Takes object down for delete: the memory to give back now, or null
   // (deleted already, or kept while callers may still ask it).
   static void* destroy(TObject* object) noexcept;
-  enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4, kDeleteHook = 8 };
+  enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4, kDeleteHook = 8, kDestroyed = 16 };
   unsigned char flags_ = 0;
 };
 
@@ -131,14 +173,34 @@ class TGoingFlag {
  public:
   TGoingFlag() = default;
   explicit TGoingFlag(const TObject* object) : flags_(object ? &object->flags_ : nullptr) {}
-  bool going() const { return flags_ && (*flags_ & TObject::kGoing) != 0; }
+  bool going() const {
+    static_assert(TObject::kGoing == kObjectGoingBit, "served sets read the same bit");
+    return flags_ && (*flags_ & TObject::kGoing) != 0;
+  }
+  // Whether its destructors have run (going() holds from the start of Free,
+  // and while the destructors run).
+  bool destroyed() const { return flags_ && (*flags_ & TObject::kDestroyed) != 0; }
+  // Where the flag lies (null for no object).
+  const unsigned char* where() const { return flags_; }
 
  private:
   const unsigned char* flags_ = nullptr;
 };
 
+inline void TRestsOn::serve(const TObject* object, TServedRaise raise, int err) {
+  if (object) set_.add(&object->flags_, object, raise, err);
+}
+
+template <class T>
+void TRestsOn::serve_active(const T* object, TServedRaise raise, int err) {
+  if (!object) return;
+  const TObject* base = object;
+  set_.add(&base->flags_, object, raise, err,
+           [](const void* o) -> unsigned long { return static_cast<const T*>(o)->activation(); });
+}
+
 // Keeps the memory of the objects freed on this thread while it is open. The
-// first hold opened outside every hold and call out gives back what the
+// first hold or call out opened outside every other gives back what the
 // operations before it kept, in the order the objects were freed; the rest
 // goes when the thread ends.
 class TDestructionHold {
@@ -148,6 +210,10 @@ class TDestructionHold {
   TDestructionHold(const TDestructionHold&) = delete;
   TDestructionHold& operator=(const TDestructionHold&) = delete;
 };
+
+// Ends the running operation because the object of flag went during a call
+// out (call_out.h's EndOperationFor).
+[[noreturn]] inline void EndOperation(const TGoingFlag& flag) { EndOperationFor(flag.where()); }
 
 template <class T>
 void FreeAndNil(T*& object) {

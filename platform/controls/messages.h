@@ -22,6 +22,8 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 
 struct TMessage {
+  // A window procedure's call is the window's own handling (closure.h).
+  using transparent_call_out = void;
   UINT Msg = 0;
   WPARAM WParam = 0;
   LPARAM LParam = 0;

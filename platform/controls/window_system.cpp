@@ -74,15 +74,17 @@ TWindowRecord* record(HWND hwnd) {
   return it == ws().windows.end() ? nullptr : &it->second;
 }
 
+// A window message's handling: what it starts ends quietly here when code it
+// called freed what that serves.
 void deliver(HWND hwnd, TMessage& m) {
   TWindowRecord* r = record(hwnd);
   if (!r) return;
   if (r->control) {
     TWndMethod proc = r->control->WindowProc();  // the control may go while it runs
-    proc(m);
+    TMessageDispatch::Run([&] { proc(m); });
   } else if (r->proc) {
     TWndMethod proc = r->proc;  // the window may go while it runs
-    proc(m);
+    TMessageDispatch::Run([&] { proc(m); });
   }
 }
 
@@ -100,7 +102,7 @@ void paint_window(HWND hwnd) {
   r->dirty = false;
   r->erase = false;
   r->update = TRect{};
-  if (r->control && r->control->Showing()) r->control->PaintPass(update, erase);
+  if (r->control && r->control->Showing()) TMessageDispatch::Run([&] { r->control->PaintPass(update, erase); });
 }
 
 // The timer due first at or before limit, by position in the table; -1 none.
@@ -540,7 +542,7 @@ void advance_clock(DWORD ms) {
     const TWindowTimer fired = t;  // the handler may kill or reset timers
     s.message_time = s.now;
     if (fired.proc)
-      fired.proc(fired.hwnd, WM_TIMER, fired.id, s.now);
+      TMessageDispatch::Run([&] { fired.proc(fired.hwnd, WM_TIMER, fired.id, s.now); });
     else if (fired.hwnd)
       SendMessage(fired.hwnd, WM_TIMER, fired.id, 0);
   }

@@ -3,8 +3,15 @@
 // object and method are equal, as handler identity requires) or any other
 // callable (equal only to its own copies). An empty closure tests false; a
 // closure is a value, so a previous handler can be saved and restored.
+//
 // Calling a closure is a call out (call_out.h): the code it runs may free
-// what called it.
+// what called it. The callable stays alive until it returns, whoever drops
+// the closure meanwhile. The code that fires it is served while it runs:
+// the object passed first (the sender, when the first parameter points to an
+// object of the model) and the closure's owner (an event slot made with
+// TClosure(owner) names the object it belongs to), each with what it rests
+// on (TObject::RestsOn). When one of them went or was closed, the call ends
+// the firing code (call_out.h says how), which so never reads what went.
 //
 // TMethod is the untyped form that property tables read and write; a typed
 // closure comes back from it only when the signatures agree.
@@ -17,6 +24,43 @@
 #include <utility>
 
 #include "platform/rtl/call_out.h"
+
+class TObject;
+
+// Serves object, with what it rests on, during a call out (tobject.cpp).
+void ServeCaller(TServedSet& set, const TObject* object);
+
+namespace closure_detail {
+
+template <class... A>
+struct first_object {
+  static constexpr bool value = false;
+};
+template <class First, class... Rest>
+struct first_object<First, Rest...> {
+  using pointee = std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<First>>>;
+  static constexpr bool value = std::is_pointer_v<std::remove_reference_t<First>> && std::is_class_v<pointee> &&
+                                std::is_base_of_v<TObject, pointee>;
+};
+
+template <class... A>
+struct transparent {
+  static constexpr bool value = false;
+};
+// A window procedure (its message type says so) is the window's own
+// handling, not code of its own.
+template <class First, class... Rest>
+  requires requires { typename std::remove_cvref_t<First>::transparent_call_out; }
+struct transparent<First, Rest...> {
+  static constexpr bool value = true;
+};
+
+template <class First, class... Rest>
+const TObject* first_of(First&& first, Rest&&...) {
+  return first;
+}
+
+}  // namespace closure_detail
 
 class TMethodImpl {
  public:
@@ -44,6 +88,9 @@ class TClosure<R(A...)> {
  public:
   TClosure() = default;
   TClosure(std::nullptr_t) {}
+  // An event slot of owner: a call serves owner; assigning another handler
+  // keeps it.
+  explicit TClosure(const TObject* owner) : owner_(owner) {}
   // method may belong to a base class of T.
   template <class T, class U>
     requires std::is_base_of_v<U, T>
@@ -57,6 +104,17 @@ class TClosure<R(A...)> {
   TClosure(F f) {
     method_.Impl = std::make_shared<Free>(std::function<R(A...)>(std::move(f)));
   }
+  TClosure(const TClosure& other) : method_(other.method_), owner_(other.owner_) {}
+  TClosure(TClosure&& other) noexcept : method_(std::move(other.method_)), owner_(other.owner_) {}
+  TClosure& operator=(const TClosure& other) {
+    replace(TMethod(other.method_));
+    return *this;
+  }
+  TClosure& operator=(TClosure&& other) noexcept {
+    replace(std::move(other.method_));
+    return *this;
+  }
+  ~TClosure() { keep_running(method_); }
 
   // Empty when m is empty or has another signature.
   static TClosure FromMethod(const TMethod& m) {
@@ -67,16 +125,15 @@ class TClosure<R(A...)> {
   const TMethod& Method() const { return method_; }
 
   explicit operator bool() const { return static_cast<bool>(method_); }
+  // Nothing of the closure is read once the callable runs: it may have gone.
   R operator()(A... args) const {
-    TCallOut out;
     const Callable& callable = static_cast<const Callable&>(*method_.Impl);
-    if constexpr (std::is_void_v<R>) {
-      callable.Call(std::forward<A>(args)...);
-      out.returned();
+    if constexpr (closure_detail::first_object<A...>::value) {
+      return served_call(callable, closure_detail::first_of(args...), owner_, std::forward<A>(args)...);
     } else {
-      R result = callable.Call(std::forward<A>(args)...);
-      out.returned();
-      return result;
+      if (owner_) return served_call(callable, nullptr, owner_, std::forward<A>(args)...);
+      TCallOut out(closure_detail::transparent<A...>::value);
+      return finish(out, callable, std::forward<A>(args)...);
     }
   }
   const void* Data() const { return method_.Data; }
@@ -115,5 +172,37 @@ class TClosure<R(A...)> {
     std::function<R(A...)> f_;
   };
 
+  static R served_call(const Callable& callable, const TObject* sender, const TObject* owner, A... args) {
+    TServedCall served;
+    if (served.serving()) {
+      if (sender) ServeCaller(served.set(), sender);
+      if (owner) ServeCaller(served.set(), owner);
+    }
+    TCallOut out(closure_detail::transparent<A...>::value);
+    return finish(out, callable, std::forward<A>(args)...);
+  }
+
+  static R finish(TCallOut& out, const Callable& callable, A... args) {
+    if constexpr (std::is_void_v<R>) {
+      callable.Call(std::forward<A>(args)...);
+      out.returned();
+    } else {
+      R result = callable.Call(std::forward<A>(args)...);
+      out.returned();
+      return result;
+    }
+  }
+
+  // A callable dropped while calls are out may be running: it is kept
+  // until they return.
+  static void keep_running(TMethod& method) {
+    if (g_call_outs.depth > 0 && method.Impl) KeepShared(std::move(method.Impl));
+  }
+  void replace(TMethod method) {
+    std::swap(method_, method);
+    keep_running(method);
+  }
+
   TMethod method_;
+  const TObject* owner_ = nullptr;
 };

@@ -127,6 +127,15 @@ void TZervaGrid::BeforeDestruction() {
 
 // A grid deleted without Free() goes the same way while its members are
 // still alive: its children and its view call back into it.
+void TZervaGrid::RestsOn(TRestsOn& rests) const {
+  rests.serve(this);
+  if (!view_) return;
+  RestsOnComponent(rests, static_cast<const TZervaView*>(view_), ERR_V_INACTIVE);
+  const TZervaSlice* slice = view_->get_slice();
+  RestsOnComponent(rests, slice, ERR_S_INACTIVE);
+  if (slice) RestsOnComponent(rests, slice->get_cube(), ERR_C_INACTIVE);
+}
+
 TZervaGrid::~TZervaGrid() { BeforeDestruction(); }
 
 // ---- the view

@@ -87,6 +87,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
 
   explicit TZervaGrid(TComponent* owner);
   ~TZervaGrid() override;
+  // The grid, and its view, slice and cube in the activation they are in.
+  void RestsOn(TRestsOn& rests) const override;
 
   // ---- the view
   // The view, made when there is none.

@@ -1,6 +1,7 @@
 // Checkpoints of operations are asked when a call out made from within them
-// returns: every operation at that depth, none deeper or shallower, never
-// while an error is on its way or calls out are quiet.
+// returns and something changed meanwhile: every operation at that depth,
+// none deeper or shallower, never while an error is on its way, and not
+// inside a quiet region opened after them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,7 +23,10 @@ class Operation : public TCallOutCheckpoint {
   explicit Operation(const char* name) : name_(name) {}
   bool broken() const override { return broken_; }
   [[noreturn]] void raise() const override { throw Broken(name_); }
-  void breaks() { broken_ = true; }
+  void breaks() {
+    broken_ = true;
+    TCallOutCheckpoint::NoteChange();
+  }
 
  private:
   std::string name_;
@@ -59,12 +63,18 @@ TEST(CallOut, ACallOutOfCalledCodeAsksOnlyTheOperationsOpenedThere) {
 
 TEST(CallOut, NotAskedWhileAnErrorIsOnItsWayNorWhileQuiet) {
   Operation op("op");
-  op.breaks();
   const TClosure<void()> nothing = [] {};
+  const TClosure<void()> breaks_op = [&] { op.breaks(); };
+  EXPECT_EQ(error_of([&] { nothing(); }), "") << "asked only when something changed";
   {
     const TQuietCallOuts quiet;
-    EXPECT_EQ(error_of([&] { nothing(); }), "");
+    EXPECT_EQ(error_of([&] { breaks_op(); }), "");
+    // An operation that starts in the quiet region is asked as any other.
+    Operation inside("inside");
+    const TClosure<void()> breaks_inside = [&] { inside.breaks(); };
+    EXPECT_EQ(error_of([&] { breaks_inside(); }), "inside");
   }
+  const TClosure<void()> changes = [] { TCallOutCheckpoint::NoteChange(); };
   struct CallsOutWhenUnwound {
     const TClosure<void()>& call;
     ~CallsOutWhenUnwound() { call(); }
@@ -78,7 +88,7 @@ TEST(CallOut, NotAskedWhileAnErrorIsOnItsWayNorWhileQuiet) {
   // The called code's own error passes unchanged, and is not replaced.
   const TClosure<void()> raises = [] { throw std::logic_error("its own"); };
   EXPECT_THROW(raises(), std::logic_error);
-  EXPECT_EQ(error_of([&] { nothing(); }), "op");
+  EXPECT_EQ(error_of([&] { changes(); }), "op");
 }
 
 }  // namespace
