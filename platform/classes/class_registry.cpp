@@ -64,6 +64,12 @@ TMetaClass* FindClass(const AnsiString& name) {
   return c;
 }
 
+std::vector<TMetaClass*> RegisteredClasses() {
+  ClassRegistry& r = class_registry();
+  std::lock_guard lock(r.mutex);
+  return r.classes;
+}
+
 void RegisterComponents(const AnsiString& page, std::initializer_list<TMetaClass*> classes) {
   ClassRegistry& r = class_registry();
   std::lock_guard lock(r.mutex);

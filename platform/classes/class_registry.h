@@ -18,6 +18,8 @@ void UnRegisterClass(TMetaClass* cls);
 TMetaClass* GetClass(const AnsiString& name);
 // The same, or EClassNotFound "Class %s not found".
 TMetaClass* FindClass(const AnsiString& name);
+// Every registered class, in the order registered.
+std::vector<TMetaClass*> RegisteredClasses();
 
 void RegisterComponents(const AnsiString& page, std::initializer_list<TMetaClass*> classes);
 void RegisterNoIcon(std::initializer_list<TMetaClass*> classes);

@@ -46,6 +46,7 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct TPropInfo {
   bool StoredConstant = true;
   std::optional<TPropValue> DefaultValue;                     // empty: nodefault
   bool Withdrawn = false;  // an Unpublished entry: the inherited one is dropped
+  // An event's: the signature of its closure (typeid of R(A...)).
+  const std::type_info* Signature = nullptr;
 
   bool Writable() const { return static_cast<bool>(Set); }
   TPropCategory Category() const { return CategoryOf(PropType->Kind); }
@@ -230,6 +233,7 @@ TPropInfo Property(const char* name, G getter, S setter = nullptr) {
   TPropInfo p;
   p.Name = name;
   p.PropType = TTypeRef(&TypeInfo<V>);
+  if constexpr (type_info_detail::is_closure<V>::value) p.Signature = &typeid(typename V::Signature);
   p.Get = prop_detail::read<T>(getter, 0);
   if constexpr (std::is_member_object_pointer_v<G> && std::is_null_pointer_v<S>)
     p.Set = prop_detail::write<T, V>(getter, 0);

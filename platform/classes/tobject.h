@@ -34,6 +34,7 @@
 // from static destructors) can still ask for their class.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -82,7 +83,9 @@ class TObject;
 // What a call out made by an object serves (RestsOn fills it).
 class TRestsOn {
  public:
-  explicit TRestsOn(TServedSet& set) : set_(set) {}
+  explicit TRestsOn(TServedSet& set) : set_(&set) {}
+  // Lists what is named instead, once each, in order.
+  explicit TRestsOn(std::vector<const TObject*>& listed) : listed_(&listed) {}
   // object must stay; raise (null: the platform's error naming the class)
   // raises err when it goes.
   void serve(const TObject* object, TServedRaise raise = nullptr, int err = 0);
@@ -93,7 +96,10 @@ class TRestsOn {
   void serve_active(const T* object, TServedRaise raise, int err);
 
  private:
-  TServedSet& set_;
+  bool listing(const TObject* object);
+
+  TServedSet* set_ = nullptr;
+  std::vector<const TObject*>* listed_ = nullptr;
 };
 
 template <class> inline constexpr bool kNeverTrue = false;
@@ -187,16 +193,23 @@ class TGoingFlag {
   const unsigned char* flags_ = nullptr;
 };
 
+inline bool TRestsOn::listing(const TObject* object) {
+  if (!listed_) return false;
+  if (std::find(listed_->begin(), listed_->end(), object) == listed_->end()) listed_->push_back(object);
+  return true;
+}
+
 inline void TRestsOn::serve(const TObject* object, TServedRaise raise, int err) {
-  if (object) set_.add(&object->flags_, object, raise, err);
+  if (object && !listing(object)) set_->add(&object->flags_, object, raise, err);
 }
 
 template <class T>
 void TRestsOn::serve_active(const T* object, TServedRaise raise, int err) {
   if (!object) return;
   const TObject* base = object;
-  set_.add(&base->flags_, object, raise, err,
-           [](const void* o) -> unsigned long { return static_cast<const T*>(o)->activation(); });
+  if (listing(base)) return;
+  set_->add(&base->flags_, object, raise, err,
+            [](const void* o) -> unsigned long { return static_cast<const T*>(o)->activation(); });
 }
 
 // Keeps the memory of the objects freed on this thread while it is open. The

@@ -86,6 +86,7 @@ class TClosure;
 template <class R, class... A>
 class TClosure<R(A...)> {
  public:
+  using Signature = R(A...);
   TClosure() = default;
   TClosure(std::nullptr_t) {}
   // An event slot of owner: a call serves owner; assigning another handler
