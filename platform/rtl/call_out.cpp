@@ -154,10 +154,15 @@ std::string KeptClassName(const unsigned char* flags) {
         int status = 0;
         std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(b.class_name, nullptr, nullptr, &status),
                                                      std::free);
-        return status == 0 && name ? std::string(name.get()) : std::string(b.class_name);
+        std::string full = status == 0 && name ? std::string(name.get()) : std::string(b.class_name);
+        // The class as its source names it, without its namespaces.
+        const size_t scope = full.find('<') == std::string::npos ? full.rfind("::") : std::string::npos;
+        return scope == std::string::npos ? full : full.substr(scope + 2);
       }
   return "";
 }
+
+size_t KeptCount() { return kept.blocks ? kept.blocks->size() + kept.callables->size() : 0; }
 
 void ReleaseKeptMemory() {
   g_call_outs.kept = false;

@@ -109,6 +109,8 @@ void KeepShared(std::shared_ptr<const void> callable);
 std::string KeptClassName(const unsigned char* flags);
 // Gives back what the thread kept, in the order it was freed.
 void ReleaseKeptMemory();
+// How many objects and callables the thread keeps now (diagnostics).
+size_t KeptCount();
 // Ends the running operation because the kept object whose going flag lies
 // at flags went: quietly inside a window message's handling, else with the
 // platform's error naming its class.

@@ -1,6 +1,8 @@
 // An object freed by code the library calls keeps its memory until no caller
-// up the stack can still ask whether it went; an object freed again while it
-// goes changes nothing.
+// up the stack can still ask whether it went, and no longer: what was kept
+// goes back once the library is entered anew. The code that fired the call
+// is served: it ends where its object went, with an error when the
+// application called it and quietly inside a window message's handling.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +10,10 @@
 
 #include "platform/classes/component.h"
 #include "platform/rtl/closure.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -23,26 +29,136 @@ TEST(ObjectMemory, AComponentFreedByCalledCodeCanStillBeAskedWhetherItWent) {
   EXPECT_TRUE(flag.going());
   EXPECT_EQ(owner->ComponentCount(), 0);
   const TDestructionHold next_operation;
+  EXPECT_EQ(KeptCount(), 0u);
 }
 
 // A second Free of an object whose Free is on its way (told by its own
-// destruction) changes nothing.
+// destruction) changes nothing; nor does a delete, which leaves the object
+// to that Free.
 TEST(ObjectMemory, FreeingAnObjectOnItsWayOutChangesNothing) {
   class TSelfFreeing : public TComponent {
    public:
-    using TComponent::TComponent;
+    TSelfFreeing(TComponent* owner, bool by_delete) : TComponent(owner), by_delete_(by_delete) {}
     void BeforeDestruction() override {
-      Free();
+      if (by_delete_)
+        delete this;
+      else
+        Free();
       TComponent::BeforeDestruction();
     }
+
+   private:
+    bool by_delete_;
   };
   TOwnedPtr<TComponent> owner(new TComponent(nullptr));
-  new TSelfFreeing(owner.get());
-  owner->Components(0)->Free();
-  EXPECT_EQ(owner->ComponentCount(), 0);
-  delete new TSelfFreeing(owner.get());
-  EXPECT_EQ(owner->ComponentCount(), 0);
+  for (const bool by_delete : {false, true}) {
+    new TSelfFreeing(owner.get(), by_delete);
+    owner->Components(0)->Free();
+    EXPECT_EQ(owner->ComponentCount(), 0);
+    delete new TSelfFreeing(owner.get(), by_delete);
+    EXPECT_EQ(owner->ComponentCount(), 0);
+  }
+}
+
+// A component that fires an event, and does more with itself afterwards.
+class TFiring : public TComponent {
+ public:
+  using TComponent::TComponent;
+  TNotifyEvent OnFire;
+  // Fires OnFire, then counts the call (reading itself).
+  void Fire() {
+    OnFire(this);
+    ++fired;
+  }
+  int fired = 0;
+};
+
+// The handler that frees the sender ends its firing code: the code after the
+// event never runs; the application's call ends with the error naming the
+// class; a window message's handling ends quietly.
+TEST(CalledCode, TheSenderWentEndsTheCodeThatFiredTheEvent) {
+  for (const bool by_message : {false, true})
+    for (const bool by_delete : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (by_message ? "message" : "call") << (by_delete ? ", delete" : ", Free"));
+      auto* firing = new TFiring(nullptr);
+      firing->OnFire = [&](TObject*) {
+        if (by_delete)
+          delete firing;
+        else
+          firing->Free();
+      };
+      std::string error;
+      try {
+        if (by_message)
+          TMessageDispatch::Run([&] { firing->Fire(); });
+        else
+          firing->Fire();
+      } catch (const Exception& e) {
+        error = e.Message.c_str();
+      }
+      EXPECT_EQ(error, by_message ? "" : "A TFiring was freed by code that the library called; the operation cannot go on");
+    }
+  const TClosure<void()> enters_anew = [] {};
+  enters_anew();
+  EXPECT_EQ(KeptCount(), 0u) << "kept only until the library is entered anew";
+}
+
+// Fired as the last act of code that reads nothing after it, the event
+// leaves that code standing.
+TEST(CalledCode, AFinalCallServesNothing) {
+  auto* firing = new TFiring(nullptr);
+  firing->OnFire = [&](TObject*) { firing->Free(); };
+  EXPECT_NO_THROW({
+    const TFinalCalls last_act;
+    firing->OnFire(firing);
+  });
+}
+
+// The handler's closure belongs to the component it frees: its captures stay
+// until it returns, and then go back.
+TEST(CalledCode, AClosureOutlivesTheComponentItBelongsToUntilItReturns) {
+  auto* firing = new TFiring(nullptr);
+  std::string read;
+  firing->OnFire = [&, text = std::string(64, 't')](TObject*) {
+    firing->Free();
+    read = text;
+  };
+  try {
+    firing->Fire();
+  } catch (const Exception&) {
+  }
+  EXPECT_EQ(read, std::string(64, 't'));
+}
+
+// What is kept is poisoned in the sanitizer build, the going flag apart.
+#if defined(__SANITIZE_ADDRESS__)
+TEST(CalledCode, WhatIsKeptCanOnlyBeAskedWhetherItWent) {
+  auto* firing = new TFiring(nullptr);
+  const TGoingFlag flag(firing);
+  const auto* fired = reinterpret_cast<const char*>(&firing->fired);
+  const TDestructionHold hold;
+  firing->Free();
+  EXPECT_TRUE(flag.going());
+  EXPECT_FALSE(__asan_address_is_poisoned(flag.where()));
+  EXPECT_TRUE(__asan_address_is_poisoned(fired));
+  EXPECT_TRUE(__asan_address_is_poisoned(firing));  // the class pointer
+}
+#endif
+
+// Handlers that make and free components many times keep at most what one
+// round freed.
+TEST(CalledCode, KeptMemoryNeverBuildsUp) {
+  TOwnedPtr<TFiring> firing(new TFiring(nullptr));
+  firing->OnFire = [](TObject*) {
+    TOwnedPtr<TComponent> owner(new TComponent(nullptr));
+    for (int i = 0; i < 10; ++i) new TComponent(owner.get());
+  };
+  size_t most = 0;
+  for (int round = 0; round < 100; ++round) {
+    firing->Fire();
+    most = std::max(most, KeptCount());
+  }
+  EXPECT_LE(most, 11u + 2u);
 }
 
 }  // namespace
-
