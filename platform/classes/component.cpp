@@ -292,19 +292,33 @@ void TComponent::restore_names() {
 // component told may free this owner or component: the notice stops there
 // (a component destroyed has told everyone of its removal itself).
 void TComponent::Notification(TComponent* component, TOperation operation) {
+  // Most components own none: they are done here, without the frame the
+  // walk needs.
+  if (components_.empty()) {
+    if (operation == opRemove && component && !TGoingFlag(component).destroyed()) RemoveFreeNotification(component);
+    return;
+  }
+  pass_on(component, operation);
+}
+
+void TComponent::pass_on(TComponent* component, TOperation operation) {
   const TGoingFlag told(component);
   if (told.destroyed()) return;
   if (operation == opRemove && component) RemoveFreeNotification(component);
-  if (components_.empty()) return;
   if (operation == opInsert && keeps_hearers_) {
     notify_hearers(component);
     return;
   }
   const TGoingFlag self(this);
-  // A component may leave the list while the notification travels.
+  // A component may leave the list while the notification travels; only a
+  // destruction (counted by the call outs' changes) can have ended it.
+  unsigned long seen = g_call_outs.changes;
   for (size_t i = components_.size(); i-- > 0;) {
     if (i < components_.size()) components_[i]->Notification(component, operation);
-    if (self.destroyed() || told.destroyed()) return;
+    if (g_call_outs.changes != seen) [[unlikely]] {
+      if (self.destroyed() || told.destroyed()) return;
+      seen = g_call_outs.changes;
+    }
   }
 }
 
@@ -315,6 +329,7 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 // on from there.
 void TComponent::notify_hearers(TComponent* component) {
   const TGoingFlag self(this), told(component);
+  unsigned long changes = g_call_outs.changes;
   const std::vector<size_t>& hearers = lookup_->hearers;
   size_t below = components_.size();
   size_t hearer = hearers.size();
@@ -327,11 +342,17 @@ void TComponent::notify_hearers(TComponent* component) {
     if (hearer == 0) return;
     below = hearers[--hearer];
     components_[below]->Notification(component, opInsert);
-    if (self.destroyed() || told.destroyed()) return;
+    if (g_call_outs.changes != changes) [[unlikely]] {
+      if (self.destroyed() || told.destroyed()) return;
+      changes = g_call_outs.changes;
+    }
   }
   for (size_t i = std::min(below, components_.size()); i-- > 0;) {
     if (i < components_.size()) components_[i]->Notification(component, opInsert);
-    if (self.destroyed() || told.destroyed()) return;
+    if (g_call_outs.changes != changes) [[unlikely]] {
+      if (self.destroyed() || told.destroyed()) return;
+      changes = g_call_outs.changes;
+    }
   }
 }
 

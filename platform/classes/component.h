@@ -152,6 +152,8 @@ class TComponent : public TPersistent {
   void destroy_links();
   // Tells this component's Notification of operation on component.
   void tell(TComponent* component, TOperation operation);
+  // What Notification does for a component that owns others.
+  [[gnu::noinline]] void pass_on(TComponent* component, TOperation operation);
   void insert(TComponent* component);
   void remove(TComponent* component);
   void remove_at(size_t position);

@@ -26,33 +26,9 @@ void TCallOutCheckpoint::ask_from(const TCallOutCheckpoint* top) {
     }
 }
 
-TServedSet::entry* TServedSet::find(const unsigned char* flags) {
-  for (size_t i = 0; i < count_; ++i)
-    if (entries_[i].flags == flags) return &entries_[i];
-  if (more_)
-    for (entry& e : *more_)
-      if (e.flags == flags) return &e;
-  return nullptr;
-}
-
-void TServedSet::add(const unsigned char* flags, const void* object, TServedRaise raise, int err,
-                     TActivation activation) {
-  if (!flags || (*flags & kObjectGoingBit)) return;
-  if (entry* named = find(flags)) {
-    // Named twice (the sender among what it rests on): the first error holds.
-    if (!named->activation && activation) {
-      named->activation = activation;
-      named->found = activation(object);
-    }
-    return;
-  }
-  const entry e{flags, object, activation, activation ? activation(object) : 0, raise, err};
-  if (count_ < kInline) {
-    entries_[count_++] = e;
-  } else {
-    if (!more_) more_ = std::make_unique<std::vector<entry>>();
-    more_->push_back(e);
-  }
+void TServedSet::add_more(const entry& e) {
+  if (!more_) more_ = std::make_unique<std::vector<entry>>();
+  more_->push_back(e);
 }
 
 const TServedSet::entry* TServedSet::first_broken() const {

@@ -62,8 +62,16 @@ class TServedSet {
 
   // flags: the object's going flag; raise null: the platform's error naming
   // the class. Nothing for a null flag; an object already going is left out.
+  // An object named twice is asked twice (the first entry's error holds).
   void add(const unsigned char* flags, const void* object, TServedRaise raise, int err,
-           TActivation activation = nullptr);
+           TActivation activation = nullptr) {
+    if (!flags || (*flags & kObjectGoingBit)) return;
+    const entry e{flags, object, activation, activation ? activation(object) : 0, raise, err};
+    if (count_ < kInline) [[likely]]
+      entries_[count_++] = e;
+    else
+      add_more(e);
+  }
   void clear() {
     count_ = 0;
     more_.reset();
@@ -86,7 +94,7 @@ class TServedSet {
     return (*e.flags & kObjectGoingBit) != 0 || (e.activation && e.activation(e.object) != e.found);
   }
   const entry* first_broken() const;
-  entry* find(const unsigned char* flags);
+  void add_more(const entry& e);
 
   entry entries_[kInline];
   size_t count_ = 0;
