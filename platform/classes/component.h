@@ -10,8 +10,12 @@
 // the newcomer's own constructor has run (it is still an unnamed TComponent).
 //
 // Finding a component by name costs one hash lookup, however many the owner
-// has; while an owner frees its components together (DestroyComponents),
-// its name index is set aside at once and a name is found by a scan. An insertion skips the components that would do nothing with it: those
+// has: an owner of a few components compares the hash of each one's name
+// (kept beside the name), a larger one keeps a name index, made when it
+// grows past TComponentNames::kScannedUpTo. While an owner frees its
+// components together (DestroyComponents), its name index is set aside at
+// once and a name is found by a scan. An insertion skips the components
+// that would do nothing with it: those
 // made through their class reference (CreateInstance, as readers make them)
 // whose exact class says, through InsertionBlindClass, that its Notification
 // does nothing with opInsert but pass it on, while they own no components.
@@ -163,11 +167,15 @@ class TComponent : public TPersistent {
   void forget_hearer(size_t position);
   // Tells the components that hear insertions of component's.
   void notify_hearers(TComponent* component);
-  // Enters or takes out component under name in this owner's index.
-  void index(TComponent* component, const AnsiString& name);
-  void unindex(TComponent* component, const AnsiString& name);
-  // Indexes the names of the components there are again, after the index
-  // was set aside (where memory allows; else it stays aside).
+  // Enters or takes out component under name (of that hash) in this owner's
+  // name index, if it has one.
+  void index(TComponent* component, const AnsiString& name, uint32_t hash);
+  void unindex(TComponent* component, const AnsiString& name, uint32_t hash);
+  // Makes the name index of all the components there are, once they are
+  // more than a scan serves well, unless it is set aside; without the
+  // memory for it, names are found by a scan.
+  void index_names();
+  // Takes the name index up again after it was set aside.
   void restore_names();
 
   static inline uint64_t root_names_generation_ = 0;
@@ -181,15 +189,17 @@ class TComponent : public TPersistent {
   bool insertion_blind_ = false;
   bool links_destroyed_ = false;
   int tag_ = 0;
+  // TComponentNames::HashOf(name_) when there is a name.
+  uint32_t name_hash_ = 0;
   std::vector<TComponent*> components_;
   TComponentState state_;
   TComponentStyle style_;
   TComponent* owner_ = nullptr;
   AnsiString name_;
   // What an owner keeps to reach its components quickly; made with the
-  // first named component or the first that skips insertions, and kept.
+  // name index or the first component that skips insertions, and kept.
   struct TLookup {
-    // The named components by name.
+    // The named components by name, once made.
     TComponentNames names;
     // While keeps_hearers_: the positions among the components, ascending,
     // of those that hear insertions.
