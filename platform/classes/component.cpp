@@ -70,14 +70,19 @@ void TComponent::destroy_links() {
     unlink(subscriber->free_notifies_, this);
     subscriber->Notification(this, opRemove);
   }
-  DestroyComponents();
+  if (!components_.empty()) DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
 }
 
 void TComponent::Destroying() {
   if (state_.Contains(csDestroying)) return;
   state_ << csDestroying;
-  for (TComponent* c : components_) c->Destroying();
+  // Most components own none: they are marked here, without a call each.
+  for (TComponent* c : components_)
+    if (c->components_.empty())
+      c->state_ << csDestroying;
+    else
+      c->Destroying();
 }
 
 // The components go together, so their names leave the index at once, not
@@ -96,7 +101,8 @@ void TComponent::DestroyComponents() {
         RemoveComponent(c);
         if (taking.record.gone) continue;
       } else {
-        remove_at(components_.size() - 1);
+        components_.pop_back();
+        forget(c, components_.size());
       }
       c->Free();
     }
@@ -158,7 +164,8 @@ void TComponent::ValidateRename(TComponent* component, const AnsiString& current
 void TComponent::InsertComponent(TComponent* component) {
   if (component->owner_ == this) return;
   // Checked before anything changes, so a clash leaves both owners as they were.
-  if (FindComponent(component->name_)) throw EComponentError(SDuplicateName, {component->name_});
+  if (!component->name_.empty() && FindComponent(component->name_))
+    throw EComponentError(SDuplicateName, {component->name_});
   ValidateRename(component, AnsiString(), component->name_);
   if (component->owner_) component->owner_->RemoveComponent(component);
   insert(component);
@@ -177,13 +184,16 @@ void TComponent::insert(TComponent* component) {
   // An owner passes insertions on to its components: it must hear them.
   if (insertion_blind_ && owner_) owner_->hear_insertions(this);
   components_.push_back(component);
-  try {
-    index(component, component->name_, component->name_hash_);
-    if (keeps_hearers_) lookup_->hearers.push_back(components_.size() - 1);
-  } catch (...) {
-    unindex(component, component->name_, component->name_hash_);
-    components_.pop_back();
-    throw;
+  // Only an owner with a lookup has a name index or hearers to add to.
+  if (lookup_) {
+    try {
+      index(component, component->name_, component->name_hash_);
+      if (keeps_hearers_) lookup_->hearers.push_back(components_.size() - 1);
+    } catch (...) {
+      unindex(component, component->name_, component->name_hash_);
+      components_.pop_back();
+      throw;
+    }
   }
   if (components_.size() > TComponentNames::kScannedUpTo && !(lookup_ && lookup_->names.Made()))
     index_names();
@@ -199,10 +209,11 @@ void TComponent::remove(TComponent* component) {
 
 void TComponent::remove_at(size_t position) {
   TComponent* const component = components_[position];
-  if (position + 1 == components_.size())
-    components_.pop_back();
-  else
-    components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(position));
+  components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(position));
+  forget(component, position);
+}
+
+void TComponent::forget(TComponent* component, size_t position) {
   if (keeps_hearers_) forget_hearer(position);
   if (lookup_) unindex(component, component->name_, component->name_hash_);
   component->owner_ = nullptr;

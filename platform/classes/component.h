@@ -157,6 +157,9 @@ class TComponent : public TPersistent {
   void insert(TComponent* component);
   void remove(TComponent* component);
   void remove_at(size_t position);
+  // Forgets component, just taken off the list at position: as a hearer, by
+  // name, as its owner.
+  void forget(TComponent* component, size_t position);
   // The position of component among the components, searched from the end.
   size_t position_of(const TComponent* component) const;
   // Makes component, one of this owner's, skip insertions from now on.
