@@ -9,19 +9,18 @@
 // the TComponent constructor, so the opInsert notification goes out before
 // the newcomer's own constructor has run (it is still an unnamed TComponent).
 //
-// Finding a component by name costs one hash lookup, however many the owner
-// has: an owner of a few components compares the hash of each one's name
-// (kept beside the name), a larger one keeps a name index, made when it
-// grows past TComponentNames::kScannedUpTo. While an owner frees its
-// components together (DestroyComponents), its name index is set aside at
-// once and a name is found by a scan. An insertion skips the components
-// that would do nothing with it: those
-// made through their class reference (CreateInstance, as readers make them)
-// whose exact class says, through InsertionBlindClass, that its Notification
-// does nothing with opInsert but pass it on, while they own no components.
-// So reading N such components into one owner takes time linear in N; an
-// owner none of whose components skips insertions keeps no list of them and
-// tells each one by a virtual call, as it tells removals.
+// Finding a component by name compares the hashes that the components keep of
+// their names while the owner has up to TComponentNames::kScannedUpTo of them;
+// past that, the owner makes a name index and a name costs one hash lookup,
+// however many there are. While an owner frees its components together
+// (DestroyComponents), its name index is set aside at once and a name is found
+// by a scan. An insertion skips the components that would do nothing with it:
+// those made through their class reference (CreateInstance, as readers make
+// them) whose exact class says, through InsertionBlindClass, that its
+// Notification does nothing with opInsert but pass it on, while they own no
+// components. So reading N such components into one owner takes time linear in
+// N; an owner none of whose components skips insertions keeps no list of them
+// and tells each one by a virtual call, as it tells removals.
 //
 // Destruction: Free() runs BeforeDestruction while the component still has
 // its full type: it sets csDestroying (on its components too), sends opRemove

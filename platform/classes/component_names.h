@@ -36,7 +36,7 @@ class TComponentNames {
   TComponentNames(const TComponentNames&) = delete;
   TComponentNames& operator=(const TComponentNames&) = delete;
 
-  // Whether the table is made: every entry is in it.
+  // Whether the table is made.
   bool Made() const { return slots_ != nullptr; }
   // Makes room for count entries in all, so that adding up to that many
   // allocates nothing. std::bad_alloc leaves the table as it was.
