@@ -72,14 +72,19 @@ void TComponent::destroy_links() {
     subscriber->Notification(this, opRemove);
     out.returned();
   }
-  DestroyComponents();
+  if (!components_.empty()) DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
 }
 
 void TComponent::Destroying() {
   if (state_.Contains(csDestroying)) return;
   state_ << csDestroying;
-  for (TComponent* c : components_) c->Destroying();
+  // Most components own none: they are marked here, without a call each.
+  for (TComponent* c : components_)
+    if (c->components_.empty())
+      c->state_ << csDestroying;
+    else
+      c->Destroying();
 }
 
 // The components go together, so their names leave the index at once, not
@@ -98,7 +103,8 @@ void TComponent::DestroyComponents() {
         RemoveComponent(c);
         if (taking.record.gone) continue;
       } else {
-        remove_at(components_.size() - 1);
+        components_.pop_back();
+        forget(c, components_.size());
       }
       c->Free();
     }
@@ -115,25 +121,30 @@ TComponent* TComponent::Components(int index) const {
 }
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
-  if (name.empty() || !lookup_) return nullptr;
-  const TComponentNames::TFound found = lookup_->names.Find(name);
-  if (!found.scan) return found.component;
+  if (name.empty() || components_.empty()) return nullptr;
+  const uint32_t hash = TComponentNames::HashOf(name);
+  if (lookup_) {
+    const TComponentNames::TFound found = lookup_->names.Find(name, hash);
+    if (!found.scan) return found.component;
+  }
   // Names are unique unless a descendant changed one unchecked: then the
-  // first in order is the one found. So it is while the index is set aside.
+  // first in order is the one found. So it is without the index.
   for (TComponent* c : components_)
-    if (SameText(c->name_, name)) return c;
+    if (c->name_hash_ == hash && SameText(c->name_, name)) return c;
   return nullptr;
 }
 
 void TComponent::ChangeName(const AnsiString& name) {
   AnsiString next = name;
+  const uint32_t next_hash = TComponentNames::HashOf(next);
   if (owner_) {
-    owner_->index(this, next);
-    owner_->unindex(this, name_);
+    owner_->index(this, next, next_hash);
+    owner_->unindex(this, name_, name_hash_);
   } else if (EverWatched()) {
     ++root_names_generation_;
   }
   name_.swap(next);
+  name_hash_ = next_hash;
 }
 
 void TComponent::SetName(const AnsiString& name) {
@@ -155,7 +166,8 @@ void TComponent::ValidateRename(TComponent* component, const AnsiString& current
 void TComponent::InsertComponent(TComponent* component) {
   if (component->owner_ == this) return;
   // Checked before anything changes, so a clash leaves both owners as they were.
-  if (FindComponent(component->name_)) throw EComponentError(SDuplicateName, {component->name_});
+  if (!component->name_.empty() && FindComponent(component->name_))
+    throw EComponentError(SDuplicateName, {component->name_});
   ValidateRename(component, AnsiString(), component->name_);
   if (component->owner_) {
     const TGoingFlag moving(component);
@@ -190,14 +202,19 @@ void TComponent::insert(TComponent* component) {
   // An owner passes insertions on to its components: it must hear them.
   if (insertion_blind_ && owner_) owner_->hear_insertions(this);
   components_.push_back(component);
-  try {
-    index(component, component->name_);
-    if (keeps_hearers_) lookup_->hearers.push_back(components_.size() - 1);
-  } catch (...) {
-    unindex(component, component->name_);
-    components_.pop_back();
-    throw;
+  // Only an owner with a lookup has a name index or hearers to add to.
+  if (lookup_) {
+    try {
+      index(component, component->name_, component->name_hash_);
+      if (keeps_hearers_) lookup_->hearers.push_back(components_.size() - 1);
+    } catch (...) {
+      unindex(component, component->name_, component->name_hash_);
+      components_.pop_back();
+      throw;
+    }
   }
+  if (components_.size() > TComponentNames::kScannedUpTo && !(lookup_ && lookup_->names.Made()))
+    index_names();
   component->owner_ = this;
   component->insertion_blind_ = false;
 }
@@ -210,12 +227,13 @@ void TComponent::remove(TComponent* component) {
 
 void TComponent::remove_at(size_t position) {
   TComponent* const component = components_[position];
-  if (position + 1 == components_.size())
-    components_.pop_back();
-  else
-    components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(position));
+  components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(position));
+  forget(component, position);
+}
+
+void TComponent::forget(TComponent* component, size_t position) {
   if (keeps_hearers_) forget_hearer(position);
-  if (lookup_) unindex(component, component->name_);
+  if (lookup_) unindex(component, component->name_, component->name_hash_);
   component->owner_ = nullptr;
   component->insertion_blind_ = false;
   if (component->EverWatched()) ++root_names_generation_;
@@ -268,24 +286,32 @@ void TComponent::forget_hearer(size_t position) {
   ++lookup_->hearers_moved;
 }
 
-void TComponent::index(TComponent* component, const AnsiString& name) {
-  if (name.empty()) return;
-  if (!lookup_) lookup_ = std::make_unique<TLookup>();
-  lookup_->names.Add(component, name);
+void TComponent::index(TComponent* component, const AnsiString& name, uint32_t hash) {
+  if (!name.empty() && lookup_ && lookup_->names.Made()) lookup_->names.Add(component, name, hash);
 }
 
-void TComponent::unindex(TComponent* component, const AnsiString& name) {
-  if (name.empty() || !lookup_) return;
-  lookup_->names.Remove(component, name);
+void TComponent::unindex(TComponent* component, const AnsiString& name, uint32_t hash) {
+  if (!name.empty() && lookup_) lookup_->names.Remove(component, hash);
+}
+
+void TComponent::index_names() {
+  if (components_.size() <= TComponentNames::kScannedUpTo) return;
+  if (lookup_ && (lookup_->names.Made() || lookup_->names.IsSetAside())) return;
+  size_t named = 0;
+  for (const TComponent* c : components_) named += !c->name_.empty();
+  try {
+    if (!lookup_) lookup_ = std::make_unique<TLookup>();
+    lookup_->names.Reserve(named);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (TComponent* c : components_)
+    if (!c->name_.empty()) lookup_->names.Add(c, c->name_, c->name_hash_);
 }
 
 void TComponent::restore_names() {
   lookup_->names.Resume();
-  try {
-    for (TComponent* c : components_) index(c, c->name_);
-  } catch (const std::bad_alloc&) {
-    lookup_->names.SetAside();
-  }
+  index_names();
 }
 
 // An override may have freed component before passing the notice on, and a

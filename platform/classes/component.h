@@ -9,15 +9,18 @@
 // the TComponent constructor, so the opInsert notification goes out before
 // the newcomer's own constructor has run (it is still an unnamed TComponent).
 //
-// Finding a component by name costs one hash lookup, however many the owner
-// has; while an owner frees its components together (DestroyComponents),
-// its name index is set aside at once and a name is found by a scan. An insertion skips the components that would do nothing with it: those
-// made through their class reference (CreateInstance, as readers make them)
-// whose exact class says, through InsertionBlindClass, that its Notification
-// does nothing with opInsert but pass it on, while they own no components.
-// So reading N such components into one owner takes time linear in N; an
-// owner none of whose components skips insertions keeps no list of them and
-// tells each one by a virtual call, as it tells removals.
+// Finding a component by name compares the hashes that the components keep of
+// their names while the owner has up to TComponentNames::kScannedUpTo of them;
+// past that, the owner makes a name index and a name costs one hash lookup,
+// however many there are. While an owner frees its components together
+// (DestroyComponents), its name index is set aside at once and a name is found
+// by a scan. An insertion skips the components that would do nothing with it:
+// those made through their class reference (CreateInstance, as readers make
+// them) whose exact class says, through InsertionBlindClass, that its
+// Notification does nothing with opInsert but pass it on, while they own no
+// components. So reading N such components into one owner takes time linear in
+// N; an owner none of whose components skips insertions keeps no list of them
+// and tells each one by a virtual call, as it tells removals.
 //
 // Destruction: Free() runs BeforeDestruction while the component still has
 // its full type: it sets csDestroying (on its components too), sends opRemove
@@ -157,6 +160,9 @@ class TComponent : public TPersistent {
   void insert(TComponent* component);
   void remove(TComponent* component);
   void remove_at(size_t position);
+  // Forgets component, just taken off the list at position: as a hearer, by
+  // name, as its owner.
+  void forget(TComponent* component, size_t position);
   // The position of component among the components, searched from the end.
   size_t position_of(const TComponent* component) const;
   // Makes component, one of this owner's, skip insertions from now on.
@@ -167,11 +173,15 @@ class TComponent : public TPersistent {
   void forget_hearer(size_t position);
   // Tells the components that hear insertions of component's.
   void notify_hearers(TComponent* component);
-  // Enters or takes out component under name in this owner's index.
-  void index(TComponent* component, const AnsiString& name);
-  void unindex(TComponent* component, const AnsiString& name);
-  // Indexes the names of the components there are again, after the index
-  // was set aside (where memory allows; else it stays aside).
+  // Enters or takes out component under name (of that hash) in this owner's
+  // name index, if it has one.
+  void index(TComponent* component, const AnsiString& name, uint32_t hash);
+  void unindex(TComponent* component, const AnsiString& name, uint32_t hash);
+  // Makes the name index of all the components there are, once they are
+  // more than a scan serves well, unless it is set aside; without the
+  // memory for it, names are found by a scan.
+  void index_names();
+  // Takes the name index up again after it was set aside.
   void restore_names();
 
   static inline uint64_t root_names_generation_ = 0;
@@ -185,15 +195,17 @@ class TComponent : public TPersistent {
   bool insertion_blind_ = false;
   bool links_destroyed_ = false;
   int tag_ = 0;
+  // TComponentNames::HashOf(name_) when there is a name.
+  uint32_t name_hash_ = 0;
   std::vector<TComponent*> components_;
   TComponentState state_;
   TComponentStyle style_;
   TComponent* owner_ = nullptr;
   AnsiString name_;
   // What an owner keeps to reach its components quickly; made with the
-  // first named component or the first that skips insertions, and kept.
+  // name index or the first component that skips insertions, and kept.
   struct TLookup {
-    // The named components by name.
+    // The named components by name, once made.
     TComponentNames names;
     // While keeps_hearers_: the positions among the components, ascending,
     // of those that hear insertions.

@@ -5,13 +5,12 @@
 // Linear probing at most half full, with entries shifted back on removal
 // (no tombstones): a probe ends at the first free slot.
 
-size_t TComponentNames::home_of(size_t hash) const {
-  // Fibonacci hashing spreads the text hash's bits over the top ones.
+size_t TComponentNames::home_of(uint32_t hash) const {
+  // Fibonacci hashing spreads the hash's bits over the top ones.
   return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> shift_);
 }
 
-void TComponentNames::grow() {
-  const size_t capacity = capacity_ ? capacity_ * 2 : 4;
+void TComponentNames::resize(size_t capacity) {
   TSlot* slots = new TSlot[capacity]();
   TSlot* const old = slots_;
   const size_t old_capacity = capacity_;
@@ -27,10 +26,16 @@ void TComponentNames::grow() {
   delete[] old;
 }
 
-void TComponentNames::Add(TComponent* component, const AnsiString& name) {
+void TComponentNames::Reserve(size_t count) {
   if (set_aside_) return;
-  if ((count_ + 1) * 2 > capacity_) grow();
-  const size_t hash = TTextHash()(name);
+  size_t capacity = capacity_ ? capacity_ : 4;
+  while (count * 2 > capacity) capacity *= 2;
+  if (capacity != capacity_) resize(capacity);
+}
+
+void TComponentNames::Add(TComponent* component, const AnsiString& name, uint32_t hash) {
+  if (set_aside_) return;
+  if ((count_ + 1) * 2 > capacity_) resize(capacity_ ? capacity_ * 2 : 4);
   size_t at = home_of(hash);
   for (; slots_[at].component; at = (at + 1) & (capacity_ - 1)) {
     const TSlot& slot = slots_[at];
@@ -41,10 +46,9 @@ void TComponentNames::Add(TComponent* component, const AnsiString& name) {
   ++count_;
 }
 
-void TComponentNames::Remove(const TComponent* component, const AnsiString& name) {
+void TComponentNames::Remove(const TComponent* component, uint32_t hash) {
   if (count_ == 0) return;
   const size_t mask = capacity_ - 1;
-  const size_t hash = TTextHash()(name);
   size_t hole = home_of(hash);
   for (;; hole = (hole + 1) & mask) {
     if (!slots_[hole].component) return;
@@ -63,14 +67,12 @@ void TComponentNames::Remove(const TComponent* component, const AnsiString& name
   if (--count_ == 0) shared_ = false;
 }
 
-TComponentNames::TFound TComponentNames::Find(const AnsiString& name) const {
+TComponentNames::TFound TComponentNames::Find(const AnsiString& name, uint32_t hash) const {
   TFound found;
-  if (set_aside_) {
+  if (!slots_) {
     found.scan = true;
     return found;
   }
-  if (count_ == 0) return found;
-  const size_t hash = TTextHash()(name);
   for (size_t at = home_of(hash); slots_[at].component; at = (at + 1) & (capacity_ - 1)) {
     const TSlot& slot = slots_[at];
     if (slot.hash != hash || !SameText(slot.component->Name(), name)) continue;

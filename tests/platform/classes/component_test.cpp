@@ -225,17 +225,20 @@ TEST(ComponentNamesTest, FindComponentAgreesWithAScanInOrder) {
 
 // Names compare as Unicode folds them: a name that a descendant set
 // unchecked, of letters beyond ASCII, is found by the letters that fold as
-// its own do, by the name index as by a scan.
+// its own do, among a few components (a scan) as among many (the index).
 TEST(ComponentNamesTest, NamesAreFoundByLettersThatFoldAlike) {
-  for (const auto& e : case_examples::kExamples) {
-    SCOPED_TRACE(std::string(e.typed) + " ~ " + e.word);
-    TOwnedPtr<TProbe> root(new TProbe(nullptr, "Root"));
-    new TProbe(root.get(), "Other");
-    auto* named = new TProbe(root.get());
-    named->ChangeName(case_examples::leading(e.word, case_examples::length(e.typed)));
-    EXPECT_EQ(root->FindComponent(e.typed), e.alike ? named : nullptr);
-    EXPECT_EQ(SameText(named->Name(), e.typed), e.alike);
-  }
+  for (const size_t others : {size_t{1}, TComponentNames::kScannedUpTo})
+    for (const auto& e : case_examples::kExamples) {
+      SCOPED_TRACE(std::string(e.typed) + " ~ " + e.word + ", " + std::to_string(others) +
+                   " others");
+      TOwnedPtr<TProbe> root(new TProbe(nullptr, "Root"));
+      for (size_t i = 0; i < others; ++i)
+        new TProbe(root.get(), ("Other" + std::to_string(i + 1)).c_str());
+      auto* named = new TProbe(root.get());
+      named->ChangeName(case_examples::leading(e.word, case_examples::length(e.typed)));
+      EXPECT_EQ(root->FindComponent(e.typed), e.alike ? named : nullptr);
+      EXPECT_EQ(SameText(named->Name(), e.typed), e.alike);
+    }
 }
 
 // Hands every removal it hears of to a test's reaction, and passes on those
@@ -253,68 +256,81 @@ class TReactor : public TComponent {
   }
 };
 
-// An owner frees its components together, by DestroyComponents or by its
-// own freeing, while a sibling told of each removal (the first, told last)
-// frees the removed one or another, renames one, makes one or looks names
-// up: every component goes once and nothing reads what went; a name is
-// found as a scan finds it throughout, and the index serves again afterwards.
+// An owner of a few components or of many (with a name index) frees them
+// together, by DestroyComponents or by its own freeing, while a sibling told
+// of each removal (the first, told last) frees the removed one or another,
+// renames one, makes one or looks names up: every component goes once and
+// nothing reads what went; a name is found as a scan finds it throughout,
+// and names are found again afterwards, among few components or many.
 TEST(ComponentNamesTest, FreeingTogetherWithSiblingsActingOnRemovals) {
   enum Action { kFreeTheRemoved, kFreeAnother, kRename, kMake, kFind };
   const char* const names[] = {"A", "B", "C", "D", "E"};
-  for (const Action action : {kFreeTheRemoved, kFreeAnother, kRename, kMake, kFind})
-    for (const bool free_owner : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "action " << action << (free_owner ? ", owner freed" : ""));
-      TOwnedPtr<TComponent> outside(new TComponent(nullptr));
-      auto* owner = new TComponent(nullptr);
-      auto* reactor = new TReactor(owner);
-      reactor->SetName("Reactor");
-      std::vector<TComponent*> named;
-      for (const char* name : names) {
-        named.push_back(new TComponent(owner));
-        named.back()->SetName(name);
-        // Linked outside, so that its removal is told to its siblings.
-        outside->FreeNotification(named.back());
-      }
-      bool done = false;
-      std::vector<AnsiString> unfound;
-      reactor->react = [&](TComponent* removed) {
-        if (action == kFind) {
-          for (const char* name : {"a", "b", "c", "d", "e", "REACTOR", "z"}) {
-            TComponent* scanned = nullptr;
-            for (int i = 0; i < owner->ComponentCount() && !scanned; ++i)
-              if (SameText(owner->Components(i)->Name(), name)) scanned = owner->Components(i);
-            if (owner->FindComponent(name) != scanned) unfound.push_back(name);
+  auto make_others = [](TComponent* owner, size_t others) {
+    for (size_t i = 0; i < others; ++i)
+      (new TComponent(owner))->SetName("Other" + std::to_string(i + 1));
+  };
+  for (const size_t others : {size_t{0}, TComponentNames::kScannedUpTo})
+    for (const Action action : {kFreeTheRemoved, kFreeAnother, kRename, kMake, kFind})
+      for (const bool free_owner : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << "action " << action << (free_owner ? ", owner freed" : "") << ", " << others
+                     << " others");
+        TOwnedPtr<TComponent> outside(new TComponent(nullptr));
+        auto* owner = new TComponent(nullptr);
+        auto* reactor = new TReactor(owner);
+        reactor->SetName("Reactor");
+        make_others(owner, others);
+        std::vector<TComponent*> named;
+        for (const char* name : names) {
+          named.push_back(new TComponent(owner));
+          named.back()->SetName(name);
+          // Linked outside, so that its removal is told to its siblings.
+          outside->FreeNotification(named.back());
+        }
+        bool done = false;
+        std::vector<AnsiString> unfound;
+        reactor->react = [&](TComponent* removed) {
+          if (action == kFind) {
+            for (const char* name : {"a", "b", "c", "d", "e", "REACTOR", "other1", "z"}) {
+              TComponent* scanned = nullptr;
+              for (int i = 0; i < owner->ComponentCount() && !scanned; ++i)
+                if (SameText(owner->Components(i)->Name(), name)) scanned = owner->Components(i);
+              if (owner->FindComponent(name) != scanned) unfound.push_back(name);
+            }
+            return false;
           }
+          if (done || removed->Name() != (action == kMake ? "E" : "C")) return false;
+          done = true;
+          if (action == kFreeTheRemoved) {
+            removed->Free();
+            return true;
+          }
+          if (action == kFreeAnother) named[0]->Free();
+          if (action == kRename) {
+            named[1]->SetName("Z");
+            if (owner->FindComponent("z") != named[1]) unfound.push_back("Z");
+          }
+          if (action == kMake) (new TComponent(owner))->SetName("Made");
           return false;
+        };
+        if (free_owner) {
+          owner->Free();
+        } else {
+          owner->DestroyComponents();
+          EXPECT_EQ(owner->ComponentCount(), 0);
+          auto* again = new TComponent(owner);
+          again->SetName("A");
+          make_others(owner, others);
+          EXPECT_EQ(owner->FindComponent("a"), again);
+          if (others) {
+            EXPECT_EQ(owner->FindComponent("OTHER1"), owner->Components(1));
+          }
+          EXPECT_THROW((new TComponent(owner))->SetName("A"), EComponentError);
+          owner->Free();
         }
-        if (done || removed->Name() != (action == kMake ? "E" : "C")) return false;
-        done = true;
-        if (action == kFreeTheRemoved) {
-          removed->Free();
-          return true;
-        }
-        if (action == kFreeAnother) named[0]->Free();
-        if (action == kRename) {
-          named[1]->SetName("Z");
-          if (owner->FindComponent("z") != named[1]) unfound.push_back("Z");
-        }
-        if (action == kMake) (new TComponent(owner))->SetName("Made");
-        return false;
-      };
-      if (free_owner) {
-        owner->Free();
-      } else {
-        owner->DestroyComponents();
-        EXPECT_EQ(owner->ComponentCount(), 0);
-        auto* again = new TComponent(owner);
-        again->SetName("A");
-        EXPECT_EQ(owner->FindComponent("a"), again);
-        EXPECT_THROW((new TComponent(owner))->SetName("A"), EComponentError);
-        owner->Free();
+        EXPECT_EQ(done, action != kFind);
+        EXPECT_TRUE(unfound.empty()) << unfound[0];
       }
-      EXPECT_EQ(done, action != kFind);
-      EXPECT_TRUE(unfound.empty()) << unfound[0];
-    }
 }
 
 TEST_F(ComponentTest, StatesAreVisible) {
