@@ -21,7 +21,7 @@ class ZFastReport : public TfrReport {
   ZERVA_CLASS(ZFastReport, TfrReport)
   explicit ZFastReport(TComponent* owner) : TfrReport(owner) {}
 
-  TRebuildReportEvent OnRebuildReport;
+  TRebuildReportEvent OnRebuildReport{this};
 };
 
 }  // namespace ZervaReporting
