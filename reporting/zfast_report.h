@@ -21,7 +21,9 @@ class ZFastReport : public TfrReport {
   ZERVA_CLASS(ZFastReport, TfrReport)
   explicit ZFastReport(TComponent* owner) : TfrReport(owner) {}
 
-  TRebuildReportEvent OnRebuildReport{this};
+  // Serves nothing: its handler lays the report out anew, data sets
+  // included, and its callers read nothing of the report after it.
+  TRebuildReportEvent OnRebuildReport;
 };
 
 }  // namespace ZervaReporting
