@@ -160,6 +160,7 @@ void TZPreviewForm::BindReport(TfrReport* report) {
   if (report_ && report_ != report) {
     report_->OnProgress = chained_progress_;
     report_->OnEndDoc = {};
+    report_->RemoveFreeNotification(this);
   }
   if (!report) {
     if (frPreview) frPreview->Disconnect();
@@ -171,6 +172,7 @@ void TZPreviewForm::BindReport(TfrReport* report) {
   report->ShowPrintDialog = false;
   report->SetPreview(frPreview);
   if (report != report_) {
+    report->FreeNotification(this);
     chained_progress_ = report->OnProgress;
     report->OnProgress = TProgressEvent(this, &TZPreviewForm::progress);
     report->OnEndDoc = TEndDocEvent(this, &TZPreviewForm::end_doc);
@@ -179,7 +181,23 @@ void TZPreviewForm::BindReport(TfrReport* report) {
   report_ = report;
 }
 
+void TZPreviewForm::Notification(TComponent* component, TOperation operation) {
+  TfrmBaseParented::Notification(component, operation);
+  if (operation == opRemove && component == report_) {
+    report_ = nullptr;
+    chained_progress_ = {};
+  }
+}
+
 // ---- preparation
+
+template <class Tool>
+void TZPreviewForm::user_preparation(Tool&& tool) {
+  const TGoingFlag form(this);
+  TMessageDispatch::Run(std::forward<Tool>(tool));
+  // A preparation that ended early leaves no progress form up.
+  if (!form.going()) free_progress();
+}
 
 void TZPreviewForm::FormActivate(TObject*) {
   if (progress_ && progress_->Visible()) {
@@ -196,7 +214,13 @@ void TZPreviewForm::FormActivate(TObject*) {
 }
 
 void TZPreviewForm::progress(int page) {
-  if (chained_progress_) chained_progress_(page);
+  if (chained_progress_) {
+    // The report's own handler may free the report (the preparation that
+    // called this one then ends) or this form.
+    const TGoingFlag form(this);
+    chained_progress_(page);
+    if (form.going() || !report_) return;
+  }
   if (!progress_) {
     progress_ = CreateStored<TReportProgressForm>(this, static_cast<void*>(Handle()));
     progress_->OnCancel = TNotifyEvent([this](TObject*) {
@@ -399,9 +423,11 @@ void TZPreviewForm::rebuild() {
   auto* z = dynamic_cast<ZFastReport*>(report_);
   if (!z || !z->OnRebuildReport) return;
   const TInternalPageSettings& s = *settings_;
-  z->OnRebuildReport(s.FontSize, s.Orientation == poLandscape ? poLandscape : poPortrait,
-                     s.PaperSize, TPoint{s.PaperWidth, s.PaperHeight}, page_margins(), s.Bin,
-                     s.FitToPage, Handle());
+  user_preparation([&] {
+    z->OnRebuildReport(s.FontSize, s.Orientation == poLandscape ? poLandscape : poPortrait,
+                       s.PaperSize, TPoint{s.PaperWidth, s.PaperHeight}, page_margins(), s.Bin,
+                       s.FitToPage, Handle());
+  });
 }
 
 void TZPreviewForm::DoFontSize(TObject* sender) {
@@ -437,6 +463,10 @@ void TZPreviewForm::ShrinkToFit1Click(TObject* sender) {
 // ---- page and printer setup
 
 void TZPreviewForm::tbPageSetupClick(TObject*) {
+  user_preparation([this] { page_setup(); });
+}
+
+void TZPreviewForm::page_setup() {
   if (!report_ || report_->PreparedPages().Count() == 0) return;
   auto* z = dynamic_cast<ZFastReport*>(report_);
   if (!z || !z->OnRebuildReport) {

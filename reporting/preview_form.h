@@ -9,9 +9,12 @@
 // Save As callback, after an options dialog for text and CSV.
 //
 // Build with CreateStored<TZPreviewForm>(owner, settings, parent_wnd). The
-// form borrows the bound report and the run's settings record (every change
-// made here goes into that record); it owns the progress form while one
-// exists. MakePreviewWindow is the factory the package hands to
+// form borrows the bound report (and forgets it when it is freed) and the
+// run's settings record (every change made here goes into that record); it
+// owns the progress form while one exists. A tool that prepares the report
+// again runs as the handling of the user's click: when code it called freed
+// the report, or a data set the preparation walks, it ends quietly.
+// MakePreviewWindow is the factory the package hands to
 // SetReportPreviewFactory. Main thread only.
 #pragma once
 
@@ -103,8 +106,13 @@ class TZPreviewForm : public Zervautils::TfrmBaseParented {
 
  protected:
   void Loaded() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
+  // Runs a tool that prepares the report again.
+  template <class Tool>
+  void user_preparation(Tool&& tool);
+  void page_setup();
   void progress(int page);
   void end_doc();
   void free_progress();

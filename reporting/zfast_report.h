@@ -21,6 +21,8 @@ class ZFastReport : public TfrReport {
   ZERVA_CLASS(ZFastReport, TfrReport)
   explicit ZFastReport(TComponent* owner) : TfrReport(owner) {}
 
+  // Serves nothing: its handler lays the report out anew, data sets
+  // included, and its callers read nothing of the report after it.
   TRebuildReportEvent OnRebuildReport;
 };
 

@@ -206,7 +206,13 @@ bool TfrPreview::PageSetupDlg() {
   page->ChangePaper(prn->PaperSize, prn->PaperWidth, prn->PaperHeight, prn->Bin, prn->Orientation);
   const TRect r = record.rtMargin;
   page->pgMargins = Rect(to_units(r.Left), to_units(r.Top), to_units(r.Right), to_units(r.Bottom));
-  report_->PrepareReport();
+  {
+    // Code the preparation calls may free this preview.
+    const TDestructionHold hold;
+    const TGoingFlag self(this);
+    report_->PrepareReport();
+    if (self.going()) EndOperation(self);
+  }
   Connect(report_);
   return true;
 }

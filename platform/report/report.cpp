@@ -14,14 +14,17 @@ TfrReport::TfrReport(TComponent* owner) : TComponent(owner) {}
 TfrReport::~TfrReport() = default;
 
 TfrPage* TfrReport::AddPage() {
-  pages_.push_back(std::make_unique<TfrPage>());
+  pages_.push_back(std::make_shared<TfrPage>());
   return pages_.back().get();
 }
 
 bool TfrReport::PrepareReport() {
+  // The pages as they are now, whatever the callbacks do to the report.
+  const std::vector<std::shared_ptr<TfrPage>> pages = pages_;
+  const TPreparing preparing(*this, nullptr);
   prepared_.Clear();
   Terminated = false;
-  if (pages_.empty()) {
+  if (pages.empty()) {
     if (OnBeginDoc) OnBeginDoc();
     if (OnEndDoc) OnEndDoc();
     return true;
@@ -29,7 +32,7 @@ bool TfrReport::PrepareReport() {
   bool complete = true;
   for (int pass = DoublePass ? 2 : 1; pass > 0 && complete; --pass) {
     prepared_.Clear();
-    for (auto& page : pages_) {
+    for (const auto& page : pages) {
       TPreparer preparer(*this, *page);
       if (!preparer.Run()) {
         complete = false;
@@ -39,6 +42,25 @@ bool TfrReport::PrepareReport() {
   }
   if (OnEndDoc) OnEndDoc();
   return complete;
+}
+
+TfrUserDataset* TfrReport::find_data_set(const AnsiString& name) const {
+  if (name.empty()) return nullptr;
+  TComponent* found = FindComponent(name);
+  if (!found && Owner()) found = Owner()->FindComponent(name);
+  return dynamic_cast<TfrUserDataset*>(found);
+}
+
+void TfrReport::RestsOn(TRestsOn& rests) const {
+  rests.serve(this);
+  if (preparer_) {
+    preparer_->RestsOn(rests);
+  } else if (!preparing_) {
+    for (const auto& page : pages_)
+      for (int i = 0; i < page->ObjectCount(); ++i)
+        if (const TfrView* v = page->Object(i); v->Kind() == TfrViewKind::Band)
+          rests.serve(find_data_set(static_cast<const TfrBandView*>(v)->DataSet));
+  }
 }
 
 void TfrReport::SetPreview(TfrPreview* preview) {

@@ -53,6 +53,11 @@
 //
 // The report requires the engine's global state (frGlobals, fr_globals.h)
 // while it prepares: EReportError otherwise.
+//
+// The callbacks may free the report, its data sets or their owner, and
+// change or clear its pages: the preparation prepares the pages as they
+// were when it began, and ends with the library's error once the report or
+// a data set it walks went (quietly inside a window message's handling).
 #pragma once
 
 #include <memory>
@@ -123,20 +128,34 @@ class TfrReport : public TComponent {
   // ShowPrintDialog) and prints; false when the dialog was cancelled.
   bool PrintPreparedReportDlg();
 
-  TBeginDocEvent OnBeginDoc;
-  TEndDocEvent OnEndDoc;
-  TBeforePrintEvent OnBeforePrint;
-  TPrintColumnEvent OnPrintColumn;
-  TProgressEvent OnProgress;
+  TBeginDocEvent OnBeginDoc{this};
+  TEndDocEvent OnEndDoc{this};
+  TBeforePrintEvent OnBeforePrint{this};
+  TPrintColumnEvent OnPrintColumn{this};
+  TProgressEvent OnProgress{this};
+
+  // The report, and the data sets its preparation walks: while a page is
+  // prepared, that page's; outside a preparation, those its pages name.
+  void RestsOn(TRestsOn& rests) const override;
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
   class TPreparer;
-  std::vector<std::unique_ptr<TfrPage>> pages_;
+  class TPreparing;
+  // The user data set of that name: the report's component, else its
+  // owner's; null for none.
+  TfrUserDataset* find_data_set(const AnsiString& name) const;
+
+  // Shared with a running preparation, which keeps the pages it began with.
+  std::vector<std::shared_ptr<TfrPage>> pages_;
   TfrPreparedPages prepared_;
   TfrPreview* preview_ = nullptr;
+  // While a preparation runs; the preparer of the page being prepared
+  // (null between pages).
+  bool preparing_ = false;
+  const TPreparer* preparer_ = nullptr;
 };
 
 // The pages a page list selects (1-based, in the list's order), within

@@ -122,9 +122,7 @@ AnsiString substitute(const AnsiString& text, const AnsiString& date, int page) 
 
 TfrUserDataset* TfrReport::TPreparer::data_set(const TfrBandView* band) const {
   if (!band || band->DataSet.empty()) return nullptr;
-  TComponent* found = r_.FindComponent(band->DataSet);
-  if (!found && r_.Owner()) found = r_.Owner()->FindComponent(band->DataSet);
-  auto* ds = dynamic_cast<TfrUserDataset*>(found);
+  TfrUserDataset* ds = r_.find_data_set(band->DataSet);
   if (!ds)
     throw EReportError("Data set \"" + band->DataSet + "\" of band \"" + band->Name +
                        "\" not found");
@@ -331,6 +329,7 @@ bool TfrReport::TPreparer::Run() {
   if (!frGlobals) throw EReportError("The report engine's global state does not exist");
   date_ = DateToStr(Date());
   collect();
+  const TPreparing preparing(r_, this);
   if (r_.OnBeginDoc) r_.OnBeginDoc();
 
   // Columns and horizontal pages.

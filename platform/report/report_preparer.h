@@ -6,12 +6,42 @@
 
 #include "platform/report/report.h"
 
+// Marks the report's preparation, and the page being prepared, for
+// RestsOn while it runs; puts back the marks it found unless the report
+// went meanwhile.
+class TfrReport::TPreparing {
+ public:
+  TPreparing(TfrReport& report, const TPreparer* preparer)
+      : report_(report), going_(&report), preparing_(report.preparing_), preparer_(report.preparer_) {
+    report.preparing_ = true;
+    report.preparer_ = preparer;
+  }
+  ~TPreparing() {
+    if (going_.going()) return;
+    report_.preparing_ = preparing_;
+    report_.preparer_ = preparer_;
+  }
+  TPreparing(const TPreparing&) = delete;
+  TPreparing& operator=(const TPreparing&) = delete;
+
+ private:
+  TfrReport& report_;
+  TGoingFlag going_;
+  bool preparing_;
+  const TPreparer* preparer_;
+};
+
 class TfrReport::TPreparer {
  public:
   TPreparer(TfrReport& report, TfrPage& page) : r_(report), page_(page) {}
 
   // False when the stop flag ended it.
   bool Run();
+  // The data sets the page's preparation walks.
+  void RestsOn(TRestsOn& rests) const {
+    rests.serve(master_set_);
+    rests.serve(cross_set_);
+  }
 
  private:
   struct TPlaced {

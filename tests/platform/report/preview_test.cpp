@@ -232,4 +232,11 @@ TEST_F(PreviewTest, OwnPageSetupReprepareWithTheChosenPaperAndMargins) {
   EXPECT_EQ(preview->AllPages(), 3);
 }
 
+TEST_F(PreviewTest, PageSetupEndsWithAnErrorWhenThePreparationFreesThePreview) {
+  headless::set_page_setup_handler([](PAGESETUPDLGA&, DEVMODEA&) { return true; });
+  report->OnBeginDoc = [this] { FreeAndNil(form); };
+  EXPECT_THROW(preview->PageSetupDlg(), Exception);
+  EXPECT_EQ(report->Preview(), nullptr);
+}
+
 }  // namespace
