@@ -1,10 +1,13 @@
 // The chart family's events: a chart's input and size events with series on
 // it (a cube's chart over an active slice), a chart's OnAfterDraw and each
-// series' drawing events, fired by drawing the chart into a picture.
+// series' drawing events, fired by drawing the chart into a picture (an
+// application's call) or by the paint of a chart on a form.
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "called_events.h"
 #include "chart/chart_view.h"
@@ -19,6 +22,7 @@
 #include "platform/chart/custom_chart.h"
 #include "platform/chart/fast_line_series.h"
 #include "platform/controls/control.h"
+#include "platform/controls/window_system.h"
 #include "platform/db/data_source.h"
 #include "platform/db/mem_data_set.h"
 #include "platform/graphics/bitmap.h"
@@ -146,10 +150,12 @@ void set_up_cube_chart(Scene& scene, TMetaClass* cls) {
 }
 
 // A series of class cls with marks and two points, drawn first on a chart
-// that goes on with a bar series; all three owned by another component.
+// that goes on with a bar series with marks; the chart lies on a shown form,
+// the series are owned by another component.
 void set_up_series(Scene& scene, TMetaClass* cls) {
+  control_firer("OnClick").set_up(scene, TChart::StaticClass());
+  auto* chart = static_cast<TChart*>(scene.sender);
   auto* owner = scene.root(new TComponent(nullptr));
-  auto* chart = new TChart(owner);
   auto* series = static_cast<TChartSeries*>(cls->CreateInstance(owner));
   series->Marks()->SetVisible(true);
   series->AddXY(1, 3, "a");
@@ -172,6 +178,25 @@ void set_up_view_series(Scene& scene, TMetaClass* cls) {
 void draw_sender(Scene& scene) { draw(static_cast<TCustomChart*>(scene.sender)); }
 void draw_series(Scene& scene) { draw(dynamic_cast<TCustomChart*>(sender_series(scene)->ParentChart())); }
 
+// The paint the window system makes of what is invalid. Then the chart, if
+// it is still there, holds none of the series that went, and its next paint
+// draws what is left.
+void paint(Scene& scene) {
+  TChartSeries* series = sender_series(scene);
+  auto* chart = dynamic_cast<TCustomChart*>(series->ParentChart());
+  scene.watch(chart);
+  scene.checks.push_back([series, chart](Scene& s) {
+    if (!s.alive(chart)) return;
+    if (!s.alive(series)) {
+      EXPECT_EQ(chart->SeriesIndex(series), -1);
+    }
+    chart->Invalidate();
+    PaintInvalidWindows();
+  });
+  chart->Invalidate();
+  PaintInvalidWindows();
+}
+
 // The text of the first point's mark, asked by the application (of a
 // series that draws no marks).
 void mark_text(Scene& scene) { sender_series(scene)->MarkText(0); }
@@ -179,9 +204,9 @@ void mark_text(Scene& scene) { sender_series(scene)->MarkText(0); }
 const Firers drawing_firers({
     {TCustomChart::StaticClass(), "OnAfterDraw", set_up_chart, draw_sender, false, true},
     {TZervaChart::StaticClass(), "OnAfterDraw", set_up_cube_chart, draw_sender},
-    {TChartSeries::StaticClass(), "OnBeforeDrawValues", set_up_series, draw_series, false, true},
-    {TChartSeries::StaticClass(), "OnAfterDrawValues", set_up_series, draw_series, false, true},
-    {TChartSeries::StaticClass(), "OnGetMarkText", set_up_series, draw_series, false, true},
+    {TChartSeries::StaticClass(), "OnBeforeDrawValues", set_up_series, paint, true, true},
+    {TChartSeries::StaticClass(), "OnAfterDrawValues", set_up_series, paint, true, true},
+    {TChartSeries::StaticClass(), "OnGetMarkText", set_up_series, paint, true, true},
     // The series a cube's chart draws.
     {TBarSeries::StaticClass(), "OnBeforeDrawValues", set_up_view_series, draw_series},
     {TBarSeries::StaticClass(), "OnAfterDrawValues", set_up_view_series, draw_series},
