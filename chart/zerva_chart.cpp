@@ -1,9 +1,12 @@
 #include "chart/zerva_chart.h"
 
 #include "chart/chart_view.h"
+#include "components/cube/zerva_cube.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "components/views/zerva_slice.h"
 
 ZERVA_PUBLISHED(TZervaChart,
                 Property("Active", &TZervaChart::get_active, &TZervaChart::set_active).Stored(false),
@@ -25,6 +28,15 @@ void TZervaChart::BeforeDestruction() {
   TChart::BeforeDestruction();
 }
 
+void TZervaChart::RestsOn(TRestsOn& rests) const {
+  TChart::RestsOn(rests);
+  if (!view_) return;
+  RestsOnComponent(rests, static_cast<const TZervaView*>(view_), ERR_V_INACTIVE);
+  const TZervaSlice* slice = view_->get_slice();
+  RestsOnComponent(rests, slice, ERR_S_INACTIVE);
+  if (slice) RestsOnComponent(rests, slice->get_cube(), ERR_C_INACTIVE);
+}
+
 TChartView* TZervaChart::CreateView() const { return new TChartView(const_cast<TZervaChart*>(this)); }
 
 TChartView* TZervaChart::get_view() const {
@@ -42,6 +54,11 @@ void TZervaChart::set_view(TChartView* view) {
 
 void TZervaChart::view_destroyed(TChartView* view) {
   if (view == view_) view_ = nullptr;
+}
+
+void TZervaChart::Notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove && view_ && component == view_) view_ = nullptr;
+  TChart::Notification(component, operation);
 }
 
 bool TZervaChart::get_active() const { return get_view()->get_active(); }

@@ -18,6 +18,9 @@ class TZervaChart : public TChart {
   explicit TZervaChart(TComponent* owner);
   ~TZervaChart() override;
   void BeforeDestruction() override;
+  // The chart's code works through its series and what fills them: its
+  // view, slice and cube, in their activation.
+  void RestsOn(TRestsOn& rests) const override;
 
   // A new view owned by this chart.
   TChartView* CreateView() const;
@@ -43,6 +46,8 @@ class TZervaChart : public TChart {
 
  protected:
   void DefineProperties(TFiler* filer) override;
+  // A view destroyed with delete leaves the chart as one freed does.
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   mutable TChartView* view_ = nullptr;

@@ -119,7 +119,11 @@ void Renderer::Draw() {
     pies_[i]->DrawValues(pie_context);
     if (pies_[i]->OnAfterDrawValues) pies_[i]->OnAfterDrawValues(pies_[i]);
   }
-  if (chart_->OnAfterDraw) chart_->OnAfterDraw(chart_);
+  if (chart_->OnAfterDraw) {
+    // The picture is whole: nothing of the chart is read after the call.
+    const TFinalCalls last;
+    chart_->OnAfterDraw(chart_);
+  }
 }
 
 void Renderer::draw_titles(TRect& area) {

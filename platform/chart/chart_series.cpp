@@ -59,6 +59,11 @@ void TChartSeries::BeforeDestruction() {
   TComponent::BeforeDestruction();
 }
 
+void TChartSeries::RestsOn(TRestsOn& rests) const {
+  rests.serve(this);
+  if (chart_) chart_->RestsOn(rests);
+}
+
 void TChartSeries::Assign(TPersistent* source) {
   if (auto* series = dynamic_cast<TChartSeries*>(source)) {
     AssignPublished(this, series);

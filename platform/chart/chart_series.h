@@ -53,6 +53,9 @@ class TChartSeries : public TComponent {
   explicit TChartSeries(TComponent* owner);
   ~TChartSeries() override;
   void BeforeDestruction() override;
+  // A series is drawn by its chart's code, which works through the chart
+  // and its other series.
+  void RestsOn(TRestsOn& rests) const override;
 
   // Settings of another series (see above); EConvertError for other sources.
   void Assign(TPersistent* source) override;

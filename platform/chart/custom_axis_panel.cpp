@@ -29,6 +29,11 @@ void TCustomAxisPanel::BeforeDestruction() {
   TCustomControl::BeforeDestruction();
 }
 
+void TCustomAxisPanel::RestsOn(TRestsOn& rests) const {
+  rests.serve(this);
+  for (const TChartSeries* series : series_) rests.serve(series);
+}
+
 TChartSeries* TCustomAxisPanel::GetSeries(int index) const {
   if (index < 0 || index >= SeriesCount()) throw EListError(SListIndexError, {index});
   return series_[static_cast<size_t>(index)];

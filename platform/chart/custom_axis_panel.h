@@ -22,6 +22,8 @@ class TCustomAxisPanel : public TCustomControl {
   explicit TCustomAxisPanel(TComponent* owner);
   ~TCustomAxisPanel() override;
   void BeforeDestruction() override;
+  // The panel's code (drawing above all) works through its series.
+  void RestsOn(TRestsOn& rests) const override;
 
   // ---- series ----
   int SeriesCount() const { return static_cast<int>(series_.size()); }

@@ -1,6 +1,7 @@
 #include "platform/chart/custom_chart.h"
 
 #include "platform/chart/chart_error.h"
+#include "platform/chart/chart_renderer.h"
 #include "platform/graphics/color_ident.h"
 
 ZERVA_PUBLISHED(TCustomChart)
@@ -66,6 +67,8 @@ void TCustomChart::SetAnimatedZoomSteps(int steps) {
   chart_detail::CheckRange("Zoom steps", steps, 1, 100);
   animated_zoom_steps_ = steps;
 }
+
+void TCustomChart::Paint() { DrawChart(this, Canvas(), ClientRect()); }
 
 void TCustomChart::set_margin(int index, int percent) {
   chart_detail::CheckRange("Chart margin", percent, 0, 50);

@@ -4,7 +4,8 @@
 //
 // The chart owns every sub-object it publishes; assigning one copies the
 // given object's settings. Zoom, panning, walls, the gradient and the
-// background picture are stored values only.
+// background picture are stored values only. The chart paints itself as
+// DrawChart draws it.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,10 @@ class TCustomChart : public TCustomAxisPanel {
   void SetTitle(TChartTitle* title) { title_->Assign(title); }
 
   TNotifyEvent OnAfterDraw;
+
+ protected:
+  // Draws the whole chart over the client area.
+  void Paint() override;
 
  private:
   void set_margin(int index, int percent);

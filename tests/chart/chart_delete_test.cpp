@@ -27,6 +27,24 @@ TEST_F(ChartTest, DeletingTheSliceOrTheCubeUnderAnActiveChartLeavesNoFault) {
   }
 }
 
+// The chart's view destroyed with delete leaves the chart as one freed with
+// Free() does: the next access makes a new view, without a slice.
+TEST_F(ChartTest, AViewDeletedLeavesItsChart) {
+  load_grid();
+  for (const char* how : {"Free", "delete"}) {
+    SCOPED_TRACE(how);
+    make_chart();
+    chart->set_active(true);
+    if (std::string(how) == "Free")
+      view()->Free();
+    else
+      delete view();
+    EXPECT_EQ(view()->get_slice(), nullptr);
+    EXPECT_FALSE(chart->get_active());
+    chart.reset();
+  }
+}
+
 // A chart fact destroyed with delete or by a std::unique_ptr leaves the
 // chart as one freed with Free() does, and its name may come back.
 TEST_F(ChartTest, AFactDeletedGoesAsWithFree) {
