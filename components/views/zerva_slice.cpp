@@ -356,9 +356,16 @@ bool TZervaSlice::update_permutation() {
   // values: the engine slice groups by the others alone.
   if (get_active() && dims_->GetActiveDimsCount() != 0 && grouping_differs()) {
     {
-      ChainBracket bracket(chain());
+      ChainBracket bracket(this, chain());
       ActionWorking working(this, OnActionWait, wat_Permute);
       changing_notify(8);
+    }
+    // A slice that the wait handler or a view's listener closed (or whose
+    // cube it closed) has nothing to rebuild, and counts as rotated.
+    if (!holder_) {
+      op.done();
+      chain().notify(0x100);
+      return true;
     }
     const std::vector<int> order = holder_->slice->order();
     const int horizontal = holder_->slice->horizontal_count();
@@ -473,7 +480,12 @@ AnsiString TZervaSlice::get_root_dim() const {
 void TZervaSlice::set_root_dim(const AnsiString& value) {
   const AnsiString name = Trim(value);
   if (name == get_root_dim()) return;
-  ChainBracket bracket(chain());
+  // The move's wait handler, OnRotated and the listeners may free this
+  // slice: the change then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_S_INACTIVE);
+  const TGoingFlag self(this);
+  ChainBracket bracket(this, chain());
   if (name.empty()) {
     dims_->set_root(nullptr);
   } else {
@@ -484,7 +496,7 @@ void TZervaSlice::set_root_dim(const AnsiString& value) {
       set_root_axis(dim->get_axis());
       dim->MoveTo(dim->get_axis(), 0);
     } catch (...) {
-      dims_->set_root(nullptr);
+      if (!self.going()) dims_->set_root(nullptr);
       throw;
     }
   }
