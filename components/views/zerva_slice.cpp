@@ -356,16 +356,13 @@ bool TZervaSlice::update_permutation() {
   // values: the engine slice groups by the others alone.
   if (get_active() && dims_->GetActiveDimsCount() != 0 && grouping_differs()) {
     {
+      // The rebuild needs the engine slice: a wait handler or a view's
+      // listener that closes the slice (or its cube) ends the permutation.
+      TServedOperation active;
+      active.serve_active(this, ERR_S_INACTIVE);
       ChainBracket bracket(this, chain());
       ActionWorking working(this, OnActionWait, wat_Permute);
       changing_notify(8);
-    }
-    // A slice that the wait handler or a view's listener closed (or whose
-    // cube it closed) has nothing to rebuild, and counts as rotated.
-    if (!holder_) {
-      op.done();
-      chain().notify(0x100);
-      return true;
     }
     const std::vector<int> order = holder_->slice->order();
     const int horizontal = holder_->slice->horizontal_count();
