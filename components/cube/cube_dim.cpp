@@ -132,6 +132,9 @@ AnsiString TCubeDim::GetMapped(const Variant& value) const {
   if (mapping->lookup(key, result)) return result;
   TCubeSite* cube = GetSafeSite<TCubeDims>();
   if (cube->OnDimMapping) {
+    // The handler may free this dimension: the mapping then ends there.
+    TServedOperation op;
+    op.serve(this, ERR_FLD_UNBOUND);
     cube->OnDimMapping(cube, const_cast<TCubeDim*>(this), value, result);
     // The handler may have changed the mapping type, which frees the mapping:
     // the answer is kept only in a mapping still in effect.

@@ -43,11 +43,11 @@ ZERVA_PUBLISHED(TZervaCube, Property("Dims", &TZervaCube::get_dims, &TZervaCube:
                 Property("OnDimMapping", &TZervaCube::OnDimMapping))
 
 struct TZervaCube::CubeActionWorking {
-  CubeActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type,
-                    std::unique_ptr<CubeActionWorking> below)
-      : below(std::move(below)), working(sender, handler, type) {}
-  // The elements below end first, then this one.
-  ~CubeActionWorking() noexcept(false) { below.reset(); }
+  CubeActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type)
+      : working(sender, handler, type) {}
+  // The elements below end first, then this one. The handlers' errors pass
+  // on, which a unique_ptr's reset could not do.
+  ~CubeActionWorking() noexcept(false) { delete below.release(); }
 
   std::unique_ptr<CubeActionWorking> below;
   ActionWorking working;
@@ -157,7 +157,7 @@ TZervaCube::~TZervaCube() {
   dims_.reset();
   calc_context_.reset();
   try {
-    waits_.reset();
+    delete waits_.release();
   } catch (...) {
   }
 }
@@ -360,11 +360,16 @@ void TZervaCube::call_notify_event(const TNotifyEvent& event) {
 
 void TZervaCube::do_action_wait(TObject* sender, TWaitActionType type, bool start) {
   if (start) {
-    waits_ = std::make_unique<CubeActionWorking>(sender, OnActionWait, type, std::move(waits_));
+    // A start that fails leaves the waits below open.
+    auto top = std::make_unique<CubeActionWorking>(sender, OnActionWait, type);
+    top->below = std::move(waits_);
+    waits_ = std::move(top);
   } else if (waits_) {
-    std::unique_ptr<CubeActionWorking> top = std::move(waits_);
+    // The handler told of the end may free this cube, and its error (or the
+    // one that ends the operation then) passes on.
+    CubeActionWorking* top = waits_.release();
     waits_ = std::move(top->below);
-    top.reset();
+    delete top;
   }
 }
 

@@ -356,7 +356,11 @@ bool TZervaSlice::update_permutation() {
   // values: the engine slice groups by the others alone.
   if (get_active() && dims_->GetActiveDimsCount() != 0 && grouping_differs()) {
     {
-      ChainBracket bracket(chain());
+      // The rebuild needs the engine slice: a wait handler or a view's
+      // listener that closes the slice (or its cube) ends the permutation.
+      TServedOperation active;
+      active.serve_active(this, ERR_S_INACTIVE);
+      ChainBracket bracket(this, chain());
       ActionWorking working(this, OnActionWait, wat_Permute);
       changing_notify(8);
     }
@@ -473,7 +477,12 @@ AnsiString TZervaSlice::get_root_dim() const {
 void TZervaSlice::set_root_dim(const AnsiString& value) {
   const AnsiString name = Trim(value);
   if (name == get_root_dim()) return;
-  ChainBracket bracket(chain());
+  // The move's wait handler, OnRotated and the listeners may free this
+  // slice: the change then ends there.
+  TServedOperation op;
+  op.serve(this, ERR_S_INACTIVE);
+  const TGoingFlag self(this);
+  ChainBracket bracket(this, chain());
   if (name.empty()) {
     dims_->set_root(nullptr);
   } else {
@@ -484,7 +493,7 @@ void TZervaSlice::set_root_dim(const AnsiString& value) {
       set_root_axis(dim->get_axis());
       dim->MoveTo(dim->get_axis(), 0);
     } catch (...) {
-      dims_->set_root(nullptr);
+      if (!self.going()) dims_->set_root(nullptr);
       throw;
     }
   }
