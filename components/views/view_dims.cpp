@@ -1,9 +1,9 @@
 #include "components/views/view_dims.h"
 
 #include "components/cube/cube_dim.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
-#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_raise.h"
 #include "components/views/chain_bracket.h"
 #include "components/views/zerva_view.h"
