@@ -11,7 +11,8 @@
 // the grid, on a shown form, shows S and D.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <functional>
+#include <utility>
 
 #include "called_events.h"
 #include "components/cube/zerva_cube.h"
@@ -27,7 +28,6 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/panels.h"
 #include "platform/controls/win_const.h"
-#include "platform/controls/window_system.h"
 #include "platform/db/data_source.h"
 #include "platform/db/mem_data_set.h"
 #include "tests/components/grid/pivot_grid/painted_cells.h"
