@@ -1,6 +1,7 @@
 #include "components/views/view_dims.h"
 
 #include "components/cube/cube_dim.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
 #include "components/foundation/zerva_raise.h"
@@ -92,6 +93,10 @@ void TViewDim::Collapse(bool collapse, bool whole) {
   if (!dim) bad_parent();
   const TDimAxis axis_code = get_axis();
   if (!geometric(axis_code)) return;
+  // The wait handler may free or close the view (or what it rests on): the
+  // collapse ends there.
+  TServedOperation op;
+  op.serve_active(v, ERR_V_INACTIVE);
   ActionWorking working(v, v->OnActionWait, wat_Collapse);
   ChainBracket bracket(v->chain());
   TViewAxis* axis = v->get_axis(axis_code);
@@ -104,6 +109,9 @@ void TViewDim::Collapse(bool collapse, bool whole) {
   engine_call([&] {
     for (int level = first; level < end && level < last; ++level) engine.collapse_level(level, collapse);
   });
+  // What is told of the collapse from here on (the view's listeners, the
+  // wait's end) lets it stand.
+  op.done();
   if (v->change_counters() == before) return;
   if (axis->get_drill_down_level() != level_before)
     v->chain().notify(0x6000);

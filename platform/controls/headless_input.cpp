@@ -6,6 +6,7 @@
 #include "platform/controls/system_metrics.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
+#include "platform/rtl/call_out.h"
 
 namespace {
 
@@ -25,6 +26,16 @@ struct TInputState {
 TInputState& state() {
   static TInputState* s = new TInputState;
   return *s;
+}
+
+// Input that a running drag takes is handled as a window message: what the
+// drag starts ends quietly when code it called freed what that serves, and
+// the input counts as taken.
+template <class Take>
+bool drag_takes(Take&& take) {
+  bool taken = true;
+  TMessageDispatch::Run([&] { taken = take(); });
+  return taken;
 }
 
 uint16_t button_key(TMouseButton b) {
@@ -163,14 +174,14 @@ TPoint screen_point(const TControl* control, int x, int y) {
 
 void mouse_move(TPoint screen) {
   SetCursorPos(screen.x, screen.y);
-  if (DragManager::mouse_move(screen)) return;
+  if (drag_takes([&] { return DragManager::mouse_move(screen); })) return;
   route(WM_MOUSEMOVE, screen);
 }
 
 void mouse_down(TPoint screen, TMouseButton button) {
   SetCursorPos(screen.x, screen.y);
   window_system::stamp_message_time();
-  if (DragManager::mouse_down(screen, button)) return;
+  if (drag_takes([&] { return DragManager::mouse_down(screen, button); })) return;
   window_system::set_key(button_key(button), true);
   UINT down = button == mbLeft    ? WM_LBUTTONDOWN
               : button == mbRight ? WM_RBUTTONDOWN
@@ -190,7 +201,7 @@ void mouse_up(TPoint screen, TMouseButton button) {
   SetCursorPos(screen.x, screen.y);
   window_system::stamp_message_time();
   window_system::set_key(button_key(button), false);
-  if (DragManager::mouse_up(screen, button)) return;
+  if (drag_takes([&] { return DragManager::mouse_up(screen, button); })) return;
   UINT up = button == mbLeft ? WM_LBUTTONUP : button == mbRight ? WM_RBUTTONUP : WM_MBUTTONUP;
   TWinControl* window = mouse_target(screen);
   HWND hwnd = window ? window->Handle() : nullptr;
@@ -230,7 +241,7 @@ void key_down(uint16_t vk) {
   if (vk == VK_LSHIFT || vk == VK_RSHIFT) window_system::set_key(VK_SHIFT, true);
   if (vk == VK_LCONTROL || vk == VK_RCONTROL) window_system::set_key(VK_CONTROL, true);
   if (vk == VK_LMENU || vk == VK_RMENU) window_system::set_key(VK_MENU, true);
-  if (DragManager::key_down(vk)) return;
+  if (drag_takes([&] { return DragManager::key_down(vk); })) return;
   HWND target = key_target();
   if (!target) return;
   bool alt = GetKeyState(VK_MENU) < 0;

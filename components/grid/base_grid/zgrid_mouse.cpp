@@ -161,10 +161,12 @@ void TZCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int 
       }
     }
   }
+  // Code told of the press may free the grid.
+  const TGoingFlag self(this);
   try {
     inherited::MouseDown(button, shift, x, y);
   } catch (...) {
-    grid_state_ = gsNormal;
+    if (!self.going()) grid_state_ = gsNormal;
     throw;
   }
 }
@@ -229,10 +231,14 @@ void TZCustomGrid::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TZCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  // Code told of the release (a click) may free the grid.
   struct TNormalAtEnd {
     TZGridState& state;
-    ~TNormalAtEnd() { state = gsNormal; }
-  } normal_at_end{grid_state_};
+    TGoingFlag grid;
+    ~TNormalAtEnd() {
+      if (!grid.going()) state = gsNormal;
+    }
+  } normal_at_end{grid_state_, TGoingFlag(this)};
   switch (grid_state_) {
     case gsSelecting:
       MouseMove(shift, x, y);

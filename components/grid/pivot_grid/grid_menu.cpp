@@ -22,6 +22,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
+#include "platform/rtl/call_out.h"
 #include "support/pvarn/caseless_search.h"
 #include "support/pvarn/utf8.h"
 
@@ -131,7 +132,13 @@ void TZervaGrid::DimMenuPopup(TObject*) {
   set_item(dim_popup_, kMenuSearch, true, true);
 }
 
+// A choice of the menu is the user's input: what it starts ends quietly when
+// code it called freed or closed what that serves.
 void TZervaGrid::DimMenuClick(TObject* sender) {
+  TMessageDispatch::Run([&] { take_menu_choice(sender); });
+}
+
+void TZervaGrid::take_menu_choice(TObject* sender) {
   auto* title = dynamic_cast<TDimFilterItem*>(dim_popup_->PopupComponent());
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (!title || !title->dim() || !item || item->Tag() < kMenuDescending || item->Tag() > kMenuSearch) return;

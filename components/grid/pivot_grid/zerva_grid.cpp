@@ -160,8 +160,14 @@ void TZervaGrid::set_view(TGridView* value) {
   on_change(this, 0x0FFFFFFF);
 }
 
+// The view went otherwise than by set_view (freed or deleted, by the
+// application or by code the library called): the grid shows a fresh one,
+// as after set_view(nullptr), not the cells it kept of the one that went.
 void TZervaGrid::forget_view(TGridView* view) {
-  if (view_ == view) view_ = nullptr;
+  if (view_ != view) return;
+  view_ = nullptr;
+  view->chain().remove(listener_);
+  if (!before_destruction_done_ && !ComponentState().Contains(csDestroying)) on_change(this, 0x0FFFFFFF);
 }
 
 void TZervaGrid::view_deactivated() {
@@ -356,9 +362,14 @@ void TZervaGrid::take_change(TObject* sender, unsigned flags) {
     return;
   }
   ChainBracket bracket(chain_);
+  // The grid's listeners may free the view: the grid then shows a fresh one
+  // (forget_view), and this change is of no view any more.
+  const TGoingFlag view_flag(view);
   chain_.notify(flags);
+  if (view_flag.going()) return;
   if ((flags & 0x81) && view->get_active() && view->get_facts()->visible_count() == 0) {
     view->set_active(false);
+    if (view_flag.going()) return;
     // The view reports its deactivation on the chain that is telling the
     // grid of this change, which delivers nothing meanwhile: it is taken here.
     flags = 0x0FFFFFFF;

@@ -436,11 +436,15 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   void update_dim_scroller(TDimAxis axis, int position, int visible, int right, int top);
   void OnScrollerDim(TObject* sender, TUDBtnType button);
   void update_scrollers_on_size();
+  // The menu item sender's work (grid_menu.cpp).
+  void take_menu_choice(TObject* sender);
   // Painting (grid_paint.cpp).
   TDimCellGlyphs cell_glyphs();
   void WMEraseBkgnd(TMessage& m);
   void WMWindowPosChanged(TMessage& m);
   void ScrollScroll(TObject* sender, TScrollCode code, int& pos);
+  // The view is being destroyed otherwise than by set_view: a fresh one is
+  // shown.
   void forget_view(TGridView* view);
   // Take the view's deactivation when the data area still shows it, its
   // activation when the data area is still hidden.

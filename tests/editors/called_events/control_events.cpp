@@ -84,12 +84,14 @@ TControl* drag_source(Scene& scene) {
 // Drags from source over the sender's middle and drops there; the sender
 // accepts unless the row's handler is its OnDragOver.
 void drag_onto_sender(Scene& scene, TControl* source) {
+  // The sender may go on the first move over it: its middle is taken before.
   const TPoint from = headless::screen_point(source, 5, 5);
+  const TPoint to = middle(scene);
   headless::mouse_down(from);
   headless::mouse_move({from.x + 8, from.y + 8});
-  headless::mouse_move(middle(scene));
-  headless::mouse_move({middle(scene).x + 1, middle(scene).y});
-  headless::mouse_up(middle(scene));
+  headless::mouse_move(to);
+  headless::mouse_move({to.x + 1, to.y});
+  headless::mouse_up({to.x + 1, to.y});
 }
 
 const Firers control_firers({

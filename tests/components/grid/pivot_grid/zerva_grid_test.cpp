@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/foundation/message_catalogue.h"
@@ -58,6 +59,44 @@ TEST_F(PivotTest, ViewSetToNilIsFreedAndMadeAgainOnNextUse) {
   EXPECT_EQ(fresh->Owner(), grid);
   EXPECT_FALSE(fresh->get_active());
   EXPECT_EQ(fresh->get_slice(), nullptr);
+}
+
+// The view freed or deleted otherwise than by View := nil, by the
+// application or by a listener of the grid told of a change: the grid
+// shows a fresh view, as after View := nil, not the cells it kept of the
+// one that went.
+TEST_F(PivotTest, AViewThatWentIsReplacedAsByViewNil) {
+  const struct {
+    const char* how;
+    std::function<void(TGridView*)> end;
+  } ways[] = {
+      {"View := nil", [&](TGridView*) { grid->set_view(nullptr); }},
+      {"Free", [](TGridView* view) { view->Free(); }},
+      {"delete", [](TGridView* view) { delete view; }},
+      {"freed by a listener of the grid",
+       [&](TGridView* view) {
+         notify_listener_t listener{notify_listener_t::TChangeEvent([&view](TObject*, unsigned) {
+           if (view) std::exchange(view, nullptr)->Free();
+         })};
+         grid->chain().add(listener);
+         EXPECT_EQ(message_of([&] { grid->set_outside_bar_bk_color(clRed); }), "");
+         EXPECT_EQ(view, nullptr) << "the listener was not told";
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    slice.reset();
+    cube = std::make_unique<TZervaCube>(nullptr);
+    make_grid_view();
+    grid->set_active(true);
+    ASSERT_GT(painted_cells::expect_grid_shows_view(grid, form, "before"), 0);
+    WRefPassive::TWeakRefBase<TWRefComponent> old(grid->get_view());
+    way.end(grid->get_view());
+    EXPECT_FALSE(old.alive());
+    painted_cells::expect_grid_shows_view(grid, form, "after");
+    EXPECT_FALSE(grid->get_active());
+    EXPECT_EQ(grid->get_view()->get_slice(), nullptr);
+  }
 }
 
 TEST_F(PivotTest, ViewCanOnlyBeSetToNil) {
