@@ -9,11 +9,16 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
 void TCustomControl::PaintWindow(HDC dc) {
   canvas_.Lock();
   canvas_.SetHandle(dc);
+  // A handler the painting calls may free the control: the error that ends
+  // the painting then passes without touching it.
+  const TGoingFlag self(this);
   try {
     Paint();
   } catch (...) {
-    canvas_.SetHandle(nullptr);
-    canvas_.Unlock();
+    if (!self.going()) {
+      canvas_.SetHandle(nullptr);
+      canvas_.Unlock();
+    }
     throw;
   }
   canvas_.SetHandle(nullptr);
