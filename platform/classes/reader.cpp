@@ -829,6 +829,8 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
   TComponent* const outer = reading_;
   SetRoot(root);
   BeginReferences();
+  // A handler told of the loading (a form's OnCreate) may free the root.
+  const TGoingFlag root_going(root);
   try {
     root->state_ << csLoading << csReading;
     if (!name.empty() && !SameText(name, root->Name())) {
@@ -853,13 +855,14 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
       own_loaded_.Clear();
     }
   } catch (...) {
+    const bool root_gone = root_going.going();
     reading_ = outer;
     EndReferences();
-    root->state_ >> csReading;
+    if (!root_gone) root->state_ >> csReading;
     if (loaded_ == &own_loaded_) own_loaded_.Clear();
     if (created) {
       loaded_->Truncate(loaded_before);
-      root->Free();
+      if (!root_gone) root->Free();
     }
     throw;
   }

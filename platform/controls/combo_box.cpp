@@ -45,6 +45,11 @@ class TComboListWindow : public TCustomControl {
   }
 
  protected:
+  void CreateParams(TCreateParams& params) override {
+    TCustomControl::CreateParams(params);
+    params.ExStyle |= WS_EX_NOACTIVATE;  // a click in the list leaves the form active
+  }
+
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override {
     TCustomControl::MouseUp(button, shift, x, y);
     const int index = top_ + (y - 1) / combo_->item_height_;

@@ -318,6 +318,12 @@ TPageControl::TPageControl(TComponent* owner) : TCustomControl(owner) {
   SetBounds(0, 0, 289, 193);
 }
 
+// Deleted, the page control lets its pages go before its controls are
+// freed (freed, it is still whole when each page leaves).
+TPageControl::~TPageControl() {
+  for (TTabSheet* page : pages_) page->page_control_ = nullptr;
+}
+
 TTabSheet* TPageControl::Pages(int index) const {
   if (index < 0 || index >= PageCount()) throw EListError(SListIndexError, {index});
   return pages_[static_cast<size_t>(index)];

@@ -127,6 +127,7 @@ using TTabChangingEvent = TClosure<void(TObject* Sender, bool& AllowChange)>;
 class TPageControl : public TCustomControl {
   ZERVA_CLASS(TPageControl, TCustomControl)
   explicit TPageControl(TComponent* owner);
+  ~TPageControl() override;
 
   int PageCount() const { return static_cast<int>(pages_.size()); }
   // EListError outside 0..PageCount()-1.

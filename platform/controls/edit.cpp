@@ -152,7 +152,11 @@ void TCustomEdit::text_changed() {
   if (ComponentState().Contains(csLoading)) return;
   TWinControl* parent = Parent();
   if (HandleAllocated() && parent && parent->HandleAllocated()) {
+    // The parent's handling of the notice ends quietly when OnChange frees
+    // the edit; the change that made it must end too.
+    const TGoingFlag self(this);
     SendMessage(parent->Handle(), WM_COMMAND, static_cast<WPARAM>(EN_CHANGE) << 16, reinterpret_cast<LPARAM>(Handle()));
+    if (self.destroyed()) EndOperation(self);
     return;
   }
   Change();

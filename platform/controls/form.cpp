@@ -44,6 +44,7 @@ constexpr int kMaxModalRounds = 64;
 }  // namespace
 
 TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
+  DeleteRunsBeforeDelete();
   SetControlStyle(ControlStyle() << csAcceptsControls);
   SetColor(clBtnFace);
   TWinControl::SetVisible(false);
@@ -53,6 +54,21 @@ TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
 void TCustomForm::BeforeDestruction() {
   if (!ComponentState().Contains(csDestroying) && OnDestroy) OnDestroy(this);
   TCustomControl::BeforeDestruction();
+}
+
+// A form deleted tells OnDestroy as a freed one does. An error of the
+// handler cannot keep the form: it goes to the application's handling,
+// where there is one.
+void TCustomForm::BeforeDelete() noexcept {
+  if (ComponentState().Contains(csDestroying) || !OnDestroy) return;
+  try {
+    OnDestroy(this);
+  } catch (...) {
+    try {
+      if (Application) Application->HandleException(this);
+    } catch (...) {
+    }
+  }
 }
 
 void TCustomForm::Loaded() {
@@ -171,12 +187,18 @@ void TCustomForm::Show() {
   }
   if (!Parent()) window_system::raise_window(Handle());
   focus_first();
-  if (OnActivate) OnActivate(this);
+  // A top-level form becomes the active window (WM_ACTIVATE fires
+  // OnActivate); an embedded one has no activation of its own.
+  if (!Parent())
+    SetActiveWindow(Handle());
+  else if (OnActivate)
+    OnActivate(this);
 }
 
 void TCustomForm::Hide() {
   if (!Visible()) return;
   TWinControl::SetVisible(false);
+  if (HandleAllocated() && GetActiveWindow() == Handle()) SetActiveWindow(nullptr);
   DoHide();
 }
 
@@ -251,6 +273,13 @@ void TCustomForm::Dispatch(TMessage& m) {
       return;
     case WM_CLOSE:
       Close();
+      return;
+    case WM_ACTIVATE:
+      if (m.WParam == WA_INACTIVE) {
+        if (OnDeactivate) OnDeactivate(this);
+      } else if (OnActivate) {
+        OnActivate(this);
+      }
       return;
     case CM_CHILDKEY: {
       // Every key pressed in the form passes here first: KeyPreview shows

@@ -2,6 +2,11 @@
 // modelessly (Show) or modally (ShowModal), and TFrame, a reusable panel of
 // controls that lives inside another window.
 //
+// A top-level form shown becomes the active window (window_system.h) and
+// fires OnActivate; it fires OnDeactivate when another window is activated
+// or it is hidden. OnDestroy fires however the form goes, Free or delete,
+// unless its owner frees it.
+//
 // Both are built in two phases (form_stream.h): the object is constructed
 // completely, then its stored layout is read into it, so handlers bound by
 // name and Loaded overrides reach the real class.
@@ -106,6 +111,7 @@ class TCustomForm : public TCustomControl {
   void BeforeDestruction() override;
 
  protected:
+  void BeforeDelete() noexcept override;
   virtual void DoShow();
   virtual void DoHide();
   virtual void DoClose(TCloseAction& action);

@@ -28,16 +28,6 @@ TInputState& state() {
   return *s;
 }
 
-// Input that a running drag takes is handled as a window message: what the
-// drag starts ends quietly when code it called freed what that serves, and
-// the input counts as taken.
-template <class Take>
-bool drag_takes(Take&& take) {
-  bool taken = true;
-  TMessageDispatch::Run([&] { taken = take(); });
-  return taken;
-}
-
 uint16_t button_key(TMouseButton b) {
   return b == mbLeft ? VK_LBUTTON : b == mbRight ? VK_RBUTTON : VK_MBUTTON;
 }
@@ -113,6 +103,16 @@ bool is_double_click(HWND hwnd, UINT down_msg, TPoint screen) {
   return dbl;
 }
 
+// The drag manager takes input first, as the window that captures the mouse
+// during a drag would: a window message's handling, which ends quietly when
+// a handler frees what the drag works on. Answers whether it took the input.
+template <class Take>
+bool to_drag(Take&& take) {
+  bool taken = true;
+  TMessageDispatch::Run([&] { taken = take(); });
+  return taken;
+}
+
 char translate(uint16_t vk) {
   bool shift = GetKeyState(VK_SHIFT) < 0;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -174,14 +174,14 @@ TPoint screen_point(const TControl* control, int x, int y) {
 
 void mouse_move(TPoint screen) {
   SetCursorPos(screen.x, screen.y);
-  if (drag_takes([&] { return DragManager::mouse_move(screen); })) return;
+  if (to_drag([&] { return DragManager::mouse_move(screen); })) return;
   route(WM_MOUSEMOVE, screen);
 }
 
 void mouse_down(TPoint screen, TMouseButton button) {
   SetCursorPos(screen.x, screen.y);
   window_system::stamp_message_time();
-  if (drag_takes([&] { return DragManager::mouse_down(screen, button); })) return;
+  if (to_drag([&] { return DragManager::mouse_down(screen, button); })) return;
   window_system::set_key(button_key(button), true);
   UINT down = button == mbLeft    ? WM_LBUTTONDOWN
               : button == mbRight ? WM_RBUTTONDOWN
@@ -189,10 +189,12 @@ void mouse_down(TPoint screen, TMouseButton button) {
   TWinControl* window = mouse_target(screen);
   UINT msg = down;
   if (window && is_double_click(window->Handle(), down, screen)) msg = down + 2;
-  if (window && !GetCapture()) {  // a press brings its top-level window to the front
+  if (window && !GetCapture()) {  // a press brings its top-level window to the front and activates it
     TWinControl* top = window;
     while (top->Parent()) top = top->Parent();
-    window_system::raise_window(top->Handle());
+    const HWND top_window = top->Handle();
+    window_system::raise_window(top_window);
+    if (!(GetWindowLong(top_window, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) SetActiveWindow(top_window);
   }
   route(msg, screen);
 }
@@ -201,7 +203,7 @@ void mouse_up(TPoint screen, TMouseButton button) {
   SetCursorPos(screen.x, screen.y);
   window_system::stamp_message_time();
   window_system::set_key(button_key(button), false);
-  if (drag_takes([&] { return DragManager::mouse_up(screen, button); })) return;
+  if (to_drag([&] { return DragManager::mouse_up(screen, button); })) return;
   UINT up = button == mbLeft ? WM_LBUTTONUP : button == mbRight ? WM_RBUTTONUP : WM_MBUTTONUP;
   TWinControl* window = mouse_target(screen);
   HWND hwnd = window ? window->Handle() : nullptr;
@@ -241,7 +243,7 @@ void key_down(uint16_t vk) {
   if (vk == VK_LSHIFT || vk == VK_RSHIFT) window_system::set_key(VK_SHIFT, true);
   if (vk == VK_LCONTROL || vk == VK_RCONTROL) window_system::set_key(VK_CONTROL, true);
   if (vk == VK_LMENU || vk == VK_RMENU) window_system::set_key(VK_MENU, true);
-  if (drag_takes([&] { return DragManager::key_down(vk); })) return;
+  if (to_drag([&] { return DragManager::key_down(vk); })) return;
   HWND target = key_target();
   if (!target) return;
   bool alt = GetKeyState(VK_MENU) < 0;

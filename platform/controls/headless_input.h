@@ -7,7 +7,7 @@
 // captures the mouse. A second press of a button on the same window within
 // the double-click time and rectangle is WM_xBUTTONDBLCLK when the window's
 // class has CS_DBLCLKS; a press raises its top-level window above the
-// others. The window passes the message to the non-windowed
+// others and activates it (unless it is WS_EX_NOACTIVATE). The window passes the message to the non-windowed
 // child under the point (win_control.h). CM_MOUSEENTER and CM_MOUSELEAVE
 // follow the control under the mouse; releasing the right button sends
 // WM_CONTEXTMENU. The wheel goes to the focused window (else the window

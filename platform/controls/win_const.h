@@ -65,6 +65,8 @@ inline constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
 inline constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr uint32_t WS_EX_CLIENTEDGE = 0x00000200;
 inline constexpr uint32_t WS_EX_CONTROLPARENT = 0x00010000;
+// A top-level window that a mouse press does not activate (a drop-down list).
+inline constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
 inline constexpr uint32_t CS_VREDRAW = 0x0001;
 inline constexpr uint32_t CS_HREDRAW = 0x0002;
 inline constexpr uint32_t CS_DBLCLKS = 0x0008;

@@ -227,10 +227,13 @@ void TWinControl::align_children(TControl* control) {
   aligning_ = true;
   TRect rect = ClientRect();
   AdjustClientRect(rect);
+  // A child's handler may free this control (its OnResize the form): the
+  // error that ends the layout then passes without touching it.
+  const TGoingFlag self(this);
   try {
     AlignControls(control, rect);
   } catch (...) {
-    aligning_ = false;
+    if (!self.going()) aligning_ = false;
     throw;
   }
   aligning_ = false;

@@ -53,6 +53,7 @@ struct TWindowSystem {
   DWORD now = kClockStart;
   DWORD message_time = kClockStart;
   HWND focus = nullptr;
+  HWND active = nullptr;
   HWND capture = nullptr;
   TControl* capture_control = nullptr;
   std::array<uint8_t, 256> keys{};  // bit 7: down, bit 0: toggled
@@ -318,6 +319,21 @@ HWND GetFocus() {
   return ws().focus;
 }
 
+HWND GetActiveWindow() {
+  return ws().active;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+  auto& s = ws();
+  HWND old = s.active;
+  if (hwnd == old || (hwnd && !IsWindow(hwnd))) return old;
+  s.active = hwnd;
+  if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+  // The window left may have activated another meanwhile.
+  if (hwnd && s.active == hwnd) SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+  return old;
+}
+
 TWinControl* FocusedControl() {
   return FindControl(ws().focus);
 }
@@ -554,6 +570,7 @@ void reset() {
   s.posted.clear();
   s.timers.clear();
   s.focus = nullptr;
+  s.active = nullptr;
   s.capture = nullptr;
   s.capture_control = nullptr;
   s.keys.fill(0);
@@ -594,6 +611,7 @@ void unregister_window(HWND hwnd) {
   // of windows stays linear.
   std::erase_if(s.timers, [&](const TWindowTimer& t) { return t.hwnd == hwnd; });
   if (s.focus == hwnd) s.focus = nullptr;
+  if (s.active == hwnd) s.active = nullptr;
   if (s.capture == hwnd) {
     s.capture = nullptr;
     s.capture_control = nullptr;

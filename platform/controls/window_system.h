@@ -86,6 +86,14 @@ HWND GetFocus();
 HWND SetFocus(HWND hwnd);
 // The control the focus is in, or null.
 TWinControl* FocusedControl();
+// The active window: the top-level window the user works in. Activating
+// another first tells the one active before (WM_ACTIVATE WA_INACTIVE,
+// LParam the window activated), then the new one (WA_ACTIVE, LParam the
+// one left); a mouse press activates the top-level window it lands in.
+// Answers the window active before. A destroyed window is just no longer
+// active.
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND hwnd);
 HWND GetCapture();
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();

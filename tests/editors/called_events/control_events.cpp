@@ -1,22 +1,19 @@
 // The events every control has: mouse, keys, focus, size and dragging,
 // fired by input on a shown form (and the size by a call).
-#include "called_events.h"
+#include "control_scene.h"
 #include "platform/controls/common_controls.h"
-#include "platform/controls/form.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/panels.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 
 namespace called_events::controls {
-namespace {
 
-// A form on the screen; sender, of class cls, fills most of it (a page
-// on a page control, a tool button on a tool bar).
-TControl* place(Scene& scene, TMetaClass* cls) {
+TControl* place(Scene& scene, TMetaClass* cls, const std::function<void(TControl*)>& prepare) {
   if (cls->InheritsFrom(TCustomForm::StaticClass())) {
     auto* form = scene.root(static_cast<TCustomForm*>(cls->CreateInstance(nullptr)));
     form->SetBounds(100, 100, 300, 200);
+    if (prepare) prepare(form);
     form->Show();
     scene.sender = form;
     return form;
@@ -37,32 +34,39 @@ TControl* place(Scene& scene, TMetaClass* cls) {
   auto* control = static_cast<TControl*>(cls->CreateInstance(form));
   if (auto* page = dynamic_cast<TTabSheet*>(control)) page->SetPageControl(static_cast<TPageControl*>(parent));
   control->SetParent(parent);
-  control->SetBounds(10, 10, 120, 60);
+  // The tool bar places its buttons.
+  if (!dynamic_cast<TToolButton*>(control)) control->SetBounds(10, 10, 120, 60);
   control->SetVisible(true);
+  if (prepare) prepare(control);
   form->Show();
   scene.sender = control;
   return control;
 }
 
+void set_up(Scene& scene, TMetaClass* cls) { place(scene, cls); }
+
 TControl* sender_control(Scene& scene) { return static_cast<TControl*>(scene.sender); }
+
+TCustomForm* sender_form(Scene& scene) { return GetParentForm(sender_control(scene)); }
+
+TPoint point_in(Scene& scene, int x, int y) { return headless::screen_point(sender_control(scene), x, y); }
 
 TPoint middle(Scene& scene) {
   const TControl* c = sender_control(scene);
-  return headless::screen_point(c, c->Width() / 2, c->Height() / 2);
+  return point_in(scene, c->Width() / 2, c->Height() / 2);
 }
 
-void set_up(Scene& scene, TMetaClass* cls) { place(scene, cls); }
-
-// A focusable sender, focused: keys go to it.
 void focus(Scene& scene) {
   if (auto* w = dynamic_cast<TWinControl*>(scene.sender)) w->SetFocus();
 }
 
+void paint(Scene&) { PaintInvalidWindows(); }
+
+namespace {
+
 // A second control of the form that takes the focus away from the sender.
 TWinControl* other(Scene& scene) {
-  TControl* c = sender_control(scene);
-  TWinControl* form = c->Parent() ? c->Parent() : static_cast<TWinControl*>(c);
-  while (form->Parent()) form = form->Parent();
+  TCustomForm* form = sender_form(scene);
   auto* edit = new TEdit(form);
   edit->SetParent(form);
   edit->SetBounds(200, 150, 60, 20);
@@ -71,9 +75,7 @@ TWinControl* other(Scene& scene) {
 
 // A panel of the form whose mouse press starts a drag at once.
 TControl* drag_source(Scene& scene) {
-  TControl* c = sender_control(scene);
-  TWinControl* form = c->Parent() ? c->Parent() : static_cast<TWinControl*>(c);
-  while (form->Parent()) form = form->Parent();
+  TCustomForm* form = sender_form(scene);
   auto* source = new TPanel(form);
   source->SetParent(form);
   source->SetBounds(200, 150, 60, 40);
@@ -84,20 +86,27 @@ TControl* drag_source(Scene& scene) {
 // Drags from source over the sender's middle and drops there; the sender
 // accepts unless the row's handler is its OnDragOver.
 void drag_onto_sender(Scene& scene, TControl* source) {
-  // The sender may go on the first move over it: its middle is taken before.
   const TPoint from = headless::screen_point(source, 5, 5);
-  const TPoint to = middle(scene);
+  const TPoint to = middle(scene);  // the sender may go on the way
   headless::mouse_down(from);
   headless::mouse_move({from.x + 8, from.y + 8});
   headless::mouse_move(to);
   headless::mouse_move({to.x + 1, to.y});
-  headless::mouse_up({to.x + 1, to.y});
+  headless::mouse_up(to);
+}
+
+// Buttons (and up-down buttons) take a quick second press as another click:
+// their windows are made without double clicks. An application that wants
+// a button's double click gives it csDoubleClicks before the window is
+// made; then the user's double click fires OnDblClick.
+void set_up_double_clicks(Scene& scene, TMetaClass* cls) {
+  place(scene, cls, [](TControl* c) { c->SetControlStyle(c->ControlStyle() << csDoubleClicks); });
 }
 
 const Firers control_firers({
     {TControl::StaticClass(), "OnClick", set_up, [](Scene& s) { headless::click(middle(s)); }, true, true},
-    {TControl::StaticClass(), "OnDblClick", set_up, [](Scene& s) { headless::double_click(middle(s)); }, true,
-     true},
+    {TControl::StaticClass(), "OnDblClick", set_up_double_clicks,
+     [](Scene& s) { headless::double_click(middle(s)); }, true, true},
     {TControl::StaticClass(), "OnMouseDown", set_up,
      [](Scene& s) {
        const TPoint p = middle(s);

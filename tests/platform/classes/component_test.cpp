@@ -333,6 +333,63 @@ TEST(ComponentNamesTest, FreeingTogetherWithSiblingsActingOnRemovals) {
       }
 }
 
+// Frees the component it is told leaves it, then passes the notice on, as
+// overrides do.
+class TFreeingOwner : public TComponent {
+ public:
+  using TComponent::TComponent;
+  bool by_delete = false;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    if (operation == opRemove) {
+      if (by_delete)
+        delete component;
+      else
+        component->Free();
+    }
+    TComponent::Notification(component, operation);
+  }
+};
+
+class TCounted : public TComponent {
+ public:
+  TCounted(TComponent* owner, int& destroyed) : TComponent(owner), destroyed_(destroyed) {}
+  ~TCounted() override { ++destroyed_; }
+
+ private:
+  int& destroyed_;
+};
+
+// An owner told that a component leaves it (taken out, or moved to another
+// owner) frees or deletes it in Notification and then passes the notice on:
+// the component goes once, the owner's other components hear of its
+// removal once, before it went, and nothing reads it afterwards; the move
+// ends with the library's error, as nothing is left to move.
+TEST_F(ComponentTest, NotificationOverrideFreesTheLeavingComponentThenPassesTheNoticeOn) {
+  for (const bool move : {false, true})
+    for (const bool by_delete : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (move ? "moved" : "taken out") << (by_delete ? ", deleted" : ", freed"));
+      TOwnedPtr<TComponent> other(new TComponent(nullptr));
+      TOwnedPtr<TFreeingOwner> owner(new TFreeingOwner(nullptr));
+      owner->by_delete = by_delete;
+      new TProbe(owner.get(), "Sibling");
+      int destroyed = 0;
+      TComponent* leaving = new TCounted(owner.get(), destroyed);
+      heard.clear();
+      if (move)
+        EXPECT_THROW(other->InsertComponent(leaving), EInvalidOperation);
+      else
+        owner->RemoveComponent(leaving);
+      EXPECT_EQ(destroyed, 1);
+      EXPECT_EQ(owner->ComponentCount(), 1);
+      EXPECT_EQ(other->ComponentCount(), 0);
+      EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                              [](const std::string& h) { return h.rfind("Sibling -", 0) == 0; }),
+                1);
+    }
+}
+
 TEST_F(ComponentTest, StatesAreVisible) {
   TOwnedPtr<TProbe> root(new TProbe(nullptr, "Root"));
   auto* a = new TProbe(root.get(), "A");

@@ -1,9 +1,15 @@
 // Forms and frames: reading a stored layout into a constructed instance,
-// handlers bound by name, the scripted modal loop, closing and positioning.
+// handlers bound by name, the scripted modal loop, closing, positioning,
+// activation and destruction.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/classes/class_registry.h"
 #include "platform/classes/method_table.h"
+#include "platform/controls/application.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/form.h"
@@ -221,6 +227,68 @@ TEST_F(FormTest, FrameReadFromItsLayoutLivesOnAForm) {
   EXPECT_EQ(frame->Top(), form->ClientHeight() - 60);
   headless::click(headless::screen_point(apply, 5, 5));
   EXPECT_EQ(frame->applied, 1);
+}
+
+// A shown form is the active window, until another one is shown or
+// pressed, or it is hidden; each form hears each change once.
+TEST_F(FormTest, OneFormAtATimeIsActive) {
+  std::vector<std::string> heard;
+  TOwnedPtr<TForm> left(new TForm(nullptr)), right(new TForm(nullptr));
+  left->SetBounds(0, 0, 200, 100);
+  right->SetBounds(300, 0, 200, 100);
+  for (TForm* f : {left.get(), right.get()}) {
+    const std::string name = f == left.get() ? "left" : "right";
+    f->OnActivate = [&heard, name](TObject*) { heard.push_back(name + " +"); };
+    f->OnDeactivate = [&heard, name](TObject*) { heard.push_back(name + " -"); };
+  }
+  left->Show();
+  right->Show();
+  headless::click(headless::screen_point(left.get(), 10, 10));
+  headless::click(headless::screen_point(left.get(), 30, 10));  // active already
+  left->Show();
+  left->Hide();
+  EXPECT_EQ(heard, (std::vector<std::string>{"left +", "left -", "right +", "right -", "left +", "left -"}));
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+// OnDestroy is told however the form goes, Free or delete, and its handler
+// may delete the form again: the form goes once, with its window.
+TEST_F(FormTest, OnDestroyMayDeleteTheFormItTellsOf) {
+  for (const bool by_delete : {false, true}) {
+    SCOPED_TRACE(by_delete ? "deleted" : "freed");
+    auto* doomed = new TForm(nullptr);
+    auto* button = new TButton(doomed);
+    button->SetParent(doomed);
+    doomed->Show();
+    const size_t windows = headless::top_level_count();
+    int told = 0;
+    doomed->OnDestroy = [&](TObject* sender) {
+      ++told;
+      EXPECT_EQ(sender, doomed);
+      delete doomed;
+    };
+    if (by_delete)
+      delete doomed;
+    else
+      doomed->Free();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(headless::top_level_count(), windows - 1);
+  }
+}
+
+// An error of OnDestroy cannot keep a deleted form: the form goes, and the
+// application shows the error.
+TEST_F(FormTest, OnDestroyErrorOfADeletedFormReachesTheApplication) {
+  TApplication app(nullptr);
+  struct TCurrent {
+    TApplication* kept;
+    ~TCurrent() { Application = kept; }
+  } current{std::exchange(Application, &app)};
+  auto* doomed = new TForm(nullptr);
+  doomed->OnDestroy = [](TObject*) { throw EInvalidOperation("The log cannot be closed"); };
+  delete doomed;
+  ASSERT_EQ(headless::message_boxes().size(), 1u);
+  EXPECT_EQ(headless::message_boxes()[0].Text, "The log cannot be closed.");
 }
 
 TEST_F(FormTest, HostileStreamsRaiseAndLeaveNothingBehind) {

@@ -366,4 +366,25 @@ TEST_F(StandardControlsTest, ToolBarLaysOutButtonsAndGroupsChecks) {
   EXPECT_TRUE(second->Down());
 }
 
+// A page control deleted (not freed) takes its pages with it as a freed one
+// does, and the form they belong to keeps none of them.
+TEST_F(StandardControlsTest, PageControlGoesWithItsPagesFreedOrDeleted) {
+  for (const bool by_delete : {false, true}) {
+    SCOPED_TRACE(by_delete ? "deleted" : "freed");
+    auto* pages = add<TPageControl>(10, 10, 200, 150);
+    for (const char* caption : {"One", "Two", "Three"}) {
+      auto* page = new TTabSheet(form.get());
+      page->SetCaption(caption);
+      page->SetPageControl(pages);
+    }
+    pages->SetActivePage(pages->Pages(1));
+    const int before = form->ComponentCount();
+    if (by_delete)
+      delete pages;
+    else
+      pages->Free();
+    EXPECT_EQ(form->ComponentCount(), before - 4);
+  }
+}
+
 }  // namespace
