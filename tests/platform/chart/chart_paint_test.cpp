@@ -83,29 +83,37 @@ TEST_F(ChartPaintTest, PaintsAsDrawChartDraws) {
   EXPECT_GT(pixels_of(kBarColour), 0);
 }
 
-// The bar series freed by its own handler, before its bars or from its
-// first mark: the paint ends quietly, the chart forgets the series, and
-// the next paint shows the line alone.
-TEST_F(ChartPaintTest, ASeriesFreedByItsHandlerIsGoneFromTheNextPaint) {
+// The bar series or the chart freed by the bar series' handler, before its
+// bars or from its first mark: the paint ends quietly. A chart left forgets
+// the series, and its next paint shows the line alone.
+TEST_F(ChartPaintTest, WhatAHandlerFreesIsGoneFromTheNextPaint) {
   for (const char* event : {"OnBeforeDrawValues", "OnGetMarkText"}) {
-    SCOPED_TRACE(event);
-    TearDown();
-    SetUp();
-    TBarSeries* doomed = bars;
-    int calls = 0;
-    if (std::string(event) == "OnBeforeDrawValues")
-      bars->OnBeforeDrawValues = [&](TObject*) { ++calls, doomed->Free(); };
-    else
-      bars->OnGetMarkText = [&](TChartSeries*, int, AnsiString&) { ++calls, doomed->Free(); };
-    EXPECT_NO_THROW(PaintInvalidWindows());
-    EXPECT_EQ(calls, 1);
-    ASSERT_EQ(chart->SeriesCount(), 1);
-    EXPECT_EQ(chart->GetSeries(0), line);
-    chart->Invalidate();
-    PaintInvalidWindows();
-    EXPECT_TRUE(shows_as_drawn());
-    EXPECT_GT(pixels_of(kLineColour), 0);
-    EXPECT_EQ(pixels_of(kBarColour), 0);
+    for (bool free_chart : {false, true}) {
+      SCOPED_TRACE(std::string(event) + (free_chart ? " frees the chart" : " frees the series"));
+      TearDown();
+      SetUp();
+      TComponent* doomed = free_chart ? static_cast<TComponent*>(chart) : bars;
+      int calls = 0;
+      if (std::string(event) == "OnBeforeDrawValues")
+        bars->OnBeforeDrawValues = [&](TObject*) { ++calls, doomed->Free(); };
+      else
+        bars->OnGetMarkText = [&](TChartSeries*, int, AnsiString&) { ++calls, doomed->Free(); };
+      EXPECT_NO_THROW(PaintInvalidWindows());
+      EXPECT_EQ(calls, 1);
+      if (free_chart) {
+        EXPECT_EQ(form->ControlCount(), 0);
+        form->Invalidate();
+        EXPECT_NO_THROW(PaintInvalidWindows());
+        continue;
+      }
+      ASSERT_EQ(chart->SeriesCount(), 1);
+      EXPECT_EQ(chart->GetSeries(0), line);
+      chart->Invalidate();
+      PaintInvalidWindows();
+      EXPECT_TRUE(shows_as_drawn());
+      EXPECT_GT(pixels_of(kLineColour), 0);
+      EXPECT_EQ(pixels_of(kBarColour), 0);
+    }
   }
 }
 
