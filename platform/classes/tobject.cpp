@@ -51,6 +51,10 @@ TMetaClass* TObject::StaticClass() {
   return meta;
 }
 
+void TRestsOn::list(const TObject* object) {
+  if (std::find(listed_->begin(), listed_->end(), object) == listed_->end()) listed_->push_back(object);
+}
+
 void ServeCaller(TServedSet& set, const TObject* object) {
   // An object on its way out serves nothing (and its type may have gone).
   if (TGoingFlag(object).going()) return;

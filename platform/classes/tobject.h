@@ -96,7 +96,9 @@ class TRestsOn {
   void serve_active(const T* object, TServedRaise raise, int err);
 
  private:
-  bool listing(const TObject* object);
+  // Adds object to the listing (asked only while listing: kept out of the
+  // served path, which every call out takes).
+  [[gnu::noinline]] void list(const TObject* object);
 
   TServedSet* set_ = nullptr;
   std::vector<const TObject*>* listed_ = nullptr;
@@ -193,21 +195,22 @@ class TGoingFlag {
   const unsigned char* flags_ = nullptr;
 };
 
-inline bool TRestsOn::listing(const TObject* object) {
-  if (!listed_) return false;
-  if (std::find(listed_->begin(), listed_->end(), object) == listed_->end()) listed_->push_back(object);
-  return true;
-}
-
 inline void TRestsOn::serve(const TObject* object, TServedRaise raise, int err) {
-  if (object && !listing(object)) set_->add(&object->flags_, object, raise, err);
+  if (!object) return;
+  if (listed_) [[unlikely]]
+    list(object);
+  else
+    set_->add(&object->flags_, object, raise, err);
 }
 
 template <class T>
 void TRestsOn::serve_active(const T* object, TServedRaise raise, int err) {
   if (!object) return;
   const TObject* base = object;
-  if (listing(base)) return;
+  if (listed_) [[unlikely]] {
+    list(base);
+    return;
+  }
   set_->add(&base->flags_, object, raise, err,
             [](const void* o) -> unsigned long { return static_cast<const T*>(o)->activation(); });
 }
