@@ -44,28 +44,34 @@ void rounds(benchmark::State& state, const std::function<void()>& round) {
   state.counters["rss_growth_MB"] = resident_mb() - start;
 }
 
-// Four named components made and freed.
+// count named components, made under one owner and freed with it.
 void make_and_free_named(int count) {
   auto* owner = new TComponent(nullptr);
   for (int i = 0; i < count; ++i) (new TComponent(owner))->SetName("Part" + std::to_string(i));
   owner->Free();
 }
 
+// A form on the screen, freed with the input state at the end.
+struct ShownForm {
+  ShownForm() { form->SetBounds(100, 100, 300, 200); }
+  ~ShownForm() {
+    form->Free();
+    headless::reset();
+  }
+  ShownForm(const ShownForm&) = delete;
+  ShownForm& operator=(const ShownForm&) = delete;
+  TForm* form = new TForm(nullptr);
+};
+
 // A form with an edit whose OnChange makes and frees 4 named components.
-struct EditForm {
+struct EditForm : ShownForm {
   EditForm() {
-    form->SetBounds(100, 100, 300, 200);
     edit->SetParent(form);
     edit->SetBounds(10, 10, 200, 24);
     edit->OnChange = [](TObject*) { make_and_free_named(4); };
     form->Show();
     edit->SetFocus();
   }
-  ~EditForm() {
-    form->Free();
-    headless::reset();
-  }
-  TForm* form = new TForm(nullptr);
   TEdit* edit = new TEdit(form);
 };
 
@@ -81,9 +87,8 @@ void BM_EditChangeByTyping(benchmark::State& state) {
 }
 
 // A form with a button whose OnClick makes a dialog of 20 edits and frees it.
-struct ButtonForm {
+struct ButtonForm : ShownForm {
   ButtonForm() {
-    form->SetBounds(100, 100, 300, 200);
     button->SetParent(form);
     button->SetBounds(10, 10, 80, 24);
     button->OnClick = [](TObject*) {
@@ -97,11 +102,6 @@ struct ButtonForm {
     };
     form->Show();
   }
-  ~ButtonForm() {
-    form->Free();
-    headless::reset();
-  }
-  TForm* form = new TForm(nullptr);
   TButton* button = new TButton(form);
 };
 
@@ -117,9 +117,8 @@ void BM_ButtonClickedMakesAndFreesADialog(benchmark::State& state) {
 }
 
 // A panel whose OnMouseMove makes an owner of 1,000 components and frees it.
-struct MoveForm {
+struct MoveForm : ShownForm {
   MoveForm() {
-    form->SetBounds(100, 100, 300, 200);
     panel->SetParent(form);
     panel->SetBounds(10, 10, 200, 100);
     panel->OnMouseMove = [](TObject*, TShiftState, int, int) {
@@ -129,11 +128,6 @@ struct MoveForm {
     };
     form->Show();
   }
-  ~MoveForm() {
-    form->Free();
-    headless::reset();
-  }
-  TForm* form = new TForm(nullptr);
   TPanel* panel = new TPanel(form);
 };
 

@@ -125,8 +125,6 @@ void TZervaGrid::BeforeDestruction() {
   TWRefControl::BeforeDestruction();
 }
 
-// A grid deleted without Free() goes the same way while its members are
-// still alive: its children and its view call back into it.
 void TZervaGrid::RestsOn(TRestsOn& rests) const {
   rests.serve(this);
   if (!view_) return;
@@ -136,6 +134,8 @@ void TZervaGrid::RestsOn(TRestsOn& rests) const {
   if (slice) RestsOnComponent(rests, slice->get_cube(), ERR_C_INACTIVE);
 }
 
+// A grid deleted without Free() goes the same way while its members are
+// still alive: its children and its view call back into it.
 TZervaGrid::~TZervaGrid() { BeforeDestruction(); }
 
 // ---- the view

@@ -103,6 +103,15 @@ void set_up_double_clicks(Scene& scene, TMetaClass* cls) {
   place(scene, cls, [](TControl* c) { c->SetControlStyle(c->ControlStyle() << csDoubleClicks); });
 }
 
+// Drags the sender a little way and drops it there.
+void drag_sender_away(Scene& scene) {
+  sender_control(scene)->SetDragMode(dmAutomatic);
+  const TPoint p = middle(scene);
+  headless::mouse_down(p);
+  headless::mouse_move({p.x + 8, p.y + 8});
+  headless::mouse_up({p.x + 8, p.y + 8});
+}
+
 const Firers control_firers({
     {TControl::StaticClass(), "OnClick", set_up, [](Scene& s) { headless::click(middle(s)); }, true, true},
     {TControl::StaticClass(), "OnDblClick", set_up_double_clicks,
@@ -124,24 +133,8 @@ const Firers control_firers({
      true, true},
     {TControl::StaticClass(), "OnResize", set_up,
      [](Scene& s) { sender_control(s)->SetBounds(10, 10, 140, 70); }, false, true},
-    {TControl::StaticClass(), "OnStartDrag", set_up,
-     [](Scene& s) {
-       sender_control(s)->SetDragMode(dmAutomatic);
-       const TPoint p = middle(s);
-       headless::mouse_down(p);
-       headless::mouse_move({p.x + 8, p.y + 8});
-       headless::mouse_up({p.x + 8, p.y + 8});
-     },
-     true, true},
-    {TControl::StaticClass(), "OnEndDrag", set_up,
-     [](Scene& s) {
-       sender_control(s)->SetDragMode(dmAutomatic);
-       const TPoint p = middle(s);
-       headless::mouse_down(p);
-       headless::mouse_move({p.x + 8, p.y + 8});
-       headless::mouse_up({p.x + 8, p.y + 8});
-     },
-     true, true},
+    {TControl::StaticClass(), "OnStartDrag", set_up, drag_sender_away, true, true},
+    {TControl::StaticClass(), "OnEndDrag", set_up, drag_sender_away, true, true},
     {TControl::StaticClass(), "OnDragOver", set_up, [](Scene& s) { drag_onto_sender(s, drag_source(s)); }, true,
      true},
     {TControl::StaticClass(), "OnDragDrop", set_up,

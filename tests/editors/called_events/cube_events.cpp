@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "called_events.h"
+#include "sample_cube.h"
 #include "components/cube/zerva_cube.h"
 #include "components/foundation/stopwatch.h"
 #include "components/views/dims_filter.h"
@@ -27,7 +28,6 @@
 #include "platform/classes/prop_info.h"
 #include "platform/controls/form.h"
 #include "platform/db/data_source.h"
-#include "platform/db/mem_data_set.h"
 
 namespace called_events::cube {
 namespace {
@@ -47,37 +47,6 @@ Parts parts;
 TCubeDim* cube_dim(const char* name) { return parts.cube->get_dims()->Find(name, true); }
 TSliceDim* slice_dim(const char* name) { return parts.slice->get_dims()->Find(name, true); }
 TViewFact* view_fact(const char* name) { return parts.view->get_facts()->Find(name, true); }
-
-// The cube's fields, on a cube of owner.
-TZervaCube* make_cube(TComponent* owner, TDataSource* source) {
-  auto* cube = new TZervaCube(owner);
-  cube->get_dims()->Add("A", oft_String);
-  cube->get_dims()->Add("B", oft_String);
-  cube->get_dims()->Add("C", oft_String);
-  cube->get_basefacts()->Add("V", dsa_SUM);
-  cube->get_facts()->AddFormula("S", "SUM($self, V)");
-  cube->get_facts()->AddFormula("D", "S * 2");
-  cube->set_datasource(source);
-  return cube;
-}
-
-// The five records, in a data set and its source of owner.
-TDataSource* make_records(TComponent* owner) {
-  auto* records = new TMemDataSet(owner);
-  TFieldDefs* defs = records->FieldDefs();
-  for (const char* name : {"A", "B", "C"}) defs->Add(name, ftString, 10);
-  defs->Add("V", ftInteger);
-  records->Open();
-  records->AppendRecord({"a0", "b0", "c0", 1});
-  records->AppendRecord({"a0", "b1", "c1", 2});
-  records->AppendRecord({"a1", "b0", "c0", 4});
-  records->AppendRecord({"a1", "b1", "c0", 8});
-  records->AppendRecord({"a2", "b0", "c1", 16});
-  records->Close();
-  auto* source = new TDataSource(owner);
-  source->SetDataSet(records);
-  return source;
-}
 
 // The cube stored: its bytes, and files holding them or bytes no reader
 // takes, made once per process and removed at its end.
@@ -205,6 +174,11 @@ std::function<void(Scene&, std::function<void()>)> on_notify(TNotifyEvent TZerva
   return [member](Scene&, std::function<void()> handler) {
     parts.cube->*member = TNotifyEvent([handler](TObject*) { handler(); });
   };
+}
+
+// The slice's OnRotated.
+void on_rotated(Scene&, std::function<void()> handler) {
+  parts.slice->OnRotated = TNotifyEvent([handler](TObject*) { handler(); });
 }
 
 // ---- the operations
@@ -377,14 +351,8 @@ const Firers slice_firers({
      on_wait(kSlice, wat_Filter, kStart)},
     {kSlice, "OnActionWait_FilterEnd", set_up(kOpen), apply_filter, false, false,
      on_wait(kSlice, wat_Filter, kEnd)},
-    {kSlice, "OnRotated_ToInvisible", set_up(kOpen), to_invisible, false, false,
-     [](Scene&, std::function<void()> handler) {
-       parts.slice->OnRotated = TNotifyEvent([handler](TObject*) { handler(); });
-     }},
-    {kSlice, "OnRotated_RootDim", set_up(kDeepRows), root_c, false, false,
-     [](Scene&, std::function<void()> handler) {
-       parts.slice->OnRotated = TNotifyEvent([handler](TObject*) { handler(); });
-     }},
+    {kSlice, "OnRotated_ToInvisible", set_up(kOpen), to_invisible, false, false, on_rotated},
+    {kSlice, "OnRotated_RootDim", set_up(kDeepRows), root_c, false, false, on_rotated},
     {kSlice, "OnActionWait_RootDimStart", set_up(kDeepRows), root_c, false, false,
      on_wait(kSlice, wat_Permute, kStart)},
     {kSlice, "OnActionWait_RootDimEnd", set_up(kDeepRows), root_c, false, false,

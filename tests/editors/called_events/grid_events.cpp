@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "called_events.h"
+#include "sample_cube.h"
 #include "components/cube/zerva_cube.h"
 #include "components/grid/pivot_grid/dim_filter_item.h"
 #include "components/grid/pivot_grid/grid_axis.h"
@@ -28,8 +29,6 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/panels.h"
 #include "platform/controls/win_const.h"
-#include "platform/db/data_source.h"
-#include "platform/db/mem_data_set.h"
 #include "tests/components/grid/pivot_grid/painted_cells.h"
 
 namespace called_events::grid {
@@ -44,37 +43,12 @@ struct Parts {
 };
 Parts parts;
 
-// The five records, in a data set and its source, both of owner.
-TDataSource* make_records(TComponent* owner) {
-  auto* records = new TMemDataSet(owner);
-  TFieldDefs* defs = records->FieldDefs();
-  for (const char* name : {"A", "B", "C"}) defs->Add(name, ftString, 10);
-  defs->Add("V", ftInteger);
-  records->Open();
-  records->AppendRecord({"a0", "b0", "c0", 1});
-  records->AppendRecord({"a0", "b1", "c1", 2});
-  records->AppendRecord({"a1", "b0", "c0", 4});
-  records->AppendRecord({"a1", "b1", "c0", 8});
-  records->AppendRecord({"a2", "b0", "c1", 16});
-  records->Close();
-  auto* source = new TDataSource(owner);
-  source->SetDataSet(records);
-  return source;
-}
-
 // The scene of every row of the grid: the records, the cube, its slice and
 // a form with the grid (each a root of the scene, so that freeing one frees
 // no other), the grid's view active.
 void set_up_grid(Scene& scene) {
   auto* records = scene.root(new TComponent(nullptr));
-  auto* cube = scene.root(new TZervaCube(nullptr));
-  cube->get_dims()->Add("A", oft_String);
-  cube->get_dims()->Add("B", oft_String);
-  cube->get_dims()->Add("C", oft_String);
-  cube->get_basefacts()->Add("V", dsa_SUM);
-  cube->get_facts()->AddFormula("S", "SUM($self, V)");
-  cube->get_facts()->AddFormula("D", "S * 2");
-  cube->set_datasource(make_records(records));
+  auto* cube = scene.root(make_cube(nullptr, make_records(records)));
   cube->set_active(true);
   auto* slice = scene.root(new TZervaSlice(nullptr, cube));
   slice->get_dims()->Add("A", da_vertical, -1);

@@ -1,0 +1,43 @@
+// The small cube the cube and grid families fire their events on:
+// dimensions A, B, C and facts S = sum of V and D = S * 2, read from five
+// records.
+#pragma once
+
+#include "components/cube/zerva_cube.h"
+#include "platform/db/data_source.h"
+#include "platform/db/mem_data_set.h"
+
+namespace called_events {
+
+// The five records, in a data set and its source, both of owner.
+inline TDataSource* make_records(TComponent* owner) {
+  auto* records = new TMemDataSet(owner);
+  TFieldDefs* defs = records->FieldDefs();
+  for (const char* name : {"A", "B", "C"}) defs->Add(name, ftString, 10);
+  defs->Add("V", ftInteger);
+  records->Open();
+  records->AppendRecord({"a0", "b0", "c0", 1});
+  records->AppendRecord({"a0", "b1", "c1", 2});
+  records->AppendRecord({"a1", "b0", "c0", 4});
+  records->AppendRecord({"a1", "b1", "c0", 8});
+  records->AppendRecord({"a2", "b0", "c1", 16});
+  records->Close();
+  auto* source = new TDataSource(owner);
+  source->SetDataSet(records);
+  return source;
+}
+
+// The cube's fields, on a cube of owner reading source.
+inline TZervaCube* make_cube(TComponent* owner, TDataSource* source) {
+  auto* cube = new TZervaCube(owner);
+  cube->get_dims()->Add("A", oft_String);
+  cube->get_dims()->Add("B", oft_String);
+  cube->get_dims()->Add("C", oft_String);
+  cube->get_basefacts()->Add("V", dsa_SUM);
+  cube->get_facts()->AddFormula("S", "SUM($self, V)");
+  cube->get_facts()->AddFormula("D", "S * 2");
+  cube->set_datasource(source);
+  return cube;
+}
+
+}  // namespace called_events
