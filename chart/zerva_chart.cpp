@@ -40,7 +40,11 @@ void TZervaChart::RestsOn(TRestsOn& rests) const {
 TChartView* TZervaChart::CreateView() const { return new TChartView(const_cast<TZervaChart*>(this)); }
 
 TChartView* TZervaChart::get_view() const {
-  if (!view_) view_ = CreateView();
+  if (!view_) {
+    // What the chart rests on changes.
+    TCallOutCheckpoint::NoteChange();
+    view_ = CreateView();
+  }
   return view_;
 }
 

@@ -58,9 +58,9 @@ void TZervaCube::RestsOn(TRestsOn& rests) const { rests.serve(this, &RaiseStateE
 void TZervaCube::CubePtr::set_cube(KVOLAP::HyperCube* c) {
   set_registry(nullptr);
   if (c == cube.get()) return;
+  TCallOutCheckpoint::NoteChange();
   cube = c;
   if (c) ++cubes;
-  TCallOutCheckpoint::NoteChange();
 }
 
 bool TZervaCube::CubePtr::set_registry(KVOLAP::FactsRegistry* r) {

@@ -78,6 +78,8 @@ void TNodeComponent::set_parent_node(TNodeComponent* parent) {
   if (parent == parent_) return;
   if (parent && !parent->InheritsFrom(get_parent_class()))
     throw EInvalidOperation("The '%s' cannot be a child node of '%s'.", {ClassName(), parent->ClassName()});
+  // What a view or a slice rests on is replaced.
+  TCallOutCheckpoint::NoteChange();
   TNodeComponent* const former = parent_;
   if (former) former->remove_child(this);
   if (parent) {

@@ -268,8 +268,8 @@ void TDimsFilterImpl::discard() {
     if (set_aside_) {
       set_aside_ = false;
     } else {
-      ++round_;
       TCallOutCheckpoint::NoteChange();
+      ++round_;
     }
   }
   stored_.reset();

@@ -184,9 +184,9 @@ void TZervaSlice::activate() {
     stopwatch.stop();
     // The slice stands only over the facts it was built on.
     if (cube->engine_holder().registry.get() != facts->registry().get()) throw EOLAPStateError(ERR_C_INACTIVE);
+    TCallOutCheckpoint::NoteChange();
     holder_ = std::make_unique<SlicePtr>(engine.get());
     ++activations_;
-    TCallOutCheckpoint::NoteChange();
     activate_filters();
     // Told only once the slice is whole: a failed activation announces
     // nothing, and what the listeners do then no longer undoes it.
@@ -194,14 +194,14 @@ void TZervaSlice::activate() {
     chain().notify(0x10000);
   } catch (const Exception&) {
     if (self.going()) throw;
-    holder_.reset();
     TCallOutCheckpoint::NoteChange();
+    holder_.reset();
     unlink_dims();
     throw;
   } catch (const std::exception& e) {
     if (self.going()) throw;
-    holder_.reset();
     TCallOutCheckpoint::NoteChange();
+    holder_.reset();
     unlink_dims();
     RaiseEngineException(e);
   }
@@ -212,8 +212,8 @@ void TZervaSlice::deactivate() {
   // left with it.
   const TDestructionHold hold;
   const TGoingFlag self(this);
-  std::unique_ptr<SlicePtr> holder = std::move(holder_);
   TCallOutCheckpoint::NoteChange();
+  std::unique_ptr<SlicePtr> holder = std::move(holder_);
   holder.reset();
   if (filter_) filter_->Cancel();
   unlink_dims();

@@ -161,10 +161,11 @@ void TZervaView::activate() {
   op.serve_active(slice, ERR_S_INACTIVE);
   try {
     // Settings are kept per slice axis: 0 vertical, 1 horizontal.
-    holder_ = std::make_unique<ViewPtr>(new KVOLAP::View(
+    auto holder = std::make_unique<ViewPtr>(new KVOLAP::View(
         slice->slice(true)->slice, level_limit(settings_[0].max_width), level_limit(settings_[1].max_width)));
-    ++activations_;
     TCallOutCheckpoint::NoteChange();
+    holder_ = std::move(holder);
+    ++activations_;
     get_facts()->reset_parent();
     ChainBracket bracket(this, chain());
     chain().notify(0x10000);
@@ -197,8 +198,8 @@ void TZervaView::deactivate() {
     } catch (const Exception&) {
     }
   }
-  std::unique_ptr<ViewPtr> holder = std::move(holder_);
   TCallOutCheckpoint::NoteChange();
+  std::unique_ptr<ViewPtr> holder = std::move(holder_);
   holder.reset();
   if (dims_) dims_->set_parent(nullptr);
   if (facts_) facts_->reset_parent();

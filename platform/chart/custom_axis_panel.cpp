@@ -47,12 +47,15 @@ int TCustomAxisPanel::SeriesIndex(const TChartSeries* series) const {
 void TCustomAxisPanel::AddSeries(TChartSeries* series) {
   if (!series || series->chart_ == this) return;
   if (series->chart_) series->chart_->RemoveSeries(series);
+  // What the chart and the series rest on changes.
+  TCallOutCheckpoint::NoteChange();
   series_.push_back(series);
   series->chart_ = this;
 }
 
 void TCustomAxisPanel::RemoveSeries(TChartSeries* series) {
   if (!series || series->chart_ != this) return;
+  TCallOutCheckpoint::NoteChange();
   std::erase(series_, series);
   series->detach();
 }

@@ -141,6 +141,8 @@ void TCollection::Changed() {
 
 void TCollection::insert_item(TCollectionItem* item) {
   if (!item->InheritsFrom(item_class_)) throw EListError(SInvalidPropertyValue);
+  // What the item rests on changes.
+  TCallOutCheckpoint::NoteChange();
   items_.push_back(item);
   item->collection_ = this;
   item->id_ = next_id_++;
@@ -163,6 +165,7 @@ void TCollection::let_go(TCollectionItem* item) noexcept {
 }
 
 void TCollection::take_out(TCollectionItem* item) {
+  TCallOutCheckpoint::NoteChange();
   // Searched from the end: Clear removes the last item each time.
   const auto found = std::find(items_.rbegin(), items_.rend(), item);
   if (found != items_.rend()) items_.erase(std::next(found).base());

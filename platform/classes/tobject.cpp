@@ -64,6 +64,7 @@ void ServeCaller(TServedSet& set, const TObject* object) {
 
 void TObject::Free() {
   if (flags_ & kGoing) return;
+  TCallOutCheckpoint::NoteChange();
   flags_ |= kGoing;
   try {
     TQuietCallOuts quiet;
@@ -81,6 +82,7 @@ void* TObject::destroy(TObject* object) noexcept {
   // that Free deletes it.
   const unsigned char flags = object->flags_;
   if ((flags & kDeleted) || (flags & (kGoing | kPrepared)) == kGoing) return nullptr;
+  TCallOutCheckpoint::NoteChange();
   object->flags_ |= kGoing | kDeleted;
   // Reached through its address once the object's type went.
   unsigned char* const going = &object->flags_;
@@ -93,7 +95,6 @@ void* TObject::destroy(TObject* object) noexcept {
   object->~TObject();
   --g_call_outs.quiet;
   *going |= kDestroyed;
-  TCallOutCheckpoint::NoteChange();
   if (keep) [[unlikely]] {
     KeepMemory(whole, going, class_name);
     return nullptr;

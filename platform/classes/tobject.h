@@ -132,7 +132,9 @@ class TObject {
   // What the object's own code rests on while code it calls runs: itself
   // (the default) and, in classes that say so, the components it works
   // through (a grid's view, slice and cube). A call out it makes ends its
-  // code when one of them went or was closed (closure.h).
+  // code when one of them went or was closed (closure.h). What an override
+  // reads changes only after TCallOutCheckpoint::NoteChange(): a call out
+  // names it at the first change, not before.
   virtual void RestsOn(TRestsOn& rests) const { rests.serve(this); }
   // delete runs BeforeDelete (unless Free ran BeforeDestruction), then the
   // destructors; the memory goes back once no caller can still ask it (see

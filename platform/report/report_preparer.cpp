@@ -158,6 +158,7 @@ void TfrReport::TPreparer::collect() {
     if (slot && !*slot) *slot = b;
     if (b->BandType != btCrossData) bands.push_back(b);
   }
+  TCallOutCheckpoint::NoteChange();
   master_set_ = data_set(master_);
   cross_set_ = data_set(cross_);
   if (master_) {

@@ -13,11 +13,14 @@ class TfrReport::TPreparing {
  public:
   TPreparing(TfrReport& report, const TPreparer* preparer)
       : report_(report), going_(&report), preparing_(report.preparing_), preparer_(report.preparer_) {
+    // What the report rests on changes.
+    TCallOutCheckpoint::NoteChange();
     report.preparing_ = true;
     report.preparer_ = preparer;
   }
   ~TPreparing() {
     if (going_.going()) return;
+    TCallOutCheckpoint::NoteChange();
     report_.preparing_ = preparing_;
     report_.preparer_ = preparer_;
   }

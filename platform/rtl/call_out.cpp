@@ -26,6 +26,16 @@ void TCallOutCheckpoint::ask_from(const TCallOutCheckpoint* top) {
     }
 }
 
+void TServedCall::NameAll() {
+  TServedCall* call = g_call_outs.unnamed;
+  g_call_outs.unnamed = nullptr;
+  for (; call; call = call->next_unnamed_) {
+    call->unnamed_ = false;
+    if (call->sender_) ServeCaller(call->set_, call->sender_);
+    if (call->owner_) ServeCaller(call->set_, call->owner_);
+  }
+}
+
 void TServedSet::add_more(const entry& e) {
   if (!more_) more_ = std::make_unique<std::vector<entry>>();
   more_->push_back(e);

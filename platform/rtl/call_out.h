@@ -10,11 +10,11 @@
 // message's dispatch (TMessageDispatch) takes quietly.
 //
 // A checkpoint is asked only when something it could see changed during the
-// call out (NoteChange: an object destroyed, a component closed or opened),
-// never while an error is on its way (the unwinding must not raise again),
-// and not inside a TQuietCallOuts opened after it (destructors, and code that
-// tells of an end and has nothing left to do): checkpoints opened inside
-// that region are asked as any other.
+// call out (NoteChange: an object going, a component closed or opened, what
+// an object rests on replaced), never while an error is on its way (the
+// unwinding must not raise again), and not inside a TQuietCallOuts opened
+// after it (destructors, and code that tells of an end and has nothing left
+// to do): checkpoints opened inside that region are asked as any other.
 //
 // What is freed during a call out or a hold is kept (TObject's memory,
 // closures) so that callers up the stack can still ask whether it went; it
@@ -29,6 +29,13 @@
 #include <vector>
 
 class TCallOutCheckpoint;
+class TServedCall;
+class TServedSet;
+class TObject;
+
+// Serves object, with what it rests on (TObject::RestsOn), in set; nothing
+// for an object going (tobject.cpp).
+void ServeCaller(TServedSet& set, const TObject* object);
 
 struct call_out_state {
   int depth = 0;           // call outs running
@@ -38,6 +45,7 @@ struct call_out_state {
   bool kept = false;       // memory or closures are kept for the callers up the stack
   unsigned long changes = 0;
   TCallOutCheckpoint* top = nullptr;
+  TServedCall* unnamed = nullptr;  // the served calls whose callers are not named yet, innermost first
 };
 
 inline thread_local call_out_state g_call_outs;
@@ -146,9 +154,11 @@ class TCallOutCheckpoint {
   // Asked after the operations at its depth, whose errors say more.
   virtual bool asked_last() const { return false; }
 
-  // Something a checkpoint could see changed: an object was destroyed, a
-  // component closed or opened.
-  static void NoteChange() { ++g_call_outs.changes; }
+  // Something a checkpoint could see is about to change: an object starts
+  // going, a component closes or opens, what an object rests on is replaced.
+  // Called before the change, so that the served calls still open name what
+  // their callers rest on as it was (defined below TServedCall).
+  static void NoteChange();
 
   // Asks the checkpoints opened at the current depth, innermost first: the
   // operations that made the call out that just returned.
@@ -213,20 +223,49 @@ class TCallOut {
 // fires it (the sender, the closure's owner) and what that code rests on
 // (TObject::RestsOn) are served while it runs. Nothing is served for a call
 // made once the work is done.
+//
+// What the callers rest on is named only when something is about to change
+// (NoteChange): until then nothing can have gone, so a call during which
+// nothing changes costs no naming, only the counter compare on its return.
 class TServedCall final : public TCallOutCheckpoint {
  public:
+  // Serves sender and owner (either may be null) with what they rest on.
+  TServedCall(const TObject* sender, const TObject* owner)
+      : final_(follows_final()), sender_(sender), owner_(owner) {
+    if (final_ || (!sender && !owner)) return;
+    unnamed_ = true;
+    next_unnamed_ = g_call_outs.unnamed;
+    g_call_outs.unnamed = this;
+  }
+  // Serves what the caller adds to set().
   TServedCall() : final_(follows_final()) {}
+  // Calls are unnamed innermost first: one still unnamed is the innermost.
+  ~TServedCall() override {
+    if (unnamed_) g_call_outs.unnamed = next_unnamed_;
+  }
   // Whether the call serves anything: false once the work is done.
   bool serving() const { return !final_; }
   TServedSet& set() { return set_; }
-  bool broken() const override { return set_.broken(); }
+  bool broken() const override { return !unnamed_ && set_.broken(); }
   [[noreturn]] void raise() const override { set_.raise(); }
   bool asked_last() const override { return true; }
+
+  // Names what the callers of every unnamed call rest on, now.
+  static void NameAll();
 
  private:
   TServedSet set_;
   bool final_;
+  bool unnamed_ = false;
+  const TObject* sender_ = nullptr;
+  const TObject* owner_ = nullptr;
+  TServedCall* next_unnamed_ = nullptr;
 };
+
+inline void TCallOutCheckpoint::NoteChange() {
+  if (g_call_outs.unnamed) [[unlikely]] TServedCall::NameAll();
+  ++g_call_outs.changes;
+}
 
 // Opened where code calls out as its last act on what it serves, or asks
 // for itself what went (TGoingFlag): the calls made while it is the

@@ -25,10 +25,6 @@
 
 #include "platform/rtl/call_out.h"
 
-class TObject;
-
-// Serves object, with what it rests on, during a call out (tobject.cpp).
-void ServeCaller(TServedSet& set, const TObject* object);
 
 namespace closure_detail {
 
@@ -174,11 +170,7 @@ class TClosure<R(A...)> {
   };
 
   static R served_call(const Callable& callable, const TObject* sender, const TObject* owner, A... args) {
-    TServedCall served;
-    if (served.serving()) {
-      if (sender) ServeCaller(served.set(), sender);
-      if (owner) ServeCaller(served.set(), owner);
-    }
+    const TServedCall served(sender, owner);
     TCallOut out(closure_detail::transparent<A...>::value);
     return finish(out, callable, std::forward<A>(args)...);
   }

@@ -143,6 +143,8 @@ TZervaGrid::~TZervaGrid() { BeforeDestruction(); }
 TGridView* TZervaGrid::get_view() const {
   if (!view_) {
     auto* self = const_cast<TZervaGrid*>(this);
+    // What the grid rests on changes.
+    TCallOutCheckpoint::NoteChange();
     self->view_ = new TGridView(self);
     view_->chain().add(self->listener_);
   }

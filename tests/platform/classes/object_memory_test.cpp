@@ -114,6 +114,57 @@ TEST(CalledCode, AFinalCallServesNothing) {
   });
 }
 
+// A component whose code rests on another, which the application may
+// replace: the replacement is a change that the call outs hear of first.
+class TLeaning : public TFiring {
+ public:
+  using TFiring::TFiring;
+  void lean_on(TComponent* other) {
+    TCallOutCheckpoint::NoteChange();
+    on_ = other;
+  }
+  void RestsOn(TRestsOn& rests) const override {
+    ++named;
+    rests.serve(this);
+    rests.serve(on_);
+  }
+  mutable int named = 0;
+
+ private:
+  TComponent* on_ = nullptr;
+};
+
+// What the firing code rests on is named only once something changes during
+// the call, as it was when the call began: a call during which nothing
+// changes names nothing, and one whose handler first replaces what the
+// sender rests on and then frees the one replaced still ends the firing
+// code.
+TEST(CalledCode, WhatTheCallerRestsOnIsNamedAtTheFirstChange) {
+  TOwnedPtr<TComponent> owner(new TComponent(nullptr));
+  auto* leaning = new TLeaning(owner.get());
+  auto* first = new TComponent(owner.get());
+  leaning->lean_on(first);
+  leaning->OnFire = [](TObject*) {};
+  for (int i = 0; i < 100; ++i) leaning->Fire();
+  EXPECT_EQ(leaning->named, 0);
+  EXPECT_EQ(leaning->fired, 100);
+
+  auto* second = new TComponent(owner.get());
+  leaning->OnFire = [&](TObject*) {
+    leaning->lean_on(second);
+    delete first;
+  };
+  std::string error;
+  try {
+    leaning->Fire();
+  } catch (const Exception& e) {
+    error = e.Message.c_str();
+  }
+  EXPECT_EQ(leaning->named, 1);
+  EXPECT_EQ(leaning->fired, 100) << "the firing code went on";
+  EXPECT_EQ(error, "A TComponent was freed by code that the library called; the operation cannot go on");
+}
+
 // The handler's closure belongs to the component it frees: its captures stay
 // until it returns, and then go back.
 TEST(CalledCode, AClosureOutlivesTheComponentItBelongsToUntilItReturns) {
