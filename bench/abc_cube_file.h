@@ -5,13 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
-#include <unistd.h>
-
+#include "bench/temporary_file.h"
 #include "components/cube/zerva_cube.h"
 
 namespace bench {
@@ -19,11 +16,7 @@ namespace bench {
 // Writes the records to a new file of its own in the temporary folder and
 // returns its path; the caller removes it.
 inline std::string write_abc_file() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/abc_cube_XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) throw std::runtime_error("cannot create a temporary file for the benchmark");
-  ::close(fd);
+  std::string path = new_temporary_file("abc_cube");
   std::ofstream out(path, std::ios::binary);
   std::uint32_t x = 12345;
   auto next = [&x](std::uint32_t n) {

@@ -7,14 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include <unistd.h>
-
+#include "bench/temporary_file.h"
 #include "chart/chart_view.h"
 #include "chart/zerva_chart.h"
 #include "components/cube/zerva_cube.h"
@@ -23,11 +20,7 @@
 namespace {
 
 std::string write_grid_file() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/chart_grid_XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) throw std::runtime_error("cannot create a temporary file for the benchmark");
-  ::close(fd);
+  std::string path = bench::new_temporary_file("chart_grid");
   std::ofstream out(path, std::ios::binary);
   for (int a = 0; a < 1000; ++a)
     for (int b = 0; b < 12; ++b) out << a << ';' << b << ';' << (a * 12 + b) % 97 << '\n';

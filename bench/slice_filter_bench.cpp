@@ -8,14 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include <unistd.h>
-
+#include "bench/temporary_file.h"
 #include "components/cube/zerva_cube.h"
 #include "components/views/dims_filter.h"
 #include "components/views/zerva_slice.h"
@@ -23,11 +20,7 @@
 namespace {
 
 std::string write_records() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/slice_filter_XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) throw std::runtime_error("cannot create a temporary file for the benchmark");
-  ::close(fd);
+  std::string path = bench::new_temporary_file("slice_filter");
   std::ofstream out(path, std::ios::binary);
   for (int r = 0; r < 100000; ++r) out << r << ';' << r % 10000 << ";1\n";
   return path;

@@ -82,7 +82,8 @@ void* TObject::destroy(TObject* object) noexcept {
   // that Free deletes it.
   const unsigned char flags = object->flags_;
   if ((flags & kDeleted) || (flags & (kGoing | kPrepared)) == kGoing) return nullptr;
-  TCallOutCheckpoint::NoteChange();
+  // Free told of the change already.
+  if (!(flags & kGoing)) TCallOutCheckpoint::NoteChange();
   object->flags_ |= kGoing | kDeleted;
   // Reached through its address once the object's type went.
   unsigned char* const going = &object->flags_;

@@ -6,22 +6,14 @@
 #include "components/cube/zerva_cube.h"
 #include "platform/db/data_source.h"
 #include "platform/db/mem_data_set.h"
+#include "tests/components/cube/sample_records.h"
 
 namespace called_events {
 
 // The five records, in a data set and its source, both of owner.
 inline TDataSource* make_records(TComponent* owner) {
   auto* records = new TMemDataSet(owner);
-  TFieldDefs* defs = records->FieldDefs();
-  for (const char* name : {"A", "B", "C"}) defs->Add(name, ftString, 10);
-  defs->Add("V", ftInteger);
-  records->Open();
-  records->AppendRecord({"a0", "b0", "c0", 1});
-  records->AppendRecord({"a0", "b1", "c1", 2});
-  records->AppendRecord({"a1", "b0", "c0", 4});
-  records->AppendRecord({"a1", "b1", "c0", 8});
-  records->AppendRecord({"a2", "b0", "c1", 16});
-  records->Close();
+  sample_records::fill(records);
   auto* source = new TDataSource(owner);
   source->SetDataSet(records);
   return source;

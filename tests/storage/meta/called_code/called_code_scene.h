@@ -20,6 +20,7 @@
 #include "platform/controls/window_system.h"
 #include "platform/db/data_source.h"
 #include "platform/db/mem_data_set.h"
+#include "tests/components/cube/sample_records.h"
 #include "tests/storage/meta/micro_cube_fixture.h"
 
 namespace called_code {
@@ -80,16 +81,7 @@ class Scene : public micro_test::MicroCubeTest {
 
   // The cube, closed, reads the same records from a data set when it opens.
   void read_from_data_set() {
-    TFieldDefs* defs = records_->FieldDefs();
-    for (const char* name : {"A", "B", "C"}) defs->Add(name, ftString, 10);
-    defs->Add("V", ftInteger);
-    records_->Open();
-    records_->AppendRecord({"a0", "b0", "c0", 1});
-    records_->AppendRecord({"a0", "b1", "c1", 2});
-    records_->AppendRecord({"a1", "b0", "c0", 4});
-    records_->AppendRecord({"a1", "b1", "c0", 8});
-    records_->AppendRecord({"a2", "b0", "c1", 16});
-    records_->Close();
+    sample_records::fill(records_.get());
     source_->SetDataSet(records_.get());
     cube->set_active(false);
     cube->set_datasource(source_.get());
