@@ -121,8 +121,10 @@ class TComponent : public TPersistent {
 
  protected:
   // Base: on opRemove forgets the free-notification link, then passes the
-  // notification to every component (last first).
-  virtual void Notification(TComponent* component, TOperation operation);
+  // notification to every component (last first). Never inlined: the walk
+  // over the components would otherwise guess at this one as the callee and
+  // jump twice for every component that overrides it.
+  [[gnu::noinline]] virtual void Notification(TComponent* component, TOperation operation);
   // The class that declares, for itself alone, that its Notification and all
   // it calls do nothing with opInsert but pass it to the inherited one: each
   // such class overrides this to name itself, so that a descendant that does

@@ -63,13 +63,17 @@ class TMethodImpl {
   virtual ~TMethodImpl() = default;
   virtual bool Same(const TMethodImpl& other) const = 0;
   virtual const std::type_info& Signature() const = 0;
+  // The bound object, null for other callables.
+  virtual const void* Data() const { return nullptr; }
 };
 
+// Every event slot holds one, so it is the callable alone: the object bound
+// is asked of the callable.
 struct TMethod {
   std::shared_ptr<const TMethodImpl> Impl;
-  const void* Data = nullptr;  // the bound object, null for other callables
 
   explicit operator bool() const { return Impl != nullptr; }
+  const void* Data() const { return Impl ? Impl->Data() : nullptr; }
   friend bool operator==(const TMethod& a, const TMethod& b) {
     if (!a.Impl || !b.Impl) return !a.Impl && !b.Impl;
     return a.Impl == b.Impl || a.Impl->Same(*b.Impl);
@@ -94,7 +98,6 @@ class TClosure<R(A...)> {
   TClosure(T* object, R (U::*method)(A...)) {
     U* base = object;
     method_.Impl = std::make_shared<Bound<U>>(base, method);
-    method_.Data = base;
   }
   template <class F>
     requires(std::is_invocable_r_v<R, F&, A...> && !std::is_same_v<std::decay_t<F>, TClosure>)
@@ -133,7 +136,7 @@ class TClosure<R(A...)> {
       return finish(out, callable, std::forward<A>(args)...);
     }
   }
-  const void* Data() const { return method_.Data; }
+  const void* Data() const { return method_.Data(); }
 
   friend bool operator==(const TClosure& a, const TClosure& b) { return a.method_ == b.method_; }
 
@@ -149,6 +152,7 @@ class TClosure<R(A...)> {
    public:
     Bound(T* object, R (T::*method)(A...)) : object_(object), method_(method) {}
     R Call(A... args) const override { return (object_->*method_)(std::forward<A>(args)...); }
+    const void* Data() const override { return object_; }
     bool Same(const TMethodImpl& other) const override {
       auto* o = dynamic_cast<const Bound*>(&other);
       return o && o->object_ == object_ && o->method_ == method_;
@@ -186,10 +190,11 @@ class TClosure<R(A...)> {
     }
   }
 
-  // A callable dropped while calls are out may be running: it is kept
-  // until they return.
+  // A callable whose last holder drops it while calls are out may be
+  // running: it is kept until they return. One held elsewhere too (a copy
+  // made to call it) is kept by the last of them to drop it.
   static void keep_running(TMethod& method) {
-    if (g_call_outs.depth > 0 && method.Impl) KeepShared(std::move(method.Impl));
+    if (g_call_outs.depth > 0 && method.Impl && method.Impl.use_count() == 1) KeepShared(std::move(method.Impl));
   }
   void replace(TMethod method) {
     std::swap(method_, method);

@@ -181,6 +181,36 @@ TEST(CalledCode, AClosureOutlivesTheComponentItBelongsToUntilItReturns) {
   EXPECT_EQ(read, std::string(64, 't'));
 }
 
+// A running callable is kept by the last holder to drop it; a copy made to
+// call it (as a window procedure is called) or dropped by the way keeps
+// nothing, so calls that copy closures allocate nothing for keeping.
+TEST(CalledCode, ARunningCallableIsKeptByTheLastHolderToDropIt) {
+  for (const bool through_copy : {false, true}) {
+    SCOPED_TRACE(through_copy ? "called through a copy" : "called through the slot");
+    TClosure<void()> slot;
+    std::string read;
+    size_t kept_by_copy = 1;
+    slot = [&, text = std::string(64, 't')] {
+      { const TClosure<void()> copy = slot; }
+      kept_by_copy = KeptCount();
+      slot = nullptr;
+      read = text;
+    };
+    size_t kept_by_slot = 0;
+    if (through_copy) {
+      const TClosure<void()> proc = slot;
+      proc();
+      kept_by_slot = KeptCount();
+    } else {
+      slot();
+      kept_by_slot = KeptCount();
+    }
+    EXPECT_EQ(read, std::string(64, 't'));
+    EXPECT_EQ(kept_by_copy, 0u);
+    EXPECT_EQ(kept_by_slot, through_copy ? 0u : 1u);
+  }
+}
+
 // What is kept is poisoned in the sanitizer build, the going flag apart.
 #if defined(__SANITIZE_ADDRESS__)
 TEST(CalledCode, WhatIsKeptCanOnlyBeAskedWhetherItWent) {
