@@ -68,9 +68,24 @@ class TMethodImpl {
 };
 
 // Every event slot holds one, so it is the callable alone: the object bound
-// is asked of the callable.
+// is asked of the callable. A callable whose last holder drops it while
+// calls are out may be running: it is kept until they return. Any other
+// holder (a copy made to call it, a property value) keeps it meanwhile, so
+// dropping one of them keeps nothing.
 struct TMethod {
   std::shared_ptr<const TMethodImpl> Impl;
+
+  TMethod() = default;
+  TMethod(const TMethod&) = default;
+  TMethod(TMethod&&) noexcept = default;
+  // The callable replaced goes as a dropped one.
+  TMethod& operator=(TMethod other) noexcept {
+    std::swap(Impl, other.Impl);
+    return *this;
+  }
+  ~TMethod() {
+    if (g_call_outs.depth > 0 && Impl && Impl.use_count() == 1) KeepShared(std::move(Impl));
+  }
 
   explicit operator bool() const { return Impl != nullptr; }
   const void* Data() const { return Impl ? Impl->Data() : nullptr; }
@@ -106,15 +121,15 @@ class TClosure<R(A...)> {
   }
   TClosure(const TClosure& other) : method_(other.method_), owner_(other.owner_) {}
   TClosure(TClosure&& other) noexcept : method_(std::move(other.method_)), owner_(other.owner_) {}
+  // An event slot keeps its owner whatever handler it is given.
   TClosure& operator=(const TClosure& other) {
-    replace(TMethod(other.method_));
+    method_ = other.method_;
     return *this;
   }
   TClosure& operator=(TClosure&& other) noexcept {
-    replace(std::move(other.method_));
+    method_ = std::move(other.method_);
     return *this;
   }
-  ~TClosure() { keep_running(method_); }
 
   // Empty when m is empty or has another signature.
   static TClosure FromMethod(const TMethod& m) {
@@ -188,17 +203,6 @@ class TClosure<R(A...)> {
       out.returned();
       return result;
     }
-  }
-
-  // A callable whose last holder drops it while calls are out may be
-  // running: it is kept until they return. One held elsewhere too (a copy
-  // made to call it) is kept by the last of them to drop it.
-  static void keep_running(TMethod& method) {
-    if (g_call_outs.depth > 0 && method.Impl && method.Impl.use_count() == 1) KeepShared(std::move(method.Impl));
-  }
-  void replace(TMethod method) {
-    std::swap(method_, method);
-    keep_running(method);
   }
 
   TMethod method_;

@@ -181,33 +181,39 @@ TEST(CalledCode, AClosureOutlivesTheComponentItBelongsToUntilItReturns) {
   EXPECT_EQ(read, std::string(64, 't'));
 }
 
-// A running callable is kept by the last holder to drop it; a copy made to
-// call it (as a window procedure is called) or dropped by the way keeps
-// nothing, so calls that copy closures allocate nothing for keeping.
+// A running callable is kept by the last holder to drop it, whatever that
+// holder is: the slot itself, or a bare copy of its method (as a property
+// value holds one) that outlives the slot. A copy made to call it (as a
+// window procedure is called) or dropped by the way keeps nothing, so calls
+// that copy closures allocate nothing for keeping.
 TEST(CalledCode, ARunningCallableIsKeptByTheLastHolderToDropIt) {
-  for (const bool through_copy : {false, true}) {
-    SCOPED_TRACE(through_copy ? "called through a copy" : "called through the slot");
+  enum TCalled { kThroughSlot, kThroughCopy, kMethodOutlivesSlot };
+  for (const TCalled called : {kThroughSlot, kThroughCopy, kMethodOutlivesSlot}) {
+    SCOPED_TRACE(called);
     TClosure<void()> slot;
     std::string read;
     size_t kept_by_copy = 1;
     slot = [&, text = std::string(64, 't')] {
       { const TClosure<void()> copy = slot; }
       kept_by_copy = KeptCount();
-      slot = nullptr;
+      {
+        const TMethod method = called == kMethodOutlivesSlot ? slot.Method() : TMethod();
+        slot = nullptr;
+      }
       read = text;
     };
-    size_t kept_by_slot = 0;
-    if (through_copy) {
+    size_t kept = 0;
+    if (called == kThroughCopy) {
       const TClosure<void()> proc = slot;
       proc();
-      kept_by_slot = KeptCount();
+      kept = KeptCount();
     } else {
       slot();
-      kept_by_slot = KeptCount();
+      kept = KeptCount();
     }
     EXPECT_EQ(read, std::string(64, 't'));
     EXPECT_EQ(kept_by_copy, 0u);
-    EXPECT_EQ(kept_by_slot, through_copy ? 0u : 1u);
+    EXPECT_EQ(kept, called == kThroughCopy ? 0u : 1u);
   }
 }
 
