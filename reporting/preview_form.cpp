@@ -14,6 +14,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/controls/label.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/message_frame.h"
 #include "platform/controls/window_system.h"
 #include "platform/report/engine_controls.h"
 #include "platform/report/engine_forms.h"
@@ -194,7 +195,7 @@ void TZPreviewForm::Notification(TComponent* component, TOperation operation) {
 template <class Tool>
 void TZPreviewForm::user_preparation(Tool&& tool) {
   const TGoingFlag form(this);
-  TMessageDispatch::Run(std::forward<Tool>(tool));
+  HandleWindowMessage(this, std::forward<Tool>(tool));
   // A preparation that ended early leaves no progress form up.
   if (!form.going()) free_progress();
 }

@@ -221,7 +221,6 @@ void TCubeFact::update_formula(TCubeFact* backup) {
 void TCubeFact::update_fact(TCubeFact* backup) {
   TCubeFacts* owner = facts();
   if (!owner) return;
-  const TDestructionHold hold;
   const TGoingFlag self(this);
   try {
     owner->update_fact(this);

@@ -721,9 +721,8 @@ void TZervaCube::ExportData(const AnsiString& path, unsigned type) {
 void TZervaCube::ImportData(const AnsiString& path, unsigned type) {
   std::unique_ptr<TZervaCursor> cursor(GetCursor());
   cursor->open_textfile(path, type == 1 ? 1 : 0);
-  // The opening may end because its handlers freed this cube: its memory
-  // stays for the flag until the hold closes.
-  const TDestructionHold hold;
+  // The opening may end because its handlers freed this cube: the flag
+  // keeps its state readable.
   const TGoingFlag self(this);
   try {
     OpenCursor(cursor.get());

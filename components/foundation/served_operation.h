@@ -1,8 +1,7 @@
 // An operation that calls out (listeners, events, the stopwatch's observer,
-// callbacks) and serves components or items: while it runs, whatever is
-// freed keeps its memory, and each time a call out made from within the
-// operation returns, the operation checks that what it serves is still
-// there (and, for what it needs active, still in the activation it found);
+// callbacks) and serves components or items: each time a call out made from
+// within the operation returns, the operation checks that what it serves is
+// still there (and, for what it needs active, still in the activation it found);
 // otherwise it ends there with the error given for that object, before the
 // library reads anything that went.
 //
@@ -46,11 +45,10 @@ class TServedOperation : public TCallOutCheckpoint {
     TRestsOn(set_).serve_active(object, &RaiseStateError, err);
   }
   // The work is done: what the code told of it does now no longer ends the
-  // operation, nor the calls it makes now (the memory stays held to the
-  // end).
+  // operation, nor the calls it makes now.
   void done() {
     set_.clear();
-    done_ = true;
+    set_final();
   }
 
   // Raises at once if what is served went.
@@ -59,7 +57,6 @@ class TServedOperation : public TCallOutCheckpoint {
   }
   bool broken() const override { return set_.broken(); }
   [[noreturn]] void raise() const override { set_.raise(); }
-  bool final() const override { return done_; }
 
   // Runs body on behalf of component, told of a change: stops quietly (no
   // error) once component is freed during a call out of body.
@@ -82,17 +79,13 @@ class TServedOperation : public TCallOutCheckpoint {
   class THandling : public TCallOutCheckpoint {
    public:
     struct TEnded {};
-    explicit THandling(const TObject* component) : component_(component) {}
+    explicit THandling(const TObject* component) : TCallOutCheckpoint(0), component_(component) {}
     bool broken() const override { return component_.going(); }
     [[noreturn]] void raise() const override { throw TEnded{}; }
-    bool ends_message() const override { return false; }
 
    private:
-    TDestructionHold hold_;
     TGoingFlag component_;
   };
 
-  TDestructionHold hold_;
   TServedSet set_;
-  bool done_ = false;
 };

@@ -210,7 +210,6 @@ void TZervaSlice::activate() {
 void TZervaSlice::deactivate() {
   // A listener told of the deactivation may free the slice: its views then
   // left with it.
-  const TDestructionHold hold;
   const TGoingFlag self(this);
   TCallOutCheckpoint::NoteChange();
   std::unique_ptr<SlicePtr> holder = std::move(holder_);

@@ -189,8 +189,9 @@ void TComponent::RemoveComponent(TComponent* component) {
 
 // Notification is overridden by components of any kind: a call out, which
 // serves this owner but in its destruction. The component told of may go
-// (a removed one is just not removed again).
+// (a removed one is just not removed again): the walks ask it.
 void TComponent::tell(TComponent* component, TOperation operation) {
+  const TGoingFlag told(component);
   TServedCall served;
   if (served.serving() && !TGoingFlag(this).going()) TRestsOn(served.set()).serve(this);
   TCallOut out;

@@ -63,50 +63,40 @@ void ServeCaller(TServedSet& set, const TObject* object) {
 }
 
 void TObject::Free() {
-  if (flags_ & kGoing) return;
+  if (state_.flags & kGoing) return;
   TCallOutCheckpoint::NoteChange();
-  flags_ |= kGoing;
+  state_.flags |= kGoing;
   try {
     TQuietCallOuts quiet;
     BeforeDestruction();
   } catch (...) {
-    flags_ &= static_cast<unsigned char>(~kGoing);
+    state_.flags &= static_cast<unsigned char>(~kGoing);
     throw;
   }
-  flags_ |= kPrepared;
+  state_.flags |= kPrepared;
   delete this;
 }
 
 void* TObject::destroy(TObject* object) noexcept {
+  TObjectState* const state = &object->state_;
   // Deleted already, or its Free is on the way (its BeforeDestruction runs):
   // that Free deletes it.
-  const unsigned char flags = object->flags_;
+  const unsigned char flags = state->flags;
   if ((flags & kDeleted) || (flags & (kGoing | kPrepared)) == kGoing) return nullptr;
   // Free told of the change already.
   if (!(flags & kGoing)) TCallOutCheckpoint::NoteChange();
-  object->flags_ |= kGoing | kDeleted;
-  // Reached through its address once the object's type went.
-  unsigned char* const going = &object->flags_;
+  state->flags |= kGoing | kDeleted;
   void* const whole = dynamic_cast<void*>(object);
-  const bool keep = g_call_outs.holds > 0 || g_call_outs.depth > 0;
-  const char* const class_name = keep ? typeid(*object).name() : nullptr;
+  const char* const class_name = typeid(*object).name();
   // Destructors raise nothing, so the count needs no guard.
   ++g_call_outs.quiet;
-  if ((object->flags_ & (kPrepared | kDeleteHook)) == kDeleteHook) object->BeforeDelete();
+  if ((state->flags & (kPrepared | kDeleteHook)) == kDeleteHook) object->BeforeDelete();
   object->~TObject();
   --g_call_outs.quiet;
-  *going |= kDestroyed;
-  if (keep) [[unlikely]] {
-    KeepMemory(whole, going, class_name);
+  state->flags |= kDestroyed;
+  if (state->watchers != 0) [[unlikely]] {
+    KeepMemory(whole, state, class_name);
     return nullptr;
   }
   return whole;
 }
-
-TDestructionHold::TDestructionHold() {
-  // The first hold of a new operation: nothing up the stack can still be
-  // looking at what went before.
-  if (g_call_outs.holds++ == 0 && g_call_outs.depth == 0 && g_call_outs.kept) ReleaseKeptMemory();
-}
-
-TDestructionHold::~TDestructionHold() { --g_call_outs.holds; }

@@ -21,11 +21,10 @@
 // Free().
 //
 // Code the library calls may free the object that called it. An object freed
-// during a call out (call_out.h) or while a TDestructionHold is open is
-// destroyed at once (it leaves its owner, collection, indexes and chains),
-// but its memory is kept until the library is entered anew with nothing held
-// (the next call out or hold opened outside every other), so every caller up
-// the stack can still ask its TGoingFlag and stop; nothing else of it may be read (the
+// is destroyed at once (it leaves its owner, collection, indexes and chains);
+// while something may still ask about it (a TGoingFlag taken of it, an open
+// frame that serves it: its watchers) its memory is kept for them, and goes
+// back when the last lets go. Nothing else of it may be read then (the
 // sanitizer build poisons the rest). A call out serves the object that made
 // it with what that object rests on (RestsOn).
 //
@@ -137,8 +136,8 @@ class TObject {
   // names it at the first change, not before.
   virtual void RestsOn(TRestsOn& rests) const { rests.serve(this); }
   // delete runs BeforeDelete (unless Free ran BeforeDestruction), then the
-  // destructors; the memory goes back once no caller can still ask it (see
-  // TDestructionHold). It goes back with the default alignment, so a class
+  // destructors; the memory goes back once nothing can still ask about the
+  // object (TGoingFlag). It goes back with the default alignment, so a class
   // of the model may not be aligned past it (ZERVA_CLASS refuses one).
   // Inline, so that the compiler sees the memory go back where new took it.
   static void operator delete(TObject* object, std::destroying_delete_t) {
@@ -164,7 +163,7 @@ class TObject {
   virtual void BeforeDelete() noexcept {}
   // Makes delete run BeforeDelete: for classes that override it (called by
   // their constructors, so that the many that do not skip the call).
-  void DeleteRunsBeforeDelete() { flags_ |= kDeleteHook; }
+  void DeleteRunsBeforeDelete() { state_.flags |= kDeleteHook; }
 
  private:
   friend class TGoingFlag;
@@ -173,28 +172,41 @@ class TObject {
   // (deleted already, or kept while callers may still ask it).
   static void* destroy(TObject* object) noexcept;
   enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4, kDeleteHook = 8, kDestroyed = 16 };
-  unsigned char flags_ = 0;
+  static_assert(kGoing == kObjectGoingBit && kDestroyed == kObjectDestroyedBit, "served sets read the same bits");
+  // Watched through const objects too.
+  mutable TObjectState state_;
 };
 
 // Whether an object is going, asked once it may have gone: taken while the
-// object lives, it reads the flag where it lies, without touching the
-// object's type (which its destruction took).
+// object lives, it watches the object's state, which so stays readable
+// where it lies however the object went (the object's type went with it).
 class TGoingFlag {
  public:
   TGoingFlag() = default;
-  explicit TGoingFlag(const TObject* object) : flags_(object ? &object->flags_ : nullptr) {}
-  bool going() const {
-    static_assert(TObject::kGoing == kObjectGoingBit, "served sets read the same bit");
-    return flags_ && (*flags_ & TObject::kGoing) != 0;
+  explicit TGoingFlag(const TObject* object) : state_(object ? &object->state_ : nullptr) {
+    if (state_) Watch(state_);
   }
+  TGoingFlag(const TGoingFlag& other) : state_(other.state_) {
+    if (state_) Watch(state_);
+  }
+  TGoingFlag(TGoingFlag&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
+  TGoingFlag& operator=(TGoingFlag other) noexcept {
+    std::swap(state_, other.state_);
+    return *this;
+  }
+  ~TGoingFlag() {
+    if (state_) Unwatch(state_);
+  }
+
+  bool going() const { return state_ && (state_->flags & TObject::kGoing) != 0; }
   // Whether its destructors have run (going() holds from the start of Free,
   // and while the destructors run).
-  bool destroyed() const { return flags_ && (*flags_ & TObject::kDestroyed) != 0; }
-  // Where the flag lies (null for no object).
-  const unsigned char* where() const { return flags_; }
+  bool destroyed() const { return state_ && (state_->flags & TObject::kDestroyed) != 0; }
+  // Where the state lies (null for no object).
+  const TObjectState* where() const { return state_; }
 
  private:
-  const unsigned char* flags_ = nullptr;
+  TObjectState* state_ = nullptr;
 };
 
 inline void TRestsOn::serve(const TObject* object, TServedRaise raise, int err) {
@@ -202,7 +214,7 @@ inline void TRestsOn::serve(const TObject* object, TServedRaise raise, int err) 
   if (listed_) [[unlikely]]
     list(object);
   else
-    set_->add(&object->flags_, object, raise, err);
+    set_->add(&object->state_, object, raise, err);
 }
 
 template <class T>
@@ -213,20 +225,37 @@ void TRestsOn::serve_active(const T* object, TServedRaise raise, int err) {
     list(base);
     return;
   }
-  set_->add(&base->flags_, object, raise, err,
+  set_->add(&base->state_, object, raise, err,
             [](const void* o) -> unsigned long { return static_cast<const T*>(o)->activation(); });
 }
 
-// Keeps the memory of the objects freed on this thread while it is open. The
-// first hold or call out opened outside every other gives back what the
-// operations before it kept, in the order the objects were freed; the rest
-// goes when the thread ends.
-class TDestructionHold {
+// Opened by code that goes on after the call outs it makes: serves object
+// with what it rests on (an operation the application called on a
+// component serves that component), named at the first change. Broken, it
+// ends that code as call_out.h says: quietly where a window message is
+// handled at its depth, else with the first broken object's error.
+class TServedFrame : public TCallOutCheckpoint {
  public:
-  TDestructionHold();
-  ~TDestructionHold();
-  TDestructionHold(const TDestructionHold&) = delete;
-  TDestructionHold& operator=(const TDestructionHold&) = delete;
+  explicit TServedFrame(const TObject* object) : object_(object) {
+    if (object) defer_naming();
+  }
+  bool broken() const override { return set_.broken(); }
+  [[noreturn]] void raise() const override { set_.raise(); }
+
+ protected:
+  const TObject* object() const { return object_; }
+  // What the frame serves: the object with what it rests on.
+  virtual void serve(TRestsOn& rests) const { object_->RestsOn(rests); }
+
+ private:
+  void name() override {
+    if (TGoingFlag(object_).going()) return;
+    TRestsOn rests(set_);
+    serve(rests);
+  }
+
+  TServedSet set_;
+  const TObject* object_;
 };
 
 // Ends the running operation because the object of flag went during a call

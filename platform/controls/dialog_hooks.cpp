@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "platform/rtl/call_out.h"
+
 namespace {
 
 struct THooks {
@@ -61,7 +63,10 @@ HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const cha
 TModalResult RunModalLoop(TWinControl* form) {
   THooks& h = hooks();
   ++h.modal_loops;
-  TModalResult result = h.modal_handler ? h.modal_handler(form) : mrNone;
+  // The loop handles messages, which run code of their own.
+  TCallOut loop;
+  const TModalResult result = h.modal_handler ? h.modal_handler(form) : mrNone;
+  loop.returned();
   return result == mrNone ? mrCancel : result;
 }
 

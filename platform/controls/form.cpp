@@ -214,14 +214,21 @@ void TCustomForm::SelectFirst() {
   if (TWinControl* first = FindNextControl(nullptr, true, true, false)) first->SetFocus();
 }
 
+// The modal loop runs whatever the messages it handles call: the form may go
+// meanwhile, and the loop then ends with it.
 TModalResult TCustomForm::ShowModal() {
   if (Visible() || modal_) throw EInvalidOperation(SVisibleChangeInModal);
+  const TServedFrame served(this);
+  const TGoingFlag self(this);
   modal_ = true;
   modal_result_ = mrNone;
   struct TModalEnd {
     TCustomForm* form;
-    ~TModalEnd() { form->modal_ = false; }
-  } modal_end{this};
+    const TGoingFlag& self;
+    ~TModalEnd() {
+      if (!self.going()) form->modal_ = false;
+    }
+  } modal_end{this, self};
   Show();
   for (int round = 0;; ++round) {
     if (round == kMaxModalRounds) {
@@ -237,8 +244,9 @@ TModalResult TCustomForm::ShowModal() {
     }
     modal_result_ = mrNone;
   }
+  const TModalResult result = modal_result_;
   Hide();
-  return modal_result_;
+  return result;
 }
 
 bool TCustomForm::CloseQuery() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/controls/drag_manager.h"
+#include "platform/controls/message_frame.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
@@ -108,8 +109,10 @@ bool is_double_click(HWND hwnd, UINT down_msg, TPoint screen) {
 // a handler frees what the drag works on. Answers whether it took the input.
 template <class Take>
 bool to_drag(Take&& take) {
+  TControl* const source = DragManager::source();
+  if (!source) return false;
   bool taken = true;
-  TMessageDispatch::Run([&] { taken = take(); });
+  HandleWindowMessage(source, [&] { taken = take(); });
   return taken;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/drag_manager.h"
 #include "platform/controls/headless_input.h"
+#include "platform/controls/message_frame.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/win_control.h"
 #include "platform/controls/window_dc.h"
@@ -82,10 +83,10 @@ void deliver(HWND hwnd, TMessage& m) {
   if (!r) return;
   if (r->control) {
     TWndMethod proc = r->control->WindowProc();  // the control may go while it runs
-    TMessageDispatch::Run([&] { proc(m); });
+    HandleWindowMessage(r->control, [&] { proc(m); });
   } else if (r->proc) {
     TWndMethod proc = r->proc;  // the window may go while it runs
-    TMessageDispatch::Run([&] { proc(m); });
+    HandleWindowMessage(nullptr, [&] { proc(m); });
   }
 }
 
@@ -103,7 +104,8 @@ void paint_window(HWND hwnd) {
   r->dirty = false;
   r->erase = false;
   r->update = TRect{};
-  if (r->control && r->control->Showing()) TMessageDispatch::Run([&] { r->control->PaintPass(update, erase); });
+  if (TWinControl* control = r->control; control && control->Showing())
+    HandleWindowMessage(control, [&] { control->PaintPass(update, erase); });
 }
 
 // The timer due first at or before limit, by position in the table; -1 none.
@@ -558,7 +560,7 @@ void advance_clock(DWORD ms) {
     const TWindowTimer fired = t;  // the handler may kill or reset timers
     s.message_time = s.now;
     if (fired.proc)
-      TMessageDispatch::Run([&] { fired.proc(fired.hwnd, WM_TIMER, fired.id, s.now); });
+      HandleWindowMessage(FindControl(fired.hwnd), [&] { fired.proc(fired.hwnd, WM_TIMER, fired.id, s.now); });
     else if (fired.hwnd)
       SendMessage(fired.hwnd, WM_TIMER, fired.id, 0);
   }

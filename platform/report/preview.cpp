@@ -208,7 +208,6 @@ bool TfrPreview::PageSetupDlg() {
   page->pgMargins = Rect(to_units(r.Left), to_units(r.Top), to_units(r.Right), to_units(r.Bottom));
   {
     // Code the preparation calls may free this preview.
-    const TDestructionHold hold;
     const TGoingFlag self(this);
     report_->PrepareReport();
     if (self.going()) EndOperation(self);

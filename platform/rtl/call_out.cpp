@@ -5,8 +5,11 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -15,30 +18,208 @@
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #endif
 
-void TCallOutCheckpoint::ask_from(const TCallOutCheckpoint* top) {
-  if (std::uncaught_exceptions() > 0) return;
+namespace {
+
+// The error a broken checkpoint raised last, so that a message's dispatch
+// can tell it from the application's own.
+thread_local std::exception_ptr* served_ending = nullptr;
+
+// Runs raise, marking what it throws as a served ending.
+template <class Raise>
+[[noreturn]] void raise_served(Raise&& raise) {
+  try {
+    raise();
+  } catch (...) {
+    if (!served_ending) served_ending = new std::exception_ptr();
+    *served_ending = std::current_exception();
+    throw;
+  }
+  std::abort();  // raise never returns
+}
+
+}  // namespace
+
+bool HandlingServedEnding() {
+  if (!served_ending || !*served_ending || std::current_exception() != *served_ending) return false;
+  *served_ending = nullptr;
+  return true;
+}
+
+namespace {
+
+// Ends the code at the current depth because what it serves broke.
+[[noreturn]] void end_served(bool ends_message, const std::function<void()>& raise) {
   const call_out_state& s = g_call_outs;
+  if (s.message_depth == s.depth && ends_message) throw TCallOutEnded{};
+  raise_served(raise);
+}
+
+}  // namespace
+
+bool TCallOutCheckpoint::FinalAt(int depth, int quiet) {
+  const TCallOutCheckpoint* c = g_call_outs.top;
+  while (c && c->depth_ > depth) c = c->outer_;
+  return c && c->depth_ == depth && c->quiet_ == quiet && c->final();
+}
+
+void TCallOutCheckpoint::Ask() {
+  if (std::uncaught_exceptions() > 0) return;
+  const TCallOutCheckpoint* top = g_call_outs.top;
+  if (!top || top->depth_ != g_call_outs.depth) return;
   for (const bool last : {false, true})
-    for (const TCallOutCheckpoint* c = top; c && c->depth_ == s.depth; c = c->outer_) {
-      if (c->asked_last() != last || c->quiet_ != s.quiet || !c->broken()) continue;
-      if (s.message_depth == s.depth && c->ends_message()) throw TCallOutEnded{};
-      c->raise();
+    for (const TCallOutCheckpoint* c = top; c && c->depth_ == g_call_outs.depth; c = c->outer_) {
+      if (((c->traits_ & kAskedLast) != 0) != last || c->quiet_ != g_call_outs.quiet || !c->broken()) continue;
+      end_served((c->traits_ & kEndsMessage) != 0, [c] { c->raise(); });
     }
 }
 
-void TServedCall::NameAll() {
-  TServedCall* call = g_call_outs.unnamed;
-  g_call_outs.unnamed = nullptr;
-  for (; call; call = call->next_unnamed_) {
-    call->unnamed_ = false;
-    if (call->sender_) ServeCaller(call->set_, call->sender_);
-    if (call->owner_) ServeCaller(call->set_, call->owner_);
+namespace {
+
+// Sets named for call records, used again once their calls returned.
+thread_local std::vector<TServedSet*>* spare_sets = nullptr;
+
+struct kept_callable {
+  std::shared_ptr<const void> callable;
+  int depth;
+};
+// Callables dropped while they ran, each kept until the call out that runs
+// it (the outermost, by its depth) returns.
+thread_local std::vector<kept_callable>* kept_callables = nullptr;
+
+// Gives back the thread's call records and sets when it ends.
+struct calls_at_exit {
+  calls_at_exit() = default;
+  calls_at_exit(const calls_at_exit&) = delete;
+  calls_at_exit& operator=(const calls_at_exit&) = delete;
+  ~calls_at_exit() {
+    delete kept_callables;
+    kept_callables = nullptr;
+    if (spare_sets)
+      for (TServedSet* set : *spare_sets) delete set;
+    delete spare_sets;
+    spare_sets = nullptr;
+    delete[] g_call_outs.calls;
+    g_call_outs.calls = nullptr;
+    g_call_outs.capacity = 0;
   }
+};
+
+void clean_up_at_exit() { static thread_local calls_at_exit at_exit; }
+
+TServedSet* take_set() {
+  if (spare_sets && !spare_sets->empty()) {
+    TServedSet* set = spare_sets->back();
+    spare_sets->pop_back();
+    return set;
+  }
+  return new TServedSet();
+}
+
+void give_back(TServedSet* set) {
+  set->clear();
+  clean_up_at_exit();
+  if (!spare_sets) spare_sets = new std::vector<TServedSet*>();
+  spare_sets->push_back(set);
+}
+
+void name_record(int depth) {
+  call_record& r = g_call_outs.calls[depth];
+  if ((!r.sender && !r.owner) || TCallOutCheckpoint::FinalAt(depth, r.quiet)) return;
+  r.set = take_set();
+  if (r.sender) ServeCaller(*r.set, r.sender);
+  if (r.owner) ServeCaller(*r.set, r.owner);
+}
+
+void release_callables(int depth) {
+  if (!kept_callables) return;
+  // Their captures may free objects in turn: taken off the list first.
+  std::vector<std::shared_ptr<const void>> going;
+  for (auto it = kept_callables->begin(); it != kept_callables->end();)
+    if (it->depth == depth) {
+      going.push_back(std::move(it->callable));
+      it = kept_callables->erase(it);
+    } else {
+      ++it;
+    }
+}
+
+}  // namespace
+
+void TCallOutCheckpoint::NameAll() {
+  call_out_state& s = g_call_outs;
+  TCallOutCheckpoint* c = s.unnamed;
+  s.unnamed = nullptr;
+  for (; c; c = c->next_unnamed_) {
+    c->unnamed_ = false;
+    c->name();
+  }
+  for (int depth = s.named; depth < s.depth; ++depth) name_record(depth);
+  s.named = s.depth;
+}
+
+void TCallOut::grow() {
+  clean_up_at_exit();
+  call_out_state& s = g_call_outs;
+  const int capacity = s.capacity ? s.capacity * 2 : 64;
+  auto* calls = new call_record[static_cast<size_t>(capacity)]();
+  std::copy(s.calls, s.calls + s.capacity, calls);
+  delete[] s.calls;
+  s.calls = calls;
+  s.capacity = capacity;
+}
+
+void TCallOut::left(int depth, bool ask) {
+  call_out_state& s = g_call_outs;
+  call_record& r = s.calls[depth];
+  // Let go once asked, also when asking ends the caller.
+  struct let_go {
+    call_record& r;
+    int depth;
+    ~let_go() {
+      call_out_state& state = g_call_outs;
+      if (state.named > depth) state.named = depth;
+      if (TServedSet* set = r.set) {
+        r.set = nullptr;
+        give_back(set);
+      }
+      if (r.kept) {
+        r.kept = false;
+        release_callables(depth);
+      }
+    }
+  } release{r, depth};
+  if (!ask || std::uncaught_exceptions() > 0) return;
+  TCallOutCheckpoint::Ask();
+  if (r.set && r.quiet == s.quiet && r.set->broken()) {
+    const TServedSet* set = r.set;
+    end_served(true, [set] { set->raise(); });
+  }
+}
+
+bool KeepWhileRunning(std::shared_ptr<const void>& callable) {
+  call_out_state& s = g_call_outs;
+  for (int depth = 0; depth < s.depth; ++depth) {
+    call_record& r = s.calls[depth];
+    if (r.callable != callable.get()) continue;
+    clean_up_at_exit();
+    if (!kept_callables) kept_callables = new std::vector<kept_callable>();
+    kept_callables->push_back({std::move(callable), depth});
+    r.kept = true;
+    // The calls running now let go of it as they return.
+    ++s.changes;
+    return true;
+  }
+  return false;
 }
 
 void TServedSet::add_more(const entry& e) {
   if (!more_) more_ = std::make_unique<std::vector<entry>>();
   more_->push_back(e);
+}
+
+void TServedSet::clear_more() {
+  std::unique_ptr<std::vector<entry>> more = std::move(more_);
+  for (const entry& e : *more) Unwatch(e.state);
 }
 
 const TServedSet::entry* TServedSet::first_broken() const {
@@ -52,48 +233,49 @@ const TServedSet::entry* TServedSet::first_broken() const {
 
 void TServedSet::raise() const {
   const entry* e = first_broken();
-  const std::string name = e ? KeptClassName(e->flags) : std::string();
-  if (e && e->raise) e->raise(e->err, name.c_str());
-  throw EInvalidOperation(SFreedByCalledCode, {AnsiString(name)});
+  const std::string name = e ? KeptClassName(e->state) : std::string();
+  raise_served([&] {
+    if (e && e->raise) e->raise(e->err, name.c_str());
+    throw EInvalidOperation(SFreedByCalledCode, {AnsiString(name)});
+  });
 }
 
-void EndOperationFor(const unsigned char* flags) {
+void EndOperationFor(const TObjectState* state) {
   if (g_call_outs.message_depth == g_call_outs.depth) throw TCallOutEnded{};
-  throw EInvalidOperation(SFreedByCalledCode, {AnsiString(KeptClassName(flags))});
+  raise_served([state] { throw EInvalidOperation(SFreedByCalledCode, {AnsiString(KeptClassName(state))}); });
 }
 
 namespace {
 
 struct kept_block {
   void* block;
-  const unsigned char* flags;
   const char* class_name;
 };
 
-// Plain data, so that every free reads it without a thread-local
-// constructor's guard; the lists are made when first needed.
+// A plain pointer, so that every free reads it without a thread-local
+// constructor's guard; the table is made when first needed.
 struct kept_things {
-  std::vector<kept_block>* blocks;
-  std::vector<std::shared_ptr<const void>>* callables;
+  std::unordered_map<const TObjectState*, kept_block>* blocks;
 };
 
 thread_local kept_things kept;
 
-void poison(const kept_block& b) {
+void poison(void* block, const TObjectState* state) {
 #if defined(__SANITIZE_ADDRESS__)
-  __asan_poison_memory_region(b.block, __sanitizer_get_allocated_size(b.block));
-  // The flag starts its 8-byte granule, so it alone stays readable.
-  __asan_unpoison_memory_region(b.flags, 1);
+  __asan_poison_memory_region(block, __sanitizer_get_allocated_size(block));
+  // The state fills its 8-byte granule: it alone stays readable.
+  __asan_unpoison_memory_region(state, sizeof(TObjectState));
 #else
-  (void)b;
+  (void)block;
+  (void)state;
 #endif
 }
 
-void unpoison(const kept_block& b) {
+void unpoison(void* block) {
 #if defined(__SANITIZE_ADDRESS__)
-  __asan_unpoison_memory_region(b.block, __sanitizer_get_allocated_size(b.block));
+  __asan_unpoison_memory_region(block, __sanitizer_get_allocated_size(block));
 #else
-  (void)b;
+  (void)block;
 #endif
 }
 
@@ -103,65 +285,54 @@ struct kept_at_exit {
   kept_at_exit(const kept_at_exit&) = delete;
   kept_at_exit& operator=(const kept_at_exit&) = delete;
   ~kept_at_exit() {
-    ReleaseKeptMemory();
+    if (kept.blocks)
+      for (auto& [state, b] : *kept.blocks) {
+        unpoison(b.block);
+        ::operator delete(b.block);
+      }
     delete kept.blocks;
-    delete kept.callables;
     kept.blocks = nullptr;
-    kept.callables = nullptr;
   }
 };
 
-void make_lists() {
+void make_tables() {
   if (kept.blocks) return;
   static thread_local kept_at_exit at_exit;
-  kept.blocks = new std::vector<kept_block>();
-  kept.callables = new std::vector<std::shared_ptr<const void>>();
+  kept.blocks = new std::unordered_map<const TObjectState*, kept_block>();
 }
 
 }  // namespace
 
-void KeepMemory(void* block, const unsigned char* flags, const char* class_name) {
-  make_lists();
-  kept.blocks->push_back({block, flags, class_name});
-  poison(kept.blocks->back());
-  g_call_outs.kept = true;
+void KeepMemory(void* block, TObjectState* state, const char* class_name) {
+  make_tables();
+  kept.blocks->emplace(state, kept_block{block, class_name});
+  poison(block, state);
 }
 
-void KeepShared(std::shared_ptr<const void> callable) {
-  make_lists();
-  kept.callables->push_back(std::move(callable));
-  g_call_outs.kept = true;
-}
-
-std::string KeptClassName(const unsigned char* flags) {
-  if (kept.blocks)
-    for (const kept_block& b : *kept.blocks)
-      if (b.flags == flags) {
-        int status = 0;
-        std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(b.class_name, nullptr, nullptr, &status),
-                                                     std::free);
-        std::string full = status == 0 && name ? std::string(name.get()) : std::string(b.class_name);
-        // The class as its source names it, without its namespaces.
-        const size_t scope = full.find('<') == std::string::npos ? full.rfind("::") : std::string::npos;
-        return scope == std::string::npos ? full : full.substr(scope + 2);
-      }
-  return "";
-}
-
-size_t KeptCount() { return kept.blocks ? kept.blocks->size() + kept.callables->size() : 0; }
-
-void ReleaseKeptMemory() {
-  g_call_outs.kept = false;
+void ReleaseKept(TObjectState* state) {
   if (!kept.blocks) return;
-  // A callable's captures may free objects in turn: those go at once, as
-  // nothing is held now, or join the lists afresh.
-  std::vector<std::shared_ptr<const void>> callables;
-  callables.swap(*kept.callables);
-  callables.clear();
-  std::vector<kept_block> blocks;
-  blocks.swap(*kept.blocks);
-  for (const kept_block& b : blocks) {
-    unpoison(b);
-    ::operator delete(b.block);
-  }
+  const auto it = kept.blocks->find(state);
+  if (it == kept.blocks->end()) return;
+  void* const block = it->second.block;
+  kept.blocks->erase(it);
+  unpoison(block);
+  ::operator delete(block);
+}
+
+std::string KeptClassName(const TObjectState* state) {
+  if (!kept.blocks) return "";
+  const auto it = kept.blocks->find(state);
+  if (it == kept.blocks->end()) return "";
+  const char* const class_name = it->second.class_name;
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(class_name, nullptr, nullptr, &status),
+                                               std::free);
+  std::string full = status == 0 && name ? std::string(name.get()) : std::string(class_name);
+  // The class as its source names it, without its namespaces.
+  const size_t scope = full.find('<') == std::string::npos ? full.rfind("::") : std::string::npos;
+  return scope == std::string::npos ? full : full.substr(scope + 2);
+}
+
+size_t KeptCount() {
+  return (kept.blocks ? kept.blocks->size() : 0) + (kept_callables ? kept_callables->size() : 0);
 }

@@ -1,88 +1,154 @@
 // Call outs: code the library calls (event handlers, listeners, observers,
-// callbacks) may free, close or reopen what called it. Each call out counts
-// itself while it runs; an operation that must know whether what it works on
-// is still there opens a checkpoint, which is asked each time a call out made
-// from within it returns: a broken checkpoint ends the operation there,
-// before the library reads anything that went.
+// callbacks, the handling of a window message) may free, close or reopen
+// what called it. Each call out counts itself while it runs (its depth); the
+// code up the stack opens checkpoints (frames) that name what it serves, and
+// each is asked whenever a call out made from its own depth returns: a
+// broken checkpoint ends that code there, before it reads anything that went.
+//
+// Frames serve, each with what it rests on (TObject::RestsOn): a call out
+// its sender and the closure's owner (TServedCall); a window message the
+// control it was sent to, the windows it lies in up to its form and the
+// component each belongs to; an operation the application called, its
+// component (TServedFrame); a component told of a change, itself (its
+// handling stops quietly). What a frame serves is named only when something
+// is about to change (NoteChange: an object going, a component closed or
+// opened, what an object rests on replaced), never before: until then
+// nothing can have gone.
 //
 // How it ends: an operation the application called raises its library
 // error; one started by a window message throws TCallOutEnded, which the
-// message's dispatch (TMessageDispatch) takes quietly.
+// message's dispatch (TMessageDispatch) takes quietly, as it takes a served
+// error raised deeper inside the message's handling.
 //
-// A checkpoint is asked only when something it could see changed during the
-// call out (NoteChange: an object going, a component closed or opened, what
-// an object rests on replaced), never while an error is on its way (the
-// unwinding must not raise again), and not inside a TQuietCallOuts opened
-// after it (destructors, and code that tells of an end and has nothing left
-// to do): checkpoints opened inside that region are asked as any other.
+// A checkpoint is asked never while an error is on its way (the unwinding
+// must not raise again), and not inside a TQuietCallOuts opened after it
+// (destructors, and code that tells of an end and has nothing left to do):
+// checkpoints opened inside that region are asked as any other.
 //
-// What is freed during a call out or a hold is kept (TObject's memory,
-// closures) so that callers up the stack can still ask whether it went; it
-// goes back once the library is entered anew with nothing held (the next
-// call out or hold opened outside every other), so it never builds up.
-// Main thread's objects: the state is per thread.
+// Memory: an object destroyed while something may still ask about it (an
+// open frame that named it, a TGoingFlag taken of it: its watchers) keeps
+// its memory until the last of them lets go; in the sanitizer build all of
+// it but its state is poisoned. Nothing else is kept, so however long a
+// handler, a modal loop or a job that handles messages runs, what it frees
+// goes back at once. A closure's callable dropped while it runs is kept
+// until it returns.
+//
+// Main thread's objects: the state is per thread; a handler is set, copied
+// and cleared only on the thread that fires it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TCallOutCheckpoint;
-class TServedCall;
-class TServedSet;
 class TObject;
+
+// What outlives an object's destruction while something may ask about it:
+// TObject holds it right after its vtable pointer, so that it fills one
+// 8-byte granule of its own.
+struct TObjectState {
+  unsigned char flags = 0;
+  // Open frames and going flags that may still ask about the object.
+  uint32_t watchers = 0;
+};
+
+// The bits of an object's flags that say it is going and that its
+// destructors ran (TObject's).
+inline constexpr unsigned char kObjectGoingBit = 1;
+inline constexpr unsigned char kObjectDestroyedBit = 16;
+
+class TServedSet;
+
+// One running call out, kept at the depth it was made from: what the code
+// that made it serves, named only at the first change.
+struct call_record {
+  // The sender and the closure's owner, served with what each rests on.
+  const TObject* sender;
+  const TObject* owner;
+  // What runs (a closure's callable), else null.
+  const void* callable;
+  int quiet;
+  // What the caller serves, once named; null before.
+  TServedSet* set;
+  // A callable dropped while it ran is kept until this call returns.
+  bool kept;
+};
+
+struct call_out_state {
+  int depth = 0;           // call outs running
+  int quiet = 0;           // open TQuietCallOuts
+  int message_depth = -1;  // the depth where the innermost window message is handled; -1: none
+  int named = 0;           // the records below it named what they serve
+  unsigned long changes = 0;
+  TCallOutCheckpoint* top = nullptr;
+  TCallOutCheckpoint* unnamed = nullptr;  // the frames that have not named what they serve, innermost first
+  call_record* calls = nullptr;           // one per depth, made as deep as the calls go
+  int capacity = 0;
+};
+
+inline thread_local call_out_state g_call_outs;
+
+// Gives back the memory of a destroyed object that its last watcher let go.
+void ReleaseKept(TObjectState* state);
+
+inline void Watch(TObjectState* state) { ++state->watchers; }
+inline void Unwatch(TObjectState* state) {
+  if (--state->watchers == 0 && (state->flags & kObjectDestroyedBit)) [[unlikely]]
+    ReleaseKept(state);
+}
 
 // Serves object, with what it rests on (TObject::RestsOn), in set; nothing
 // for an object going (tobject.cpp).
 void ServeCaller(TServedSet& set, const TObject* object);
 
-struct call_out_state {
-  int depth = 0;           // call outs running
-  int quiet = 0;           // open TQuietCallOuts
-  int holds = 0;           // open TDestructionHolds
-  int message_depth = -1;  // the depth where the innermost window message is handled; -1: none
-  bool kept = false;       // memory or closures are kept for the callers up the stack
-  unsigned long changes = 0;
-  TCallOutCheckpoint* top = nullptr;
-  TServedCall* unnamed = nullptr;  // the served calls whose callers are not named yet, innermost first
-};
-
-inline thread_local call_out_state g_call_outs;
-
-// The bit of an object's flags that says it is going (TObject's).
-inline constexpr unsigned char kObjectGoingBit = 1;
+// Keeps the memory of an object destroyed while watched, whose state lies at
+// state (type_name: its type's name as typeid gives it), until its last
+// watcher lets go; in the sanitizer build the rest of it is poisoned.
+void KeepMemory(void* block, TObjectState* state, const char* type_name);
+// Keeps callable, which its last holder drops, until it returns when it
+// runs now; answers whether it does.
+bool KeepWhileRunning(std::shared_ptr<const void>& callable);
+// The class of the kept object whose state lies at state ("" if none).
+std::string KeptClassName(const TObjectState* state);
+// How many objects and callables the thread keeps now (diagnostics).
+size_t KeptCount();
 
 // Raises the error for a served object that went or was closed; class_name
 // is the object's class.
 using TServedRaise = void (*)(int err, const char* class_name);
 
-// The objects an operation or a call out serves: each must stay (and, where
-// it has an activation, stay in the activation it was in), asked through
-// the going flag that lies in its memory, so never read once it went.
+// The objects a frame serves: each must stay (and, where it has an
+// activation, stay in the activation it was in), asked through its state,
+// which it watches so that it stays readable once the object went.
 class TServedSet {
  public:
   using TActivation = unsigned long (*)(const void* object);
 
   TServedSet() = default;
+  ~TServedSet() { clear(); }
   TServedSet(const TServedSet&) = delete;
   TServedSet& operator=(const TServedSet&) = delete;
 
-  // flags: the object's going flag; raise null: the platform's error naming
-  // the class. Nothing for a null flag; an object already going is left out.
-  // An object named twice is asked twice (the first entry's error holds).
-  void add(const unsigned char* flags, const void* object, TServedRaise raise, int err,
+  // raise null: the platform's error naming the class. Nothing for a null
+  // state; an object already going is left out. An object named twice is
+  // asked twice (the first entry's error holds).
+  void add(TObjectState* state, const void* object, TServedRaise raise, int err,
            TActivation activation = nullptr) {
-    if (!flags || (*flags & kObjectGoingBit)) return;
-    const entry e{flags, object, activation, activation ? activation(object) : 0, raise, err};
+    if (!state || (state->flags & kObjectGoingBit)) return;
+    Watch(state);
+    const entry e{state, object, activation, activation ? activation(object) : 0, raise, err};
     if (count_ < kInline) [[likely]]
       entries_[count_++] = e;
     else
       add_more(e);
   }
   void clear() {
+    for (size_t i = 0; i < count_; ++i) Unwatch(entries_[i].state);
     count_ = 0;
-    more_.reset();
+    if (more_) [[unlikely]] clear_more();
   }
   bool broken() const { return first_broken() != nullptr; }
   // Raises the error of the first entry that broke.
@@ -90,7 +156,7 @@ class TServedSet {
 
  private:
   struct entry {
-    const unsigned char* flags;
+    TObjectState* state;
     const void* object;
     TActivation activation;
     unsigned long found;
@@ -99,10 +165,11 @@ class TServedSet {
   };
   static constexpr size_t kInline = 6;
   static bool gone(const entry& e) {
-    return (*e.flags & kObjectGoingBit) != 0 || (e.activation && e.activation(e.object) != e.found);
+    return (e.state->flags & kObjectGoingBit) != 0 || (e.activation && e.activation(e.object) != e.found);
   }
   const entry* first_broken() const;
   void add_more(const entry& e);
+  void clear_more();
 
   entry entries_[kInline];
   size_t count_ = 0;
@@ -114,167 +181,164 @@ class TServedSet {
 // it serves went: not an error, and taken by the message's dispatch.
 struct TCallOutEnded {};
 
-// Keeps the memory of an object destroyed during a call out or a hold, whose
-// going flag lies at flags (type_name: its type's name as typeid gives it);
-// in the sanitizer build the rest of it is poisoned, so that any other read
-// of it is a report.
-void KeepMemory(void* block, const unsigned char* flags, const char* type_name);
-// Keeps a closure's callable that was dropped while calls were out.
-void KeepShared(std::shared_ptr<const void> callable);
-// The class of the kept object whose going flag lies at flags ("" if none).
-std::string KeptClassName(const unsigned char* flags);
-// Gives back what the thread kept, in the order it was freed.
-void ReleaseKeptMemory();
-// How many objects and callables the thread keeps now (diagnostics).
-size_t KeptCount();
-// Ends the running operation because the kept object whose going flag lies
-// at flags went: quietly inside a window message's handling, else with the
+// Ends the running operation because the object whose state lies at state
+// went: quietly inside a window message's handling, else with the
 // platform's error naming its class.
-[[noreturn]] void EndOperationFor(const unsigned char* flags);
+[[noreturn]] void EndOperationFor(const TObjectState* state);
 
 class TCallOutCheckpoint {
  public:
-  TCallOutCheckpoint() : outer_(g_call_outs.top), depth_(g_call_outs.depth), quiet_(g_call_outs.quiet) {
-    g_call_outs.top = this;
+  virtual ~TCallOutCheckpoint() {
+    g_call_outs.top = outer_;
+    if (unnamed_) g_call_outs.unnamed = next_unnamed_;
   }
-  virtual ~TCallOutCheckpoint() { g_call_outs.top = outer_; }
   TCallOutCheckpoint(const TCallOutCheckpoint&) = delete;
   TCallOutCheckpoint& operator=(const TCallOutCheckpoint&) = delete;
 
-  // Whether the operation can no longer go on.
+  // Whether the code that opened it can no longer go on.
   virtual bool broken() const = 0;
-  // Raises the operation's error.
+  // Raises that code's error.
   [[noreturn]] virtual void raise() const = 0;
-  // Whether a broken checkpoint ends a window message's operation quietly
-  // (true), or always raises its own (false: it ends something of its own).
-  virtual bool ends_message() const { return true; }
-  // The work is done: call outs made now are told of an end, and what they
-  // free ends nothing.
-  virtual bool final() const { return false; }
-  // Asked after the operations at its depth, whose errors say more.
-  virtual bool asked_last() const { return false; }
 
   // Something a checkpoint could see is about to change: an object starts
   // going, a component closes or opens, what an object rests on is replaced.
-  // Called before the change, so that the served calls still open name what
-  // their callers rest on as it was (defined below TServedCall).
-  static void NoteChange();
-
-  // Asks the checkpoints opened at the current depth, innermost first: the
-  // operations that made the call out that just returned.
-  static void Ask() {
-    const TCallOutCheckpoint* top = g_call_outs.top;
-    if (top && top->depth_ == g_call_outs.depth) ask_from(top);
+  // Called before the change, so that the frames still open name what they
+  // serve as it was.
+  static void NoteChange() {
+    call_out_state& s = g_call_outs;
+    if (s.unnamed || s.named < s.depth) [[unlikely]] NameAll();
+    ++s.changes;
   }
 
+  // Asks the checkpoints opened at the current depth, innermost first: the
+  // code that made the call out that just returned.
+  static void Ask();
+
+  // The work is done: call outs made now are told of an end, and what they
+  // free ends nothing.
+  bool final() const { return (traits_ & kFinal) != 0; }
+  // Whether the calls made from depth with quiet open serve nothing: the
+  // innermost checkpoint there says the work is done.
+  static bool FinalAt(int depth, int quiet);
+
  protected:
+  enum : unsigned char {
+    // A broken one ends a window message's handling quietly (else it always
+    // raises its own: it ends something of its own).
+    kEndsMessage = 1,
+    kFinal = 2,
+    // Asked after the others at its depth, whose errors say more.
+    kAskedLast = 4,
+  };
+  explicit TCallOutCheckpoint(unsigned char traits = kEndsMessage)
+      : outer_(g_call_outs.top), depth_(g_call_outs.depth), quiet_(g_call_outs.quiet), traits_(traits) {
+    g_call_outs.top = this;
+  }
+
   // Whether the checkpoint opened just before this one, at the same depth,
   // says its work is done.
   bool follows_final() const {
     return outer_ && outer_->depth_ == depth_ && outer_->quiet_ == quiet_ && outer_->final();
   }
+  void set_final() { traits_ |= kFinal; }
+  // Names what the checkpoint serves at the first change (name()).
+  void defer_naming() {
+    unnamed_ = true;
+    next_unnamed_ = g_call_outs.unnamed;
+    g_call_outs.unnamed = this;
+  }
+  // Names what it serves, now (for defer_naming).
+  virtual void name() {}
 
  private:
-  static void ask_from(const TCallOutCheckpoint* top);
+  static void NameAll();
+
   TCallOutCheckpoint* outer_;
   int depth_;
   int quiet_;
+  unsigned char traits_;
+  bool unnamed_ = false;
+  TCallOutCheckpoint* next_unnamed_ = nullptr;
 };
 
+// A call out: code of its own runs (an event's handler, a callback, a
+// listener, a window message's handling). Made from depth d, it keeps its
+// record at d while it runs; when it returns and something changed
+// meanwhile, the checkpoints at d are asked, then what the record serves.
 class TCallOut {
  public:
-  // A transparent call out (a window procedure) carries the kind of its
-  // caller: inside a window message's handling, it is still that handling.
-  // The library entered anew (outside every call out and hold) gives back
-  // what the calls before kept.
-  explicit TCallOut(bool transparent = false) {
+  // Made by sender and a closure's owner (either may be null), running
+  // callable (null: none). A transparent call (a window procedure) is the
+  // handling of a window message when one is handled at this depth: no call
+  // out of its own.
+  TCallOut(const TObject* sender, const TObject* owner, const void* callable, bool transparent = false)
+      : changes_(g_call_outs.changes), depth_(g_call_outs.depth) {
     call_out_state& s = g_call_outs;
-    if (s.kept && s.depth == 0 && s.holds == 0) [[unlikely]] ReleaseKeptMemory();
-    changes_ = s.changes;
-    message_ = transparent && s.message_depth == s.depth;
-    ++s.depth;
-    if (message_) ++s.message_depth;
+    counted_ = !transparent || s.message_depth != depth_;
+    if (!counted_) return;
+    if (depth_ >= s.capacity) [[unlikely]] grow();
+    call_record& r = s.calls[depth_];
+    r.sender = sender;
+    r.owner = owner;
+    r.callable = callable;
+    r.quiet = s.quiet;
+    s.depth = depth_ + 1;
   }
+  explicit TCallOut(bool transparent = false) : TCallOut(nullptr, nullptr, nullptr, transparent) {}
   ~TCallOut() {
-    if (running_) leave();
+    if (!counted_) return;
+    g_call_outs.depth = depth_;
+    if (g_call_outs.changes != changes_) [[unlikely]] left(depth_, false);
   }
   TCallOut(const TCallOut&) = delete;
   TCallOut& operator=(const TCallOut&) = delete;
 
   // The called code returned normally: asks the checkpoints that made the
-  // call when something they could see changed.
+  // call, and what the call serves, when something they could see changed.
   void returned() {
-    running_ = false;
-    leave();
-    if (g_call_outs.changes != changes_) TCallOutCheckpoint::Ask();
+    if (!counted_) return;
+    counted_ = false;
+    g_call_outs.depth = depth_;
+    if (g_call_outs.changes != changes_) [[unlikely]] left(depth_, true);
   }
 
  private:
-  void leave() {
-    if (message_) --g_call_outs.message_depth;
-    --g_call_outs.depth;
-  }
+  static void grow();
+  // The call made from depth ended (ask: it returned): asks what it serves
+  // when ask, and lets go what its record named and kept.
+  static void left(int depth, bool ask);
+
   unsigned long changes_;
-  bool running_ = true;
-  bool message_;
+  int depth_;
+  bool counted_;
 };
 
-// The checkpoint of one call out of an event or callback: the code that
-// fires it (the sender, the closure's owner) and what that code rests on
-// (TObject::RestsOn) are served while it runs. Nothing is served for a call
-// made once the work is done.
-//
-// What the callers rest on is named only when something is about to change
-// (NoteChange): until then nothing can have gone, so a call during which
-// nothing changes costs no naming, only the counter compare on its return.
+// The checkpoint of a call out whose caller names what it serves itself
+// (set()): asked after the others at its depth. Nothing is served for a
+// call made once the work is done.
 class TServedCall final : public TCallOutCheckpoint {
  public:
-  // Serves sender and owner (either may be null) with what they rest on.
-  TServedCall(const TObject* sender, const TObject* owner)
-      : final_(follows_final()), sender_(sender), owner_(owner) {
-    if (final_ || (!sender && !owner)) return;
-    unnamed_ = true;
-    next_unnamed_ = g_call_outs.unnamed;
-    g_call_outs.unnamed = this;
-  }
-  // Serves what the caller adds to set().
-  TServedCall() : final_(follows_final()) {}
-  // Calls are unnamed innermost first: one still unnamed is the innermost.
-  ~TServedCall() override {
-    if (unnamed_) g_call_outs.unnamed = next_unnamed_;
+  TServedCall() : TCallOutCheckpoint(kEndsMessage | kAskedLast) {
+    if (follows_final()) set_final();
   }
   // Whether the call serves anything: false once the work is done.
-  bool serving() const { return !final_; }
+  bool serving() const { return !final(); }
   TServedSet& set() { return set_; }
-  bool broken() const override { return !unnamed_ && set_.broken(); }
+  bool broken() const override { return set_.broken(); }
   [[noreturn]] void raise() const override { set_.raise(); }
-  bool asked_last() const override { return true; }
-
-  // Names what the callers of every unnamed call rest on, now.
-  static void NameAll();
 
  private:
   TServedSet set_;
-  bool final_;
-  bool unnamed_ = false;
-  const TObject* sender_ = nullptr;
-  const TObject* owner_ = nullptr;
-  TServedCall* next_unnamed_ = nullptr;
 };
-
-inline void TCallOutCheckpoint::NoteChange() {
-  if (g_call_outs.unnamed) [[unlikely]] TServedCall::NameAll();
-  ++g_call_outs.changes;
-}
 
 // Opened where code calls out as its last act on what it serves, or asks
 // for itself what went (TGoingFlag): the calls made while it is the
 // innermost checkpoint serve nothing.
 class TFinalCalls final : public TCallOutCheckpoint {
  public:
+  TFinalCalls() : TCallOutCheckpoint(kEndsMessage | kFinal) {}
   bool broken() const override { return false; }
   [[noreturn]] void raise() const override { throw TCallOutEnded{}; }
-  bool final() const override { return true; }
 };
 
 // No checkpoint opened before it is asked while one is open.
@@ -286,26 +350,42 @@ class TQuietCallOuts {
   TQuietCallOuts& operator=(const TQuietCallOuts&) = delete;
 };
 
-// Around the handling of one window message (sent, posted, painted): an
-// operation it starts that loses what it serves ends with TCallOutEnded,
-// which the dispatch catches.
+// Whether the error being handled is one a broken checkpoint raised (an
+// operation that could not go on because what it serves went).
+bool HandlingServedEnding();
+
+// The handling of one window message (sent, posted, painted, a timer): a
+// call out of its own, in which the frame serves what the message is for.
+// An operation it starts that loses what it serves ends quietly here.
 class TMessageDispatch {
  public:
+  // A message for nothing that could go.
+  struct TNoFrame {};
+
+  // Runs handle as a window message's handling, with frame (a
+  // TCallOutCheckpoint type taking args) open at its depth. A served error
+  // raised inside it ends the message quietly; any other error passes.
+  template <class Frame = TNoFrame, class Handle, class... Args>
+  static void Run(Handle&& handle, Args&&... args) {
+    TCallOut out;
+    {
+      const TMessageDispatch dispatch;
+      try {
+        [[maybe_unused]] const Frame frame(std::forward<Args>(args)...);
+        handle();
+      } catch (const TCallOutEnded&) {
+      } catch (...) {
+        if (!HandlingServedEnding()) throw;
+      }
+    }
+    out.returned();
+  }
+
+ private:
   TMessageDispatch() : outer_(g_call_outs.message_depth) { g_call_outs.message_depth = g_call_outs.depth; }
   ~TMessageDispatch() { g_call_outs.message_depth = outer_; }
   TMessageDispatch(const TMessageDispatch&) = delete;
   TMessageDispatch& operator=(const TMessageDispatch&) = delete;
 
-  // Runs handle as a window message's handling.
-  template <class Handle>
-  static void Run(Handle&& handle) {
-    try {
-      const TMessageDispatch dispatch;
-      handle();
-    } catch (const TCallOutEnded&) {
-    }
-  }
-
- private:
   int outer_;
 };

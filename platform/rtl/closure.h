@@ -6,7 +6,7 @@
 //
 // Calling a closure is a call out (call_out.h): the code it runs may free
 // what called it. The callable stays alive until it returns, whoever drops
-// the closure meanwhile. The code that fires it is served while it runs:
+// the closure meanwhile, and goes as soon as it returned. The code that fires it is served while it runs:
 // the object passed first (the sender, when the first parameter points to an
 // object of the model) and the closure's owner (an event slot made with
 // TClosure(owner) names the object it belongs to), each with what it rests
@@ -24,6 +24,8 @@
 #include <utility>
 
 #include "platform/rtl/call_out.h"
+
+class TObject;
 
 
 namespace closure_detail {
@@ -60,6 +62,9 @@ const TObject* first_of(First&& first, Rest&&...) {
 
 class TMethodImpl {
  public:
+  TMethodImpl() = default;
+  TMethodImpl(const TMethodImpl&) = delete;
+  TMethodImpl& operator=(const TMethodImpl&) = delete;
   virtual ~TMethodImpl() = default;
   virtual bool Same(const TMethodImpl& other) const = 0;
   virtual const std::type_info& Signature() const = 0;
@@ -68,10 +73,10 @@ class TMethodImpl {
 };
 
 // Every event slot holds one, so it is the callable alone: the object bound
-// is asked of the callable. A callable whose last holder drops it while
-// calls are out may be running: it is kept until they return. Any other
-// holder (a copy made to call it, a property value) keeps it meanwhile, so
-// dropping one of them keeps nothing.
+// is asked of the callable. A callable whose last holder drops it while it
+// runs is kept until that call returns. Any other holder (a copy made to
+// call it, a property value) keeps it meanwhile, so dropping one of them
+// keeps nothing.
 struct TMethod {
   std::shared_ptr<const TMethodImpl> Impl;
 
@@ -84,7 +89,7 @@ struct TMethod {
     return *this;
   }
   ~TMethod() {
-    if (g_call_outs.depth > 0 && Impl && Impl.use_count() == 1) KeepShared(std::move(Impl));
+    if (Impl && g_call_outs.depth > 0 && Impl.use_count() == 1) [[unlikely]] keep();
   }
 
   explicit operator bool() const { return Impl != nullptr; }
@@ -92,6 +97,12 @@ struct TMethod {
   friend bool operator==(const TMethod& a, const TMethod& b) {
     if (!a.Impl || !b.Impl) return !a.Impl && !b.Impl;
     return a.Impl == b.Impl || a.Impl->Same(*b.Impl);
+  }
+
+ private:
+  void keep() noexcept {
+    std::shared_ptr<const void> callable = std::move(Impl);
+    KeepWhileRunning(callable);
   }
 };
 
@@ -142,13 +153,18 @@ class TClosure<R(A...)> {
   explicit operator bool() const { return static_cast<bool>(method_); }
   // Nothing of the closure is read once the callable runs: it may have gone.
   R operator()(A... args) const {
-    const Callable& callable = static_cast<const Callable&>(*method_.Impl);
-    if constexpr (closure_detail::first_object<A...>::value) {
-      return served_call(callable, closure_detail::first_of(args...), owner_, std::forward<A>(args)...);
+    const TMethodImpl* impl = method_.Impl.get();
+    const Callable& callable = static_cast<const Callable&>(*impl);
+    const TObject* sender = nullptr;
+    if constexpr (closure_detail::first_object<A...>::value) sender = closure_detail::first_of(args...);
+    TCallOut out(sender, owner_, impl, closure_detail::transparent<A...>::value);
+    if constexpr (std::is_void_v<R>) {
+      callable.Call(std::forward<A>(args)...);
+      out.returned();
     } else {
-      if (owner_) return served_call(callable, nullptr, owner_, std::forward<A>(args)...);
-      TCallOut out(closure_detail::transparent<A...>::value);
-      return finish(out, callable, std::forward<A>(args)...);
+      R result = callable.Call(std::forward<A>(args)...);
+      out.returned();
+      return result;
     }
   }
   const void* Data() const { return method_.Data(); }
@@ -187,23 +203,6 @@ class TClosure<R(A...)> {
    private:
     std::function<R(A...)> f_;
   };
-
-  static R served_call(const Callable& callable, const TObject* sender, const TObject* owner, A... args) {
-    const TServedCall served(sender, owner);
-    TCallOut out(closure_detail::transparent<A...>::value);
-    return finish(out, callable, std::forward<A>(args)...);
-  }
-
-  static R finish(TCallOut& out, const Callable& callable, A... args) {
-    if constexpr (std::is_void_v<R>) {
-      callable.Call(std::forward<A>(args)...);
-      out.returned();
-    } else {
-      R result = callable.Call(std::forward<A>(args)...);
-      out.returned();
-      return result;
-    }
-  }
 
   TMethod method_;
   const TObject* owner_ = nullptr;

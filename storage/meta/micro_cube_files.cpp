@@ -76,8 +76,7 @@ void TZervaMicroCube::save_active_subset(const std::function<void()>& save) {
   TZervaCube* cube = ensure_cube();
   cube->check_active_state(true, true);
   // The save's called code may free a node left out: its flag goes back
-  // only on the nodes still there (the hold keeps their flags readable).
-  const TDestructionHold hold;
+  // only on the nodes still there.
   std::vector<std::pair<TNodeComponent*, TGoingFlag>> excluded;
   auto exclude = [&excluded](TNodeComponent* node) {
     node->set_microcube_persistable(false);

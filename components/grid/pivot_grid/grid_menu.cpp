@@ -20,6 +20,7 @@
 #include "components/views/slice_dims.h"
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/message_frame.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 #include "platform/rtl/call_out.h"
@@ -135,7 +136,7 @@ void TZervaGrid::DimMenuPopup(TObject*) {
 // A choice of the menu is the user's input: what it starts ends quietly when
 // code it called freed or closed what that serves.
 void TZervaGrid::DimMenuClick(TObject* sender) {
-  TMessageDispatch::Run([&] { take_menu_choice(sender); });
+  HandleWindowMessage(this, [&] { take_menu_choice(sender); });
 }
 
 void TZervaGrid::take_menu_choice(TObject* sender) {

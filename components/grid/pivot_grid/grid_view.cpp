@@ -63,7 +63,6 @@ void TGridView::activate() {
 
 void TGridView::deactivate() {
   // A listener told of the deactivation may free the view or its grid.
-  const TDestructionHold hold;
   const TGoingFlag self(this);
   TZervaView::deactivate();
   if (!self.going() && grid_) grid_->view_deactivated();

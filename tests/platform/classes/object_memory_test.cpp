@@ -1,8 +1,8 @@
-// An object freed by code the library calls keeps its memory until no caller
-// up the stack can still ask whether it went, and no longer: what was kept
-// goes back once the library is entered anew. The code that fired the call
-// is served: it ends where its object went, with an error when the
-// application called it and quietly inside a window message's handling.
+// An object freed by code the library calls keeps its memory while something
+// up the stack may still ask whether it went, and no longer: what nothing
+// asks about goes back at once. The code that fired the call is served: it
+// ends where its object went, with an error when the application called it
+// and quietly inside a window message's handling.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,17 +18,21 @@
 namespace {
 
 // Code the library called freed the component; its caller still asks the
-// flag taken before, and the memory goes back with the next operation.
+// flag taken before, and the memory goes back when the flag goes.
 TEST(ObjectMemory, AComponentFreedByCalledCodeCanStillBeAskedWhetherItWent) {
   TOwnedPtr<TComponent> owner(new TComponent(nullptr));
   auto* child = new TComponent(owner.get());
-  const TGoingFlag flag(child);
-  const TClosure<void()> frees = [&] { delete child; };
-  EXPECT_FALSE(flag.going());
-  frees();
-  EXPECT_TRUE(flag.going());
-  EXPECT_EQ(owner->ComponentCount(), 0);
-  const TDestructionHold next_operation;
+  {
+    const TGoingFlag flag(child);
+    const TClosure<void()> frees = [&] { delete child; };
+    EXPECT_FALSE(flag.going());
+    frees();
+    EXPECT_TRUE(flag.going());
+    EXPECT_EQ(owner->ComponentCount(), 0);
+    EXPECT_EQ(KeptCount(), 1u);
+    const TGoingFlag copy = flag;
+    EXPECT_TRUE(copy.destroyed());
+  }
   EXPECT_EQ(KeptCount(), 0u);
 }
 
@@ -97,10 +101,8 @@ TEST(CalledCode, TheSenderWentEndsTheCodeThatFiredTheEvent) {
         error = e.Message.c_str();
       }
       EXPECT_EQ(error, by_message ? "" : "A TFiring was freed by code that the library called; the operation cannot go on");
+      EXPECT_EQ(KeptCount(), 0u) << "kept only while the firing code could ask";
     }
-  const TClosure<void()> enters_anew = [] {};
-  enters_anew();
-  EXPECT_EQ(KeptCount(), 0u) << "kept only until the library is entered anew";
 }
 
 // Fired as the last act of code that reads nothing after it, the event
@@ -183,9 +185,10 @@ TEST(CalledCode, AClosureOutlivesTheComponentItBelongsToUntilItReturns) {
 
 // A running callable is kept by the last holder to drop it, whatever that
 // holder is: the slot itself, or a bare copy of its method (as a property
-// value holds one) that outlives the slot. A copy made to call it (as a
-// window procedure is called) or dropped by the way keeps nothing, so calls
-// that copy closures allocate nothing for keeping.
+// value holds one) that outlives the slot, and goes back when it returns. A
+// copy made to call it (as a window procedure is called) or dropped by the
+// way keeps nothing, so calls that copy closures allocate nothing for
+// keeping.
 TEST(CalledCode, ARunningCallableIsKeptByTheLastHolderToDropIt) {
   enum TCalled { kThroughSlot, kThroughCopy, kMethodOutlivesSlot };
   for (const TCalled called : {kThroughSlot, kThroughCopy, kMethodOutlivesSlot}) {
@@ -193,6 +196,7 @@ TEST(CalledCode, ARunningCallableIsKeptByTheLastHolderToDropIt) {
     TClosure<void()> slot;
     std::string read;
     size_t kept_by_copy = 1;
+    size_t kept_while_running = 0;
     slot = [&, text = std::string(64, 't')] {
       { const TClosure<void()> copy = slot; }
       kept_by_copy = KeptCount();
@@ -200,20 +204,19 @@ TEST(CalledCode, ARunningCallableIsKeptByTheLastHolderToDropIt) {
         const TMethod method = called == kMethodOutlivesSlot ? slot.Method() : TMethod();
         slot = nullptr;
       }
+      kept_while_running = KeptCount();
       read = text;
     };
-    size_t kept = 0;
     if (called == kThroughCopy) {
       const TClosure<void()> proc = slot;
       proc();
-      kept = KeptCount();
     } else {
       slot();
-      kept = KeptCount();
     }
     EXPECT_EQ(read, std::string(64, 't'));
     EXPECT_EQ(kept_by_copy, 0u);
-    EXPECT_EQ(kept, called == kThroughCopy ? 0u : 1u);
+    EXPECT_EQ(kept_while_running, called == kThroughCopy ? 0u : 1u);
+    EXPECT_EQ(KeptCount(), 0u) << "gone once it returned";
   }
 }
 
@@ -223,7 +226,6 @@ TEST(CalledCode, WhatIsKeptCanOnlyBeAskedWhetherItWent) {
   auto* firing = new TFiring(nullptr);
   const TGoingFlag flag(firing);
   const auto* fired = reinterpret_cast<const char*>(&firing->fired);
-  const TDestructionHold hold;
   firing->Free();
   EXPECT_TRUE(flag.going());
   EXPECT_FALSE(__asan_address_is_poisoned(flag.where()));
@@ -232,20 +234,21 @@ TEST(CalledCode, WhatIsKeptCanOnlyBeAskedWhetherItWent) {
 }
 #endif
 
-// Handlers that make and free components many times keep at most what one
-// round freed.
+// A handler that makes and frees components many times keeps nothing of
+// them, however long it runs: nothing up the stack asks about them.
 TEST(CalledCode, KeptMemoryNeverBuildsUp) {
   TOwnedPtr<TFiring> firing(new TFiring(nullptr));
-  firing->OnFire = [](TObject*) {
-    TOwnedPtr<TComponent> owner(new TComponent(nullptr));
-    for (int i = 0; i < 10; ++i) new TComponent(owner.get());
-  };
   size_t most = 0;
-  for (int round = 0; round < 100; ++round) {
-    firing->Fire();
-    most = std::max(most, KeptCount());
-  }
-  EXPECT_LE(most, 11u + 2u);
+  firing->OnFire = [&most](TObject*) {
+    for (int round = 0; round < 100; ++round) {
+      TOwnedPtr<TComponent> owner(new TComponent(nullptr));
+      for (int i = 0; i < 10; ++i) new TComponent(owner.get());
+      owner.reset();
+      most = std::max(most, KeptCount());
+    }
+  };
+  firing->Fire();
+  EXPECT_EQ(most, 0u);
 }
 
 }  // namespace
