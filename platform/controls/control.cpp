@@ -58,13 +58,11 @@ TControl::TControl(TComponent* owner) : TComponent(owner), window_proc_(this, &T
 }
 
 TControl::~TControl() {
-  *alive_ = false;
   window_system::control_destroyed(this);
   leave_parent();
 }
 
 void TControl::BeforeDestruction() {
-  *alive_ = false;
   Destroying();
   window_system::control_destroyed(this);
   leave_parent();
@@ -377,11 +375,13 @@ void TControl::WndProc(TMessage& m) {
 }
 
 void TControl::Dispatch(TMessage& m) {
-  const std::shared_ptr<bool> alive = alive_;
+  // A handler may free the control whose message it handles: the dispatch
+  // then stops.
+  const TGoingFlag going(this);
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
       mouse_down(m, mbLeft, {});
-      if (*alive && drag_mode_ == dmAutomatic) BeginDrag(false);
+      if (!going.going() && drag_mode_ == dmAutomatic) BeginDrag(false);
       return;
     case WM_RBUTTONDOWN:
       mouse_down(m, mbRight, {});
@@ -391,7 +391,7 @@ void TControl::Dispatch(TMessage& m) {
       return;
     case WM_LBUTTONDBLCLK:
       if (control_style_.Contains(csClickEvents)) DblClick();  // grids, without click events, report it from MouseDown
-      if (*alive) mouse_down(m, mbLeft, {ssDouble});
+      if (!going.going()) mouse_down(m, mbLeft, {ssDouble});
       return;
     case WM_RBUTTONDBLCLK:
       mouse_down(m, mbRight, {ssDouble});
@@ -410,7 +410,7 @@ void TControl::Dispatch(TMessage& m) {
         control_state_ >> csClicked;
         if (ClientRect().Contains(TWMMouse{m}.Pos())) Click();
       }
-      if (*alive) mouse_up(m, mbLeft);
+      if (!going.going()) mouse_up(m, mbLeft);
       return;
     }
     case WM_RBUTTONUP:
@@ -425,7 +425,7 @@ void TControl::Dispatch(TMessage& m) {
         m.Result = 1;
         return;
       }
-      if (!*alive) return;
+      if (going.going()) return;
       break;
     }
     case WM_CONTEXTMENU: {
@@ -433,7 +433,7 @@ void TControl::Dispatch(TMessage& m) {
       if (p.x != -1 || p.y != -1) p = ScreenToClient(p);
       bool handled = false;
       DoContextPopup(p, handled);
-      if (handled || !*alive) {
+      if (handled || going.going()) {
         m.Result = 1;
         return;
       }

@@ -322,7 +322,4 @@ class TControl : public TComponent {
   TControlStyle control_style_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   TControlState control_state_;
   TWndMethod window_proc_;
-  // Turns false when the control is being destroyed: a handler may free the
-  // control whose message it handles, and the dispatch then stops.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -589,28 +589,28 @@ void TWinControl::Dispatch(TMessage& m) {
 void TWinControl::key_down(TMessage& m) {
   TWMKey k{m};
   uint16_t key = k.CharCode();
-  const std::shared_ptr<bool> alive = alive_;
+  const TGoingFlag going(this);
   KeyDown(key, KeyDataToShiftState(k.KeyData()));
   k.SetCharCode(key);
-  if (key && *alive) DefaultHandler(m);
+  if (key && !going.going()) DefaultHandler(m);
 }
 
 void TWinControl::key_up(TMessage& m) {
   TWMKey k{m};
   uint16_t key = k.CharCode();
-  const std::shared_ptr<bool> alive = alive_;
+  const TGoingFlag going(this);
   KeyUp(key, KeyDataToShiftState(k.KeyData()));
   k.SetCharCode(key);
-  if (key && *alive) DefaultHandler(m);
+  if (key && !going.going()) DefaultHandler(m);
 }
 
 void TWinControl::key_char(TMessage& m) {
   TWMKey k{m};
   char c = static_cast<char>(k.CharCode());
-  const std::shared_ptr<bool> alive = alive_;
+  const TGoingFlag going(this);
   KeyPress(c);
   k.SetCharCode(static_cast<unsigned char>(c));
-  if (c && *alive) DefaultHandler(m);
+  if (c && !going.going()) DefaultHandler(m);
 }
 
 // A key the control does not want (Tab, arrows, Enter, Escape) goes to the

@@ -65,15 +65,30 @@ struct TWindowSystem {
   size_t beeps = 0;
 };
 
+// Made on first use and never destroyed: windows may go from static
+// destructors. Main thread only, as the window system is.
+TWindowSystem* window_state = nullptr;
+
 TWindowSystem& ws() {
-  static TWindowSystem* state = new TWindowSystem;
-  return *state;
+  if (!window_state) [[unlikely]]
+    window_state = new TWindowSystem;
+  return *window_state;
 }
+
+// The window looked up last: messages mostly go to one window in a row.
+// A record stays where it is until its window is unregistered.
+HWND last_hwnd = nullptr;
+TWindowRecord* last_record = nullptr;
 
 TWindowRecord* record(HWND hwnd) {
   if (!hwnd) return nullptr;
-  auto it = ws().windows.find(hwnd);
-  return it == ws().windows.end() ? nullptr : &it->second;
+  if (hwnd == last_hwnd) return last_record;
+  auto& windows = ws().windows;
+  auto it = windows.find(hwnd);
+  if (it == windows.end()) return nullptr;
+  last_hwnd = hwnd;
+  last_record = &it->second;
+  return last_record;
 }
 
 // A window message's handling: what it starts ends quietly here when code it
@@ -81,12 +96,14 @@ TWindowRecord* record(HWND hwnd) {
 void deliver(HWND hwnd, TMessage& m) {
   TWindowRecord* r = record(hwnd);
   if (!r) return;
+  // The handling keeps the window procedure while it runs, whoever drops it;
+  // nothing of the window is read once it runs (it may go).
   if (r->control) {
-    TWndMethod proc = r->control->WindowProc();  // the control may go while it runs
-    HandleWindowMessage(r->control, [&] { proc(m); });
+    const TWndMethod& proc = r->control->WindowProc();
+    HandleWindowMessage(r->control, proc.Method().Impl.get(), [&proc, &m] { proc(m); });
   } else if (r->proc) {
-    TWndMethod proc = r->proc;  // the window may go while it runs
-    HandleWindowMessage(nullptr, [&] { proc(m); });
+    const TWndMethod& proc = r->proc;
+    HandleWindowMessage(nullptr, proc.Method().Impl.get(), [&proc, &m] { proc(m); });
   }
 }
 
@@ -605,6 +622,7 @@ void register_window(HWND hwnd, TWinControl* control) {
 
 void unregister_window(HWND hwnd) {
   auto& s = ws();
+  if (hwnd == last_hwnd) last_hwnd = nullptr;
   if (!s.windows.erase(hwnd)) return;
   std::erase(s.top_levels, hwnd);
   window_dc::window_destroyed(hwnd);

@@ -124,10 +124,22 @@ void give_back(TServedSet* set) {
 
 void name_record(int depth) {
   call_record& r = g_call_outs.calls[depth];
+  if (r.naming) {
+    r.set = take_set();
+    r.naming(*r.set, r.sender);
+    return;
+  }
   if ((!r.sender && !r.owner) || TCallOutCheckpoint::FinalAt(depth, r.quiet)) return;
   r.set = take_set();
   if (r.sender) ServeCaller(*r.set, r.sender);
   if (r.owner) ServeCaller(*r.set, r.owner);
+}
+
+// Ends the code at the current depth when what the record serves broke.
+void ask_record(const call_record& r) {
+  if (!r.set || r.quiet != g_call_outs.quiet || !r.set->broken()) return;
+  const TServedSet* set = r.set;
+  end_served(true, [set] { set->raise(); });
 }
 
 void release_callables(int depth) {
@@ -190,10 +202,11 @@ void TCallOut::left(int depth, bool ask) {
   } release{r, depth};
   if (!ask || std::uncaught_exceptions() > 0) return;
   TCallOutCheckpoint::Ask();
-  if (r.set && r.quiet == s.quiet && r.set->broken()) {
-    const TServedSet* set = r.set;
-    end_served(true, [set] { set->raise(); });
-  }
+  // What the caller serves; a message's handling ends nothing in the code
+  // that dispatched it.
+  if (!r.naming) ask_record(r);
+  // Made from a message's handling: what the message is for.
+  if (depth > 0 && s.calls[depth - 1].naming) ask_record(s.calls[depth - 1]);
 }
 
 bool KeepWhileRunning(std::shared_ptr<const void>& callable) {

@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TCallOutCheckpoint;
@@ -62,12 +63,17 @@ inline constexpr unsigned char kObjectDestroyedBit = 16;
 
 class TServedSet;
 
+// Names in set what a window message's handling serves for target.
+using TMessageNaming = void (*)(TServedSet& set, const TObject* target);
+
 // One running call out, kept at the depth it was made from: what the code
 // that made it serves, named only at the first change.
 struct call_record {
-  // The sender and the closure's owner, served with what each rests on.
+  // The sender and the closure's owner, served with what each rests on;
+  // for a window message's handling, its target (sender), named by naming.
   const TObject* sender;
   const TObject* owner;
+  TMessageNaming naming;
   // What runs (a closure's callable), else null.
   const void* callable;
   int quiet;
@@ -87,6 +93,10 @@ struct call_out_state {
   TCallOutCheckpoint* unnamed = nullptr;  // the frames that have not named what they serve, innermost first
   call_record* calls = nullptr;           // one per depth, made as deep as the calls go
   int capacity = 0;
+  // Told as each call out's called code returns, before its caller goes on
+  // (tests that act at every call out); null: nobody.
+  void (*observer)(void* context) = nullptr;
+  void* observer_context = nullptr;
 };
 
 inline thread_local call_out_state g_call_outs;
@@ -275,16 +285,16 @@ class TCallOut {
       : changes_(g_call_outs.changes), depth_(g_call_outs.depth) {
     call_out_state& s = g_call_outs;
     counted_ = !transparent || s.message_depth != depth_;
-    if (!counted_) return;
-    if (depth_ >= s.capacity) [[unlikely]] grow();
-    call_record& r = s.calls[depth_];
-    r.sender = sender;
-    r.owner = owner;
-    r.callable = callable;
-    r.quiet = s.quiet;
-    s.depth = depth_ + 1;
+    if (counted_) push(sender, owner, nullptr, callable);
   }
   explicit TCallOut(bool transparent = false) : TCallOut(nullptr, nullptr, nullptr, transparent) {}
+  // The handling of a window message for target, whose code the record
+  // serves (asked as calls out made from the handling return), running
+  // callable (the window procedure, null: none).
+  TCallOut(const TObject* target, TMessageNaming naming, const void* callable)
+      : changes_(g_call_outs.changes), depth_(g_call_outs.depth), counted_(true) {
+    push(target, nullptr, naming, callable);
+  }
   ~TCallOut() {
     if (!counted_) return;
     g_call_outs.depth = depth_;
@@ -297,12 +307,24 @@ class TCallOut {
   // call, and what the call serves, when something they could see changed.
   void returned() {
     if (!counted_) return;
+    if (g_call_outs.observer) [[unlikely]] g_call_outs.observer(g_call_outs.observer_context);
     counted_ = false;
     g_call_outs.depth = depth_;
     if (g_call_outs.changes != changes_) [[unlikely]] left(depth_, true);
   }
 
  private:
+  void push(const TObject* sender, const TObject* owner, TMessageNaming naming, const void* callable) {
+    call_out_state& s = g_call_outs;
+    if (depth_ >= s.capacity) [[unlikely]] grow();
+    call_record& r = s.calls[depth_];
+    r.sender = sender;
+    r.owner = owner;
+    r.naming = naming;
+    r.callable = callable;
+    r.quiet = s.quiet;
+    s.depth = depth_ + 1;
+  }
   static void grow();
   // The call made from depth ended (ask: it returned): asks what it serves
   // when ask, and lets go what its record named and kept.
@@ -355,23 +377,20 @@ class TQuietCallOuts {
 bool HandlingServedEnding();
 
 // The handling of one window message (sent, posted, painted, a timer): a
-// call out of its own, in which the frame serves what the message is for.
-// An operation it starts that loses what it serves ends quietly here.
+// call out of its own, whose record serves what the message is for. An
+// operation it starts that loses what it serves ends quietly here.
 class TMessageDispatch {
  public:
-  // A message for nothing that could go.
-  struct TNoFrame {};
-
-  // Runs handle as a window message's handling, with frame (a
-  // TCallOutCheckpoint type taking args) open at its depth. A served error
-  // raised inside it ends the message quietly; any other error passes.
-  template <class Frame = TNoFrame, class Handle, class... Args>
-  static void Run(Handle&& handle, Args&&... args) {
-    TCallOut out;
+  // Runs handle as a window message's handling for target (null: for
+  // nothing that could go), which naming names with what it needs, running
+  // callable (the window procedure, else null). A served error raised
+  // inside it ends the message quietly; any other error passes.
+  template <class Handle>
+  static void Run(const TObject* target, TMessageNaming naming, const void* callable, Handle&& handle) {
+    TCallOut out(target, target ? naming : nullptr, callable);
     {
       const TMessageDispatch dispatch;
       try {
-        [[maybe_unused]] const Frame frame(std::forward<Args>(args)...);
         handle();
       } catch (const TCallOutEnded&) {
       } catch (...) {
@@ -379,6 +398,10 @@ class TMessageDispatch {
       }
     }
     out.returned();
+  }
+  template <class Handle>
+  static void Run(Handle&& handle) {
+    Run(nullptr, nullptr, nullptr, std::forward<Handle>(handle));
   }
 
  private:
