@@ -50,10 +50,7 @@ class notify_item_t {
   notify_entry_t* entries_ = nullptr;
 };
 
-// Forwards changes to a closure (nothing when none is assigned). A closure
-// bound to a member function of an object of the model is that object's
-// handling of the notice: served while it runs, it stops quietly when the
-// object goes meanwhile, and the sender goes on.
+// Forwards changes to a closure (nothing when none is assigned).
 class notify_listener_t : public notify_item_t {
  public:
   using TChangeEvent = TClosure<void(TObject* sender, unsigned bits)>;
@@ -61,7 +58,7 @@ class notify_listener_t : public notify_item_t {
   notify_listener_t() = default;
   explicit notify_listener_t(TChangeEvent on_change) : OnChange(std::move(on_change)) {}
   void notify(TObject* sender, unsigned bits) override {
-    if (OnChange) OnChange.Handle(OnChange.Receiver(), sender, bits);
+    if (OnChange) OnChange(sender, bits);
   }
 
   TChangeEvent OnChange;
@@ -76,7 +73,7 @@ class notify_client_t : public notify_listener_t {
   notify_client_t(TChangeEvent on_change, TDestroyEvent on_destroy)
       : notify_listener_t(std::move(on_change)), OnDestroy(std::move(on_destroy)) {}
   void object_destroying(TObject* sender) override {
-    if (OnDestroy) OnDestroy.Handle(OnDestroy.Receiver(), sender);
+    if (OnDestroy) OnDestroy(sender);
   }
 
   TDestroyEvent OnDestroy;
@@ -87,6 +84,8 @@ class notify_chain_t {
   // sender is passed to every client; it may be null (then no client ever
   // hears of a destruction).
   explicit notify_chain_t(TObject* sender) : sender_(sender) {}
+  // The object whose chain it is (a member of it), or null.
+  TObject* sender() const { return sender_; }
   // Frees the list, not the clients. A chain destroyed by one of its clients
   // during a delivery ends that delivery safely.
   ~notify_chain_t();
