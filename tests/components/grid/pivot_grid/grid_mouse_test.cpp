@@ -9,6 +9,8 @@
 #include "components/grid/pivot_grid/grid_axis.h"
 #include "components/grid/pivot_grid/grid_data_area.h"
 #include "components/views/view_cell.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/form.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
@@ -160,6 +162,43 @@ TEST_F(GridMouseTest, ClicksReachTheGridsEvents) {
   pump();
   EXPECT_EQ(seen, (std::vector<std::string>{"value 0/1", "value 8/0", "cell 1,2 " + text(1, 2), "cell 1,2 " + text(1, 2),
                                             "double 1,2"}));
+}
+
+// On a shown form, the first click on a data cell, while another control
+// has the focus, selects the cell and fires its events: the data area that
+// the click gives the focus is the form's active control.
+TEST_F(GridMouseTest, OnAShownFormTheFirstClickSelectsTheCell) {
+  TOwnedPtr<TForm> host(new TForm(nullptr));
+  host->SetBounds(0, 0, 780, 620);
+  auto* edit = new TEdit(host.get());
+  edit->SetParent(host.get());
+  edit->SetBounds(0, 570, 60, 20);
+  auto* shown = new TZervaGrid(host.get());
+  shown->SetParent(host.get());
+  shown->SetBounds(0, 0, 760, 560);
+  shown->get_view()->set_slice(slice.get());
+  shown->get_view()->get_facts()->Add("Sales", "")->set_visible(true);
+  host->Show();
+  shown->set_active(true);
+  edit->SetFocus();
+  pump();
+  std::vector<std::string> seen;
+  shown->OnFactCellClick = [&](TObject*, const TGridCell& cell) {
+    seen.push_back("cell " + std::to_string(cell.column()) + "," + std::to_string(cell.row()));
+  };
+  shown->OnFactCellDblClick = [&](TObject*, const TGridCell& cell) {
+    seen.push_back("double " + std::to_string(cell.column()) + "," + std::to_string(cell.row()));
+  };
+  const TRect r = shown->GetCellRect(1, 2);
+  const TPoint cell = headless::screen_point(shown, r.Left + 5, r.Top + 5);
+  headless::click(cell);
+  EXPECT_EQ(host->ActiveControl(), shown->data_area());
+  EXPECT_EQ(shown->get_current_cell().column(), 1);
+  EXPECT_EQ(shown->get_current_cell().row(), 2);
+  headless::advance_clock(1000);
+  headless::double_click(cell);
+  pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"cell 1,2", "cell 1,2", "double 1,2"}));
 }
 
 TEST_F(GridMouseTest, KeysOfTheDataAreaReachOnKeyDown) {
