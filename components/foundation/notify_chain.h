@@ -8,8 +8,9 @@
 // in the order they were added. Bits sent inside BeginUpdate/EndUpdate are
 // collected and delivered once when the outermost bracket closes. While a
 // chain delivers, its list is detached: notifications of the same chain
-// raised by a client reach nobody, and a client removed meanwhile is not
-// called any more. A client added meanwhile goes to a list of its own, which
+// raised by a client reach nobody (a client may take their bits, missed,
+// before the delivery ends), and a client removed meanwhile is not called
+// any more. A client added meanwhile goes to a list of its own, which
 // follows the delivered clients when the delivery ends (an item already
 // there is not added twice); until then index_of and item_count answer for
 // that list alone: -1 and 0 while nothing was added, 0 and 1 after the
@@ -22,6 +23,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "components/foundation/notify_list.h"
 #include "platform/rtl/closure.h"
@@ -116,6 +118,11 @@ class notify_chain_t {
   void EndUpdate();
   int update_count() const { return update_count_; }
 
+  // The bits raised since the delivery in progress began, which reached
+  // nobody, and forgets them; 0 outside a delivery. For a client that may
+  // change the sender while it is told of a change.
+  unsigned take_missed() { return std::exchange(missed_, 0u); }
+
  private:
   void deliver(unsigned bits);
 
@@ -127,4 +134,5 @@ class notify_chain_t {
   bool* destroyed_ = nullptr;
   int update_count_ = 0;
   unsigned pending_ = 0;
+  unsigned missed_ = 0;
 };

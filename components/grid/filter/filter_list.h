@@ -76,6 +76,11 @@ class filter_list_t : public TCustomListBox {
 
  private:
   void repaint_position(int position);
+  // Type-ahead, fed one typed byte at a time: each whole character typed
+  // selects the first shown value that begins with it, ignoring case.
+  void type_byte(unsigned char byte);
+  // Selects for each character of typed_ in turn, and empties it.
+  void find_typed();
 
   TDropDownFilterList* panel_;
   std::unique_ptr<TFont> check_font_;
@@ -84,4 +89,5 @@ class filter_list_t : public TCustomListBox {
   int single_checked_ = -1;
   int update_lock_ = 0;
   bool radio_mode_ = false;
+  AnsiString typed_;  // the bytes of a character typed in part
 };
