@@ -39,17 +39,19 @@ bool geometric(TChartAxisSource s) { return s == ca_vertical || s == ca_horizont
 
 TChartAxisSource other_geometric(TChartAxisSource s) { return s == ca_vertical ? ca_horizontal : ca_vertical; }
 
-// Keeps the rebuild counter raised for a scope, also when a step fails.
+// Keeps the rebuild counter of view raised for a scope, also when a step
+// fails, unless code called meanwhile freed the view.
 class CounterGuard {
  public:
-  explicit CounterGuard(int& counter) : counter_(counter) { ++counter_; }
+  CounterGuard(const TObject* view, int& counter) : view_(view), counter_(counter) { ++counter_; }
   CounterGuard(const CounterGuard&) = delete;
   CounterGuard& operator=(const CounterGuard&) = delete;
   ~CounterGuard() {
-    if (counter_ > 0) --counter_;
+    if (!view_.destroyed() && counter_ > 0) --counter_;
   }
 
  private:
+  TGoingFlag view_;
   int& counter_;
 };
 
@@ -239,7 +241,7 @@ void TChartView::rebuild_chart() {
   if (TZervaSlice* slice = get_slice(); slice && !slice->is_loaded()) return;
 
   ActionWorking wait(this, OnActionWait, wat_Chart, false);
-  CounterGuard counting(updating_);
+  CounterGuard counting(this, updating_);
 
   const bool was_active = get_active();
   update_axis_size();

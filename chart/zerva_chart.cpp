@@ -37,6 +37,20 @@ void TZervaChart::RestsOn(TRestsOn& rests) const {
   if (slice) RestsOnComponent(rests, slice->get_cube(), ERR_C_INACTIVE);
 }
 
+// The activation's code rests on the chart and on what its view shows, in
+// whatever activation it brings them, not on the series it replaces.
+void TZervaChart::serve_activation(TServedSet& set, const TObject* object) {
+  if (TGoingFlag(object).going()) return;
+  const auto* chart = static_cast<const TZervaChart*>(object);
+  TRestsOn rests(set);
+  rests.serve(chart);
+  if (!chart->view_) return;
+  rests.serve(chart->view_, &RaiseStateError, ERR_V_INACTIVE);
+  const TZervaSlice* slice = chart->view_->get_slice();
+  rests.serve(slice, &RaiseStateError, ERR_S_INACTIVE);
+  if (slice) rests.serve(slice->get_cube(), &RaiseStateError, ERR_C_INACTIVE);
+}
+
 TChartView* TZervaChart::CreateView() const { return new TChartView(const_cast<TZervaChart*>(this)); }
 
 TChartView* TZervaChart::get_view() const {
@@ -67,7 +81,12 @@ void TZervaChart::Notification(TComponent* component, TOperation operation) {
 
 bool TZervaChart::get_active() const { return get_view()->get_active(); }
 
-void TZervaChart::set_active(bool value) { get_view()->set_active(value); }
+// The application's call: what naming the series and points calls out to
+// may free this chart, which then goes no further.
+void TZervaChart::set_active(bool value) {
+  const TServedFrame served(this, &serve_activation);
+  get_view()->set_active(value);
+}
 
 void TZervaChart::ReadState(TReader* reader) {
   if (!object_state_.Contains(csReading)) static_cast<TZervaComponent*>(get_view())->InitBeforeReading();

@@ -50,6 +50,7 @@ class TZervaChart : public TChart {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
+  static void serve_activation(TServedSet& set, const TObject* chart);
   mutable TChartView* view_ = nullptr;
   TComponentState object_state_;
 };

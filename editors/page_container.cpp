@@ -75,6 +75,7 @@ void TfrmPageContainer::build_pages(TObject* object, TClassList* classes, int he
   if (!object) throw EOLAPComponentError(ERR_NO_EDITING_OBJECT_DEF);
   if (!classes || classes->Count() == 0) throw EOLAPComponentError(ERR_NO_FRAME_DEFINED);
   object_ = object;
+  object_flag_ = TGoingFlag(object);
   TCountGuard lock(lock_);
   for (int i = 0; i < classes->Count(); ++i) add_page(classes->Items(i), help_context != 0 ? help_context + i : 0);
 }
@@ -223,6 +224,13 @@ void TfrmPageContainer::btnOKClick(TObject*) {
 }
 
 bool TfrmPageContainer::write_back(void (TfrmPageContainer::*step)()) {
+  // Code of another message (a timer's, say) may have freed the edited
+  // object since the pages were filled: nothing is written to it, and the
+  // dialog closes as cancelled.
+  if (object_flag_.going()) {
+    SetModalResult(mrCancel);
+    EndOperation(object_flag_);
+  }
   try {
     if (step) {
       (this->*step)();

@@ -87,6 +87,7 @@ class TfrmPageContainer : public Zervautils::form_localizer_t<Zervautils::TfrmBa
   std::vector<TframePropBase*> frames_;
   std::vector<int> help_contexts_;
   TObject* object_ = nullptr;
+  TGoingFlag object_flag_;
   int lock_ = 0;
   bool modified_ = false;
   bool applied_ = false;

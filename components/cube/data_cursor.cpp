@@ -30,10 +30,11 @@ namespace {
 class dataset_reading_t {
  public:
   explicit dataset_reading_t(TDataSet* dataset)
-      : dataset_(dataset), was_active_(dataset->Active()) {
+      : dataset_(dataset), going_(dataset), was_active_(dataset->Active()) {
     dataset_->DisableControls();
   }
-  ~dataset_reading_t() {
+  ~dataset_reading_t() noexcept(false) {
+    if (going_.going()) return;
     if (!was_active_ && dataset_->Active()) dataset_->Close();
     dataset_->EnableControls();
   }
@@ -42,6 +43,7 @@ class dataset_reading_t {
 
  private:
   TDataSet* dataset_;
+  TGoingFlag going_;
   bool was_active_;
 };
 
@@ -148,6 +150,9 @@ void TZervaDataCursor::open_dataset(TDataSet* dataset, TStrings* field_map) {
   if (!has_facts) throw EOLAPStateError(ERR_C_NO_FACTS);
   if (!has_dims) throw EOLAPStateError(ERR_C_NO_DIMS);
 
+  // The data set's handlers may free it (or its sources): the cube's
+  // opening then says so and goes no further.
+  const TServedFrame served(dataset);
   dataset_reading_t reading(dataset);
   try {
     if (dataset->FieldCount() == 0) dataset->Open();

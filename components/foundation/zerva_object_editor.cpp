@@ -23,9 +23,17 @@ void TZervaObjectEditor::set_zerva_component(TComponent* component) {
   if (component) component->FreeNotification(this);
 }
 
+// The editor serves the object it edits: when code the dialog runs frees
+// it, the application's call ends with the error naming its class.
 bool TZervaObjectEditor::Execute() {
   check_object(object_);
+  const TServedFrame served(this);
   return do_execute();
+}
+
+void TZervaObjectEditor::RestsOn(TRestsOn& rests) const {
+  rests.serve(this);
+  if (object_) object_->RestsOn(rests);
 }
 
 void TZervaObjectEditor::check_object(TObject* object) {

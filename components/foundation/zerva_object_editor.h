@@ -35,6 +35,8 @@ class TZervaObjectEditor : public TZervaComponent {
   // Runs the editor on the edited object after check_object accepted it;
   // the editor's answer (true when it changed the object).
   bool Execute();
+  // The editor's code rests on the object it edits.
+  void RestsOn(TRestsOn& rests) const override;
 
   // Accepts null and objects of a class the editor accepts (a class list
   // searched from its end); otherwise EComponentError with message 1321.

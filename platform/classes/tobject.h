@@ -234,28 +234,23 @@ void TRestsOn::serve_active(const T* object, TServedRaise raise, int err) {
 // component serves that component), named at the first change. Broken, it
 // ends that code as call_out.h says: quietly where a window message is
 // handled at its depth, else with the first broken object's error.
-class TServedFrame : public TCallOutCheckpoint {
+class TServedFrame final : public TCallOutCheckpoint {
  public:
-  explicit TServedFrame(const TObject* object) : object_(object) {
+  // naming: what the operation's code rests on, when it differs from what
+  // the object's code does at large (RestsOn).
+  explicit TServedFrame(const TObject* object, TServedNaming naming = &ServeCaller)
+      : object_(object), naming_(naming) {
     if (object) defer_naming();
   }
   bool broken() const override { return set_.broken(); }
   [[noreturn]] void raise() const override { set_.raise(); }
 
- protected:
-  const TObject* object() const { return object_; }
-  // What the frame serves: the object with what it rests on.
-  virtual void serve(TRestsOn& rests) const { object_->RestsOn(rests); }
-
  private:
-  void name() override {
-    if (TGoingFlag(object_).going()) return;
-    TRestsOn rests(set_);
-    serve(rests);
-  }
+  void name() override { naming_(set_, object_); }
 
   TServedSet set_;
   const TObject* object_;
+  TServedNaming naming_;
 };
 
 // Ends the running operation because the object of flag went during a call

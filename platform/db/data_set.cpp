@@ -33,6 +33,9 @@ void TDataSet::SetActive(bool value) {
     return;
   }
   if (value == Active()) return;
+  // What the sources' handlers do may free this data set: the opening or
+  // closing then goes no further.
+  const TServedFrame served(this);
   if (value)
     open_cursor();
   else
@@ -102,8 +105,15 @@ int TDataSet::index_of_field(const TField* field) const {
 void TDataSet::set_state(TDataSetState state) {
   if (state == state_) return;
   state_ = state;
-  std::vector<TDataSource*> sources = data_sources_;
-  for (TDataSource* source : sources) source->update_state();
+  // A source's handler may free another source, or this data set.
+  const TGoingFlag self(this);
+  std::vector<std::pair<TDataSource*, TGoingFlag>> sources;
+  sources.reserve(data_sources_.size());
+  for (TDataSource* source : data_sources_) sources.emplace_back(source, TGoingFlag(source));
+  for (const auto& [source, going] : sources) {
+    if (self.going()) return;
+    if (!going.going()) source->update_state();
+  }
 }
 
 void TDataSet::add_data_source(TDataSource* source) { data_sources_.push_back(source); }
