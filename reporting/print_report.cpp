@@ -60,9 +60,13 @@ void TZervaPrintReport::check_object(TObject* object) {
 namespace {
 
 // The run's Save As: one file reporter for the type, handed to the grid.
+// Code of another message may free the grid while the preview is up: the
+// Save As then ends there.
 template <class Grid>
 TSaveAsCallback save_as_of(Grid* grid) {
-  return [grid](const AnsiString& file, int type, int option1, int option2) {
+  return [grid, going = TGoingFlag(dynamic_cast<const TObject*>(grid))](const AnsiString& file, int type,
+                                                                       int option1, int option2) {
+    if (going.going()) EndOperation(going);
     std::unique_ptr<TZervaOLAPReporter> reporter;
     switch (type) {
       case 0:
@@ -84,7 +88,10 @@ TSaveAsCallback save_as_of(Grid* grid) {
 
 }  // namespace
 
+// The application's call serves this component and the grid it prints: code
+// the printing calls out to may free either.
 int TZervaPrintReport::Print() {
+  const TServedFrame served(this);
   TComponent* grid = get_zerva_component();
   auto* pivot = dynamic_cast<TZervaGrid*>(grid);
   auto* other = dynamic_cast<TPrintableGridIntf*>(grid);

@@ -422,6 +422,8 @@ void TFactsListControl::FillFilter(TDropDownFilterList* list) {
 
 void TFactsListControl::CloseFilter(TDropDownFilterList* list, int result) {
   if (result == 1) {
+    // Code the facts call may free the grid, and this list with it.
+    const TGoingFlag self(this);
     try {
       TGridView* view = grid()->get_view();
       TOLAPFields::Updating bracket(view->get_facts());
@@ -436,7 +438,7 @@ void TFactsListControl::CloseFilter(TDropDownFilterList* list, int result) {
         if (order_changed_) fact->SetIndex(i);
       }
     } catch (...) {
-      TFilterControl::CloseFilter(list, result);
+      if (!self.going()) TFilterControl::CloseFilter(list, result);
       throw;
     }
   }
