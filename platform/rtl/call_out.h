@@ -1,37 +1,42 @@
 // Call outs: code the library calls (event handlers, listeners, observers,
 // callbacks, the handling of a window message) may free, close or reopen
-// what called it. Each call out counts itself while it runs (its depth); the
-// code up the stack opens checkpoints (frames) that name what it serves, and
-// each is asked whenever a call out made from its own depth returns: a
-// broken checkpoint ends that code there, before it reads anything that went.
-//
-// Frames serve, each with what it rests on (TObject::RestsOn): a call out
-// its sender and the closure's owner (TServedCall); a window message the
-// control it was sent to, the windows it lies in up to its form and the
-// component each belongs to; an operation the application called, its
-// component (TServedFrame); a component told of a change, itself (its
-// handling stops quietly). What a frame serves is named only when something
-// is about to change (NoteChange: an object going, a component closed or
-// opened, what an object rests on replaced), never before: until then
-// nothing can have gone.
+// what called it. Each call out keeps a record at the depth it was made
+// from while it runs; code up the stack opens checkpoints. When a call out
+// returns and something changed meanwhile, what the code at its depth serves
+// is asked, innermost first, and the first that broke ends that code there,
+// before it reads anything that went:
+//   - the checkpoints opened at that depth (an operation the application
+//     called serves its component: TServedFrame; TServedOperation);
+//   - what the call's caller serves: its sender and the closure's owner;
+//   - what the code at that depth is: a window message's handling (its
+//     target, the windows it lies in and their owners), an object's handling
+//     of a call (the object of a bound member function), or the own code of
+//     the depth below (a callback an operation made for itself), and so on
+//     down while it is.
+// Each is served with what it rests on (TObject::RestsOn), named only when
+// something is about to change (NoteChange: an object going, a component
+// closed or opened, what an object rests on replaced): until then nothing
+// can have gone. Code that told of the end of its work (a final checkpoint)
+// asks for itself, and is asked again as it returns to the code around it.
 //
 // How it ends: an operation the application called raises its library
 // error; one started by a window message throws TCallOutEnded, which the
 // message's dispatch (TMessageDispatch) takes quietly, as it takes a served
-// error raised deeper inside the message's handling.
+// error raised deeper inside the message's handling; an object's handling
+// stops quietly where it was called (THandlingEnded), and its caller goes on.
 //
 // A checkpoint is asked never while an error is on its way (the unwinding
 // must not raise again), and not inside a TQuietCallOuts opened after it
 // (destructors, and code that tells of an end and has nothing left to do):
 // checkpoints opened inside that region are asked as any other.
 //
-// Memory: an object destroyed while something may still ask about it (an
-// open frame that named it, a TGoingFlag taken of it: its watchers) keeps
+// Memory: an object destroyed while something may still ask about it (a
+// named record or checkpoint, a TGoingFlag taken of it: its watchers) keeps
 // its memory until the last of them lets go; in the sanitizer build all of
 // it but its state is poisoned. Nothing else is kept, so however long a
 // handler, a modal loop or a job that handles messages runs, what it frees
 // goes back at once. A closure's callable dropped while it runs is kept
-// until it returns.
+// until that call returns.
 //
 // Main thread's objects: the state is per thread; a handler is set, copied
 // and cleared only on the thread that fires it.
