@@ -5,6 +5,7 @@
 // time is the library's own: the message path and the call out around it.
 #include <benchmark/benchmark.h>
 
+#include "bench/shown_form.h"
 #include "platform/controls/application.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/form.h"
@@ -28,17 +29,17 @@ struct TAppScope {
   ~TAppScope() { Application = nullptr; }
 };
 
-// A shown form, freed with the input state at the end.
-struct TShownForm {
-  TAppScope scope;
-  TBenchForm* form = new TBenchForm(nullptr);
-  TShownForm() { form->SetBounds(100, 100, 400, 300); }
-  ~TShownForm() {
-    form->Free();
-    headless::reset();
+// A shown form of the application.
+struct TShownForm : TAppScope, ShownForm<TBenchForm> {
+  // A control of class C on the form, which is then shown.
+  template <class C>
+  C* show_with(int width, int height) {
+    auto* control = new C(form);
+    control->SetParent(form);
+    control->SetBounds(10, 10, width, height);
+    form->Show();
+    return control;
   }
-  TShownForm(const TShownForm&) = delete;
-  TShownForm& operator=(const TShownForm&) = delete;
 };
 
 void BM_BoundEventCall(benchmark::State& state) {
@@ -51,11 +52,8 @@ constexpr int kMoves = 100000;
 
 void BM_PostedMouseMovesWithEmptyHandler(benchmark::State& state) {
   TShownForm f;
-  auto* panel = new TPanel(f.form);
-  panel->SetParent(f.form);
-  panel->SetBounds(10, 10, 300, 200);
+  auto* panel = f.show_with<TPanel>(300, 200);
   panel->OnMouseMove = TMouseMoveEvent(f.form, &TBenchForm::MouseMoved);
-  f.form->Show();
   Application->ProcessMessages();
   const HWND hwnd = panel->Handle();
   for (auto _ : state) {
@@ -70,11 +68,8 @@ constexpr int kKeys = 64;
 
 void BM_KeyPressesIntoEditWithEmptyOnChange(benchmark::State& state) {
   TShownForm f;
-  auto* edit = new TEdit(f.form);
-  edit->SetParent(f.form);
-  edit->SetBounds(10, 10, 300, 24);
+  auto* edit = f.show_with<TEdit>(300, 24);
   edit->OnChange = TNotifyEvent(f.form, &TBenchForm::Changed);
-  f.form->Show();
   edit->SetFocus();
   Application->ProcessMessages();
   for (auto _ : state) {

@@ -24,6 +24,7 @@
 #include <thread>
 #include <utility>
 
+#include "bench/shown_form.h"
 #include "platform/classes/component.h"
 #include "platform/classes/string_list.h"
 #include "platform/controls/application.h"
@@ -83,20 +84,8 @@ void make_and_free_dialog() {
   dialog->Free();
 }
 
-// A form on the screen, freed with the input state at the end.
-struct ShownForm {
-  ShownForm() { form->SetBounds(100, 100, 300, 200); }
-  ~ShownForm() {
-    form->Free();
-    headless::reset();
-  }
-  ShownForm(const ShownForm&) = delete;
-  ShownForm& operator=(const ShownForm&) = delete;
-  TForm* form = new TForm(nullptr);
-};
-
 // A form with an edit whose OnChange makes and frees 4 named components.
-struct EditForm : ShownForm {
+struct EditForm : ShownForm<> {
   EditForm() {
     edit->SetParent(form);
     edit->SetBounds(10, 10, 200, 24);
@@ -119,7 +108,7 @@ void BM_EditChangeByTyping(benchmark::State& state) {
 }
 
 // A form with a button whose OnClick runs on_click.
-struct ButtonForm : ShownForm {
+struct ButtonForm : ShownForm<> {
   explicit ButtonForm(std::function<void()> on_click) {
     button->SetParent(form);
     button->SetBounds(10, 10, 80, 24);
@@ -141,7 +130,7 @@ void BM_ButtonClickedMakesAndFreesADialog(benchmark::State& state) {
 }
 
 // A panel whose OnMouseMove makes an owner of 1,000 components and frees it.
-struct MoveForm : ShownForm {
+struct MoveForm : ShownForm<> {
   MoveForm() {
     panel->SetParent(form);
     panel->SetBounds(10, 10, 200, 100);
@@ -205,42 +194,31 @@ void long_operation(benchmark::State& state, LongWork& work, int steps, const st
   state.counters["rss_growth_MB"] = work.resident_at_end - start;
 }
 
-void BM_LongClickMakesAndFreesNamedComponents(benchmark::State& state) {
+// One click whose handler takes steps, each making and freeing what make_and_free does.
+void long_click(benchmark::State& state, int steps, const std::function<void()>& make_and_free) {
   LongWork work;
   ButtonForm f([&] {
     work.run([&] {
-      make_and_free_named(4);
+      make_and_free();
       ++work.handled;
     });
   });
   const TPoint at = headless::screen_point(f.button, 5, 5);
-  long_operation(state, work, 100000, [&] { headless::click(at); });
+  long_operation(state, work, steps, [&] { headless::click(at); });
 }
 
-void BM_LongClickMakesAndFreesDialogs(benchmark::State& state) {
-  LongWork work;
-  ButtonForm f([&] {
-    work.run([&] {
-      make_and_free_dialog();
-      ++work.handled;
-    });
-  });
-  const TPoint at = headless::screen_point(f.button, 5, 5);
-  long_operation(state, work, 100000, [&] { headless::click(at); });
+void BM_LongClickMakesAndFreesNamedComponents(benchmark::State& state) {
+  long_click(state, 100000, [] { make_and_free_named(4); });
 }
+
+void BM_LongClickMakesAndFreesDialogs(benchmark::State& state) { long_click(state, 100000, make_and_free_dialog); }
 
 void BM_LongClickMakesAndFreesStringLists(benchmark::State& state) {
-  LongWork work;
-  ButtonForm f([&] {
-    work.run([&] {
-      auto* list = new TStringList;
-      list->Add("line");
-      list->Free();
-      ++work.handled;
-    });
+  long_click(state, 1000000, [] {
+    auto* list = new TStringList;
+    list->Add("line");
+    list->Free();
   });
-  const TPoint at = headless::screen_point(f.button, 5, 5);
-  long_operation(state, work, 1000000, [&] { headless::click(at); });
 }
 
 // A click that shows a dialog modally, its loop moving the mouse over a
