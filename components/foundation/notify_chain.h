@@ -50,7 +50,10 @@ class notify_item_t {
   notify_entry_t* entries_ = nullptr;
 };
 
-// Forwards changes to a closure (nothing when none is assigned).
+// Forwards changes to a closure (nothing when none is assigned). A closure
+// bound to a member function of an object of the model is that object's
+// handling of the notice: served while it runs, it stops quietly when the
+// object goes meanwhile, and the sender goes on.
 class notify_listener_t : public notify_item_t {
  public:
   using TChangeEvent = TClosure<void(TObject* sender, unsigned bits)>;
@@ -58,7 +61,7 @@ class notify_listener_t : public notify_item_t {
   notify_listener_t() = default;
   explicit notify_listener_t(TChangeEvent on_change) : OnChange(std::move(on_change)) {}
   void notify(TObject* sender, unsigned bits) override {
-    if (OnChange) OnChange(sender, bits);
+    if (OnChange) OnChange.Handle(OnChange.Receiver(), sender, bits);
   }
 
   TChangeEvent OnChange;
@@ -73,7 +76,7 @@ class notify_client_t : public notify_listener_t {
   notify_client_t(TChangeEvent on_change, TDestroyEvent on_destroy)
       : notify_listener_t(std::move(on_change)), OnDestroy(std::move(on_destroy)) {}
   void object_destroying(TObject* sender) override {
-    if (OnDestroy) OnDestroy(sender);
+    if (OnDestroy) OnDestroy.Handle(OnDestroy.Receiver(), sender);
   }
 
   TDestroyEvent OnDestroy;

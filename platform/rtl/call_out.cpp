@@ -47,10 +47,10 @@ bool HandlingServedEnding() {
 
 namespace {
 
-// Ends the code at the current depth because what it serves broke.
-[[noreturn]] void end_served(bool ends_message, const std::function<void()>& raise) {
-  const call_out_state& s = g_call_outs;
-  if (s.message_depth == s.depth && ends_message) throw TCallOutEnded{};
+// Ends the code at level because what it serves broke: quietly when that
+// code is a window message's handling (and ends_message), else with raise.
+[[noreturn]] void end_served(int level, bool ends_message, const std::function<void()>& raise) {
+  if (g_call_outs.message_depth == level && ends_message) throw TCallOutEnded{};
   raise_served(raise);
 }
 
@@ -62,15 +62,37 @@ bool TCallOutCheckpoint::FinalAt(int depth, int quiet) {
   return c && c->depth_ == depth && c->quiet_ == quiet && c->final();
 }
 
+void TCallOutCheckpoint::AskAt(int depth, bool last) {
+  const TCallOutCheckpoint* c = g_call_outs.top;
+  while (c && c->depth_ > depth) c = c->outer_;
+  for (; c && c->depth_ == depth; c = c->outer_) {
+    if (((c->traits_ & kAskedLast) != 0) != last || c->quiet_ != g_call_outs.quiet || !c->broken()) continue;
+    end_served(depth, (c->traits_ & kEndsMessage) != 0, [c] { c->raise(); });
+  }
+}
+
 void TCallOutCheckpoint::Ask() {
   if (std::uncaught_exceptions() > 0) return;
-  const TCallOutCheckpoint* top = g_call_outs.top;
-  if (!top || top->depth_ != g_call_outs.depth) return;
-  for (const bool last : {false, true})
-    for (const TCallOutCheckpoint* c = top; c && c->depth_ == g_call_outs.depth; c = c->outer_) {
-      if (((c->traits_ & kAskedLast) != 0) != last || c->quiet_ != g_call_outs.quiet || !c->broken()) continue;
-      end_served((c->traits_ & kEndsMessage) != 0, [c] { c->raise(); });
-    }
+  AskAt(g_call_outs.depth, false);
+  AskAt(g_call_outs.depth, true);
+}
+
+unsigned long TCallOutCheckpoint::Activation() {
+  const call_out_state& s = g_call_outs;
+  if (s.depth > 0) return s.calls[s.depth - 1].serial;
+  // Outside every call out: only the frames of an operation tell one from
+  // the next.
+  const TCallOutCheckpoint* c = s.top;
+  return c ? c->serial_ : 0;
+}
+
+bool TCallOutCheckpoint::Running(int depth, unsigned long serial) {
+  const call_out_state& s = g_call_outs;
+  if (serial == 0 || depth != s.depth) return false;
+  if (depth > 0) return s.calls[depth - 1].serial == serial;
+  for (const TCallOutCheckpoint* c = s.top; c; c = c->outer_)
+    if (c->serial_ == serial) return true;
+  return false;
 }
 
 namespace {
@@ -124,10 +146,9 @@ void give_back(TServedSet* set) {
 
 void name_record(int depth) {
   call_record& r = g_call_outs.calls[depth];
-  if (r.naming) {
-    r.set = take_set();
-    r.naming(*r.set, r.sender);
-    return;
+  if (r.callee) {
+    r.callee_set = take_set();
+    r.callee_naming(*r.callee_set, r.callee);
   }
   if ((!r.sender && !r.owner) || TCallOutCheckpoint::FinalAt(depth, r.quiet)) return;
   r.set = take_set();
@@ -135,11 +156,27 @@ void name_record(int depth) {
   if (r.owner) ServeCaller(*r.set, r.owner);
 }
 
-// Ends the code at the current depth when what the record serves broke.
-void ask_record(const call_record& r) {
-  if (!r.set || r.quiet != g_call_outs.quiet || !r.set->broken()) return;
-  const TServedSet* set = r.set;
-  end_served(true, [set] { set->raise(); });
+bool broken(const TServedSet* set, int quiet) { return set && quiet == g_call_outs.quiet && set->broken(); }
+
+// Asks what the code at level serves (the current depth, or one whose
+// calls out are its own code's), innermost first: the checkpoints opened
+// there, what its call out that returned serves (caller: that call's
+// record), and the code it is: a window message's handling, a component's
+// handling of a notice, or the own code of the level below.
+void ask_level(int level, const call_record* caller) {
+  TCallOutCheckpoint::AskAt(level, false);
+  TCallOutCheckpoint::AskAt(level, true);
+  if (caller && broken(caller->set, caller->quiet)) {
+    const TServedSet* set = caller->set;
+    end_served(level, true, [set] { set->raise(); });
+  }
+  if (level == 0) return;
+  const call_record& running = g_call_outs.calls[level - 1];
+  if (running.callee && broken(running.callee_set, running.quiet)) {
+    if (running.callee_end == TCalleeEnd::kHandling) throw THandlingEnded{};
+    throw TCallOutEnded{};
+  }
+  if (running.own) ask_level(level - 1, &running);
 }
 
 void release_callables(int depth) {
@@ -194,6 +231,10 @@ void TCallOut::left(int depth, bool ask) {
         r.set = nullptr;
         give_back(set);
       }
+      if (TServedSet* set = r.callee_set) {
+        r.callee_set = nullptr;
+        give_back(set);
+      }
       if (r.kept) {
         r.kept = false;
         release_callables(depth);
@@ -201,12 +242,7 @@ void TCallOut::left(int depth, bool ask) {
     }
   } release{r, depth};
   if (!ask || std::uncaught_exceptions() > 0) return;
-  TCallOutCheckpoint::Ask();
-  // What the caller serves; a message's handling ends nothing in the code
-  // that dispatched it.
-  if (!r.naming) ask_record(r);
-  // Made from a message's handling: what the message is for.
-  if (depth > 0 && s.calls[depth - 1].naming) ask_record(s.calls[depth - 1]);
+  ask_level(depth, &r);
 }
 
 bool KeepWhileRunning(std::shared_ptr<const void>& callable) {

@@ -63,24 +63,41 @@ inline constexpr unsigned char kObjectDestroyedBit = 16;
 
 class TServedSet;
 
-// Names in set what a window message's handling serves for target.
-using TMessageNaming = void (*)(TServedSet& set, const TObject* target);
+// Names in set what the code of object serves (ServeCaller: the object with
+// what it rests on; a window message's: more).
+using TServedNaming = void (*)(TServedSet& set, const TObject* object);
 
-// One running call out, kept at the depth it was made from: what the code
-// that made it serves, named only at the first change.
+// How the code a call out runs ends when what it serves (its callee) went.
+enum class TCalleeEnd : unsigned char {
+  kMessage,   // a window message's handling: quietly, where it is dispatched
+  kHandling,  // a component's handling of a notice: quietly, where it was told
+};
+
+// One running call out, kept at the depth it was made from. It names what
+// the code on either side serves, only at the first change: the caller's
+// (the sender and the closure's owner), and the called code's when it is a
+// component's own (a window message's target, a component told of a
+// change: the callee).
 struct call_record {
-  // The sender and the closure's owner, served with what each rests on;
-  // for a window message's handling, its target (sender), named by naming.
   const TObject* sender;
   const TObject* owner;
-  TMessageNaming naming;
   // What runs (a closure's callable), else null.
   const void* callable;
+  const TObject* callee;
+  TServedNaming callee_naming;
+  // Tells one activation of the caller's depth from another (closures made
+  // in it are its own code when it calls them).
+  unsigned long serial;
   int quiet;
-  // What the caller serves, once named; null before.
-  TServedSet* set;
+  // The called code is the caller's own (a callback it made for itself): it
+  // serves what the caller serves.
+  bool own;
+  TCalleeEnd callee_end;
   // A callable dropped while it ran is kept until this call returns.
   bool kept;
+  // What each side serves, once named; null before.
+  TServedSet* set;
+  TServedSet* callee_set;
 };
 
 struct call_out_state {
@@ -89,6 +106,7 @@ struct call_out_state {
   int message_depth = -1;  // the depth where the innermost window message is handled; -1: none
   int named = 0;           // the records below it named what they serve
   unsigned long changes = 0;
+  unsigned long serial = 0;  // the last call out's or checkpoint's
   TCallOutCheckpoint* top = nullptr;
   TCallOutCheckpoint* unnamed = nullptr;  // the frames that have not named what they serve, innermost first
   call_record* calls = nullptr;           // one per depth, made as deep as the calls go
@@ -190,6 +208,9 @@ class TServedSet {
 // Thrown where an operation started by a window message ends because what
 // it serves went: not an error, and taken by the message's dispatch.
 struct TCallOutEnded {};
+// Thrown where a component's handling of a notice ends because the
+// component went: taken where it was told (TClosure::Handle).
+struct THandlingEnded {};
 
 // Ends the running operation because the object whose state lies at state
 // went: quietly inside a window message's handling, else with the
@@ -224,6 +245,15 @@ class TCallOutCheckpoint {
   // code that made the call out that just returned.
   static void Ask();
 
+  // Asks the checkpoints at depth (last: those asked after the others).
+  static void AskAt(int depth, bool last);
+
+  // Which activation of the current depth runs: 0 for none that a closure
+  // made now could be called back in (outside every call out and frame).
+  static unsigned long Activation();
+  // Whether the activation of depth that made serial still runs.
+  static bool Running(int depth, unsigned long serial);
+
   // The work is done: call outs made now are told of an end, and what they
   // free ends nothing.
   bool final() const { return (traits_ & kFinal) != 0; }
@@ -241,7 +271,11 @@ class TCallOutCheckpoint {
     kAskedLast = 4,
   };
   explicit TCallOutCheckpoint(unsigned char traits = kEndsMessage)
-      : outer_(g_call_outs.top), depth_(g_call_outs.depth), quiet_(g_call_outs.quiet), traits_(traits) {
+      : outer_(g_call_outs.top),
+        serial_(++g_call_outs.serial),
+        depth_(g_call_outs.depth),
+        quiet_(g_call_outs.quiet),
+        traits_(traits) {
     g_call_outs.top = this;
   }
 
@@ -264,6 +298,7 @@ class TCallOutCheckpoint {
   static void NameAll();
 
   TCallOutCheckpoint* outer_;
+  unsigned long serial_;
   int depth_;
   int quiet_;
   unsigned char traits_;
@@ -278,22 +313,33 @@ class TCallOutCheckpoint {
 class TCallOut {
  public:
   // Made by sender and a closure's owner (either may be null), running
-  // callable (null: none). A transparent call (a window procedure) is the
-  // handling of a window message when one is handled at this depth: no call
-  // out of its own.
-  TCallOut(const TObject* sender, const TObject* owner, const void* callable, bool transparent = false)
+  // callable (null: none); own: the called code is the caller's own. A
+  // transparent call (a window procedure) is the handling of a window
+  // message when one is handled at this depth: no call out of its own.
+  TCallOut(const TObject* sender, const TObject* owner, const void* callable, bool transparent = false,
+           bool own = false)
       : changes_(g_call_outs.changes), depth_(g_call_outs.depth) {
-    call_out_state& s = g_call_outs;
-    counted_ = !transparent || s.message_depth != depth_;
-    if (counted_) push(sender, owner, nullptr, callable);
+    counted_ = !transparent || g_call_outs.message_depth != depth_;
+    if (!counted_) return;
+    call_record& r = push(callable);
+    r.sender = sender;
+    r.owner = owner;
+    r.own = own;
+    r.callee = nullptr;
   }
   explicit TCallOut(bool transparent = false) : TCallOut(nullptr, nullptr, nullptr, transparent) {}
-  // The handling of a window message for target, whose code the record
-  // serves (asked as calls out made from the handling return), running
-  // callable (the window procedure, null: none).
-  TCallOut(const TObject* target, TMessageNaming naming, const void* callable)
+  // Runs the code of callee, which serves what naming names of it and ends
+  // as end says when it goes; sender as above.
+  TCallOut(const TObject* callee, TServedNaming naming, TCalleeEnd end, const void* callable,
+           const TObject* sender = nullptr)
       : changes_(g_call_outs.changes), depth_(g_call_outs.depth), counted_(true) {
-    push(target, nullptr, naming, callable);
+    call_record& r = push(callable);
+    r.sender = sender;
+    r.owner = nullptr;
+    r.own = false;
+    r.callee = callee;
+    r.callee_naming = naming;
+    r.callee_end = end;
   }
   ~TCallOut() {
     if (!counted_) return;
@@ -314,20 +360,19 @@ class TCallOut {
   }
 
  private:
-  void push(const TObject* sender, const TObject* owner, TMessageNaming naming, const void* callable) {
+  call_record& push(const void* callable) {
     call_out_state& s = g_call_outs;
     if (depth_ >= s.capacity) [[unlikely]] grow();
     call_record& r = s.calls[depth_];
-    r.sender = sender;
-    r.owner = owner;
-    r.naming = naming;
     r.callable = callable;
     r.quiet = s.quiet;
+    r.serial = ++s.serial;
     s.depth = depth_ + 1;
+    return r;
   }
   static void grow();
-  // The call made from depth ended (ask: it returned): asks what it serves
-  // when ask, and lets go what its record named and kept.
+  // The call made from depth ended (ask: it returned): asks what the code
+  // at depth serves when ask, and lets go what the record named and kept.
   static void left(int depth, bool ask);
 
   unsigned long changes_;
@@ -382,12 +427,12 @@ bool HandlingServedEnding();
 class TMessageDispatch {
  public:
   // Runs handle as a window message's handling for target (null: for
-  // nothing that could go), which naming names with what it needs, running
-  // callable (the window procedure, else null). A served error raised
-  // inside it ends the message quietly; any other error passes.
+  // nothing that could go), whose code serves what naming names of it,
+  // running callable (the window procedure, else null). A served error
+  // raised inside it ends the message quietly; any other error passes.
   template <class Handle>
-  static void Run(const TObject* target, TMessageNaming naming, const void* callable, Handle&& handle) {
-    TCallOut out(target, target ? naming : nullptr, callable);
+  static void Run(const TObject* target, TServedNaming naming, const void* callable, Handle&& handle) {
+    TCallOut out(target, naming, TCalleeEnd::kMessage, callable);
     {
       const TMessageDispatch dispatch;
       try {

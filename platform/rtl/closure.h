@@ -70,6 +70,22 @@ class TMethodImpl {
   virtual const std::type_info& Signature() const = 0;
   // The bound object, null for other callables.
   virtual const void* Data() const { return nullptr; }
+  // The object of the model whose member function is bound, else null.
+  virtual const TObject* Receiver() const { return nullptr; }
+
+ protected:
+  // A callable made by code that calls out is that code's own when that
+  // code calls it back while it still runs (a callback made for itself).
+  void made_here() {
+    made_depth_ = g_call_outs.depth;
+    made_in_ = TCallOutCheckpoint::Activation();
+  }
+
+ private:
+  template <class>
+  friend class TClosure;
+  int made_depth_ = 0;
+  unsigned long made_in_ = 0;
 };
 
 // Every event slot holds one, so it is the callable alone: the object bound
@@ -157,7 +173,8 @@ class TClosure<R(A...)> {
     const Callable& callable = static_cast<const Callable&>(*impl);
     const TObject* sender = nullptr;
     if constexpr (closure_detail::first_object<A...>::value) sender = closure_detail::first_of(args...);
-    TCallOut out(sender, owner_, impl, closure_detail::transparent<A...>::value);
+    const bool own = impl->made_in_ != 0 && TCallOutCheckpoint::Running(impl->made_depth_, impl->made_in_);
+    TCallOut out(sender, owner_, impl, closure_detail::transparent<A...>::value, own);
     if constexpr (std::is_void_v<R>) {
       callable.Call(std::forward<A>(args)...);
       out.returned();
@@ -168,6 +185,26 @@ class TClosure<R(A...)> {
     }
   }
   const void* Data() const { return method_.Data(); }
+  const TObject* Receiver() const { return method_.Impl ? method_.Impl->Receiver() : nullptr; }
+
+  // Runs the handler as receiver's handling of a notice (null: as a plain
+  // call): what it rests on is served while it runs, and when it goes or is
+  // closed meanwhile, the handling stops quietly here and the caller goes on.
+  void Handle(const TObject* receiver, A... args) const
+    requires std::is_void_v<R>
+  {
+    if (!receiver) return (*this)(std::forward<A>(args)...);
+    const TMethodImpl* impl = method_.Impl.get();
+    const Callable& callable = static_cast<const Callable&>(*impl);
+    const TObject* sender = nullptr;
+    if constexpr (closure_detail::first_object<A...>::value) sender = closure_detail::first_of(args...);
+    TCallOut out(receiver, &ServeCaller, TCalleeEnd::kHandling, impl, sender);
+    try {
+      callable.Call(std::forward<A>(args)...);
+    } catch (const THandlingEnded&) {
+    }
+    out.returned();
+  }
 
   friend bool operator==(const TClosure& a, const TClosure& b) { return a.method_ == b.method_; }
 
@@ -184,6 +221,12 @@ class TClosure<R(A...)> {
     Bound(T* object, R (T::*method)(A...)) : object_(object), method_(method) {}
     R Call(A... args) const override { return (object_->*method_)(std::forward<A>(args)...); }
     const void* Data() const override { return object_; }
+    const TObject* Receiver() const override {
+      if constexpr (std::is_base_of_v<TObject, T>)
+        return object_;
+      else
+        return nullptr;
+    }
     bool Same(const TMethodImpl& other) const override {
       auto* o = dynamic_cast<const Bound*>(&other);
       return o && o->object_ == object_ && o->method_ == method_;
@@ -196,7 +239,7 @@ class TClosure<R(A...)> {
 
   class Free final : public Callable {
    public:
-    explicit Free(std::function<R(A...)> f) : f_(std::move(f)) {}
+    explicit Free(std::function<R(A...)> f) : f_(std::move(f)) { this->made_here(); }
     R Call(A... args) const override { return f_(std::forward<A>(args)...); }
     bool Same(const TMethodImpl& other) const override { return &other == this; }
 

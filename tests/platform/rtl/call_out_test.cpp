@@ -50,15 +50,49 @@ TEST(CallOut, TheOperationsThatMadeTheCallLearnWhenItReturns) {
 }
 
 TEST(CallOut, ACallOutOfCalledCodeAsksOnlyTheOperationsOpenedThere) {
-  Operation op("op");
+  Operation* op = nullptr;
   std::string inside = "not called";
+  // Made before the operation: code of its own, not the operation's.
   const TClosure<void()> nested = [&] {
     Operation deeper("deeper");
-    const TClosure<void()> breaks_op = [&] { op.breaks(); };
+    const TClosure<void()> breaks_op = [&] { op->breaks(); };
     inside = error_of([&] { breaks_op(); });
   };
+  Operation operation("op");
+  op = &operation;
   EXPECT_EQ(error_of([&] { nested(); }), "op");
   EXPECT_EQ(inside, "") << "deeper is whole; op learns when its own call out returns";
+}
+
+// A callback an operation makes for itself and calls while it runs is the
+// operation's own code: what breaks the operation meanwhile ends the
+// callback as soon as a call out of it returns. Called back later, by
+// another operation, it is code of its own again.
+TEST(CallOut, ACallbackAnOperationMadeForItselfIsItsOwnCode) {
+  std::string inside;
+  std::string after_the_call_out = "not reached";
+  TClosure<void()> callback;
+  {
+    Operation op("op");
+    const TClosure<void()> breaks_op = [&] { op.breaks(); };
+    callback = [&] {
+      inside = error_of([&] { breaks_op(); });
+      after_the_call_out = "reached";
+    };
+    EXPECT_EQ(error_of([&] { callback(); }), "op") << "and again when the callback returns";
+    EXPECT_EQ(inside, "op");
+    EXPECT_EQ(after_the_call_out, "reached") << "the callback caught the operation's error";
+  }
+  Operation other("other");
+  const TClosure<void()> breaks_other = [&] { other.breaks(); };
+  callback = [&] { inside = error_of([&] { breaks_other(); }); };
+  inside.clear();
+  const TClosure<void()> calls_back_later = callback;
+  {
+    Operation later("later");
+    EXPECT_EQ(error_of([&] { calls_back_later(); }), "other") << "other learns when the callback returns";
+  }
+  EXPECT_EQ(inside, "other") << "made under other, called back while other runs";
 }
 
 TEST(CallOut, NotAskedWhileAnErrorIsOnItsWayNorWhileQuiet) {
