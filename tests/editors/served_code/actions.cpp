@@ -110,6 +110,13 @@ void filter_apply(Scene& s) {
   filter->Apply();
 }
 
+// The application's button shows the dialog modally.
+void button_shows_dialog(Scene& s) {
+  s.button->OnClick = TNotifyEvent([scene = &s](TObject*) {
+    if (scene->alive(scene->dialog)) scene->dialog->ShowModal();
+  });
+}
+
 void draw_chart(Scene& s) {
   TBitmap picture;
   picture.SetSize(200, 160);
@@ -164,6 +171,7 @@ const std::vector<Action>& Actions() {
       input("paint", paint),
       input("timer_tick", [](Scene&) { headless::advance_clock(Scene::kTimerInterval); }),
       input("close_box", [](Scene& s) { SendMessage(s.form->Handle(), WM_CLOSE, 0, 0); }),
+      {"button_shows_dialog", true, [](Scene& s) { headless::click(middle_of(s.button)); }, button_shows_dialog},
       // Operations.
       call("open_cube", [](Scene& s) { s.cube->set_active(true); }, close_cube),
       call("close_cube", close_cube),
@@ -173,6 +181,9 @@ const std::vector<Action>& Actions() {
       call("open_chart", [](Scene& s) { s.chart->set_active(true); }, close_cube),
       call("open_records", [](Scene& s) { s.records->Open(); }, close_records),
       call("open_cube_on_closed_records", [](Scene& s) { s.cube->set_active(true); }, close_records),
+      // The grid measures its columns again with the application's texts.
+      call("map_dimension", [](Scene& s) { s.cube->get_dims()->Find("A", true)->set_mapping_type(dmt_user); },
+           [](Scene& s) { s.cube->get_dims()->Find("A", true)->set_mapping_type(dmt_none); }),
       call("sort_grid_view", [](Scene& s) { s.grid->get_view()->SortByFact(fact_s(s.grid->get_view()), da_vertical, 0); }),
       call("sort_view", [](Scene& s) { s.view->SortByFact(fact_s(s.view), da_vertical, 0); }),
       call("filter_apply", filter_apply),

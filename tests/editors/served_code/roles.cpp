@@ -88,6 +88,7 @@ const std::vector<Role>& Roles() {
       part("print", &Scene::print),
       part("editor", &Scene::editor),
       part("timer", &Scene::timer),
+      part("button", &Scene::button),
       part("dialog", &Scene::dialog),
       {"front_window", front_window},
   };

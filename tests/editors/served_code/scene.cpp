@@ -106,6 +106,10 @@ Scene::Scene() {
   timer = new TTimer(form);
   timer->SetInterval(kTimerInterval);
 
+  button = new TButton(form);
+  button->SetParent(form);
+  button->SetBounds(10, 350, 80, 24);
+
   dialog = new TForm(form);
   dialog->SetBounds(200, 200, 240, 120);
   auto* edit = new TEdit(dialog);
@@ -118,7 +122,7 @@ Scene::Scene() {
 
   for (TComponent* c : std::initializer_list<TComponent*>{
            form, records, source, second_source, cube, slice, view, grid, grid->get_view(), chart,
-           chart->get_view(), print, editor, timer, dialog, edit, dialog_ok})
+           chart->get_view(), print, editor, timer, button, dialog, edit, dialog_ok})
     bind_every_event(c);
   stopwatch_before_ = RegisterStopwatchObserver(
       TStopwatchObserver([](TObject*, TStopwatchEvent, unsigned long, double, double) {}));
@@ -150,7 +154,7 @@ Scene::Scene() {
     watch(part);
   for (TComponent* c : std::initializer_list<TComponent*>{source, second_source, cube, slice, view, grid,
                                                           grid->get_view(), chart, chart->get_view(), print,
-                                                          editor, timer, dialog, dialog_ok})
+                                                          editor, timer, button, dialog, dialog_ok})
     watch(c);
 }
 

@@ -9,8 +9,8 @@
 // the application), its slice (A and C down, B across), an external view
 // of S, the pivot grid showing S and D over the slice (its view, title
 // items, facts list and drop-down lists), a pivot chart of S over the
-// slice, a print component and a header/footer editor on the grid, a timer
-// and a dialog with an edit and an OK button.
+// slice, a print component and a header/footer editor on the grid, a timer,
+// a button and a dialog with an edit and an OK button.
 #pragma once
 
 #include <exception>
@@ -62,6 +62,7 @@ class Scene {
   ZervaReporting::TZervaPrintReport* print;
   Zervaeditors::THeaderFooterEditor* editor;
   TTimer* timer;
+  TButton* button;
   TForm* dialog;
   TButton* dialog_ok;
 
