@@ -106,7 +106,7 @@ std::vector<Row> part_of(std::vector<Row> rows) {
 std::vector<Row> sample(const Action& action, std::vector<Row> rows) {
   if (env("ZERVA_ALL_ROWS")) return part_of(std::move(rows));
   const size_t size = env("ZERVA_SCENE_SAMPLE") ? std::strtoul(env("ZERVA_SCENE_SAMPLE"), nullptr, 10) : 3;
-  if (rows.size() <= size) return rows;
+  if (rows.size() <= size) return part_of(std::move(rows));
   std::mt19937_64 random(seed() ^ hash_of(action.name));
   std::shuffle(rows.begin(), rows.end(), random);
   rows.resize(size);
