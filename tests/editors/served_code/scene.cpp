@@ -45,7 +45,7 @@ TModalResult answer(Scene& scene, TWinControl* window) {
     return went.going() ? mrCancel : scene.dialog->ModalResult();
   }
   if (auto* editor = dynamic_cast<Zervaeditors::TfrmPageContainer*>(window)) {
-    static_cast<Zervaeditors::TframeFooter*>(editor->active_page())->edHeight->SetText("50");
+    if (auto* page = static_cast<Zervaeditors::TframeFooter*>(editor->active_page())) page->edHeight->SetText("50");
     if (!went.going()) click(editor->btnOK);
     return went.going() ? mrCancel : editor->ModalResult();
   }
@@ -120,10 +120,10 @@ Scene::Scene() {
   dialog_ok->SetBounds(10, 60, 80, 24);
   dialog_ok->SetModalResult(mrOk);
 
-  for (TComponent* c : std::initializer_list<TComponent*>{
-           form, records, source, second_source, cube, slice, view, grid, grid->get_view(), chart,
-           chart->get_view(), print, editor, timer, button, dialog, edit, dialog_ok})
-    bind_every_event(c);
+  const std::initializer_list<TComponent*> parts = {
+      form, records, source, second_source, cube, slice, view, grid, grid->get_view(), chart,
+      chart->get_view(), print, editor, timer, button, dialog, edit, dialog_ok};
+  for (TComponent* c : parts) bind_every_event(c);
   stopwatch_before_ = RegisterStopwatchObserver(
       TStopwatchObserver([](TObject*, TStopwatchEvent, unsigned long, double, double) {}));
   headless::set_modal_handler([this](TWinControl* window) {
@@ -136,7 +136,7 @@ Scene::Scene() {
   });
   headless::set_dialog_handler([this](TCommonDialog* common) {
     if (auto* files = dynamic_cast<TOpenDialog*>(common)) {
-      files->SetFileName(temp_file("html").c_str());
+      files->SetFileName(temp_file("txt").c_str());
       files->SetFilterIndex(0);
     }
     return true;
@@ -150,12 +150,7 @@ Scene::Scene() {
   form->SetActiveControl(grid->data_area());
   painted_cells::pump();
 
-  for (const TObject* part : {static_cast<const TObject*>(form), static_cast<const TObject*>(records)})
-    watch(part);
-  for (TComponent* c : std::initializer_list<TComponent*>{source, second_source, cube, slice, view, grid,
-                                                          grid->get_view(), chart, chart->get_view(), print,
-                                                          editor, timer, button, dialog, dialog_ok})
-    watch(c);
+  for (TComponent* c : parts) watch(c);
 }
 
 Scene::~Scene() {
