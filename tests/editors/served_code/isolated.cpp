@@ -43,6 +43,10 @@ std::string summarize(const std::string& output, int status, bool ended_child) {
   while (std::getline(lines, line)) {
     if (line.rfind("freeing ", 0) == 0) freeing = line;
     if (cause.empty() && line.rfind(kFailed, 0) == 0) cause = line.substr(sizeof kFailed - 1);
+    // An exception that reached a destructor or another noexcept function.
+    if (cause.empty() && line.rfind("terminate called", 0) == 0) cause = line;
+    if (cause.rfind("terminate called", 0) == 0 && line.find("what():") != std::string::npos)
+      cause += ":" + line.substr(line.find("what():") + 7);
     const size_t error = line.find("ERROR: ");
     if ((error != std::string::npos && line.find("Sanitizer") != std::string::npos) ||
         line.find("runtime error:") != std::string::npos) {
