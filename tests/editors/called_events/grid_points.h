@@ -101,9 +101,12 @@ inline void drag_title_edge(TZervaGrid* grid, const char* dim, int dx) {
   for (int x = item->Left() + item->Width() - 3; x <= item->Left() + item->Width() + 3 && edge.x < 0; ++x)
     if (grid->CalcGridState({x, y}) == gsSizing) edge.x = x;
   ASSERT_GE(edge.x, 0) << "no sizing edge at the right of title " << dim;
-  headless::mouse_down(at(grid, edge.x, y));
-  headless::mouse_move(at(grid, edge.x + dx, y));
-  headless::mouse_up(at(grid, edge.x + dx, y));
+  // Both points before the press: the grid may go on the way.
+  const TPoint from = at(grid, edge.x, y);
+  const TPoint to = at(grid, edge.x + dx, y);
+  headless::mouse_down(from);
+  headless::mouse_move(to);
+  headless::mouse_up(to);
 }
 
 // The +/- button of the first vertical header cell, clicked (with Ctrl:
