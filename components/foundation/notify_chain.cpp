@@ -47,6 +47,7 @@ void notify_chain_t::_compact() {
 
 void notify_chain_t::_notify(unsigned bits) {
   bits &= ~NOTIFY_BRACKET_CLOSED;
+  if (bits && delivering_) missed_ |= bits;
   if (!bits || !clients_ || delivering_) return;
   // One call out for the whole delivery: every client hears, then the
   // operation that sent the notice learns what the clients freed.
@@ -63,6 +64,7 @@ void notify_chain_t::deliver(unsigned bits) {
   bool destroyed = false;
   delivering_ = list.get();
   destroyed_ = &destroyed;
+  missed_ = 0;
   TObject* const sender = sender_;
 
   // Puts the list back, also when a client raises; clients added during the
@@ -75,6 +77,7 @@ void notify_chain_t::deliver(unsigned bits) {
       if (destroyed) return;
       chain->delivering_ = nullptr;
       chain->destroyed_ = nullptr;
+      chain->missed_ = 0;
       if (std::unique_ptr<notify_list_t> added = std::move(chain->clients_)) {
         for (notify_entry_t* entry = added->first(); entry; entry = entry->next)
           if (notify_item_t* item = entry->item; item && !list->live_entry(*item)) list->append(*item);

@@ -8,8 +8,9 @@
 // in the order they were added. Bits sent inside BeginUpdate/EndUpdate are
 // collected and delivered once when the outermost bracket closes. While a
 // chain delivers, its list is detached: notifications of the same chain
-// raised by a client reach nobody, and a client removed meanwhile is not
-// called any more. A client added meanwhile goes to a list of its own, which
+// raised by a client reach nobody (a client may take their bits, missed,
+// before the delivery ends), and a client removed meanwhile is not called
+// any more. A client added meanwhile goes to a list of its own, which
 // follows the delivered clients when the delivery ends (an item already
 // there is not added twice); until then index_of and item_count answer for
 // that list alone: -1 and 0 while nothing was added, 0 and 1 after the
@@ -22,6 +23,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "components/foundation/notify_list.h"
 #include "platform/rtl/closure.h"
@@ -50,10 +52,7 @@ class notify_item_t {
   notify_entry_t* entries_ = nullptr;
 };
 
-// Forwards changes to a closure (nothing when none is assigned). A closure
-// bound to a member function of an object of the model is that object's
-// handling of the notice: served while it runs, it stops quietly when the
-// object goes meanwhile, and the sender goes on.
+// Forwards changes to a closure (nothing when none is assigned).
 class notify_listener_t : public notify_item_t {
  public:
   using TChangeEvent = TClosure<void(TObject* sender, unsigned bits)>;
@@ -61,7 +60,7 @@ class notify_listener_t : public notify_item_t {
   notify_listener_t() = default;
   explicit notify_listener_t(TChangeEvent on_change) : OnChange(std::move(on_change)) {}
   void notify(TObject* sender, unsigned bits) override {
-    if (OnChange) OnChange.Handle(OnChange.Receiver(), sender, bits);
+    if (OnChange) OnChange(sender, bits);
   }
 
   TChangeEvent OnChange;
@@ -76,7 +75,7 @@ class notify_client_t : public notify_listener_t {
   notify_client_t(TChangeEvent on_change, TDestroyEvent on_destroy)
       : notify_listener_t(std::move(on_change)), OnDestroy(std::move(on_destroy)) {}
   void object_destroying(TObject* sender) override {
-    if (OnDestroy) OnDestroy.Handle(OnDestroy.Receiver(), sender);
+    if (OnDestroy) OnDestroy(sender);
   }
 
   TDestroyEvent OnDestroy;
@@ -87,6 +86,8 @@ class notify_chain_t {
   // sender is passed to every client; it may be null (then no client ever
   // hears of a destruction).
   explicit notify_chain_t(TObject* sender) : sender_(sender) {}
+  // The object whose chain it is (a member of it), or null.
+  TObject* sender() const { return sender_; }
   // Frees the list, not the clients. A chain destroyed by one of its clients
   // during a delivery ends that delivery safely.
   ~notify_chain_t();
@@ -117,6 +118,11 @@ class notify_chain_t {
   void EndUpdate();
   int update_count() const { return update_count_; }
 
+  // The bits raised since the delivery in progress began, which reached
+  // nobody, and forgets them; 0 outside a delivery. For a client that may
+  // change the sender while it is told of a change.
+  unsigned take_missed() { return std::exchange(missed_, 0u); }
+
  private:
   void deliver(unsigned bits);
 
@@ -128,4 +134,5 @@ class notify_chain_t {
   bool* destroyed_ = nullptr;
   int update_count_ = 0;
   unsigned pending_ = 0;
+  unsigned missed_ = 0;
 };

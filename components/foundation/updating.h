@@ -1,23 +1,30 @@
 // Update brackets as scope objects: TUpdating<T> calls T's BeginUpdate on
 // construction and its EndUpdate on destruction (an exception of EndUpdate
-// propagates). TCountedLock is a counter used as a re-entrancy lock: code
+// propagates), unless the target, an object of the model, was freed
+// meanwhile by code the scope called. TCountedLock is a counter used as a re-entrancy lock: code
 // that must not run re-entrantly returns early while it is above 0.
 #pragma once
+
+#include <type_traits>
+
+#include "platform/classes/tobject.h"
 
 template <class T>
 class TStartStop {
  public:
   explicit TStartStop(T* target) : target_(target) {
+    if constexpr (std::is_base_of_v<TObject, T>) target_flag_ = TGoingFlag(target);
     if (target_) target_->BeginUpdate();
   }
   TStartStop(const TStartStop&) = delete;
   TStartStop& operator=(const TStartStop&) = delete;
   ~TStartStop() noexcept(false) {
-    if (target_) target_->EndUpdate();
+    if (target_ && !target_flag_.destroyed()) target_->EndUpdate();
   }
 
  private:
   T* target_;
+  TGoingFlag target_flag_;
 };
 
 template <class T>

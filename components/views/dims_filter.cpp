@@ -204,7 +204,7 @@ void TDimsFilterImpl::apply() {
   op.serve(slice, ERR_S_INACTIVE);
   slice->changing_notify(0x7000);
   ActionWorking working(slice, slice->OnActionWait, wat_Filter);
-  ChainBracket bracket(slice, slice->chain());
+  ChainBracket bracket(slice->chain());
   slice->chain().notify(0x1000);
   // Nothing to apply to (EOLAPStateError 226): the edits wait.
   slice->slice(true);

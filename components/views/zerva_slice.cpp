@@ -159,7 +159,7 @@ void TZervaSlice::activate() {
   op.serve(this, ERR_S_INACTIVE);
   op.serve(cube, ERR_C_INACTIVE);
   const TGoingFlag self(this);
-  ChainBracket bracket(this, chain());
+  ChainBracket bracket(chain());
   ActionWorking working(this, OnActionWait, wat_Open);
   CheckFields();
   cube->set_active(true);
@@ -359,7 +359,7 @@ bool TZervaSlice::update_permutation() {
       // listener that closes the slice (or its cube) ends the permutation.
       TServedOperation active;
       active.serve_active(this, ERR_S_INACTIVE);
-      ChainBracket bracket(this, chain());
+      ChainBracket bracket(chain());
       ActionWorking working(this, OnActionWait, wat_Permute);
       changing_notify(8);
     }
@@ -371,14 +371,14 @@ bool TZervaSlice::update_permutation() {
     const bool rotated =
         !holder_ || order != holder_->slice->order() || horizontal != holder_->slice->horizontal_count();
     op.done();
-    ChainBracket bracket(this, chain());
+    ChainBracket bracket(chain());
     if (dropped) chain().notify(0x7000);
     chain().notify(0x100);
     return rotated;
   }
   bool result = true;
   {
-    ChainBracket bracket(this, chain());
+    ChainBracket bracket(chain());
     if (get_active()) {
       ActionWorking working(this, OnActionWait, wat_Permute);
       if (dims_->GetActiveDimsCount() == 0) {
@@ -481,7 +481,7 @@ void TZervaSlice::set_root_dim(const AnsiString& value) {
   TServedOperation op;
   op.serve(this, ERR_S_INACTIVE);
   const TGoingFlag self(this);
-  ChainBracket bracket(this, chain());
+  ChainBracket bracket(chain());
   if (name.empty()) {
     dims_->set_root(nullptr);
   } else {

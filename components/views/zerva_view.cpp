@@ -146,7 +146,7 @@ void TZervaView::activate() {
   op.serve(slice, ERR_V_NO_SLICE);
   const TGoingFlag self(this);
   // The slice's own activation joins the view's one notification.
-  ChainBracket outer(this, chain());
+  ChainBracket outer(chain());
   {
     activating_ = true;
     struct Reset {
@@ -167,7 +167,7 @@ void TZervaView::activate() {
     holder_ = std::move(holder);
     ++activations_;
     get_facts()->reset_parent();
-    ChainBracket bracket(this, chain());
+    ChainBracket bracket(chain());
     chain().notify(0x10000);
     get_dims()->Resync();
     update_used_facts(slice);
@@ -490,7 +490,7 @@ void TZervaView::take_change(TObject* sender, unsigned code) {
     set_active(false);
     return;
   }
-  ChainBracket bracket(this, chain());
+  ChainBracket bracket(chain());
   // A filter application forgets the engine's collapse states and a
   // re-arrangement may change them: the remembered roll-up shows at once.
   const bool restored = restore_tails();

@@ -74,14 +74,23 @@ bool TFontDialog::Accept() {
 
 namespace {
 
+bool is_regular_file(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Why no file was found for the name typed, said as the library says why it
-// cannot open a file: the system's reason for the name typed, or that it is
-// a folder; else that looked_for (the name with DefaultExt) is not there.
+// cannot read a file: what the name typed, or else looked_for (the name
+// with DefaultExt), is when it is no regular file (a folder, a FIFO, a
+// socket, a device); else the system's reason for the name typed, or that
+// looked_for is not there.
 std::string why_not_found(const std::string& typed, const std::string& looked_for) {
   using pvarn::file_error;
   struct stat st;
+  for (const std::string& name : {typed, looked_for})
+    if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return file_error::of_unreadable(pvarn::end_of_links(name), st.st_mode).what();
   if (::stat(typed.c_str(), &st) != 0) return file_error::of_file(file_error::step::open, typed, errno).what();
-  if (S_ISDIR(st.st_mode)) return file_error::of_unreadable(pvarn::end_of_links(typed), st.st_mode).what();
   return file_error::of_file(file_error::step::open, looked_for, ENOENT).what();
 }
 
@@ -93,19 +102,18 @@ TOpenDialog::~TOpenDialog() = default;
 
 bool TOpenDialog::Accept() {
   if (file_name_.empty()) return false;
-  namespace fs = std::filesystem;
   const AnsiString typed = file_name_;
-  std::error_code ec;
   // A name typed without an extension gets DefaultExt, unless the dialog
-  // opens a file and a file has the name as typed.
-  const fs::file_status as_typed = fs::status(typed.c_str(), ec);
-  const bool found_as_typed = fs::exists(as_typed) && !fs::is_directory(as_typed);
-  if (!fs::path(typed.c_str()).has_extension() && !default_ext_.empty() && !(opens() && found_as_typed)) {
+  // opens a file and a regular file has the name as typed.
+  if (!std::filesystem::path(typed.c_str()).has_extension() && !default_ext_.empty() &&
+      !(opens() && is_regular_file(typed.c_str()))) {
     AnsiString ext = default_ext_;
     if (ext[0] == '.') ext.erase(0, 1);
     file_name_ += "." + ext;
   }
-  if (options_.Contains(ofFileMustExist) && !fs::exists(fs::path(file_name_.c_str()), ec)) {
+  // Only a regular file can be read: a folder, a FIFO, a socket or a device
+  // node is refused here as every read of the library refuses it.
+  if (options_.Contains(ofFileMustExist) && !is_regular_file(file_name_.c_str())) {
     const std::string message = why_not_found(typed, file_name_);
     const char* caption = !title_.empty() ? title_.c_str() : opens() ? "Open" : "Save As";
     MessageBoxA(Application ? Application->Handle() : nullptr, message.c_str(), caption, MB_OK | MB_ICONWARNING);

@@ -86,10 +86,11 @@ ZERVA_ENUM(TOpenOption, uint8_t, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, 
 using TOpenOptions = Set<TOpenOption, ofReadOnly, ofForceShowHidden>;
 
 // FilterIndex is 1-based. A confirmed name without an extension gets
-// DefaultExt, unless the dialog opens a file and a file (not a folder) has
-// the name as typed. With ofFileMustExist the chosen file must exist: when
-// it does not, a message box names the name typed and says why (not there,
-// a folder), and Execute answers false.
+// DefaultExt, unless the dialog opens a file and a regular file has the name
+// as typed. With ofFileMustExist the chosen file must be a regular file, at
+// the end of its links: when it is not, a message box names it and says why
+// (not there; a folder, a FIFO, a socket or a device node, in the words of
+// the library's reads), and Execute answers false.
 class TOpenDialog : public TCommonDialog {
   ZERVA_CLASS(TOpenDialog, TCommonDialog)
   explicit TOpenDialog(TComponent* owner);

@@ -324,8 +324,9 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
 
 bool TCustomForm::SetFocusedControl(TWinControl* control) {
   if (!control || !ContainsControl(control)) return false;
-  active_control_ = control;
-  control->FreeNotification(this);
+  // The form's own window with the focus leaves no control active.
+  active_control_ = control == this ? nullptr : control;
+  if (active_control_) active_control_->FreeNotification(this);
   return true;
 }
 

@@ -93,7 +93,9 @@ class TCustomForm : public TCustomControl {
   // The control that has (or gets, when the form is shown) the focus.
   TWinControl* ActiveControl() const { return active_control_; }
   void SetActiveControl(TWinControl* control);
-  // Remembers the control that took the focus inside the form.
+  // Remembers the control that took the focus inside the form (every
+  // windowed control tells its form on WM_SETFOCUS; the form itself: none);
+  // false, remembering nothing, for a control outside the form.
   virtual bool SetFocusedControl(TWinControl* control);
   // Focuses the first control in tab order that can take the focus.
   void SelectFirst();

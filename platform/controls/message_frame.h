@@ -11,7 +11,8 @@
 #include "platform/controls/control.h"
 #include "platform/rtl/call_out.h"
 
-// Names what a message for target (a TControl) serves.
+// Names what a message for a control serves: the control, the windows it
+// lies in and their owners, with what each rests on.
 void ServeMessageTarget(TServedSet& set, const TObject* target);
 
 // Runs handle as the handling of a window message for target (null: a

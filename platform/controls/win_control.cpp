@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/form.h"
 #include "platform/controls/screen.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_dc.h"
@@ -446,6 +447,10 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
 void TWinControl::WndProc(TMessage& m) {
   if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEWHEEL && forward_mouse(m))
     return;
+  // However the focus came (a click, SetFocus, Tab), the form remembers the
+  // control that took it as its ActiveControl.
+  if (m.Msg == WM_SETFOCUS)
+    if (TCustomForm* form = GetParentForm(this)) form->SetFocusedControl(this);
   TControl::WndProc(m);
 }
 

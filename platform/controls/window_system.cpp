@@ -69,9 +69,14 @@ struct TWindowSystem {
 // destructors. Main thread only, as the window system is.
 TWindowSystem* window_state = nullptr;
 
-TWindowSystem& ws() {
+[[gnu::noinline]] TWindowSystem& make_window_state() {
+  window_state = new TWindowSystem;
+  return *window_state;
+}
+
+inline TWindowSystem& ws() {
   if (!window_state) [[unlikely]]
-    window_state = new TWindowSystem;
+    return make_window_state();
   return *window_state;
 }
 

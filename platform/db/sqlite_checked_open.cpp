@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <forward_list>
 #include <mutex>
 #include <string>
 
@@ -27,9 +28,9 @@ struct handover {
 
 // Set on this thread only while OpenCheckedDatabase opens a database.
 thread_local handover* pending = nullptr;
-// Set on this thread only while the unix VFS opens a journal or log of a
-// checked database; with that database's name when the file is its
-// rollback journal or write-ahead log.
+// Set on this thread only while the unix VFS opens a journal, a log or a
+// log's shared-memory index of a checked database; with that database's
+// name when the file is its rollback journal, write-ahead log or index.
 thread_local bool opening_companion = false;
 thread_local const char* companion_of = nullptr;
 
@@ -46,6 +47,50 @@ open_call system_open = nullptr;
 stat_call system_stat = nullptr;
 sqlite3_vfs checked_vfs;
 bool installed = false;
+
+// What a checked database's file holds past the unix VFS's own: the methods
+// the unix VFS gave it, which its checked methods pass on to, and the
+// database's name (SQLite's, kept while the file is open).
+struct file_tail {
+  const sqlite3_io_methods* unix_methods;
+  const char* database;
+};
+std::size_t tail_offset = 0;
+
+file_tail& tail_of(sqlite3_file* file) {
+  return *reinterpret_cast<file_tail*>(reinterpret_cast<char*>(file) + tail_offset);
+}
+
+// The unix VFS opens a write-ahead log's shared-memory index by its name
+// ("<database>-shm") when it first maps it, outside any xOpen: the index of
+// a checked database is opened as its journal and log are.
+int map_shared_memory(sqlite3_file* file, int region, int size, int extend, void volatile** at) {
+  const file_tail& tail = tail_of(file);
+  opening_companion = true;
+  companion_of = tail.database;
+  const int rc = tail.unix_methods->xShmMap(file, region, size, extend, at);
+  opening_companion = false;
+  companion_of = nullptr;
+  return rc;
+}
+
+// The unix VFS's methods with map_shared_memory in place of its own: one
+// copy per table it hands out, made once and kept while files may use it.
+const sqlite3_io_methods* checked_methods(const sqlite3_io_methods* unix_methods) {
+  struct copy {
+    const sqlite3_io_methods* unix_methods;
+    sqlite3_io_methods checked;
+  };
+  static std::mutex lock;
+  static std::forward_list<copy> copies;
+  if (unix_methods->iVersion < 2 || !unix_methods->xShmMap) return unix_methods;
+  const std::lock_guard<std::mutex> hold(lock);
+  for (const copy& c : copies)
+    if (c.unix_methods == unix_methods) return &c.checked;
+  copy& made = copies.emplace_front(copy{unix_methods, *unix_methods});
+  made.checked.xShmMap = &map_shared_memory;
+  return &made.checked;
+}
 
 bool handing_over(const char* path) {
   return pending && pending->fd >= 0 && pending->name && std::strcmp(path, pending->name) == 0;
@@ -120,6 +165,10 @@ int open_file(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
   pending->name = name;
   const int rc = unix_vfs->xOpen(unix_vfs, name, file, flags, out_flags);
   pending->name = nullptr;
+  if (rc == SQLITE_OK && file->pMethods) {
+    tail_of(file) = {file->pMethods, name};
+    file->pMethods = checked_methods(file->pMethods);
+  }
   return rc;
 }
 
@@ -140,6 +189,9 @@ void install() {
     return;
   }
   checked_vfs = *unix_vfs;
+  tail_offset = (static_cast<std::size_t>(unix_vfs->szOsFile) + alignof(file_tail) - 1) /
+                alignof(file_tail) * alignof(file_tail);
+  checked_vfs.szOsFile = static_cast<int>(tail_offset + sizeof(file_tail));
   checked_vfs.pNext = nullptr;
   checked_vfs.zName = "zerva-checked";
   checked_vfs.xOpen = &open_file;

@@ -6,11 +6,12 @@
 // SQLite's own unix VFS does the work, registered again under the name
 // "zerva-checked": its open of the main database takes the descriptor it is
 // handed, through the system call table that the unix VFS lets a program
-// replace, and all else (locks, the rollback journal and the write-ahead
-// log, found beside the database by its name) is as for any file SQLite
-// opens, but that a journal or log in a FIFO's or device's place is taken
-// for one that cannot be opened, never waited on: CompanionRefusal then
-// names it. The replaced calls pass every other call on, on every thread.
+// replace, and all else (locks, the rollback journal, the write-ahead log
+// and the log's shared-memory index, found beside the database by its name)
+// is as for any file SQLite opens, but that a journal, log or index in a
+// FIFO's or device's place is taken for one that cannot be opened, never
+// waited on: CompanionRefusal then names it. The replaced calls pass every
+// other call on, on every thread.
 #pragma once
 
 #include <string>
@@ -23,8 +24,9 @@ struct sqlite3;
 // SQLITE_CANTOPEN with no database where SQLite would not take fd.
 int OpenCheckedDatabase(const std::string& name, int fd, sqlite3** db);
 
-// When the last journal or log of db's database refused on this thread (since
-// a database was last opened here) was refused for not being a regular file:
-// the library's error naming it ('Cannot open file "/data/sales.db-journal".
-// It is a FIFO (named pipe); a read takes only a regular file'); else "".
+// When the last journal, log or index of db's database refused on this
+// thread (since a database was last opened here) was refused for not being
+// a regular file: the library's error naming it ('Cannot open file
+// "/data/sales.db-journal". It is a FIFO (named pipe); a read takes only a
+// regular file'); else "".
 std::string CompanionRefusal(sqlite3* db);

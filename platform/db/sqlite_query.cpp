@@ -63,8 +63,8 @@ TParam* TSQLiteQuery::ParamByName(const AnsiString& name) {
 }
 
 void TSQLiteQuery::raise_read_error(sqlite3* db) const {
-  // A journal or log beside the database that is no regular file is named
-  // as every refused read names its file.
+  // A journal, log or index beside the database that is no regular file is
+  // named as every refused read names its file.
   const std::string refusal = CompanionRefusal(db);
   if (!refusal.empty()) DatabaseError(AnsiString(refusal), this);
   // A read of the file that failed names it with the system's reason, as

@@ -170,11 +170,14 @@ void ask_level(int level, const call_record* caller) {
     const TServedSet* set = caller->set;
     end_served(level, true, [set] { set->raise(); });
   }
-  if (level == 0) return;
+  // Code that told of the end of its work asks for itself what went, and
+  // so for the code it is part of, until it returns to that code.
+  if (level == 0 || TCallOutCheckpoint::FinalAt(level, g_call_outs.quiet)) return;
   const call_record& running = g_call_outs.calls[level - 1];
   if (running.callee && broken(running.callee_set, running.quiet)) {
-    if (running.callee_end == TCalleeEnd::kHandling) throw THandlingEnded{};
-    throw TCallOutEnded{};
+    if (running.handling) throw THandlingEnded{level - 1};
+    const TServedSet* set = running.callee_set;
+    end_served(level, true, [set] { set->raise(); });
   }
   if (running.own) ask_level(level - 1, &running);
 }
@@ -204,6 +207,11 @@ void TCallOutCheckpoint::NameAll() {
   }
   for (int depth = s.named; depth < s.depth; ++depth) name_record(depth);
   s.named = s.depth;
+}
+
+void TCallOutCheckpoint::after_final(int depth) {
+  if (std::uncaught_exceptions() > 0 || depth != g_call_outs.depth) return;
+  ask_level(depth, nullptr);
 }
 
 void TCallOut::grow() {

@@ -67,24 +67,22 @@ class TServedSet;
 // what it rests on; a window message's: more).
 using TServedNaming = void (*)(TServedSet& set, const TObject* object);
 
-// How the code a call out runs ends when what it serves (its callee) went.
-enum class TCalleeEnd : unsigned char {
-  kMessage,   // a window message's handling: quietly, where it is dispatched
-  kHandling,  // a component's handling of a notice: quietly, where it was told
-};
-
 // One running call out, kept at the depth it was made from. It names what
 // the code on either side serves, only at the first change: the caller's
-// (the sender and the closure's owner), and the called code's when it is a
-// component's own (a window message's target, a component told of a
-// change: the callee).
+// (the sender and the closure's owner), and the called code's (its callee).
 struct call_record {
   const TObject* sender;
   const TObject* owner;
   // What runs (a closure's callable), else null.
   const void* callable;
+  // The object whose code runs (a window message's target, the object of a
+  // bound member function), if any, and what names what that code serves.
   const TObject* callee;
   TServedNaming callee_naming;
+  // The called code is the callee's handling of the call: when the callee
+  // went, it stops quietly where the call was made, and the caller goes on
+  // (else the code ends as code at the caller's depth does).
+  bool handling;
   // Tells one activation of the caller's depth from another (closures made
   // in it are its own code when it calls them).
   unsigned long serial;
@@ -92,7 +90,6 @@ struct call_record {
   // The called code is the caller's own (a callback it made for itself): it
   // serves what the caller serves.
   bool own;
-  TCalleeEnd callee_end;
   // A callable dropped while it ran is kept until this call returns.
   bool kept;
   // What each side serves, once named; null before.
@@ -131,6 +128,7 @@ inline void Unwatch(TObjectState* state) {
 // Serves object, with what it rests on (TObject::RestsOn), in set; nothing
 // for an object going (tobject.cpp).
 void ServeCaller(TServedSet& set, const TObject* object);
+
 
 // Keeps the memory of an object destroyed while watched, whose state lies at
 // state (type_name: its type's name as typeid gives it), until its last
@@ -208,9 +206,11 @@ class TServedSet {
 // Thrown where an operation started by a window message ends because what
 // it serves went: not an error, and taken by the message's dispatch.
 struct TCallOutEnded {};
-// Thrown where a component's handling of a notice ends because the
-// component went: taken where it was told (TClosure::Handle).
-struct THandlingEnded {};
+// Thrown where an object's handling of a call ends because the object
+// went: taken where the call out made from depth returns.
+struct THandlingEnded {
+  int depth;
+};
 
 // Ends the running operation because the object whose state lies at state
 // went: quietly inside a window message's handling, else with the
@@ -219,9 +219,13 @@ struct THandlingEnded {};
 
 class TCallOutCheckpoint {
  public:
-  virtual ~TCallOutCheckpoint() {
+  // A checkpoint whose work was done, closed as its code returns to the code
+  // around it, lets that code learn what went meanwhile: that code is asked
+  // (and may end here).
+  virtual ~TCallOutCheckpoint() noexcept(false) {
     g_call_outs.top = outer_;
     if (unnamed_) g_call_outs.unnamed = next_unnamed_;
+    if (final() && g_call_outs.changes != changes_) [[unlikely]] after_final(depth_);
   }
   TCallOutCheckpoint(const TCallOutCheckpoint&) = delete;
   TCallOutCheckpoint& operator=(const TCallOutCheckpoint&) = delete;
@@ -273,6 +277,7 @@ class TCallOutCheckpoint {
   explicit TCallOutCheckpoint(unsigned char traits = kEndsMessage)
       : outer_(g_call_outs.top),
         serial_(++g_call_outs.serial),
+        changes_(g_call_outs.changes),
         depth_(g_call_outs.depth),
         quiet_(g_call_outs.quiet),
         traits_(traits) {
@@ -296,9 +301,11 @@ class TCallOutCheckpoint {
 
  private:
   static void NameAll();
+  static void after_final(int depth);
 
   TCallOutCheckpoint* outer_;
   unsigned long serial_;
+  unsigned long changes_;
   int depth_;
   int quiet_;
   unsigned char traits_;
@@ -316,31 +323,26 @@ class TCallOut {
   // callable (null: none); own: the called code is the caller's own. A
   // transparent call (a window procedure) is the handling of a window
   // message when one is handled at this depth: no call out of its own.
-  TCallOut(const TObject* sender, const TObject* owner, const void* callable, bool transparent = false,
-           bool own = false)
+  // Made by sender and a closure's owner (either may be null), running
+  // callable (null: none), the code of callee (null: none), which serves
+  // what naming names of it (handling: as its handling of the call); own:
+  // the called code is the caller's own. A
+  // transparent call (a window procedure) is the handling of a window
+  // message when one is handled at this depth: no call out of its own.
+  TCallOut(const TObject* sender, const TObject* owner, const void* callable, const TObject* callee = nullptr,
+           TServedNaming naming = nullptr, bool own = false, bool transparent = false, bool handling = false)
       : changes_(g_call_outs.changes), depth_(g_call_outs.depth) {
     counted_ = !transparent || g_call_outs.message_depth != depth_;
     if (!counted_) return;
     call_record& r = push(callable);
     r.sender = sender;
     r.owner = owner;
-    r.own = own;
-    r.callee = nullptr;
-  }
-  explicit TCallOut(bool transparent = false) : TCallOut(nullptr, nullptr, nullptr, transparent) {}
-  // Runs the code of callee, which serves what naming names of it and ends
-  // as end says when it goes; sender as above.
-  TCallOut(const TObject* callee, TServedNaming naming, TCalleeEnd end, const void* callable,
-           const TObject* sender = nullptr)
-      : changes_(g_call_outs.changes), depth_(g_call_outs.depth), counted_(true) {
-    call_record& r = push(callable);
-    r.sender = sender;
-    r.owner = nullptr;
-    r.own = false;
     r.callee = callee;
     r.callee_naming = naming;
-    r.callee_end = end;
+    r.handling = handling;
+    r.own = own;
   }
+  explicit TCallOut(bool transparent = false) : TCallOut(nullptr, nullptr, nullptr, nullptr, nullptr, false, transparent) {}
   ~TCallOut() {
     if (!counted_) return;
     g_call_outs.depth = depth_;
@@ -348,6 +350,9 @@ class TCallOut {
   }
   TCallOut(const TCallOut&) = delete;
   TCallOut& operator=(const TCallOut&) = delete;
+
+  // Whether ended stops the handling this call runs.
+  bool ends(const THandlingEnded& ended) const { return counted_ && ended.depth == depth_; }
 
   // The called code returned normally: asks the checkpoints that made the
   // call, and what the call serves, when something they could see changed.
@@ -432,7 +437,7 @@ class TMessageDispatch {
   // raised inside it ends the message quietly; any other error passes.
   template <class Handle>
   static void Run(const TObject* target, TServedNaming naming, const void* callable, Handle&& handle) {
-    TCallOut out(target, naming, TCalleeEnd::kMessage, callable);
+    TCallOut out(nullptr, nullptr, callable, target, naming);
     {
       const TMessageDispatch dispatch;
       try {

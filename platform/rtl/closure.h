@@ -30,6 +30,14 @@ class TObject;
 
 namespace closure_detail {
 
+template <class T>
+const TObject* receiver_of(T* object) {
+  if constexpr (std::is_base_of_v<TObject, T>)
+    return object;
+  else
+    return nullptr;
+}
+
 template <class... A>
 struct first_object {
   static constexpr bool value = false;
@@ -62,7 +70,6 @@ const TObject* first_of(First&& first, Rest&&...) {
 
 class TMethodImpl {
  public:
-  TMethodImpl() = default;
   TMethodImpl(const TMethodImpl&) = delete;
   TMethodImpl& operator=(const TMethodImpl&) = delete;
   virtual ~TMethodImpl() = default;
@@ -70,10 +77,12 @@ class TMethodImpl {
   virtual const std::type_info& Signature() const = 0;
   // The bound object, null for other callables.
   virtual const void* Data() const { return nullptr; }
-  // The object of the model whose member function is bound, else null.
-  virtual const TObject* Receiver() const { return nullptr; }
+  // The object of the model whose member function is bound, else null: the
+  // code it runs is that object's, served while it runs.
+  const TObject* Receiver() const { return receiver_; }
 
  protected:
+  explicit TMethodImpl(const TObject* receiver = nullptr) : receiver_(receiver) {}
   // A callable made by code that calls out is that code's own when that
   // code calls it back while it still runs (a callback made for itself).
   void made_here() {
@@ -84,6 +93,7 @@ class TMethodImpl {
  private:
   template <class>
   friend class TClosure;
+  const TObject* receiver_;
   int made_depth_ = 0;
   unsigned long made_in_ = 0;
 };
@@ -168,18 +178,32 @@ class TClosure<R(A...)> {
 
   explicit operator bool() const { return static_cast<bool>(method_); }
   // Nothing of the closure is read once the callable runs: it may have gone.
+  // A callable bound to a member function of an object of the model runs
+  // that object's handling of the call: when the object, or what it rests
+  // on, goes or is closed meanwhile, the handling stops quietly here and the
+  // caller goes on (an answer is then the value-initialized one).
   R operator()(A... args) const {
     const TMethodImpl* impl = method_.Impl.get();
     const Callable& callable = static_cast<const Callable&>(*impl);
     const TObject* sender = nullptr;
     if constexpr (closure_detail::first_object<A...>::value) sender = closure_detail::first_of(args...);
     const bool own = impl->made_in_ != 0 && TCallOutCheckpoint::Running(impl->made_depth_, impl->made_in_);
-    TCallOut out(sender, owner_, impl, closure_detail::transparent<A...>::value, own);
+    TCallOut out(sender, owner_, impl, impl->receiver_, &ServeCaller, own, closure_detail::transparent<A...>::value,
+                 true);
     if constexpr (std::is_void_v<R>) {
-      callable.Call(std::forward<A>(args)...);
+      try {
+        callable.Call(std::forward<A>(args)...);
+      } catch (const THandlingEnded& ended) {
+        if (!out.ends(ended)) throw;
+      }
       out.returned();
     } else {
-      R result = callable.Call(std::forward<A>(args)...);
+      R result{};
+      try {
+        result = callable.Call(std::forward<A>(args)...);
+      } catch (const THandlingEnded& ended) {
+        if (!out.ends(ended)) throw;
+      }
       out.returned();
       return result;
     }
@@ -187,30 +211,12 @@ class TClosure<R(A...)> {
   const void* Data() const { return method_.Data(); }
   const TObject* Receiver() const { return method_.Impl ? method_.Impl->Receiver() : nullptr; }
 
-  // Runs the handler as receiver's handling of a notice (null: as a plain
-  // call): what it rests on is served while it runs, and when it goes or is
-  // closed meanwhile, the handling stops quietly here and the caller goes on.
-  void Handle(const TObject* receiver, A... args) const
-    requires std::is_void_v<R>
-  {
-    if (!receiver) return (*this)(std::forward<A>(args)...);
-    const TMethodImpl* impl = method_.Impl.get();
-    const Callable& callable = static_cast<const Callable&>(*impl);
-    const TObject* sender = nullptr;
-    if constexpr (closure_detail::first_object<A...>::value) sender = closure_detail::first_of(args...);
-    TCallOut out(receiver, &ServeCaller, TCalleeEnd::kHandling, impl, sender);
-    try {
-      callable.Call(std::forward<A>(args)...);
-    } catch (const THandlingEnded&) {
-    }
-    out.returned();
-  }
-
   friend bool operator==(const TClosure& a, const TClosure& b) { return a.method_ == b.method_; }
 
  private:
   class Callable : public TMethodImpl {
    public:
+    explicit Callable(const TObject* receiver = nullptr) : TMethodImpl(receiver) {}
     virtual R Call(A... args) const = 0;
     const std::type_info& Signature() const override { return typeid(R(A...)); }
   };
@@ -218,15 +224,9 @@ class TClosure<R(A...)> {
   template <class T>
   class Bound final : public Callable {
    public:
-    Bound(T* object, R (T::*method)(A...)) : object_(object), method_(method) {}
+    Bound(T* object, R (T::*method)(A...)) : Callable(closure_detail::receiver_of(object)), object_(object), method_(method) {}
     R Call(A... args) const override { return (object_->*method_)(std::forward<A>(args)...); }
     const void* Data() const override { return object_; }
-    const TObject* Receiver() const override {
-      if constexpr (std::is_base_of_v<TObject, T>)
-        return object_;
-      else
-        return nullptr;
-    }
     bool Same(const TMethodImpl& other) const override {
       auto* o = dynamic_cast<const Bound*>(&other);
       return o && o->object_ == object_ && o->method_ == method_;

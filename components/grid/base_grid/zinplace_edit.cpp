@@ -203,8 +203,13 @@ bool TZInplaceEdit::DoMouseWheel(TShiftState shift, int wheel_delta, TPoint mous
 void TZInplaceEdit::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_SETFOCUS: {
+      // The grid stays its form's active control while its editor has the
+      // focus: the editor's window does not tell the form of the editor.
       TCustomForm* form = GetParentForm(this);
-      if (form != nullptr && grid_ != nullptr && !form->SetFocusedControl(grid_)) return;
+      if (form != nullptr && grid_ != nullptr) {
+        if (form->SetFocusedControl(grid_)) Dispatch(m);
+        return;
+      }
       break;
     }
     case WM_LBUTTONDOWN:

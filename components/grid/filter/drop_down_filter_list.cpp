@@ -122,10 +122,12 @@ void TDropDownFilterList::do_move(int from, int to) {
 
 void TDropDownFilterList::DoClose(int result) {
   if (result == 1 && checked_count() == 0) result = 2;
+  // The code told of the close may free the list with what it belongs to.
+  const TGoingFlag self(this);
   try {
     if (on_close) on_close(this, result);
   } catch (...) {
-    finish_close(result);
+    if (!self.going()) finish_close(result);
     throw;
   }
   finish_close(result);

@@ -1,6 +1,7 @@
 #include "components/grid/filter/filter_list.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "components/grid/filter/filter_draw.h"
 #include "components/grid/filter/filter_edit.h"
@@ -9,6 +10,7 @@
 #include "platform/controls/window_system.h"
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/gdi_const.h"
+#include "support/pvarn/utf8.h"
 
 ZERVA_PUBLISHED(filter_list_t)
 
@@ -21,6 +23,44 @@ filter_list_t::filter_list_t(TDropDownFilterList* panel) : TCustomListBox(panel)
 }
 
 filter_list_t::~filter_list_t() = default;
+
+namespace {
+
+// The bytes of the UTF-8 sequence that lead begins (1 for any other byte).
+size_t announced_length(unsigned char lead) {
+  return lead >= 0xF0 && lead < 0xF5   ? 4
+         : lead >= 0xE0 && lead < 0xF0 ? 3
+         : lead >= 0xC2 && lead < 0xE0 ? 2
+                                       : 1;
+}
+
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+void filter_list_t::type_byte(unsigned char byte) {
+  // A character comes one byte per message: the bytes that its first byte
+  // announces are gathered before it is matched. A byte that cannot go on
+  // with them leaves those gathered to stand alone.
+  if (!typed_.empty() && !is_continuation(byte)) find_typed();
+  typed_ += static_cast<char>(byte);
+  if (typed_.size() >= announced_length(static_cast<unsigned char>(typed_[0]))) find_typed();
+}
+
+void filter_list_t::find_typed() {
+  const AnsiString typed = std::exchange(typed_, AnsiString());
+  // Each character in turn: a well-formed sequence, else one byte alone.
+  for (size_t i = 0; i < typed.size();) {
+    const size_t start = i;
+    char32_t c;
+    utf8::next(typed, i, c);
+    if (store_.shown_count() == 0) continue;
+    const int p = store_.find_prefix(typed.substr(start, i - start), 0);
+    if (p >= 0) SetItemIndex(p);
+  }
+}
 
 void filter_list_t::refresh(int) {
   if (update_lock_) return;
@@ -283,10 +323,7 @@ void filter_list_t::Dispatch(TMessage& Message) {
     case WM_CHAR: {
       const auto code = static_cast<unsigned char>(Message.WParam);
       if (code > 32) {
-        if (store_.shown_count() > 0) {
-          const int p = store_.find_prefix(AnsiString(1, static_cast<char>(code)), 0);
-          if (p >= 0) SetItemIndex(p);
-        }
+        type_byte(code);
         Message.Result = 1;
         return;
       }

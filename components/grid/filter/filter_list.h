@@ -22,18 +22,20 @@ class filter_list_t : public TCustomListBox {
   explicit filter_list_t(TDropDownFilterList* panel);
   ~filter_list_t() override;
 
-  // Holds refresh back for its lifetime; refreshes when the last closes.
+  // Holds refresh back for its lifetime; refreshes when the last closes,
+  // unless code called meanwhile freed the list.
   class update_t {
    public:
-    explicit update_t(filter_list_t* list) : list_(list) { ++list_->update_lock_; }
+    explicit update_t(filter_list_t* list) : list_(list), going_(list) { ++list_->update_lock_; }
     update_t(const update_t&) = delete;
     update_t& operator=(const update_t&) = delete;
     ~update_t() {
-      if (--list_->update_lock_ == 0) list_->refresh(0);
+      if (!going_.destroyed() && --list_->update_lock_ == 0) list_->refresh(0);
     }
 
    private:
     filter_list_t* list_;
+    TGoingFlag going_;
   };
 
   filter_values_t& store() { return store_; }
@@ -74,6 +76,11 @@ class filter_list_t : public TCustomListBox {
 
  private:
   void repaint_position(int position);
+  // Type-ahead, fed one typed byte at a time: each whole character typed
+  // selects the first shown value that begins with it, ignoring case.
+  void type_byte(unsigned char byte);
+  // Selects for each character of typed_ in turn, and empties it.
+  void find_typed();
 
   TDropDownFilterList* panel_;
   std::unique_ptr<TFont> check_font_;
@@ -82,4 +89,5 @@ class filter_list_t : public TCustomListBox {
   int single_checked_ = -1;
   int update_lock_ = 0;
   bool radio_mode_ = false;
+  AnsiString typed_;  // the bytes of a character typed in part
 };

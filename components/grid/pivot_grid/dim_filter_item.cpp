@@ -321,11 +321,13 @@ void TDimFilterItem::FillFilter(TDropDownFilterList* list) {
 
 void TDimFilterItem::CloseFilter(TDropDownFilterList* list, int result) {
   if (result == 1) {
+    // Code the filter calls may free the grid, and this title with it.
+    const TGoingFlag self(this);
     try {
       TSliceDimValueSource source(safe_slice_dim(), dim_);
       apply_filter_list(list, source, value_index_);
     } catch (...) {
-      TFilterControl::CloseFilter(list, result);
+      if (!self.going()) TFilterControl::CloseFilter(list, result);
       throw;
     }
   }

@@ -278,7 +278,17 @@ void TZervaGrid::LayoutChanged(unsigned bits) {
     else
       InvalidateFrame(gfDataArea);
   }
-  if (OnLayoutChanged) OnLayoutChanged(this);
+  if (!OnLayoutChanged) return;
+  // While the view's chain tells the grid of a change, what the handler
+  // changes of the view or its slice reaches nobody on that chain: the grid
+  // takes it once the handler returns, so that it lays out what the view
+  // shows. What the grid itself changed of the view before is its own.
+  TGridView* view = get_view();
+  view->chain().take_missed();
+  OnLayoutChanged(this);
+  if (view_ != view) return;  // gone: the grid shows a fresh view
+  if (const unsigned missed = view->chain().take_missed() & ~NOTIFY_DESTROYING)
+    on_change(view, missed);
 }
 
 void TZervaGrid::InitScroll(TScrollBar* bar, TScrollBarKind kind) {

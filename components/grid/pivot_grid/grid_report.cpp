@@ -199,8 +199,11 @@ TZervaCube* TGridExportSource::statistic_cube() {
 
 // ---- the grid's entries
 
+// The application's call: what the member texts and styles call out to may
+// free this grid, which then goes no further.
 int TZervaGrid::Report(TZervaOLAPReporter* reporter) {
   if (!reporter) return 0;
+  const TServedFrame served(this);
   get_view()->check_active_state(true, true);
   TGridExportSource source(this);
   export_cube_t exporter(reporter);
@@ -229,6 +232,7 @@ int TZervaGrid::Report(const AnsiString& file, const AnsiString& picture, TOLAPR
 }
 
 void TZervaGrid::ShowStatistic() {
+  const TServedFrame served(this);
   TGridExportSource source(this);
   ShowGridStatistic(&source);
 }

@@ -20,20 +20,24 @@ int glyph_room(Zervautils::bitmap_t* glyphs) {
   return glyphs->bitmap()->Width() / 2 + 5;
 }
 
-// Measures with a font on a canvas and gives the canvas its font back.
+// Measures with a font on the grid's canvas and gives the canvas its font
+// back, unless code called meanwhile freed the grid.
 class calc_width_t {
  public:
-  calc_width_t(TCanvas* canvas, TFont* font) : canvas_(canvas) {
-    saved_.Assign(canvas->Font());
-    canvas->SetFont(font);
+  calc_width_t(TZervaGrid* grid, TFont* font) : canvas_(grid->Canvas()), grid_(grid) {
+    saved_.Assign(canvas_->Font());
+    canvas_->SetFont(font);
   }
-  ~calc_width_t() { canvas_->SetFont(&saved_); }
+  ~calc_width_t() {
+    if (!grid_.destroyed()) canvas_->SetFont(&saved_);
+  }
   calc_width_t(const calc_width_t&) = delete;
   calc_width_t& operator=(const calc_width_t&) = delete;
   int width(const AnsiString& text) { return canvas_->TextWidth(text); }
 
  private:
   TCanvas* canvas_;
+  TGoingFlag grid_;
   TFont saved_;
 };
 
@@ -52,7 +56,7 @@ const std::vector<int>& TZervaGrid::vdim_widths() {
 }
 
 int TZervaGrid::fact_label_width(TGridFact* fact) {
-  calc_width_t calc(Canvas(), facts_heading_->get_font());
+  calc_width_t calc(this, facts_heading_->get_font());
   return calc.width(fact->get_display_label()) + 8;
 }
 
@@ -118,7 +122,7 @@ int TZervaGrid::update_vdim_widths() {
   TFont* value_font = get_element(veDimValue)->get_font();
   int t;
   {
-    calc_width_t calc(Canvas(), value_font);
+    calc_width_t calc(this, value_font);
     t = calc.width(GetTotalsString()) + 8;
   }
   const int levels = get_axis(da_vertical)->get_axis_width();
@@ -166,7 +170,7 @@ int TZervaGrid::CalcDataWidth(TViewDim* dim, TFont* font) {
   TSliceDim* slice_dim = dim->get_parent_item();
   TZervaSlice* slice = view->get_slice();
   if (!slice_dim || !slice) return 0;
-  calc_width_t calc(Canvas(), font);
+  calc_width_t calc(this, font);
   int widest = 0;
   slice->GetDimensionsFilter()->FetchValues(
       slice_dim->cube_dim(),

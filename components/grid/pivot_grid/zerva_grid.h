@@ -210,7 +210,8 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   bool UpdateLayout(bool invalidate);
   // Repaints the parts named by bits (0x01 outside bar, 0x02 with the
   // vertical titles, 0x04 with the horizontal title row, 0x08 vertical
-  // strip, 0x10 horizontal header, 0x20 data area) after a layout pass;
+  // strip, 0x10 horizontal header, 0x20 data area) after a layout pass,
+  // then fires OnLayoutChanged and lays out again what its handler changed;
   // collected while an update is open.
   void LayoutChanged(unsigned flags);
   // The frames, rebuilt where invalid; all (-1, ...) without a window.

@@ -131,6 +131,33 @@ TEST_F(NotifyChainTest, ReentrantCallsDuringADelivery) {
   EXPECT_EQ(chain.item_count(), 2);
 }
 
+// What reaches nobody during a delivery, bracketed or not, a client may
+// take before the delivery ends; the next delivery starts with none.
+TEST_F(NotifyChainTest, BitsRaisedDuringADeliveryAreMissedUntilTaken) {
+  chain.add(a);
+  chain.add(b);
+  std::vector<unsigned> taken;
+  a.on_notify = [&] {
+    chain.notify(0x2);
+    chain.BeginUpdate();
+    chain.notify(0x10);
+    chain.EndUpdate();
+  };
+  b.on_notify = [&] {
+    taken.push_back(chain.take_missed());
+    taken.push_back(chain.take_missed());
+  };
+  chain.notify(0x1);
+  EXPECT_EQ(taken, (std::vector<unsigned>{0x12, 0}));
+  b.on_notify = [&] { chain.notify(0x4); };
+  chain.notify(0x1);
+  EXPECT_EQ(chain.take_missed(), 0u) << "outside a delivery";
+  a.on_notify = nullptr;
+  b.on_notify = [&] { taken.push_back(chain.take_missed()); };
+  chain.notify(0x1);
+  EXPECT_EQ(taken.back(), 0u) << "nothing left from the delivery before";
+}
+
 TEST_F(NotifyChainTest, AClientAddedDuringADeliveryIsKeptForTheNextOne) {
   chain.add(a);
   // Until the delivery ends, positions and counts are those of the clients

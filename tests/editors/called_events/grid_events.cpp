@@ -66,8 +66,6 @@ void set_up_grid(Scene& scene) {
   view->get_facts()->Add("D", "")->set_visible(true);
   form->Show();
   grid->set_active(true);
-  // The data area has the focus (the window system does not tell the form).
-  form->SetActiveControl(grid->data_area());
   painted_cells::pump();
   scene.watch(grid);
   scene.sender = grid;

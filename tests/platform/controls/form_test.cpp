@@ -15,6 +15,8 @@
 #include "platform/controls/form.h"
 #include "platform/controls/form_stream.h"
 #include "platform/controls/headless_input.h"
+#include "platform/controls/list_box.h"
+#include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
 
 namespace {
@@ -249,6 +251,28 @@ TEST_F(FormTest, OneFormAtATimeIsActive) {
   left->Hide();
   EXPECT_EQ(heard, (std::vector<std::string>{"left +", "left -", "right +", "right -", "left +", "left -"}));
   EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+// The control that takes the focus, however it comes, is the form's
+// ActiveControl; the form's own window with it leaves none.
+TEST_F(FormTest, TheControlThatTakesTheFocusIsTheActiveControl) {
+  auto* list = new TListBox(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(8, 72, 120, 40);
+  form->Show();
+  EXPECT_EQ(form->ActiveControl(), button("btnSearch")) << "the first in tab order, on showing";
+  headless::press_key(VK_TAB);
+  EXPECT_EQ(form->ActiveControl(), button("btnOk"));
+  button("btnCancel")->SetFocus();
+  EXPECT_EQ(form->ActiveControl(), button("btnCancel"));
+  headless::click(headless::screen_point(list, 10, 10));
+  EXPECT_TRUE(list->Focused());
+  EXPECT_EQ(form->ActiveControl(), list);
+  form->SetFocus();
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  list->SetFocus();
+  list->Free();
+  EXPECT_EQ(form->ActiveControl(), nullptr) << "gone with the control";
 }
 
 // OnDestroy is told however the form goes, Free or delete, and its handler

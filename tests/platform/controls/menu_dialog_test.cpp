@@ -20,6 +20,7 @@
 #include "platform/controls/headless_input.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/window_system.h"
+#include "tests/support/non_regular_files.h"
 
 namespace {
 
@@ -285,36 +286,56 @@ TEST_F(MenuDialogTest, CommonDialogsAnswerTheScriptOrCancel) {
 }
 
 // A name typed without an extension: an open dialog takes it as typed
-// when a file (not a folder) has that name, else with DefaultExt; a save
-// dialog always adds DefaultExt. A file that must exist and is not found is
-// named in a message box with the reason, and the dialog answers as if
-// cancelled.
+// when a regular file has that name, else with DefaultExt; a save dialog
+// always adds DefaultExt. A file that must exist and is not found, or is a
+// folder, a FIFO, a socket or a device node, is named in a message box with
+// the reason, and the dialog answers as if cancelled.
 TEST_F(MenuDialogTest, AnOpenDialogFindsTheNameAsTypedOrSaysWhyNot) {
+  using test_support::non_regular_kind;
   char pattern[] = "/tmp/zerva_open_dialog_XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::string folder = pattern;
-  for (const char* name : {"notes", "report.rtf", "both", "both.rtf", "shelf.rtf"})
+  for (const char* name : {"notes", "report.rtf", "both", "both.rtf", "shelf.rtf", "pipe.rtf"})
     std::ofstream(folder + "/" + name) << name;
   std::filesystem::create_directory(folder + "/shelf");
-  const char* const missing = ". No such file or directory";
+  std::filesystem::create_directory(folder + "/archive.rtf");
+  ASSERT_TRUE(test_support::make_non_regular(non_regular_kind::fifo, folder + "/pipe"));
+  // Named after their kind; a device only where the system lets us make one.
+  bool device_made = false;
+  for (const non_regular_kind kind :
+       {non_regular_kind::fifo, non_regular_kind::socket, non_regular_kind::device}) {
+    const bool made = test_support::make_non_regular(kind, folder + "/" + kind_name(kind));
+    if (kind == non_regular_kind::device)
+      device_made = made;
+    else
+      ASSERT_TRUE(made) << kind_name(kind);
+  }
+  const std::string missing = ". No such file or directory";
+  const std::string folder_refusal = test_support::read_refusal_of(non_regular_kind::folder);
   const struct {
     const char* typed;
     bool save;
     const char* chosen;   // null: none
-    const char* refusal;  // what the message box says after the name typed
+    std::string refusal;  // what the message box says after the name typed
   } cases[] = {
-      {"notes", false, "notes", nullptr},
-      {"report", false, "report.rtf", nullptr},
-      {"both", false, "both", nullptr},
-      {"both.rtf", false, "both.rtf", nullptr},
-      {"shelf", false, "shelf.rtf", nullptr},
-      {"notes", true, "notes.rtf", nullptr},
+      {"notes", false, "notes", ""},
+      {"report", false, "report.rtf", ""},
+      {"both", false, "both", ""},
+      {"both.rtf", false, "both.rtf", ""},
+      {"shelf", false, "shelf.rtf", ""},
+      {"pipe", false, "pipe.rtf", ""},
+      {"notes", true, "notes.rtf", ""},
       {"missing", false, nullptr, missing},
       {"missing.rtf", false, nullptr, missing},
-      {"shelf/", false, nullptr, ". It is a folder; a read takes only a regular file"},
+      {"shelf/", false, nullptr, folder_refusal},
+      {"archive.rtf", false, nullptr, folder_refusal},
+      {"fifo", false, nullptr, test_support::read_refusal_of(non_regular_kind::fifo)},
+      {"socket", false, nullptr, test_support::read_refusal_of(non_regular_kind::socket)},
+      {"device", false, nullptr, test_support::read_refusal_of(non_regular_kind::device)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + (c.save ? " (save)" : ""));
+    if (std::string(c.typed) == "device" && !device_made) continue;
     headless::reset_dialogs();
     TOwnedPtr<TOpenDialog> dialog(c.save ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
     dialog->SetDefaultExt("rtf");

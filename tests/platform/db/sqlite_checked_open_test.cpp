@@ -2,8 +2,8 @@
 // that name's place afterwards: a FIFO swapped in between the check and
 // SQLite's open neither blocks the query nor is read, and another database
 // swapped in is not read either. SQLite's own files beside the database
-// (the write-ahead log) are still found by the database's name, and a FIFO
-// in the journal's place is not waited on.
+// (the write-ahead log and its index) are still found by the database's
+// name, and a FIFO in the place of one of them is not waited on.
 //
 // This program takes SQLite's sqlite3_open_v2 over (the query's only way
 // into SQLite's open) so that the swap happens exactly between the two;
@@ -127,21 +127,27 @@ TEST_F(SQLiteCheckedOpen, AFileSwappedInAfterTheCheckIsNeverOpened) {
   }
 }
 
-// SQLite opens the rollback journal or the write-ahead log beside the
-// database by its name: a FIFO there is refused at once, never waited on,
-// and the error names it as every refused read does.
+// SQLite opens the rollback journal, the write-ahead log or the log's
+// shared-memory index beside the database by its name: a FIFO there is
+// refused at once, never waited on, and the error names it as every refused
+// read does.
 TEST_F(SQLiteCheckedOpen, AFifoInTheJournalsPlaceIsRefusedAndNamed) {
-  for (const bool wal : {false, true}) {
-    SCOPED_TRACE(wal ? "write-ahead log" : "rollback journal");
+  const struct {
+    const char* suffix;
+    bool wal;
+  } companions[] = {{"-journal", false}, {"-wal", true}, {"-shm", true}};
+  for (const auto& c : companions) {
+    SCOPED_TRACE(c.suffix);
     const fs::path data = folder / "data.db";
-    const fs::path journal = folder / (wal ? "data.db-wal" : "data.db-journal");
-    sqlite3_close(make_database(data, 1, wal));
-    ASSERT_FALSE(fs::exists(journal));
-    ::mkfifo(journal.c_str(), 0600);
-    EXPECT_EQ(query_in_child(data), "error: Cannot open file \"" + journal.string() +
-                                        "\". It is a FIFO (named pipe); a read takes only a regular file");
-    fs::remove(journal);
-    fs::remove(data);
+    const fs::path companion = folder / ("data.db" + std::string(c.suffix));
+    sqlite3_close(make_database(data, 1, c.wal));
+    ASSERT_FALSE(fs::exists(companion));
+    ::mkfifo(companion.c_str(), 0600);
+    EXPECT_EQ(query_in_child(data),
+              "error: Cannot open file \"" + companion.string() +
+                  "\". It is a FIFO (named pipe); a read takes only a regular file");
+    fs::remove_all(folder);
+    fs::create_directory(folder);
   }
 }
 

@@ -29,6 +29,7 @@
 #include "components/foundation/forms/stored_component.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "platform/controls/application.h"
+#include "platform/controls/dialog_hooks.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/form.h"
 #include "platform/db/db_error.h"
@@ -317,7 +318,9 @@ bool is(const Exception& e) {
   return dynamic_cast<const E*>(&e) != nullptr;
 }
 
-// The rich-text editor's Open command, with path chosen in its dialog.
+// The rich-text editor's Open command, with path chosen in its dialog. The
+// dialog refuses what is no regular file in a message box, in the words of
+// the read's error: that text is thrown here as the read's error.
 void open_in_rich_text_editor(const std::string& path) {
   TApplication application(nullptr);
   Application = &application;
@@ -327,7 +330,10 @@ void open_in_rich_text_editor(const std::string& path) {
     static_cast<TOpenDialog*>(dialog)->SetFileName(path.c_str());
     return true;
   });
+  const size_t boxes = headless::message_boxes().size();
   frame->FileOpen(nullptr);
+  if (headless::message_boxes().size() > boxes)
+    throw EFOpenError(headless::message_boxes().back().Text);
 }
 
 const Reader kReaders[] = {

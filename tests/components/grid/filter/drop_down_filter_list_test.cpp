@@ -232,6 +232,40 @@ TEST_F(DropDownTest, EnterEscapeAndTypeAhead) {
   EXPECT_EQ(list->close_result(), 1);
 }
 
+// A character arrives one byte per message: type-ahead matches it whole,
+// ignoring case, once its bytes are in. A byte that begins no well-formed
+// sequence (Latin-1 text) is a character of its own, as in the values.
+TEST_F(DropDownTest, TypeAheadMatchesWholeCharacters) {
+  TDropDownFilterList* list = open({
+      "beta",
+      "\xC3\xA9t\xC3\xA9",                                 // été
+      "\xC3\x96lfeld",                                     // Ölfeld
+      "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",  // Москва
+      "\xB0\x43",                                          // °C in Latin-1
+      "\xE9t\xE9",                                         // été in Latin-1
+      "\xF0\x9F\x8D\x8E apple",                            // U+1F34E, four bytes
+  });
+  filter_list_t* fl = list->filter_list();
+  const struct {
+    const char* typed;
+    int reached;
+  } cases[] = {
+      {"\xC3\xA9", 1},          // é
+      {"\xC3\xB6", 2},          // ö reaches Ö
+      {"\xD0\xBC", 3},          // м reaches М
+      {"\xB0", 4},              // a lone continuation byte
+      {"\xE9z", 5},             // a lead byte cut short stands alone
+      {"\xF0\x9F\x8D\x8E", 6},  // four bytes
+      {"b", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    headless::type_text(c.typed);
+    pump();
+    EXPECT_EQ(fl->ItemIndex(), c.reached);
+  }
+}
+
 TEST_F(DropDownTest, MaskKeysWorkOnlyWithTheMaskBar) {
   TDropDownFilterList* list = open({"apple", "pear", "apricot"});
   key('F', {ssCtrl});

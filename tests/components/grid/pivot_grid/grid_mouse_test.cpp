@@ -3,12 +3,18 @@
 // Ctrl, clicks into the grid's events, and keys of the data area.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "components/grid/pivot_grid/grid_axis.h"
 #include "components/grid/pivot_grid/grid_data_area.h"
+#include "components/views/dims_filter.h"
+#include "components/views/slice_dims.h"
 #include "components/views/view_cell.h"
+#include "painted_cells.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/form.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
@@ -33,6 +39,20 @@ class GridMouseTest : public SampleGridTest {
     int x = frames()[gfVertCells].Left + 20;
     for (int l = 0; l < level; ++l) x += v->GetLevelSize(l);
     return {x, frames()[gfVertCells].Top + v->GetDistance(v->first_cell(), section) + 8};
+  }
+  // The grid point of the +/- button of the first vertical header cell.
+  TPoint first_button() const {
+    TGridAxisCellInfo info;
+    for (int y = frames()[gfVertCells].Top; y < frames()[gfVertCells].Top + 20; ++y)
+      for (int x = frames()[gfVertCells].Left; x < frames()[gfVertCells].Left + 20; ++x)
+        if (grid->CalcGridState({x, y}, info) == gsButton && info.cell == 0) return {x + 1, y + 1};
+    ADD_FAILURE() << "no button in the first header cell";
+    return {-1, -1};
+  }
+  void ctrl_click(TPoint p) {
+    headless::key_down(VK_CONTROL);
+    headless::click(at(p.x, p.y));
+    headless::key_up(VK_CONTROL);
   }
 };
 
@@ -108,30 +128,72 @@ TEST_F(GridMouseTest, DraggingAVerticalTitleEdgeGivesItsLevelAUserWidth) {
 
 TEST_F(GridMouseTest, HeaderButtonsCollapseAMemberOrWithCtrlTheWholeLevel) {
   TViewAxis* rows = grid->get_view()->get_vertical_axis();
-  TGridAxisCellInfo info;
-  TPoint button{-1, -1};
-  for (int y = frames()[gfVertCells].Top; y < frames()[gfVertCells].Top + 20 && button.x < 0; ++y)
-    for (int x = frames()[gfVertCells].Left; x < frames()[gfVertCells].Left + 20 && button.x < 0; ++x)
-      if (grid->CalcGridState({x, y}, info) == gsButton) button = {x + 1, y + 1};
-  ASSERT_EQ(info.cell, 0);
-  headless::key_down(VK_CONTROL);
-  headless::click(at(button.x, button.y));
-  headless::key_up(VK_CONTROL);
+  const TPoint button = first_button();
+  ctrl_click(button);
   pump();
   ASSERT_EQ(rows->get_length(), 5) << "four collapsed regions and the total";
   for (int s = 0; s < 4; ++s) EXPECT_TRUE(TViewAxisSection(rows, s).get_collapsed());
   expect_cells_match_the_file();
 
   headless::advance_clock(1000);  // not a double click
-  headless::key_down(VK_CONTROL);
-  headless::click(at(button.x, button.y));
-  headless::key_up(VK_CONTROL);
+  ctrl_click(button);
   EXPECT_EQ(rows->get_length(), 37) << "expanded again";
   headless::advance_clock(1000);
   headless::click(at(button.x, button.y));
   EXPECT_EQ(rows->get_length(), 29) << "East alone";
   EXPECT_TRUE(TViewAxisSection(rows, 0).get_collapsed());
   EXPECT_FALSE(TViewAxisSection(rows, 1).get_collapsed());
+}
+
+// The grid's own OnLayoutChanged handler that changes the slice while the
+// view tells the grid of a sort or of a Ctrl-click collapse: the grid lays
+// out what the view shows once the handler is done, and a click where a row
+// header was reaches the member the view has there, or none, never an error.
+TEST_F(GridMouseTest, ALayoutHandlerThatChangesTheSliceLeavesTheGridShowingItsView) {
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } handlers[] = {
+      {"filters and applies",
+       [&] {
+         TDimsFilter* filter = slice->GetDimensionsFilter();
+         filter->FilterValue(cube->get_dims()->Find("Region", true), Variant(std::string("East")),
+                             true);
+         filter->Apply();
+       }},
+      {"moves a dimension in",
+       [&] { slice->get_dims()->Find("Product", true)->set_axis(da_vertical); }},
+      {"moves a dimension out",
+       [&] { slice->get_dims()->Find("Salesman", true)->set_axis(da_outside); }},
+  };
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } layouts[] = {
+      {"a sort", [&] { grid->get_view()->SortByFact(grid->GetFactAtNdx(0), da_vertical, 0); }},
+      {"a Ctrl-click collapse", [&] { ctrl_click(first_button()); }},
+  };
+  for (const auto& layout : layouts) {
+    for (const auto& handler : handlers) {
+      const std::string where = std::string(layout.name) + ", the handler " + handler.name;
+      SCOPED_TRACE(where);
+      TearDown();
+      SetUp();
+      int fired = 0;
+      grid->OnLayoutChanged = TNotifyEvent([&](TObject*) {
+        if (fired++ == 0) handler.change();
+      });
+      const TPoint row_10 = header_cell(10, 0);
+      EXPECT_NO_THROW(layout.make());
+      EXPECT_GE(fired, 1);
+      painted_cells::expect_grid_shows_view(grid, form.get(), where);
+      grid->OnDimValueClick = [&](TObject*, TViewAxisSection section, int) {
+        EXPECT_LT(section.position(), grid->get_view()->get_vertical_axis()->get_length());
+      };
+      headless::advance_clock(1000);
+      EXPECT_NO_THROW(headless::click(at(row_10.x, row_10.y)));
+    }
+  }
 }
 
 TEST_F(GridMouseTest, ClicksReachTheGridsEvents) {
@@ -160,6 +222,43 @@ TEST_F(GridMouseTest, ClicksReachTheGridsEvents) {
   pump();
   EXPECT_EQ(seen, (std::vector<std::string>{"value 0/1", "value 8/0", "cell 1,2 " + text(1, 2), "cell 1,2 " + text(1, 2),
                                             "double 1,2"}));
+}
+
+// On a shown form, the first click on a data cell, while another control
+// has the focus, selects the cell and fires its events: the data area that
+// the click gives the focus is the form's active control.
+TEST_F(GridMouseTest, OnAShownFormTheFirstClickSelectsTheCell) {
+  TOwnedPtr<TForm> host(new TForm(nullptr));
+  host->SetBounds(0, 0, 780, 620);
+  auto* edit = new TEdit(host.get());
+  edit->SetParent(host.get());
+  edit->SetBounds(0, 570, 60, 20);
+  auto* shown = new TZervaGrid(host.get());
+  shown->SetParent(host.get());
+  shown->SetBounds(0, 0, 760, 560);
+  shown->get_view()->set_slice(slice.get());
+  shown->get_view()->get_facts()->Add("Sales", "")->set_visible(true);
+  host->Show();
+  shown->set_active(true);
+  edit->SetFocus();
+  pump();
+  std::vector<std::string> seen;
+  shown->OnFactCellClick = [&](TObject*, const TGridCell& cell) {
+    seen.push_back("cell " + std::to_string(cell.column()) + "," + std::to_string(cell.row()));
+  };
+  shown->OnFactCellDblClick = [&](TObject*, const TGridCell& cell) {
+    seen.push_back("double " + std::to_string(cell.column()) + "," + std::to_string(cell.row()));
+  };
+  const TRect r = shown->GetCellRect(1, 2);
+  const TPoint cell = headless::screen_point(shown, r.Left + 5, r.Top + 5);
+  headless::click(cell);
+  EXPECT_EQ(host->ActiveControl(), shown->data_area());
+  EXPECT_EQ(shown->get_current_cell().column(), 1);
+  EXPECT_EQ(shown->get_current_cell().row(), 2);
+  headless::advance_clock(1000);
+  headless::double_click(cell);
+  pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"cell 1,2", "cell 1,2", "double 1,2"}));
 }
 
 TEST_F(GridMouseTest, KeysOfTheDataAreaReachOnKeyDown) {

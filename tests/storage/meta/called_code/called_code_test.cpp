@@ -160,9 +160,11 @@ const std::vector<Hook>& hooks() {
       called("SliceChainRotation", Op::Permute, Callout::SliceChain, kAnyNotice, Item::SliceDimA, 0,
              0, 0),
       // The rebuild activates the slice again right after: a cube closed
-      // cannot come back, one reopened can. B has moved already.
+      // cannot come back, one reopened can. B has moved already. A cube
+      // freed ends the slice's handling of the move, which stands with the
+      // slice left off.
       called("SliceChainRebuildOff", Op::Rebuild, Callout::SliceChain, kOffNotice, Item::SliceDimB,
-             kCube | kSlice, kCube, 0),
+             kSlice, kCube, 0),
       // A slice deactivated by a listener told of its activation stays so.
       called("SliceChainRebuildOn", Op::Rebuild, Callout::SliceChain, kOnNotice, Item::SliceDimB,
              kSlice, 0, 0),
