@@ -146,8 +146,7 @@ Scene::Scene() {
   grid->set_active(true);
   chart->set_active(true);
   view->set_active(true);
-  // The data area has the focus (the window system does not tell the form).
-  form->SetActiveControl(grid->data_area());
+  grid->data_area()->SetFocus();
   painted_cells::pump();
 
   for (TComponent* c : parts) watch(c);
