@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "platform/classes/prop_info.h"
+#include "platform/classes/published_classes.h"
 #include "platform/rtl/closure.h"
 
 class TMetaClass {
@@ -302,10 +303,14 @@ TMetaClass::TFactory TMetaClass::FactoryOf() {
     return StaticClass();                                                                   \
   }
 
-// In the source file: the class reference and the published properties.
+// In the source file: the class reference and the published properties;
+// the class is listed among PublishedClasses (published_classes.h).
 #define ZERVA_PUBLISHED(Class, ...)                                                                    \
   TMetaClass* Class::StaticClass() {                                                                   \
     static TMetaClass* meta = new TMetaClass(#Class, Class::inherited::StaticClass(),            \
                                              TMetaClass::FactoryOf<Class>(), std::vector<TPropInfo>{__VA_ARGS__}); \
     return meta;                                                                                      \
-  }
+  }                                                                                                   \
+  [[maybe_unused]] static const bool ZERVA_PUBLISHED_LISTED(__COUNTER__) = ListPublishedClass(&Class::StaticClass);
+#define ZERVA_PUBLISHED_LISTED(n) ZERVA_PUBLISHED_LISTED_(n)
+#define ZERVA_PUBLISHED_LISTED_(n) zerva_published_listed_##n

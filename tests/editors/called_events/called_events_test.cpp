@@ -6,8 +6,8 @@
 #include <map>
 #include <ostream>
 #include <string>
-#include <typeindex>
 
+#include "any_handler.h"
 #include "chart/chart_meta_objects.h"
 #include "components/cube/zerva_cube.h"
 #include "components/grid/pivot_grid/zerva_grid.h"
@@ -82,36 +82,6 @@ void RegisterEverything() {
 }
 
 namespace {
-
-// ---- handlers of any event signature
-
-using THandlerMaker = TMethod (*)(std::function<void()> body);
-
-template <class Closure>
-struct maker;
-template <class... A>
-struct maker<TClosure<void(A...)>> {
-  static TMethod make(std::function<void()> body) {
-    return TClosure<void(A...)>([body = std::move(body)](A...) { body(); }).Method();
-  }
-};
-
-template <class... Closures>
-std::map<std::type_index, THandlerMaker> makers_of() {
-  return {{std::type_index(typeid(typename Closures::Signature)), &maker<Closures>::make}...};
-}
-
-// The events' closures: an event of another signature fails its rows,
-// naming it.
-const std::map<std::type_index, THandlerMaker>& handler_makers() {
-  static const auto makers = makers_of<
-      TNotifyEvent, TMouseEvent, TMouseMoveEvent, TKeyEvent, TKeyPressEvent, TDragOverEvent, TDragDropEvent,
-      TStartDragEvent, TEndDragEvent, TCloseEvent, TCloseQueryEvent, TScrollEvent, TUDClickEvent,
-      TUDChangingEvent, TDrawItemEvent, TLBGetDataEvent, TSeriesOnGetMarkText, TActionWaitEvent,
-      TErrorLoadingCubeEvent, TDimMappingEvent, TFactCellEvent, TMoveDimensionEvent, TDimTitleEvent,
-      TDimValueEvent, TFactHeadingEvent, TBeforeOpenFilterEvent, TBeforeOpenFactsEvent>();
-  return makers;
-}
 
 // ---- rows
 
@@ -288,9 +258,9 @@ TEST_P(CalledEvents, NothingThatWentIsRead) {
       row.firer->install(scene, handler);
     } else {
       const TPropInfo* prop = row.cls->FindProperty(row.event.c_str());
-      const auto maker = handler_makers().find(std::type_index(*prop->Signature));
-      ASSERT_NE(maker, handler_makers().end()) << "no handler for the signature of " << row.name;
-      SetMethodProp(sender, prop, maker->second(handler));
+      const TMethod method = any_handler::make(prop, handler);
+      ASSERT_TRUE(method) << "no handler for the signature of " << row.name;
+      SetMethodProp(sender, prop, method);
     }
 
     try {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "called_events.h"
+#include "grid_points.h"
 #include "sample_cube.h"
 #include "components/cube/zerva_cube.h"
 #include "components/grid/pivot_grid/dim_filter_item.h"
@@ -77,63 +78,13 @@ void set_up_grid(Scene& scene) {
 void set_up(Scene& scene, TMetaClass*) { set_up_grid(scene); }
 
 TZervaGrid* grid() { return parts.grid; }
-const TFrameRects& frames() { return grid()->CalcFrames(); }
-TPoint at(int x, int y) { return headless::screen_point(grid(), x, y); }
-TPoint middle_of(TControl* control) {
-  return headless::screen_point(control, control->Width() / 2, control->Height() / 2);
-}
-
-// A grid point of frame where the grid shows kind (and no button or sizing
-// edge), or where it shows state.
-TPoint find(int frame, TGridAreaKind kind) {
-  const TRect r = frames()[frame];
-  for (int y = r.Top + 2; y < r.Bottom; y += 3)
-    for (int x = r.Left + 2; x < r.Right; x += 3)
-      if (TGridArea(grid(), x, y).kind() == kind && grid()->CalcGridState({x, y}) == gsNone) return at(x, y);
-  ADD_FAILURE() << "no area of kind " << int(kind) << " in frame " << frame;
-  return at(0, 0);
-}
-TPoint find(int frame, TGridState state) {
-  const TRect r = frames()[frame];
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x)
-      if (grid()->CalcGridState({x, y}) == state) return at(x + 1, y + 1);
-  ADD_FAILURE() << "no point of state " << int(state) << " in frame " << frame;
-  return at(0, 0);
-}
-
-// The middle of data cell (col, row).
-TPoint data_cell(int col, int row) {
-  const TRect r = grid()->GetCellRect(col, row);
-  return at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-}
-// The data area below the last row: no cell.
-TPoint unused_data_area() {
-  const TRect cells = frames()[gfDataCells];
-  const TRect area = frames()[gfDataArea];
-  EXPECT_LT(cells.Bottom + 10, area.Bottom) << "the data area has no room below its rows";
-  return at(cells.Left + 10, cells.Bottom + 6);
-}
-// The outside bar right of the facts list: the grid's own surface.
-TPoint grid_surface() {
-  const TRect bar = frames()[gfOutsideBar];
-  return at(bar.Right - 10, bar.Top + 4);
-}
-
-TDimFilterItem* title(const char* dim) {
-  return static_cast<TGridDim*>(grid()->get_view()->get_dims()->Find(dim, true))->get_control();
-}
-// A point of the title of dim where no button of it lies.
-TPoint on_title(const char* dim) {
-  TDimFilterItem* item = title(dim);
-  TWinControl* parent = item->Parent();
-  for (int x = 2; x < item->Width() - 2; x += 2) {
-    const TPoint p = headless::screen_point(item, x, item->Height() / 2);
-    if (parent->ControlAtPos(parent->ScreenToClient(p), false) == item) return p;
-  }
-  ADD_FAILURE() << "title " << dim << " lies under its buttons";
-  return headless::screen_point(item, 0, 0);
-}
+TPoint find(int frame, TGridAreaKind kind) { return grid_points::find(grid(), frame, kind); }
+TPoint data_cell(int col, int row) { return grid_points::data_cell(grid(), col, row); }
+TPoint unused_data_area() { return grid_points::unused_data_area(grid()); }
+TPoint grid_surface() { return grid_points::grid_surface(grid()); }
+TDimFilterItem* title(const char* dim) { return grid_points::title(grid(), dim); }
+TPoint on_title(const char* dim) { return grid_points::on_title(grid(), dim); }
+using grid_points::middle_of;
 
 // A press on the grid's surface that starts the grid's own drag, moved and
 // released.
@@ -170,39 +121,15 @@ TWinControl* other() {
 
 void focus_data_area() { grid()->data_area()->SetFocus(); }
 
-// Title A dragged onto the right half of title B.
-void drag_title() {
-  const TPoint from = on_title("A");
-  TDimFilterItem* target = title("B");
-  const TPoint to = headless::screen_point(target, target->Width() - 4, target->Height() / 2);
-  headless::mouse_down(from);
-  headless::mouse_move({from.x + 6, from.y});
-  headless::mouse_move(to);
-  headless::mouse_up(to);
-}
+void drag_title() { grid_points::drag_title(grid(), "A", "B"); }
 
 // The +/- button of the first vertical header cell, with Ctrl: the whole
 // level collapses through its dimension.
-void collapse_level() {
-  const TPoint button = find(gfVertCells, gsButton);
-  headless::key_down(VK_CONTROL);
-  headless::click(button);
-  headless::key_up(VK_CONTROL);
-}
+void collapse_level() { grid_points::click_header_button(grid(), true); }
 
 // The right edge of vertical title A dragged 10 pixels to the right: the
 // title takes the new width and the grid lays out again.
-void resize_title() {
-  TDimFilterItem* item = title("A");
-  const int y = item->Top() + item->Height() / 2;
-  TPoint edge{-1, y};
-  for (int x = item->Left() + item->Width() - 3; x <= item->Left() + item->Width() + 3 && edge.x < 0; ++x)
-    if (grid()->CalcGridState({x, y}) == gsSizing) edge.x = x;
-  ASSERT_GE(edge.x, 0) << "no sizing edge at the right of title A";
-  headless::mouse_down(at(edge.x, y));
-  headless::mouse_move(at(edge.x + 10, y));
-  headless::mouse_up(at(edge.x + 10, y));
-}
+void resize_title() { grid_points::drag_title_edge(grid(), "A", 10); }
 
 // The dimension menu over title A, its search item chosen.
 void choose_search() {

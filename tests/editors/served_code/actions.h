@@ -1,0 +1,30 @@
+// What the user and the application do to the scene: each window message
+// the controls take (clicks on cells, headers, titles and the drop-down
+// lists' buttons, drags, +/- buttons, the dimension menu's items, keys,
+// paints, a timer's tick) and each operation the application calls that
+// fires events (opening and closing, sorting, filtering, exporting,
+// printing, ShowModal, an editor's Execute).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "scene.h"
+
+namespace served_code {
+
+struct Action {
+  const char* name;
+  // Input (window messages, timers, paints): nothing may leave the
+  // headless input; else an operation the application called, which may
+  // end with the library's error.
+  bool by_message;
+  std::function<void(Scene&)> run;
+  // Brings the scene to where the action starts, before anything is
+  // counted (null: as made).
+  std::function<void(Scene&)> set_up = nullptr;
+};
+
+const std::vector<Action>& Actions();
+
+}  // namespace served_code
