@@ -13,7 +13,10 @@ ZERVA_PUBLISHED(TComponent,
   Property("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0))
 
 TComponent::TComponent(TComponent* owner) {
-  if (owner) owner->InsertComponent(this);
+  if (!owner) return;
+  joining_owner_ = true;
+  owner->InsertComponent(this);
+  joining_owner_ = false;
 }
 
 TComponent::~TComponent() { destroy_links(); }
@@ -106,6 +109,7 @@ void TComponent::DestroyComponents() {
         components_.pop_back();
         forget(c, components_.size());
       }
+      if (c->joining_owner_) continue;
       c->Free();
     }
   } catch (...) {

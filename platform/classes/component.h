@@ -196,6 +196,9 @@ class TComponent : public TPersistent {
   // Skipped by the owner's insertion notifications.
   bool insertion_blind_ = false;
   bool links_destroyed_ = false;
+  // Its constructor tells the owner of it (a call out): an owner freed then
+  // lets it go unfreed, and the failed construction gives its memory back.
+  bool joining_owner_ = false;
   int tag_ = 0;
   // TComponentNames::HashOf(name_) when there is a name.
   uint32_t name_hash_ = 0;

@@ -777,6 +777,8 @@ TComponent* TReader::ReadComponent(TComponent* component, const TClassCheck& che
     result = create_component(class_name, owner_);
     created = true;
   }
+  // Reading it may call code that frees it (with its owner).
+  const TGoingFlag result_going(result);
   try {
     result->state_ << csLoading << csReading;
     if (flags.Contains(ffInline)) result->state_ << csInline;
@@ -794,8 +796,10 @@ TComponent* TReader::ReadComponent(TComponent* component, const TClassCheck& che
     result->state_ >> csReading;
     if (flags.Contains(ffChildPos) && parent_) parent_->SetChildOrder(result, child_pos);
   } catch (...) {
-    result->state_ >> csReading;
-    if (created) result->Free();
+    if (!result_going.going()) {
+      result->state_ >> csReading;
+      if (created) result->Free();
+    }
     throw;
   }
   return result;

@@ -94,9 +94,16 @@ void* TObject::destroy(TObject* object) noexcept {
   object->~TObject();
   --g_call_outs.quiet;
   state->flags |= kDestroyed;
-  if (state->watchers != 0) [[unlikely]] {
-    KeepMemory(whole, state, class_name);
-    return nullptr;
+  if (state->watchers != 0 || g_call_outs.held_watched != 0) [[unlikely]] {
+    if (KeepIfWatched(whole, state, class_name)) return nullptr;
   }
   return whole;
+}
+
+// Going from here; while watched, its state is kept with the memory that
+// holds it.
+void TObject::ended_in_place() noexcept {
+  state_.flags |= kGoing | kDestroyed;
+  if (state_.watchers != 0) [[unlikely]]
+    NoteHeldWatched(&state_);
 }

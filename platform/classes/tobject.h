@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/prop_info.h"
@@ -109,7 +110,11 @@ template <class> inline constexpr bool kNeverTrue = false;
 class TObject {
  public:
   TObject() = default;
-  virtual ~TObject() = default;
+  // An object deleted went through destroy; one held inside another object
+  // or on the stack ends here.
+  virtual ~TObject() {
+    if (!(state_.flags & kDeleted)) ended_in_place();
+  }
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
 
@@ -172,6 +177,7 @@ class TObject {
   // Takes object down for delete: the memory to give back now, or null
   // (deleted already, or kept while callers may still ask it).
   static void* destroy(TObject* object) noexcept;
+  void ended_in_place() noexcept;
   enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4, kDeleteHook = 8, kDestroyed = 16 };
   static_assert(kGoing == kObjectGoingBit && kDestroyed == kObjectDestroyedBit, "served sets read the same bits");
   // Watched through const objects too.
@@ -208,6 +214,24 @@ class TGoingFlag {
 
  private:
   TObjectState* state_ = nullptr;
+};
+
+// Undoes a step of an object's (a flag or a count set for the time of a
+// call) as the scope ends, also when it ends by an error, unless the object
+// went meanwhile: code it called may free it. The undoing raises nothing.
+template <class Undo>
+class TUndoUnlessGone {
+ public:
+  TUndoUnlessGone(const TObject* object, Undo undo) : flag_(object), undo_(std::move(undo)) {}
+  ~TUndoUnlessGone() {
+    if (!flag_.going()) undo_();
+  }
+  TUndoUnlessGone(const TUndoUnlessGone&) = delete;
+  TUndoUnlessGone& operator=(const TUndoUnlessGone&) = delete;
+
+ private:
+  TGoingFlag flag_;
+  Undo undo_;
 };
 
 inline void TRestsOn::serve(const TObject* object, TServedRaise raise, int err) {
@@ -271,8 +295,54 @@ struct TFreeObject {
   }
 };
 
+// Holds an object and frees it with Free() as it lets go, unless the object
+// went before: an owner it also has may free it, or code it called.
 template <class T>
-using TOwnedPtr = std::unique_ptr<T, TFreeObject>;
+class TOwnedPtr {
+ public:
+  TOwnedPtr() = default;
+  explicit TOwnedPtr(T* object) : object_(object), going_(object) {}
+  TOwnedPtr(TOwnedPtr&& other) noexcept
+      : object_(std::exchange(other.object_, nullptr)), going_(std::move(other.going_)) {}
+  TOwnedPtr& operator=(TOwnedPtr&& other) noexcept {
+    if (this != &other) {
+      free_held();
+      object_ = std::exchange(other.object_, nullptr);
+      going_ = std::move(other.going_);
+    }
+    return *this;
+  }
+  TOwnedPtr& operator=(std::nullptr_t) {
+    free_held();
+    return *this;
+  }
+  ~TOwnedPtr() { free_held(); }
+
+  T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  bool operator==(std::nullptr_t) const { return object_ == nullptr; }
+  T* release() {
+    going_ = TGoingFlag();
+    return std::exchange(object_, nullptr);
+  }
+  void reset(T* object = nullptr) {
+    free_held();
+    object_ = object;
+    going_ = TGoingFlag(object);
+  }
+
+ private:
+  void free_held() {
+    T* const object = std::exchange(object_, nullptr);
+    const TGoingFlag going = std::move(going_);
+    if (object && !going.going()) object->Free();
+  }
+
+  T* object_ = nullptr;
+  TGoingFlag going_;
+};
 
 using TNotifyEvent = TClosure<void(TObject* Sender)>;
 

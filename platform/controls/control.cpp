@@ -285,13 +285,8 @@ void TControl::take_parent_look() {
   }
   if (parent_font_) {
     taking_parent_font_ = true;
-    try {
-      font_.Assign(&parent_->font_);
-    } catch (...) {
-      taking_parent_font_ = false;
-      throw;
-    }
-    taking_parent_font_ = false;
+    const TUndoUnlessGone done(this, [this] { taking_parent_font_ = false; });
+    font_.Assign(&parent_->font_);
   }
 }
 

@@ -51,12 +51,14 @@ void TDataSet::Loaded() {
 }
 
 void TDataSet::open_cursor() {
+  const TGoingFlag self(this);
   try {
     InternalOpen();
     create_fields();
     state_ = dsBrowse;  // First needs it; the sources hear of it below
     First();
   } catch (...) {
+    if (self.going()) throw;
     state_ = dsInactive;
     destroy_fields();
     InternalClose();

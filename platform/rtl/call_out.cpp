@@ -3,20 +3,11 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sys_const.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <functional>
-#include <unordered_map>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-// The sanitizer runtime's; g++ ships no header for it.
-extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
-#endif
 
 namespace {
 
@@ -302,94 +293,6 @@ void EndOperationFor(const TObjectState* state) {
   raise_served([state] { throw EInvalidOperation(SFreedByCalledCode, {AnsiString(KeptClassName(state))}); });
 }
 
-namespace {
-
-struct kept_block {
-  void* block;
-  const char* class_name;
-};
-
-// A plain pointer, so that every free reads it without a thread-local
-// constructor's guard; the table is made when first needed.
-struct kept_things {
-  std::unordered_map<const TObjectState*, kept_block>* blocks;
-};
-
-thread_local kept_things kept;
-
-void poison(void* block, const TObjectState* state) {
-#if defined(__SANITIZE_ADDRESS__)
-  __asan_poison_memory_region(block, __sanitizer_get_allocated_size(block));
-  // The state fills its 8-byte granule: it alone stays readable.
-  __asan_unpoison_memory_region(state, sizeof(TObjectState));
-#else
-  (void)block;
-  (void)state;
-#endif
-}
-
-void unpoison(void* block) {
-#if defined(__SANITIZE_ADDRESS__)
-  __asan_unpoison_memory_region(block, __sanitizer_get_allocated_size(block));
-#else
-  (void)block;
-#endif
-}
-
-// Gives back what the thread still keeps when it ends.
-struct kept_at_exit {
-  kept_at_exit() = default;
-  kept_at_exit(const kept_at_exit&) = delete;
-  kept_at_exit& operator=(const kept_at_exit&) = delete;
-  ~kept_at_exit() {
-    if (kept.blocks)
-      for (auto& [state, b] : *kept.blocks) {
-        unpoison(b.block);
-        ::operator delete(b.block);
-      }
-    delete kept.blocks;
-    kept.blocks = nullptr;
-  }
-};
-
-void make_tables() {
-  if (kept.blocks) return;
-  static thread_local kept_at_exit at_exit;
-  kept.blocks = new std::unordered_map<const TObjectState*, kept_block>();
-}
-
-}  // namespace
-
-void KeepMemory(void* block, TObjectState* state, const char* class_name) {
-  make_tables();
-  kept.blocks->emplace(state, kept_block{block, class_name});
-  poison(block, state);
-}
-
-void ReleaseKept(TObjectState* state) {
-  if (!kept.blocks) return;
-  const auto it = kept.blocks->find(state);
-  if (it == kept.blocks->end()) return;
-  void* const block = it->second.block;
-  kept.blocks->erase(it);
-  unpoison(block);
-  ::operator delete(block);
-}
-
-std::string KeptClassName(const TObjectState* state) {
-  if (!kept.blocks) return "";
-  const auto it = kept.blocks->find(state);
-  if (it == kept.blocks->end()) return "";
-  const char* const class_name = it->second.class_name;
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(class_name, nullptr, nullptr, &status),
-                                               std::free);
-  std::string full = status == 0 && name ? std::string(name.get()) : std::string(class_name);
-  // The class as its source names it, without its namespaces.
-  const size_t scope = full.find('<') == std::string::npos ? full.rfind("::") : std::string::npos;
-  return scope == std::string::npos ? full : full.substr(scope + 2);
-}
-
 size_t KeptCount() {
-  return (kept.blocks ? kept.blocks->size() : 0) + (kept_callables ? kept_callables->size() : 0);
+  return KeptObjectCount() + (kept_callables ? kept_callables->size() : 0);
 }

@@ -117,6 +117,8 @@ struct call_out_state {
   // (tests that act at every call out); null: nobody.
   void (*observer)(void* context) = nullptr;
   void* observer_context = nullptr;
+  // Objects that ended in place while watched, whose memory is not kept yet.
+  size_t held_watched = 0;
 };
 
 inline thread_local call_out_state g_call_outs;
@@ -135,10 +137,17 @@ inline void Unwatch(TObjectState* state) {
 void ServeCaller(TServedSet& set, const TObject* object);
 
 
-// Keeps the memory of an object destroyed while watched, whose state lies at
-// state (type_name: its type's name as typeid gives it), until its last
-// watcher lets go; in the sanitizer build the rest of it is poisoned.
-void KeepMemory(void* block, TObjectState* state, const char* type_name);
+// Keeps block, the memory of an object just destroyed (its state at state,
+// type_name: its type's name as typeid gives it), while the object or one
+// held inside it (NoteHeldWatched) is watched, until their last watcher lets
+// go; in the sanitizer build the rest of it is poisoned. Answers whether it
+// keeps it.
+bool KeepIfWatched(void* block, TObjectState* state, const char* type_name);
+// Notes the state of an object that ended in place while watched: held
+// inside another object, whose memory is kept with it, or on the stack.
+void NoteHeldWatched(TObjectState* state);
+// How many kept blocks and held states the thread has now.
+size_t KeptObjectCount();
 // Keeps callable, which its last holder drops, until it returns when it
 // runs now; answers whether it does.
 bool KeepWhileRunning(std::shared_ptr<const void>& callable);

@@ -43,15 +43,12 @@ void TFilterBar::InitControl() {
 
 void TFilterBar::UpdateProperties() {
   if (updating_properties_) return;  // assigning the font reports a font change
-  updating_properties_ = true;
-  try {
+  {
+    updating_properties_ = true;
+    const TUndoUnlessGone done(this, [this] { updating_properties_ = false; });
     TColor color = clBtnFace;
     get_current_props(color, Font());
     if (TOpenFilterButton* b = open_filter_btn()) b->SetVisible(Visible());
-    updating_properties_ = false;
-  } catch (...) {
-    updating_properties_ = false;
-    throw;
   }
   UpdateSize();
 }
@@ -137,13 +134,8 @@ void TFilterBar::FilterClosed(TDropDownFilterList* list) {
 void TFilterBar::UpdateSize() {
   if (size_lock_) return;
   ++size_lock_;
-  try {
-    update_size();
-  } catch (...) {
-    --size_lock_;
-    throw;
-  }
-  --size_lock_;
+  const TUndoUnlessGone unlock(this, [this] { --size_lock_; });
+  update_size();
 }
 
 void TFilterBar::set_button_xpos(TSpeedButton* button, int x, int k) {

@@ -173,6 +173,7 @@ TDimFilterItem::TDimFilterItem(TGridDim* dim) : TFilterControl(grid_of(dim)), di
 TDimFilterItem::~TDimFilterItem() {
   delete order_button_;
   delete root_button_;
+  dim_->forget_control(this);
 }
 
 // The buttons go before the owned components, which would leave the

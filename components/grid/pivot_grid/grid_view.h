@@ -98,6 +98,10 @@ class TGridDim : public TViewDim {
   // The title item, made on first use.
   TDimFilterItem* get_control();
   TDimFilterItem* control_if_any() const { return control_; }
+  // The title going (freed by the application, or by the dimension).
+  void forget_control(const TDimFilterItem* control) {
+    if (control_ == control) control_ = nullptr;
+  }
 
  private:
   TDimFilterItem* control_ = nullptr;  // owned (freed by the destructor)

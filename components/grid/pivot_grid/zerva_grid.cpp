@@ -436,6 +436,7 @@ void TZervaGrid::end_update() {
 void TZervaGrid::UpdateAppearance() {
   if (!HandleAllocated() || loading_anything()) return;
   TGridView* view = get_view();
+  const TGoingFlag self(this);
   DisableAlign();
   try {
     TZervaSlice* slice = view->get_slice();
@@ -453,7 +454,7 @@ void TZervaGrid::UpdateAppearance() {
       data_area_->Invalidate();
     }
   } catch (...) {
-    EnableAlign();
+    if (!self.going()) EnableAlign();
     throw;
   }
   EnableAlign();
@@ -483,6 +484,9 @@ void TZervaGrid::Notification(TComponent* component, TOperation operation) {
   if (!ComponentState().Contains(csDestroying) && operation == opRemove && drag_object_ &&
       drag_object_->Control == component)
     drag_object_->Control = nullptr;
+  // Freed by the application: the list goes; titles are made again when next
+  // asked for (TGridDim::get_control).
+  if (operation == opRemove && component == facts_list_) facts_list_ = nullptr;
   TWRefControl::Notification(component, operation);
 }
 
