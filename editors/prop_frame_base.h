@@ -64,13 +64,16 @@ class TframePropBase : public Zervautils::form_localizer_t<Zervacube::TZervaBase
   // Holds the update lock for a scope.
   class TUpdateLock {
    public:
-    explicit TUpdateLock(TframePropBase* frame) : frame_(frame) { ++frame_->update_lock_; }
-    ~TUpdateLock() { --frame_->update_lock_; }
+    explicit TUpdateLock(TframePropBase* frame) : frame_(frame), going_(frame) { ++frame_->update_lock_; }
+    ~TUpdateLock() {
+      if (!going_.going()) --frame_->update_lock_;
+    }
     TUpdateLock(const TUpdateLock&) = delete;
     TUpdateLock& operator=(const TUpdateLock&) = delete;
 
    private:
     TframePropBase* frame_;
+    TGoingFlag going_;
   };
 
  private:

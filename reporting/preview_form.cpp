@@ -188,6 +188,8 @@ void TZPreviewForm::Notification(TComponent* component, TOperation operation) {
     report_ = nullptr;
     chained_progress_ = {};
   }
+  // Freed by the application: it goes unasked.
+  if (operation == opRemove && component == progress_) progress_ = nullptr;
 }
 
 // ---- preparation

@@ -15,7 +15,13 @@ ZERVA_PUBLISHED(TComponent,
 TComponent::TComponent(TComponent* owner) {
   if (!owner) return;
   joining_owner_ = true;
-  owner->InsertComponent(this);
+  try {
+    owner->InsertComponent(this);
+  } catch (...) {
+    // The construction fails: the owner, if still there, lists it no more.
+    if (owner_) owner_->remove(this);
+    throw;
+  }
   joining_owner_ = false;
 }
 
@@ -186,21 +192,25 @@ void TComponent::InsertComponent(TComponent* component) {
 void TComponent::RemoveComponent(TComponent* component) {
   if (component->owner_ != this) return;
   ValidateRename(component, component->name_, AnsiString());
-  tell(component, opRemove);
-  // Freed meanwhile, component has left already: nothing of it is read.
-  remove(component);
+  // Freed meanwhile, this owner let its components go; component, freed,
+  // has left already: nothing of it is read.
+  if (tell(component, opRemove)) remove(component);
 }
 
 // Notification is overridden by components of any kind: a call out, which
 // serves this owner but in its destruction. The component told of may go
 // (a removed one is just not removed again): the walks ask it.
-void TComponent::tell(TComponent* component, TOperation operation) {
+bool TComponent::tell(TComponent* component, TOperation operation) {
   const TGoingFlag told(component);
-  TServedCall served;
-  if (served.serving() && !TGoingFlag(this).going()) TRestsOn(served.set()).serve(this);
-  TCallOut out;
-  Notification(component, operation);
-  out.returned();
+  const TGoingFlag self(this);
+  {
+    TServedCall served;
+    if (served.serving() && !self.going()) TRestsOn(served.set()).serve(this);
+    TCallOut out;
+    Notification(component, operation);
+    out.returned();
+  }
+  return !self.destroyed();
 }
 
 void TComponent::insert(TComponent* component) {

@@ -156,7 +156,8 @@ class TComponent : public TPersistent {
  private:
   void destroy_links();
   // Tells this component's Notification of operation on component.
-  void tell(TComponent* component, TOperation operation);
+  // Answers whether this owner is still there.
+  bool tell(TComponent* component, TOperation operation);
   // What Notification does for a component that owns others.
   [[gnu::noinline]] void pass_on(TComponent* component, TOperation operation);
   void insert(TComponent* component);

@@ -296,7 +296,8 @@ struct TFreeObject {
 };
 
 // Holds an object and frees it with Free() as it lets go, unless the object
-// went before: an owner it also has may free it, or code it called.
+// went before: an owner it also has may free it, or code it called. It
+// reads as empty once the object went.
 template <class T>
 class TOwnedPtr {
  public:
@@ -318,11 +319,12 @@ class TOwnedPtr {
   }
   ~TOwnedPtr() { free_held(); }
 
-  T* get() const { return object_; }
-  T* operator->() const { return object_; }
-  T& operator*() const { return *object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-  bool operator==(std::nullptr_t) const { return object_ == nullptr; }
+  // Null once the object went.
+  T* get() const { return going_.going() ? nullptr : object_; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
   T* release() {
     going_ = TGoingFlag();
     return std::exchange(object_, nullptr);

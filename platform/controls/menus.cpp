@@ -196,6 +196,18 @@ void TMenu::GetChildren(const TGetChildProc& proc, TComponent* root) { items_->G
 
 // ---- TPopupMenu
 
+void TPopupMenu::SetPopupComponent(TComponent* value) {
+  if (value == popup_component_) return;
+  if (popup_component_) popup_component_->RemoveFreeNotification(this);
+  popup_component_ = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TPopupMenu::Notification(TComponent* component, TOperation operation) {
+  TMenu::Notification(component, operation);
+  if (operation == opRemove && component == popup_component_) popup_component_ = nullptr;
+}
+
 void TPopupMenu::Popup(int x, int y) {
   popup_point_ = {x, y};
   if (OnPopup) OnPopup(this);

@@ -130,12 +130,16 @@ class TPopupMenu : public TMenu {
   void SetAutoPopup(bool value) { auto_popup_ = value; }
   // The control whose context menu this is, while it opens.
   TComponent* PopupComponent() const { return popup_component_; }
-  void SetPopupComponent(TComponent* value) { popup_component_ = value; }
+  // Forgotten when value goes.
+  void SetPopupComponent(TComponent* value);
   TPoint PopupPoint() const { return popup_point_; }
   // Opens at screen point (x, y): OnPopup, then the user's pick is clicked.
   virtual void Popup(int x, int y);
 
   TNotifyEvent OnPopup;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   TComponent* popup_component_ = nullptr;

@@ -370,28 +370,32 @@ HWND SetFocus(HWND hwnd) {
     TWinControl* c = FindControl(hwnd);
     if (!IsWindow(hwnd) || (c && (!c->Showing() || !c->Enabled()))) return nullptr;
   }
-  TWinControl* old_control = FindControl(old);
   s.focus = hwnd;
   if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (s.focus != hwnd) return old;  // the old window moved the focus on
   if (hwnd) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   if (s.focus != hwnd) return old;
   // CM_EXIT up from the control left to the common parent, CM_ENTER down
-  // from below it to the control entered.
-  TWinControl* new_control = FindControl(hwnd);
+  // from below it to the control entered; the handlers may free any of
+  // them (a control whose window went is not found).
   std::vector<TWinControl*> left, entered;
-  for (TWinControl* c = old_control; c; c = c->Parent()) left.push_back(c);
-  for (TWinControl* c = new_control; c; c = c->Parent()) entered.push_back(c);
+  for (TWinControl* c = FindControl(old); c; c = c->Parent()) left.push_back(c);
+  for (TWinControl* c = FindControl(hwnd); c; c = c->Parent()) entered.push_back(c);
   while (!left.empty() && !entered.empty() && left.back() == entered.back()) {
     left.pop_back();
     entered.pop_back();
   }
+  std::vector<TGoingFlag> going;
+  going.reserve(left.size() + entered.size());
+  for (TWinControl* c : left) going.emplace_back(c);
+  for (auto it = entered.rbegin(); it != entered.rend(); ++it) going.emplace_back(*it);
+  size_t next = 0;
   for (TWinControl* c : left) {
-    c->Perform(CM_EXIT);
+    if (!going[next++].going()) c->Perform(CM_EXIT);
     if (s.focus != hwnd) return old;
   }
   for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
-    (*it)->Perform(CM_ENTER);
+    if (!going[next++].going()) (*it)->Perform(CM_ENTER);
     if (s.focus != hwnd) return old;
   }
   return old;

@@ -63,7 +63,7 @@ void TCallOutCheckpoint::AskAt(int depth, bool last) {
 }
 
 void TCallOutCheckpoint::Ask() {
-  if (std::uncaught_exceptions() > 0) return;
+  if (std::uncaught_exceptions() > 0 || g_call_outs.destructors > 0) return;
   AskAt(g_call_outs.depth, false);
   AskAt(g_call_outs.depth, true);
 }
@@ -201,7 +201,7 @@ void TCallOutCheckpoint::NameAll() {
 }
 
 void TCallOutCheckpoint::after_final(int depth) {
-  if (std::uncaught_exceptions() > 0 || depth != g_call_outs.depth) return;
+  if (std::uncaught_exceptions() > 0 || depth != g_call_outs.depth || g_call_outs.destructors > 0) return;
   ask_level(depth, nullptr);
 }
 
@@ -240,7 +240,7 @@ void TCallOut::left(int depth, bool ask) {
       }
     }
   } release{r, depth};
-  if (!ask || std::uncaught_exceptions() > 0) return;
+  if (!ask || std::uncaught_exceptions() > 0 || s.destructors > 0) return;
   ask_level(depth, &r);
 }
 

@@ -119,6 +119,9 @@ struct call_out_state {
   void* observer_context = nullptr;
   // Objects that ended in place while watched, whose memory is not kept yet.
   size_t held_watched = 0;
+  // Destructors running (TObject::destroy): nothing is asked in them, as
+  // nothing may leave them.
+  int destructors = 0;
 };
 
 inline thread_local call_out_state g_call_outs;
@@ -333,10 +336,6 @@ class TCallOutCheckpoint {
 // meanwhile, the checkpoints at d are asked, then what the record serves.
 class TCallOut {
  public:
-  // Made by sender and a closure's owner (either may be null), running
-  // callable (null: none); own: the called code is the caller's own. A
-  // transparent call (a window procedure) is the handling of a window
-  // message when one is handled at this depth: no call out of its own.
   // Made by sender and a closure's owner (either may be null), running
   // callable (null: none), the code of callee (null: none), which serves
   // what naming names of it (handling: as its handling of the call); own:

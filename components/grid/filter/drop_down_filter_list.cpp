@@ -130,7 +130,7 @@ void TDropDownFilterList::DoClose(int result) {
     if (!self.going()) finish_close(result);
     throw;
   }
-  finish_close(result);
+  if (!self.going()) finish_close(result);
 }
 
 void TDropDownFilterList::finish_close(int result) {

@@ -185,7 +185,7 @@ void TDimFilterItem::BeforeDestruction() {
 }
 
 TSearchDimOptions& TDimFilterItem::search_options() {
-  if (!search_options_) search_options_ = std::make_unique<TSearchDimOptions>(dim_);
+  if (!search_options_) search_options_ = std::make_shared<TSearchDimOptions>(dim_);
   return *search_options_;
 }
 
@@ -322,15 +322,18 @@ void TDimFilterItem::FillFilter(TDropDownFilterList* list) {
 
 void TDimFilterItem::CloseFilter(TDropDownFilterList* list, int result) {
   if (result == 1) {
-    // Code the filter calls may free the grid, and this title with it.
+    // Code the filter calls may free the grid, and this title with it, or
+    // the list.
     const TGoingFlag self(this);
+    const TGoingFlag listed(list);
     try {
       TSliceDimValueSource source(safe_slice_dim(), dim_);
       apply_filter_list(list, source, value_index_);
     } catch (...) {
-      if (!self.going()) TFilterControl::CloseFilter(list, result);
+      if (!self.going() && !listed.going()) TFilterControl::CloseFilter(list, result);
       throw;
     }
+    if (self.going() || listed.going()) return;
   }
   TFilterControl::CloseFilter(list, result);
 }
@@ -423,8 +426,10 @@ void TFactsListControl::FillFilter(TDropDownFilterList* list) {
 
 void TFactsListControl::CloseFilter(TDropDownFilterList* list, int result) {
   if (result == 1) {
-    // Code the facts call may free the grid, and this list with it.
+    // Code the facts call may free the grid, and this list with it, or the
+    // drop-down list.
     const TGoingFlag self(this);
+    const TGoingFlag listed(list);
     try {
       TGridView* view = grid()->get_view();
       TOLAPFields::Updating bracket(view->get_facts());
@@ -439,9 +444,10 @@ void TFactsListControl::CloseFilter(TDropDownFilterList* list, int result) {
         if (order_changed_) fact->SetIndex(i);
       }
     } catch (...) {
-      if (!self.going()) TFilterControl::CloseFilter(list, result);
+      if (!self.going() && !listed.going()) TFilterControl::CloseFilter(list, result);
       throw;
     }
+    if (self.going() || listed.going()) return;
   }
   TFilterControl::CloseFilter(list, result);
 }

@@ -134,7 +134,7 @@ class TDimFilterItem : public TFilterControl {
   std::vector<int> value_index_;
   uint8_t buttons_wanted_ = 0;
   int user_width_ = 0;
-  std::unique_ptr<TSearchDimOptions> search_options_;
+  std::shared_ptr<TSearchDimOptions> search_options_;
 };
 
 class TFactsListControl : public TFilterControl {

@@ -36,13 +36,17 @@ void put_first(TStrings* list, const AnsiString& text) {
 // Holds a counter raised for a scope.
 class lock_scope_t {
  public:
-  explicit lock_scope_t(int& counter) : counter_(counter) { ++counter_; }
-  ~lock_scope_t() { --counter_; }
+  // counter is one of owner's, which code called meanwhile may free.
+  lock_scope_t(const TObject* owner, int& counter) : counter_(counter), owner_(owner) { ++counter_; }
+  ~lock_scope_t() {
+    if (!owner_.going()) --counter_;
+  }
   lock_scope_t(const lock_scope_t&) = delete;
   lock_scope_t& operator=(const lock_scope_t&) = delete;
 
  private:
   int& counter_;
+  TGoingFlag owner_;
 };
 
 }  // namespace
@@ -70,7 +74,7 @@ void TfrmSearchDimValue::ReadStored() {
 }
 
 void TfrmSearchDimValue::clear_dims() {
-  const lock_scope_t lock(setup_lock_);
+  const lock_scope_t lock(this, setup_lock_);
   cbDimension->Items()->Clear();
   bound_.clear();
 }
@@ -87,7 +91,7 @@ int TfrmSearchDimValue::Search(TSearchDimOptions& options) {
 
 int TfrmSearchDimValue::Search(TSearchDimOptions** list, TViewDim*& dim) {
   {
-    const lock_scope_t lock(setup_lock_);
+    const lock_scope_t lock(this, setup_lock_);
     clear_dims();
     do_init_search();
     TSearchDimOptions* initial = nullptr;
@@ -121,13 +125,13 @@ void TfrmSearchDimValue::add_dim(TSearchDimOptions& options) {
     bound_.erase(bound_.begin() + same);
   }
   items->Add(label);
-  bound_.push_back(&options);
+  bound_.push_back(options.shared_from_this());
 }
 
 void TfrmSearchDimValue::select(TSearchDimOptions& options, bool load) {
   int index = -1;
   for (size_t i = 0; i < bound_.size(); ++i)
-    if (bound_[i] == &options) index = static_cast<int>(i);
+    if (bound_[i].get() == &options) index = static_cast<int>(i);
   if (index < 0) {
     add_dim(options);
     select(options, load);
@@ -150,19 +154,21 @@ void TfrmSearchDimValue::select(TSearchDimOptions& options, bool load) {
 
 TSearchDimOptions* TfrmSearchDimValue::get_current_opt() const {
   const int index = cbDimension->ItemIndex();
-  return index >= 0 && index < static_cast<int>(bound_.size()) ? bound_[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < static_cast<int>(bound_.size()) ? bound_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void TfrmSearchDimValue::apply() {
   if (!btnSearch->Enabled()) return;
-  TSearchDimOptions* p = get_current_opt();
+  // Kept while the search runs: the code it calls may free its title.
+  const std::shared_ptr<TSearchDimOptions> p =
+      get_current_opt() ? get_current_opt()->shared_from_this() : nullptr;
   if (!p) return;
   const AnsiString text = edWildcard->Text();
   if (text != p->text) {
     if (!p->history) p->history = std::make_unique<TStringList>();
     put_first(p->history.get(), text);
     {
-      const lock_scope_t lock(setup_lock_);  // the text on screen stays
+      const lock_scope_t lock(this, setup_lock_);  // the text on screen stays
       put_first(edWildcard->Items(), text);
       edWildcard->SetText(text);
     }

@@ -34,7 +34,9 @@ enum : uint8_t {
   sdoWrapped = 0x80,  // the search has wrapped around the end
 };
 
-struct TSearchDimOptions {
+// Held by the title it belongs to and by the search form that lists it, so
+// that a search goes on over it when the title went.
+struct TSearchDimOptions : std::enable_shared_from_this<TSearchDimOptions> {
   explicit TSearchDimOptions(TViewDim* d) : dim(d) {}
 
   // EDeletedObject once the dimension has died.
@@ -103,5 +105,5 @@ class TfrmSearchDimValue : public Zervautils::TfrmBaseParented {
   void clear_dims();
 
   int setup_lock_ = 0;
-  std::vector<TSearchDimOptions*> bound_;  // the options of each item of cbDimension
+  std::vector<std::shared_ptr<TSearchDimOptions>> bound_;  // the options of each item of cbDimension
 };

@@ -122,17 +122,20 @@ bool TZervaGrid::Permute(TDimFilterItem* item, TDimAxis axis, int position, bool
   if (sdim->get_axis() == axis && sdim->get_position() < position) --position;
   if (after) ++position;
   bool allow = true;
+  // The handler, and the code the move calls, may free the slice.
+  const TGoingFlag sdim_going(sdim);
   if (OnMoveDimension) {
     const bool transposed = get_view()->get_transposed() && (axis == da_vertical || axis == da_horizontal);
     OnMoveDimension(this, dim, transposed ? GetOppositeAxis(axis) : axis, position, allow);
   }
-  if (!allow) return false;
+  if (!allow || sdim_going.going()) return false;
   TSliceDims* dims = static_cast<TSliceDims*>(sdim->Collection());
+  const TGoingFlag dims_going(dims);
   dims->BeginUpdate();
   try {
     sdim->MoveTo(axis, position);
   } catch (...) {
-    dims->EndUpdate();
+    if (!dims_going.going()) dims->EndUpdate();
     throw;
   }
   dims->EndUpdate();

@@ -217,6 +217,7 @@ TPoint TZervaGrid::get_min_size() {
 
 bool TZervaGrid::UpdateLayout(bool invalidate) {
   if (!HandleAllocated() || update_count_ > 0 || view_chain_updating()) return false;
+  const TGoingFlag self(this);
   begin_update();
   data_area_->BeginUpdate();
   bool stopped = false;
@@ -238,6 +239,7 @@ bool TZervaGrid::UpdateLayout(bool invalidate) {
       if (invalidate) Invalidate();
     }
   } catch (...) {
+    if (self.going()) throw;
     data_area_->EndUpdate();
     end_update();
     throw;

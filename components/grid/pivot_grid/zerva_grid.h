@@ -239,13 +239,16 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // Holds the scroll-range lock for a scope.
   class TScrollRangeLock {
    public:
-    explicit TScrollRangeLock(TZervaGrid* grid) : grid_(grid) { ++grid_->scroll_range_lock_; }
-    ~TScrollRangeLock() { --grid_->scroll_range_lock_; }
+    explicit TScrollRangeLock(TZervaGrid* grid) : grid_(grid), going_(grid) { ++grid_->scroll_range_lock_; }
+    ~TScrollRangeLock() {
+      if (!going_.going()) --grid_->scroll_range_lock_;
+    }
     TScrollRangeLock(const TScrollRangeLock&) = delete;
     TScrollRangeLock& operator=(const TScrollRangeLock&) = delete;
 
    private:
     TZervaGrid* grid_;
+    TGoingFlag going_;
   };
 
   // ---- widths and title positions (grid_widths.cpp)

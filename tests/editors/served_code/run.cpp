@@ -59,7 +59,12 @@ void add_owned(const TComponent* component, std::set<TMetaClass*>& classes) {
   for (int i = 0; i < component->ComponentCount(); ++i) add_owned(component->Components(i), classes);
 }
 
+// Nothing is asked in a destructor, nor can the application's code run
+// there: no free is tried at its call outs.
+bool in_destructor() { return g_call_outs.destructors > 0; }
+
 void note_call_out(void* context) {
+  if (in_destructor()) return;
   auto* c = static_cast<Counting*>(context);
   for (HWND top : window_system::top_level_windows())
     if (const TWinControl* form = FindControl(top)) add_owned(form, c->count->classes);
@@ -79,6 +84,7 @@ struct Freeing {
 };
 
 void free_at(void* context) {
+  if (in_destructor()) return;
   auto* f = static_cast<Freeing*>(context);
   if (++f->calls != f->at) return;
   f->reached = true;
