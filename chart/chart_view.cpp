@@ -172,8 +172,10 @@ void TChartView::drop_created_series() {
   // Freeing a copy clears its entry through notification.
   std::vector<TChartSeries*> copies;
   copies.swap(copies_);
-  for (TChartSeries* copy : copies)
-    if (copy) copy->Free();
+  // Freeing one may free others (their handlers run).
+  std::vector<TGoingFlag> going(copies.begin(), copies.end());
+  for (size_t i = 0; i < copies.size(); ++i)
+    if (copies[i] && !going[i].going()) copies[i]->Free();
 }
 
 void TChartView::delete_all_series() {

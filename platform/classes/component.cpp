@@ -12,9 +12,32 @@ ZERVA_PUBLISHED(TComponent,
   Property("Name", &TComponent::Name, &TComponent::SetName).Stored(false),
   Property("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0))
 
+namespace {
+thread_local TMakingParts* making_parts = nullptr;
+}  // namespace
+
+TMakingParts::TMakingParts() : outer_(making_parts) { making_parts = this; }
+
+TMakingParts::~TMakingParts() {
+  making_parts = outer_;
+  for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
+    if (it->going.going()) continue;
+    TComponent* const part = it->component;
+    const bool let_go = part->joining_owner_ == TComponent::kLetGo;
+    part->joining_owner_ = TComponent::kJoined;
+    if (!let_go) continue;
+    // Its owner went: nothing holds it now. What it does as it goes cannot
+    // reach code that would hear of it.
+    try {
+      part->Free();
+    } catch (...) {
+    }
+  }
+}
+
 TComponent::TComponent(TComponent* owner) {
   if (!owner) return;
-  joining_owner_ = true;
+  joining_owner_ = kJoining;
   try {
     owner->InsertComponent(this);
   } catch (...) {
@@ -22,7 +45,12 @@ TComponent::TComponent(TComponent* owner) {
     if (owner_) owner_->remove(this);
     throw;
   }
-  joining_owner_ = false;
+  if (joining_owner_ == kLetGo) return;
+  if (making_parts) {
+    making_parts->parts_.push_back({this, TGoingFlag(this)});
+    return;
+  }
+  joining_owner_ = kJoined;
 }
 
 TComponent::~TComponent() { destroy_links(); }
@@ -115,7 +143,10 @@ void TComponent::DestroyComponents() {
         components_.pop_back();
         forget(c, components_.size());
       }
-      if (c->joining_owner_) continue;
+      if (c->joining_owner_ != kJoined) {
+        c->joining_owner_ = kLetGo;
+        continue;
+      }
       c->Free();
     }
   } catch (...) {

@@ -52,6 +52,28 @@ ZERVA_ENUM(TOperation, uint8_t, opInsert, opRemove);
 
 class TReader;
 class TWriter;
+class TComponent;
+
+// Open while a component and the parts its constructor makes are built:
+// code their constructors call may free the owner of one of them. The owner
+// then lets that one go unfreed (its construction goes on, or fails, over
+// memory still its own); as this closes, the parts so let go are freed.
+class TMakingParts {
+ public:
+  TMakingParts();
+  ~TMakingParts();
+  TMakingParts(const TMakingParts&) = delete;
+  TMakingParts& operator=(const TMakingParts&) = delete;
+
+ private:
+  friend class TComponent;
+  struct part {
+    TComponent* component;
+    TGoingFlag going;
+  };
+  std::vector<part> parts_;
+  TMakingParts* outer_;
+};
 
 class TComponent : public TPersistent {
   ZERVA_CLASS(TComponent, TPersistent)
@@ -152,6 +174,8 @@ class TComponent : public TPersistent {
 
   friend class TReader;
   friend class TWriter;
+  friend class TMakingParts;
+  friend class TWinControl;
 
  private:
   void destroy_links();
@@ -197,9 +221,11 @@ class TComponent : public TPersistent {
   // Skipped by the owner's insertion notifications.
   bool insertion_blind_ = false;
   bool links_destroyed_ = false;
-  // Its constructor tells the owner of it (a call out): an owner freed then
-  // lets it go unfreed, and the failed construction gives its memory back.
-  bool joining_owner_ = false;
+  // While it joins its owner (its constructor tells the owner of it, a call
+  // out), and while its part of a TMakingParts is built, an owner freed lets
+  // it go unfreed; the failed construction gives its memory back.
+  enum : unsigned char { kJoined, kJoining, kLetGo };
+  unsigned char joining_owner_ = kJoined;
   int tag_ = 0;
   // TComponentNames::HashOf(name_) when there is a name.
   uint32_t name_hash_ = 0;
@@ -222,4 +248,20 @@ class TComponent : public TPersistent {
   std::unique_ptr<TLookup> lookup_;
   std::vector<TComponent*> free_notifies_;
 };
+
+// Makes a component, with the parts its constructor makes, for its owner:
+// when code its construction calls frees that owner, the component goes too
+// and the operation that made it ends (EndOperation).
+template <class T, class... Args>
+T* MakePart(Args&&... args) {
+  TGoingFlag made;
+  T* part = nullptr;
+  {
+    TMakingParts making;
+    part = new T(std::forward<Args>(args)...);
+    made = TGoingFlag(part);
+  }
+  if (made.going()) EndOperation(made);
+  return part;
+}
 

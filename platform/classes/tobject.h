@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -150,7 +151,9 @@ class TObject {
     if (void* memory = destroy(object)) ::operator delete(memory);
   }
   // The memory of a construction that raised, and placement.
-  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
+  static void operator delete(void* memory) noexcept {
+    if (!KeepIfWatched(memory, nullptr, typeid(TObject).name())) ::operator delete(memory);
+  }
   static void operator delete(void*, void*) noexcept {}
   static void* operator new(std::size_t size) { return ::operator new(size); }
   static void* operator new(std::size_t, void* place) noexcept { return place; }

@@ -179,14 +179,19 @@ void TCustomForm::DoHide() {
 }
 
 void TCustomForm::Show() {
+  // Its handlers, and those of the controls it focuses, may free it.
+  const TGoingFlag self(this);
   if (!Visible()) {
     ApplyPosition();
     TWinControl::SetVisible(true);
+    if (self.going()) return;
     HandleNeeded();
     DoShow();
+    if (self.going()) return;
   }
   if (!Parent()) window_system::raise_window(Handle());
   focus_first();
+  if (self.going()) return;
   // A top-level form becomes the active window (WM_ACTIVATE fires
   // OnActivate); an embedded one has no activation of its own.
   if (!Parent())

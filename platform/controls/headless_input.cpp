@@ -56,8 +56,13 @@ void update_hover(TWinControl* window, TPoint screen) {
     if (!now) now = window;
   }
   HWND now_window = window ? window->Handle() : nullptr;
-  if (s.hovered_window && s.hovered_window != now_window)
+  if (s.hovered_window && s.hovered_window != now_window) {
+    // What the window left does may free the one entered: the next move
+    // finds what is there then.
+    const TGoingFlag entered(now);
     SendMessage(s.hovered_window, WM_MOUSELEAVE, 0, 0);
+    if (entered.going()) return;
+  }
   s.hovered_window = now_window;
   if (now == s.hovered) return;
   TControl* old = s.hovered;

@@ -141,6 +141,7 @@ void ServeCaller(TServedSet& set, const TObject* object);
 
 
 // Keeps block, the memory of an object just destroyed (its state at state,
+// null for a construction that failed,
 // type_name: its type's name as typeid gives it), while the object or one
 // held inside it (NoteHeldWatched) is watched, until their last watcher lets
 // go; in the sanitizer build the rest of it is poisoned. Answers whether it

@@ -122,7 +122,7 @@ void NoteHeldWatched(TObjectState* state) {
 
 bool KeepIfWatched(void* block, TObjectState* state, const char* class_name) {
   std::vector<TObjectState*> states;
-  if (state->watchers != 0) states.push_back(state);
+  if (state && state->watchers != 0) states.push_back(state);
   if (g_call_outs.held_watched != 0) take_held(block, states);
   if (states.empty()) return false;
   make_tables();

@@ -18,8 +18,16 @@
 
 template <class T, class... Args>
 T* CreateStored(Args&&... args) {
-  TOwnedPtr<T> instance(new T(std::forward<Args>(args)...));
-  instance->ReadStored();
+  TOwnedPtr<T> instance;
+  TGoingFlag made;
+  {
+    // What its construction and reading call may free its owner.
+    TMakingParts making;
+    instance.reset(new T(std::forward<Args>(args)...));
+    made = TGoingFlag(instance.get());
+    instance->ReadStored();
+  }
+  if (made.going()) EndOperation(made);
   return instance.release();
 }
 

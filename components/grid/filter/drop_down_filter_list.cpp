@@ -67,7 +67,7 @@ filter_list_t* TDropDownFilterList::filter_list() {
 
 filter_edit_t* TDropDownFilterList::filter_edit() {
   if (!edit_) {
-    edit_ = new filter_edit_t(this);
+    edit_ = MakePart<filter_edit_t>(this);
     z_vcl_patch::FixAcceptsFlag(this);
     z_vcl_patch::Fix_CONTROLPARENT_Style(this);
   }

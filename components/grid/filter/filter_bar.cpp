@@ -72,7 +72,7 @@ void TFilterBar::set_parent(TWinControl* p) {
 }
 
 TDropDownFilterList* TFilterBar::create_filter_list() {
-  auto* l = new TDropDownFilterList(this);
+  auto* l = MakePart<TDropDownFilterList>(this);
   l->SetVisible(false);
   l->SetParent(Parent());
   l->on_fill = TClosure<void(TDropDownFilterList*)>(this, &TFilterBar::FillFilter);
@@ -84,7 +84,7 @@ TDropDownFilterList* TFilterBar::create_filter_list() {
 }
 
 TOpenFilterButton* TFilterBar::create_open_filter_button() {
-  return new TOpenFilterButton(this);
+  return MakePart<TOpenFilterButton>(this);
 }
 
 void TFilterBar::get_current_props(TColor& color, TFont* font) const {

@@ -82,7 +82,7 @@ TFilterControl::TFilterControl(TZervaGrid* grid) : TFilterBar(static_cast<TCompo
   SetParent(grid);
 }
 
-TOpenFilterButton* TFilterControl::create_open_filter_button() { return new TDimOpenFilterButton(this); }
+TOpenFilterButton* TFilterControl::create_open_filter_button() { return MakePart<TDimOpenFilterButton>(this); }
 
 bool TFilterControl::BeforeOpenFilter() {
   grid_->TakeFocus();
@@ -202,7 +202,7 @@ TSpeedButton* TDimFilterItem::order_button() {
     delete order_button_;
     order_button_ = nullptr;
   } else if (!order_button_) {
-    order_button_ = new TOrderButton(this);
+    order_button_ = MakePart<TOrderButton>(this);
   }
   return order_button_;
 }
@@ -212,7 +212,7 @@ TSpeedButton* TDimFilterItem::root_button() {
     delete root_button_;
     root_button_ = nullptr;
   } else if (!root_button_) {
-    root_button_ = new TRootButton(this);
+    root_button_ = MakePart<TRootButton>(this);
   }
   return root_button_;
 }

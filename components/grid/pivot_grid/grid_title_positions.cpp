@@ -120,10 +120,12 @@ void TZervaGrid::UpdateDimPositions(TPoint points[3]) {
         item->Hide();
         continue;
       }
+      // Measuring and placing it call code that may free it.
+      const TGoingFlag item_going(item);
       const int w = axis == da_vertical ? v->GetLevelSize(i) : item->get_title_width(true);
-      item->SetBounds(points[a].x, points[a].y, w, item->Height());
+      if (!item_going.going()) item->SetBounds(points[a].x, points[a].y, w, item->Height());
       points[a].x = grid_extent(int64_t{points[a].x} + w);
-      item->Show();
+      if (!item_going.going()) item->Show();
     }
   }
 }
