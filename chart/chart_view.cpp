@@ -248,9 +248,13 @@ void TChartView::rebuild_chart() {
   const bool was_active = get_active();
   update_axis_size();
   const int widths[2] = {get_vertical_axis()->get_width(), get_horizontal_axis()->get_width()};
+  // The wait's handler, and the series going, may free this view.
+  const TGoingFlag self(this);
   if (get_active() && series_count() != 0 && (widths[0] != 0 || widths[1] != 0)) wait.start();
+  if (self.going()) return;
 
   drop_created_series();
+  if (self.going()) return;
   if (src_series_) src_series_->Clear();
   get_facts()->ClearValues();
 

@@ -77,6 +77,14 @@ void TObject::Free() {
   delete this;
 }
 
+void* TObject::operator new(std::size_t size) { return ::operator new(size); }
+
+// A construction that failed: its memory is kept while an object held in it
+// is watched.
+void TObject::operator delete(void* memory) noexcept {
+  if (!KeepIfWatched(memory, nullptr, typeid(TObject).name())) ::operator delete(memory);
+}
+
 void* TObject::destroy(TObject* object) noexcept {
   TObjectState* const state = &object->state_;
   // Deleted already, or its Free is on the way (its BeforeDestruction runs):

@@ -36,7 +36,6 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -151,11 +150,10 @@ class TObject {
     if (void* memory = destroy(object)) ::operator delete(memory);
   }
   // The memory of a construction that raised, and placement.
-  static void operator delete(void* memory) noexcept {
-    if (!KeepIfWatched(memory, nullptr, typeid(TObject).name())) ::operator delete(memory);
-  }
+  static void operator delete(void* memory) noexcept;
   static void operator delete(void*, void*) noexcept {}
-  static void* operator new(std::size_t size) { return ::operator new(size); }
+  // Both out of line, as a pair: a failed construction's memory may be kept.
+  static void* operator new(std::size_t size);
   static void* operator new(std::size_t, void* place) noexcept { return place; }
   // Refuses a class aligned past the default, whatever macros it uses.
   template <class Never = void>

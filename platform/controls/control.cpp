@@ -155,8 +155,12 @@ void TControl::set_bounds(int left, int top, int width, int height, bool from_la
                 (moved ? 0u : SWP_NOMOVE) | (sized ? 0u : SWP_NOSIZE) | SWP_NOZORDER};
   if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated())
     pos.hwnd = self->Handle();
+  // What hears of the move may free this control.
+  const TGoingFlag self(this);
   Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  if (self.going()) return;
   if (!from_layout) request_align();
+  if (self.going()) return;
   if (sized && !ComponentState().Contains(csLoading)) Resize();
 }
 

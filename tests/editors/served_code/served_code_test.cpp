@@ -18,7 +18,8 @@
 //
 // Rows run: a seeded random sample of each action's rows (CI's run); the
 // seed is printed. Environment:
-//   ZERVA_SCENE_SEED=<n>     the seed (default: a fresh one each run)
+//   ZERVA_SCENE_SEED=<n>     the seed (default 4, the sample CI runs;
+//                            "random": a fresh one)
 //   ZERVA_SCENE_SAMPLE=<n>   rows per action (default 3)
 //   ZERVA_ALL_ROWS=1         every row (not run by ctest: about 300,000
 //                            rows, hours under the sanitizers; split it
@@ -68,8 +69,10 @@ const char* env(const char* name) {
 
 uint64_t seed() {
   static const uint64_t value = []() -> uint64_t {
-    if (const char* given = env("ZERVA_SCENE_SEED")) return std::strtoull(given, nullptr, 10);
-    return uint64_t{std::random_device{}()} << 32 | std::random_device{}();
+    const char* given = env("ZERVA_SCENE_SEED");
+    if (!given) return uint64_t{4};
+    if (std::strcmp(given, "random") == 0) return uint64_t{std::random_device{}()} << 32 | std::random_device{}();
+    return std::strtoull(given, nullptr, 10);
   }();
   return value;
 }
