@@ -1,6 +1,7 @@
 #include "platform/classes/component.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <new>
 
@@ -234,14 +235,20 @@ void TComponent::RemoveComponent(TComponent* component) {
 bool TComponent::tell(TComponent* component, TOperation operation) {
   const TGoingFlag told(component);
   const TGoingFlag self(this);
+  const bool was_going = self.going();
   {
-    TServedCall served;
-    if (served.serving() && !self.going()) TRestsOn(served.set()).serve(this);
     TCallOut out;
     Notification(component, operation);
     out.returned();
   }
-  return !self.destroyed();
+  if (!self.destroyed()) [[likely]]
+    return true;
+  // The code that told it goes no further, as for any call out that lost
+  // what it serves (not in a destructor, nor once its work was done).
+  if (!was_going && g_call_outs.destructors == 0 && std::uncaught_exceptions() == 0 &&
+      !TCallOutCheckpoint::FinalAt(g_call_outs.depth, g_call_outs.quiet))
+    EndOperation(self);
+  return false;
 }
 
 void TComponent::insert(TComponent* component) {

@@ -399,24 +399,6 @@ class TCallOut {
   bool counted_;
 };
 
-// The checkpoint of a call out whose caller names what it serves itself
-// (set()): asked after the others at its depth. Nothing is served for a
-// call made once the work is done.
-class TServedCall final : public TCallOutCheckpoint {
- public:
-  TServedCall() : TCallOutCheckpoint(kEndsMessage | kAskedLast) {
-    if (follows_final()) set_final();
-  }
-  // Whether the call serves anything: false once the work is done.
-  bool serving() const { return !final(); }
-  TServedSet& set() { return set_; }
-  bool broken() const override { return set_.broken(); }
-  [[noreturn]] void raise() const override { set_.raise(); }
-
- private:
-  TServedSet set_;
-};
-
 // Opened where code calls out as its last act on what it serves, or asks
 // for itself what went (TGoingFlag): the calls made while it is the
 // innermost checkpoint serve nothing.
