@@ -244,6 +244,19 @@ void TCallOut::left(int depth, bool ask) {
   ask_level(depth, &r);
 }
 
+bool TCallOut::lost_callee() const {
+  if (!counted_) return false;
+  const call_record& r = g_call_outs.calls[depth_];
+  if (!r.callee_set || !r.callee_set->broken()) return false;
+  try {
+    throw;
+  } catch (const Exception&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool KeepWhileRunning(std::shared_ptr<const void>& callable) {
   call_out_state& s = g_call_outs;
   for (int depth = 0; depth < s.depth; ++depth) {

@@ -367,6 +367,9 @@ class TCallOut {
 
   // Whether ended stops the handling this call runs.
   bool ends(const THandlingEnded& ended) const { return counted_ && ended.depth == depth_; }
+  // Called while an error is handled: whether it is a library error raised
+  // once something the called code serves (its callee's naming) went.
+  bool lost_callee() const;
 
   // The called code returned normally: asks the checkpoints that made the
   // call, and what the call serves, when something they could see changed.
@@ -430,7 +433,9 @@ class TMessageDispatch {
   // Runs handle as a window message's handling for target (null: for
   // nothing that could go), whose code serves what naming names of it,
   // running callable (the window procedure, else null). A served error
-  // raised inside it ends the message quietly; any other error passes.
+  // raised inside it ends the message quietly, as does a library error
+  // raised once something the message serves went (an operation that found
+  // its cube or view gone); any other error passes.
   template <class Handle>
   static void Run(const TObject* target, TServedNaming naming, const void* callable, Handle&& handle) {
     TCallOut out(nullptr, nullptr, callable, target, naming);
@@ -440,7 +445,7 @@ class TMessageDispatch {
         handle();
       } catch (const TCallOutEnded&) {
       } catch (...) {
-        if (!HandlingServedEnding()) throw;
+        if (!HandlingServedEnding() && !out.lost_callee()) throw;
       }
     }
     out.returned();
