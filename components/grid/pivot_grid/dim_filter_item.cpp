@@ -82,6 +82,11 @@ TFilterControl::TFilterControl(TZervaGrid* grid) : TFilterBar(static_cast<TCompo
   SetParent(grid);
 }
 
+void TFilterControl::RestsOn(TRestsOn& rests) const {
+  rests.serve(this);
+  if (grid_) grid_->RestsOn(rests);
+}
+
 TOpenFilterButton* TFilterControl::create_open_filter_button() { return MakePart<TDimOpenFilterButton>(this); }
 
 bool TFilterControl::BeforeOpenFilter() {
@@ -321,6 +326,8 @@ void TDimFilterItem::FillFilter(TDropDownFilterList* list) {
 }
 
 void TDimFilterItem::CloseFilter(TDropDownFilterList* list, int result) {
+  // A slice closed (its cube went) while the list was open: nothing to apply.
+  if (result == 1 && !safe_slice_dim()->GetSafeSite<TSliceDims>()->get_active()) result = 2;
   if (result == 1) {
     // Code the filter calls may free the grid, and this title with it, or
     // the list.

@@ -47,6 +47,8 @@ class TFilterControl : public TFilterBar {
   TOpenFilterButton* create_open_filter_button() override;
   bool BeforeOpenFilter() override;
   void FilterClosed(TDropDownFilterList* list) override;
+  // A title's code rests on its grid, with what the grid rests on.
+  void RestsOn(TRestsOn& rests) const override;
   // Whether painting is clipped to the part of the grid the item may show.
   virtual bool NeedsClipping() const { return false; }
   // A press takes the focus for the grid; at design time the item takes

@@ -207,6 +207,9 @@ void TZervaGrid::SearchDimValue(TGridDim* dim) {
 }
 
 bool TZervaGrid::locate_dim_value(TSearchDimOptions& options) {
+  // The view closed while the search dialog was open (its cube went):
+  // nothing is shown to find.
+  if (!get_view() || !get_view()->get_active()) return false;
   TViewDim* dim = options.get_dim();
   const TDimAxis axis = dim->get_axis();
   if (axis != da_vertical && axis != da_horizontal) return false;
