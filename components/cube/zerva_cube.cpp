@@ -398,6 +398,8 @@ void TZervaCube::activate() {
     ensure_dataset();
     std::unique_ptr<TZervaCursor> cursor(GetCursor());
     cursor->open_dataset(data_source_->DataSet(), nullptr);
+    // The data set's handlers may have freed this cube.
+    if (self.going()) EndOperation(self);
     OpenCursor(cursor.get());
     cursor.reset();
     op.done();

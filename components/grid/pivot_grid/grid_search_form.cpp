@@ -13,7 +13,10 @@ TfrmGridSearchDimValue::TfrmGridSearchDimValue(TZervaGrid* grid)
     : TfrmSearchDimValue(grid, grid->HandleAllocated() ? grid->Handle() : nullptr), grid_(grid) {}
 
 bool TfrmGridSearchDimValue::do_search(TSearchDimOptions& options) {
-  last_dim_ = options.get_dim();
+  // Its dimension may have gone with the grid's view meanwhile.
+  TViewDim* dim = options.dim.peek();
+  if (!dim) return false;
+  last_dim_ = dim;
   return grid_->locate_dim_value(options);
 }
 
