@@ -95,8 +95,11 @@ bool TFilterControl::BeforeOpenFilter() {
 }
 
 void TFilterControl::FilterClosed(TDropDownFilterList* list) {
+  // The grid's repaint may free the list, or this title.
+  const TGoingFlag listed(list);
+  const TGoingFlag self(this);
   TFilterBar::FilterClosed(list);
-  if (!list->closing_by_focus()) grid_->TakeFocus();
+  if (!listed.going() && !self.going() && !list->closing_by_focus()) grid_->TakeFocus();
 }
 
 TZervaGrid* TFilterControl::parent_grid() const { return Parent() == grid_ ? grid_ : nullptr; }
@@ -326,8 +329,12 @@ void TDimFilterItem::FillFilter(TDropDownFilterList* list) {
 }
 
 void TDimFilterItem::CloseFilter(TDropDownFilterList* list, int result) {
-  // A slice closed (its cube went) while the list was open: nothing to apply.
-  if (result == 1 && !safe_slice_dim()->GetSafeSite<TSliceDims>()->get_active()) result = 2;
+  // The grid's slice closed or went (or its cube) while the list was open:
+  // nothing to apply.
+  if (result == 1) {
+    const TZervaSlice* slice = grid()->get_view() ? grid()->get_view()->get_slice() : nullptr;
+    if (!slice || !safe_slice_dim()->GetSafeSite<TSliceDims>()->get_active()) result = 2;
+  }
   if (result == 1) {
     // Code the filter calls may free the grid, and this title with it, or
     // the list.
