@@ -144,10 +144,7 @@ void TComponent::DestroyComponents() {
         components_.pop_back();
         forget(c, components_.size());
       }
-      if (c->joining_owner_ != kJoined) {
-        c->joining_owner_ = kLetGo;
-        continue;
-      }
+      if (c->let_go_while_built()) continue;
       c->Free();
     }
   } catch (...) {

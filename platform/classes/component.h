@@ -182,6 +182,13 @@ class TComponent : public TPersistent {
   // Tells this component's Notification of operation on component.
   // Answers whether this owner is still there.
   bool tell(TComponent* component, TOperation operation);
+  // An owner or parent that goes lets go of a component still being built
+  // (TMakingParts), to be freed once built: answers whether it did.
+  bool let_go_while_built() {
+    if (joining_owner_ == kJoined) return false;
+    joining_owner_ = kLetGo;
+    return true;
+  }
   // What Notification does for a component that owns others.
   [[gnu::noinline]] void pass_on(TComponent* component, TOperation operation);
   void insert(TComponent* component);

@@ -150,11 +150,7 @@ void TWinControl::free_controls() {
     auto& list = windowed_.empty() ? graphic_ : windowed_;
     TControl* control = list.back();
     remove_control(control);
-    // Still being built (TMakingParts): let go, and freed once built.
-    if (control->joining_owner_ != kJoined) {
-      control->joining_owner_ = kLetGo;
-      continue;
-    }
+    if (control->let_go_while_built()) continue;
     control->Free();
   }
 }
