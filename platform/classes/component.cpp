@@ -17,7 +17,11 @@ namespace {
 thread_local TMakingParts* making_parts = nullptr;
 }  // namespace
 
-TMakingParts::TMakingParts() : outer_(making_parts) { making_parts = this; }
+TMakingParts::TMakingParts() : outer_(making_parts) {
+  making_parts = this;
+  if (g_component_building) [[unlikely]]
+    g_component_building->parts_opened();
+}
 
 TMakingParts::~TMakingParts() {
   making_parts = outer_;
@@ -34,9 +38,13 @@ TMakingParts::~TMakingParts() {
     } catch (...) {
     }
   }
+  if (g_component_building) [[unlikely]]
+    g_component_building->parts_closed();
 }
 
 TComponent::TComponent(TComponent* owner) {
+  if (g_component_building) [[unlikely]]
+    g_component_building->made(this);
   if (!owner) return;
   joining_owner_ = kJoining;
   try {

@@ -54,6 +54,21 @@ class TReader;
 class TWriter;
 class TComponent;
 
+// Told as each component's construction starts, and as each TMakingParts
+// opens and closes (every component made since it opened is then built):
+// for tests that act on the parts the library builds. Null, the default:
+// nobody, and each place costs one test of the pointer.
+class TComponentBuilding {
+ public:
+  virtual void made(TComponent* component) = 0;
+  virtual void parts_opened() = 0;
+  virtual void parts_closed() = 0;
+
+ protected:
+  ~TComponentBuilding() = default;
+};
+inline thread_local TComponentBuilding* g_component_building = nullptr;
+
 // Open while a component and the parts its constructor makes are built:
 // code their constructors call may free the owner of one of them. The owner
 // then lets that one go unfreed (its construction goes on, or fails, over

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "components/cube/zerva_cube.h"
 #include "components/foundation/message_catalogue.h"
 #include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_component.h"

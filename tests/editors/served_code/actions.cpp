@@ -55,7 +55,8 @@ void facts_list_ok(Scene& s) {
 // Item tag of the dimension menu, chosen over the title of dim.
 std::function<void(Scene&)> menu_item(int tag, const char* dim) {
   return [tag, dim](Scene& s) {
-    headless::set_popup_handler([tag](TComponent* menu, TPoint) -> TComponent* {
+    headless::set_popup_handler([tag, &s](TComponent* menu, TPoint) -> TComponent* {
+      s.built(menu);
       TMenuItem* items = static_cast<TPopupMenu*>(menu)->Items();
       for (int i = 0; i < items->Count(); ++i)
         if (items->Items(i)->Tag() == tag) return items->Items(i);
@@ -124,8 +125,37 @@ void draw_chart(Scene& s) {
 }
 
 Action input(const char* name, std::function<void(Scene&)> run) { return {name, true, std::move(run)}; }
-Action call(const char* name, std::function<void(Scene&)> run, std::function<void(Scene&)> set_up = nullptr) {
-  return {name, false, std::move(run), std::move(set_up)};
+Action call(const char* name, std::function<std::vector<const TObject*>(Scene&)> serves,
+            std::function<void(Scene&)> run, std::function<void(Scene&)> set_up = nullptr) {
+  return {name, false, std::move(run), std::move(set_up), std::move(serves)};
+}
+
+// What an operation serves: the scene's parts still there.
+template <class... Parts>
+std::function<std::vector<const TObject*>(Scene&)> on(Parts* Scene::*... parts) {
+  return [parts...](Scene& s) { return std::vector<const TObject*>{(s.alive(s.*parts) ? s.*parts : nullptr)...}; };
+}
+
+// The grid's view, while the grid shows the one the scene made.
+TZervaView* grid_view(Scene& s) {
+  TZervaView* view = s.alive(s.grid) ? s.grid->get_view() : nullptr;
+  return view && s.alive(view) ? view : nullptr;
+}
+std::vector<const TObject*> on_grid_view(Scene& s) { return {grid_view(s)}; }
+
+// Dimension A of the cube, of the slice (with the slice) and of the grid's
+// view (with the view): what an operation on it serves.
+std::vector<const TObject*> on_cube_dim(Scene& s) {
+  return {s.alive(s.cube) ? s.cube->get_dims()->Find("A", false) : nullptr};
+}
+std::vector<const TObject*> on_slice_dim(Scene& s) {
+  if (!s.alive(s.slice)) return {};
+  return {s.slice, s.slice->get_dims()->Find("A", false)};
+}
+std::vector<const TObject*> on_grid_view_dim(Scene& s) {
+  TZervaView* view = grid_view(s);
+  if (!view) return {};
+  return {view, view->get_dims()->Find("A", false)};
 }
 
 }  // namespace
@@ -137,7 +167,9 @@ const std::vector<Action>& Actions() {
       // Input.
       input("click_data_cell", [](Scene& s) { headless::click(data_cell(s.grid, 1, 1)); }),
       input("double_click_data_cell", [](Scene& s) { headless::double_click(data_cell(s.grid, 1, 1)); }),
-      input("click_unused_data_area", [](Scene& s) { headless::click(grid_points::unused_data_area(s.grid)); }),
+      // On a grid taller than its rows (it scrolls in the other actions).
+      {"click_unused_data_area", true, [](Scene& s) { headless::click(grid_points::unused_data_area(s.grid)); },
+       [](Scene& s) { s.grid->SetBounds(0, 0, 540, 520); }},
       input("click_header_cell", [](Scene& s) { headless::click(find(s.grid, gfVertCells, gakDimCell)); }),
       input("double_click_header_cell",
             [](Scene& s) { headless::double_click(find(s.grid, gfVertCells, gakDimCell)); }),
@@ -173,33 +205,33 @@ const std::vector<Action>& Actions() {
       input("close_box", [](Scene& s) { SendMessage(s.form->Handle(), WM_CLOSE, 0, 0); }),
       {"button_shows_dialog", true, [](Scene& s) { headless::click(middle_of(s.button)); }, button_shows_dialog},
       // Operations.
-      call("open_cube", [](Scene& s) { s.cube->set_active(true); }, close_cube),
-      call("close_cube", close_cube),
-      call("open_slice", [](Scene& s) { s.slice->set_active(true); }, [](Scene& s) { s.slice->set_active(false); }),
-      call("open_view", [](Scene& s) { s.view->set_active(true); }, [](Scene& s) { s.view->set_active(false); }),
-      call("open_grid", [](Scene& s) { s.grid->set_active(true); }, close_cube),
-      call("open_chart", [](Scene& s) { s.chart->set_active(true); }, close_cube),
-      call("open_records", [](Scene& s) { s.records->Open(); }, close_records),
-      call("open_cube_on_closed_records", [](Scene& s) { s.cube->set_active(true); }, close_records),
+      call("open_cube", on(&Scene::cube, &Scene::records), [](Scene& s) { s.cube->set_active(true); }, close_cube),
+      call("close_cube", on(&Scene::cube), close_cube),
+      call("open_slice", on(&Scene::slice), [](Scene& s) { s.slice->set_active(true); }, [](Scene& s) { s.slice->set_active(false); }),
+      call("open_view", on(&Scene::view), [](Scene& s) { s.view->set_active(true); }, [](Scene& s) { s.view->set_active(false); }),
+      call("open_grid", on(&Scene::grid, &Scene::records), [](Scene& s) { s.grid->set_active(true); }, close_cube),
+      call("open_chart", on(&Scene::chart, &Scene::records), [](Scene& s) { s.chart->set_active(true); }, close_cube),
+      call("open_records", on(&Scene::records), [](Scene& s) { s.records->Open(); }, close_records),
+      call("open_cube_on_closed_records", on(&Scene::cube, &Scene::records), [](Scene& s) { s.cube->set_active(true); }, close_records),
       // The grid measures its columns again with the application's texts.
-      call("map_dimension", [](Scene& s) { s.cube->get_dims()->Find("A", true)->set_mapping_type(dmt_user); },
+      call("map_dimension", on_cube_dim, [](Scene& s) { s.cube->get_dims()->Find("A", true)->set_mapping_type(dmt_user); },
            [](Scene& s) { s.cube->get_dims()->Find("A", true)->set_mapping_type(dmt_none); }),
-      call("sort_grid_view", [](Scene& s) { s.grid->get_view()->SortByFact(fact_s(s.grid->get_view()), da_vertical, 0); }),
-      call("sort_view", [](Scene& s) { s.view->SortByFact(fact_s(s.view), da_vertical, 0); }),
-      call("filter_apply", filter_apply),
-      call("rotate", [](Scene& s) { s.slice->get_dims()->Find("A", true)->MoveTo(da_horizontal, -1); }),
-      call("collapse", [](Scene& s) { s.grid->get_view()->get_dims()->Find("A", true)->Collapse(true, false); }),
-      call("export_csv", export_grid(rtCSV, "csv")),
-      call("export_html", export_grid(rtHTML, "html")),
-      call("export_text", export_grid(rtText, "txt")),
-      call("export_spreadsheet", export_grid(rtXLS, "xls")),
-      call("print_preview", [](Scene& s) { s.print->Print(); }),
-      call("print_to_printer", [](Scene& s) { s.print->Print(); },
+      call("sort_grid_view", on_grid_view, [](Scene& s) { s.grid->get_view()->SortByFact(fact_s(s.grid->get_view()), da_vertical, 0); }),
+      call("sort_view", on(&Scene::view), [](Scene& s) { s.view->SortByFact(fact_s(s.view), da_vertical, 0); }),
+      call("filter_apply", on(&Scene::slice), filter_apply),
+      call("rotate", on_slice_dim, [](Scene& s) { s.slice->get_dims()->Find("A", true)->MoveTo(da_horizontal, -1); }),
+      call("collapse", on_grid_view_dim, [](Scene& s) { s.grid->get_view()->get_dims()->Find("A", true)->Collapse(true, false); }),
+      call("export_csv", on(&Scene::grid), export_grid(rtCSV, "csv")),
+      call("export_html", on(&Scene::grid), export_grid(rtHTML, "html")),
+      call("export_text", on(&Scene::grid), export_grid(rtText, "txt")),
+      call("export_spreadsheet", on(&Scene::grid), export_grid(rtXLS, "xls")),
+      call("print_preview", on(&Scene::print, &Scene::grid), [](Scene& s) { s.print->Print(); }),
+      call("print_to_printer", on(&Scene::print, &Scene::grid), [](Scene& s) { s.print->Print(); },
            [](Scene& s) { s.print->set_show_preview(false); }),
-      call("show_modal_dialog", [](Scene& s) { s.dialog->ShowModal(); }),
-      call("editor_ok", [](Scene& s) { s.editor->Execute(); }),
-      call("show_statistic", [](Scene& s) { s.grid->ShowStatistic(); }),
-      call("draw_chart", draw_chart),
+      call("show_modal_dialog", on(&Scene::dialog), [](Scene& s) { s.dialog->ShowModal(); }),
+      call("editor_ok", on(&Scene::editor), [](Scene& s) { s.editor->Execute(); }),
+      call("show_statistic", on(&Scene::grid), [](Scene& s) { s.grid->ShowStatistic(); }),
+      call("draw_chart", on(&Scene::chart), draw_chart),
   };
   return actions;
 }

@@ -23,6 +23,11 @@ struct Action {
   // Brings the scene to where the action starts, before anything is
   // counted (null: as made).
   std::function<void(Scene&)> set_up = nullptr;
+  // An operation's: what it serves, asked as a row frees a component (the
+  // component it is called on, and what the README says it serves with
+  // it), each with what that rests on (verdict.h); null in the list for a
+  // part that went.
+  std::function<std::vector<const TObject*>(Scene&)> serves = nullptr;
 };
 
 const std::vector<Action>& Actions();

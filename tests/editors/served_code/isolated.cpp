@@ -1,12 +1,22 @@
 #include "isolated.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#else
+#include <execinfo.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +26,29 @@ namespace child {
 namespace {
 
 constexpr const char kFailed[] = "row failed: ";
+constexpr const char kTimedOut[] = "row failed: still running after ";
+
+// The time limit of a row, in seconds.
+unsigned time_limit() {
+  const char* given = std::getenv("ZERVA_SCENE_TIME_LIMIT");
+  const unsigned long seconds = given && *given ? std::strtoul(given, nullptr, 10) : 0;
+  return seconds > 0 ? static_cast<unsigned>(seconds) : 60;
+}
+
+// In the child as the time limit passes: says so with where it runs, and
+// ends the child.
+void timed_out(int) {
+  char line[96];
+  const int n = std::snprintf(line, sizeof line, "%s%u s; it runs at:\n", kTimedOut, time_limit());
+  if (n > 0) (void)!write(STDERR_FILENO, line, static_cast<size_t>(n));
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_print_stack_trace();
+#else
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+#endif
+  _exit(3);
+}
 
 // The function of a report's frame line ("#3 0x... in f(int) file:line").
 std::string frame_function(const std::string& line) {
@@ -42,6 +75,12 @@ std::string summarize(const std::string& output, int status, bool ended_child) {
   bool in_stack = false;
   while (std::getline(lines, line)) {
     if (line.rfind("freeing ", 0) == 0) freeing = line;
+    if (line.rfind(kTimedOut, 0) == 0) {
+      cause = line.substr(sizeof kFailed - 1);
+      frames.clear();
+      in_stack = true;
+      continue;
+    }
     if (cause.empty() && line.rfind(kFailed, 0) == 0) cause = line.substr(sizeof kFailed - 1);
     // An exception that reached a destructor or another noexcept function.
     if (cause.empty() && line.rfind("terminate called", 0) == 0) cause = line;
@@ -84,6 +123,8 @@ int failures_so_far() {
 
 // In the child: the row, then the child ends without the parent's teardown.
 [[noreturn]] void run_row(const std::function<std::string()>& row) {
+  std::signal(SIGALRM, &timed_out);
+  alarm(time_limit());
   const int failures = failures_so_far();
   std::string failure = row();
   if (failure.empty() && failures_so_far() > failures) failure = "a GoogleTest expectation failed";
@@ -111,11 +152,22 @@ std::string run_child(const std::function<std::string()>& row, int& status) {
   close(fds[1]);
   std::string output;
   char buffer[8192];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
+  // A child that its own limit does not end (its signal blocked, a
+  // sanitizer report that hangs) is killed a while after it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit() + 30);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{fds[0], POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) {
+      kill(pid, SIGKILL);
+      output += std::string(kTimedOut) + std::to_string(time_limit() + 30) + " s; killed\n";
       break;
     }
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
     output.append(buffer, static_cast<size_t>(n));
   }
   close(fds[0]);

@@ -21,7 +21,9 @@ struct Outcome {
 
 // Runs row(0) ... row(count - 1), each in a child forked from the caller:
 // a row fails when it answers a failure, makes a GoogleTest expectation
-// fail, or does not let its child exit normally.
+// fail, does not let its child exit normally, or runs past its time limit
+// (ZERVA_SCENE_TIME_LIMIT seconds, 60 by default: the child then says
+// where it runs and ends).
 std::vector<Outcome> RunIsolated(size_t count, const std::function<std::string(size_t)>& row);
 
 }  // namespace served_code

@@ -30,8 +30,10 @@ std::unique_ptr<Scene> SceneFor(const Action& action);
 // Runs action in scene (SceneFor's) and frees the component of role as call
 // out at (1-based) returns: with delete when use_delete, else with Free();
 // then frees the scene. Answers why the row fails, "" when it passes (a
-// sanitizer report ends the process instead).
+// sanitizer report ends the process instead): also when the roles found
+// there are not those counted (counted: Count::present's entry, if given),
+// and when anything is still kept once the scene went.
 std::string FreeAt(std::unique_ptr<Scene> scene, const Action& action, int at, const Role& role,
-                   bool use_delete);
+                   bool use_delete, const std::vector<bool>* counted = nullptr);
 
 }  // namespace served_code

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "tests/editors/called_events/any_handler.h"
 #include "tests/editors/called_events/grid_points.h"
 #include "tests/editors/called_events/sample_cube.h"
+#include "platform/controls/application.h"
 #include "components/export/statistic_form.h"
 #include "components/foundation/stopwatch.h"
 #include "components/grid/filter/drop_down_filter_list.h"
@@ -28,6 +28,30 @@
 #include "tests/components/grid/pivot_grid/painted_cells.h"
 
 namespace served_code {
+namespace {
+
+// The records: every A (four values) with every B (three) and C (three),
+// V counting from 1. The grid shows more rows and columns than it has room
+// for, so that it scrolls both ways.
+TDataSource* make_records(TComponent* owner) {
+  auto* records = new TMemDataSet(owner);
+  TFieldDefs* defs = records->FieldDefs();
+  for (const char* name : {"A", "B", "C"}) defs->Add(name, ftString, 10);
+  defs->Add("V", ftInteger);
+  records->Open();
+  int v = 0;
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 3; ++b)
+      for (int c = 0; c < 3; ++c)
+        records->AppendRecord({"a" + std::to_string(a), "b" + std::to_string(b), "c" + std::to_string(c), ++v});
+  records->Close();
+  auto* source = new TDataSource(owner);
+  source->SetDataSet(records);
+  return source;
+}
+
+}  // namespace
+
 namespace user {
 namespace {
 
@@ -37,6 +61,7 @@ void click(TControl* control) { headless::click(grid_points::middle_of(control))
 // confirms what the dialog is for. Nothing more is done in a dialog that
 // went meanwhile.
 TModalResult answer(Scene& scene, TWinControl* window) {
+  scene.built(window);
   const TGoingFlag went(window);
   headless::advance_clock(Scene::kTimerInterval);
   if (went.going()) return mrCancel;
@@ -71,9 +96,17 @@ Scene::Scene() {
   // The packages' stored forms (the preview, the editor's dialog).
   static const ZervaReporting::TReportPackageScope report_package;
   static const Zervaeditors::TEditorsPackageScope editors_package;
+  application_ = new TApplication(nullptr);
+  application_went_ = TGoingFlag(application_);
+  Application = application_;
+  IsConsole = false;
+  application_->OnException = TExceptionEvent([this](TObject*, Exception* e) {
+    reached_application.push_back(std::string("the library's error \"") + e->Message.c_str() + "\"");
+  });
   form = new TForm(nullptr);
   form->SetBounds(100, 100, 780, 560);
-  source = called_events::make_records(form);
+  application_->SetMainForm(form);
+  source = make_records(form);
   records = static_cast<TMemDataSet*>(source->DataSet());
   second_source = new TDataSource(form);
   second_source->SetDataSet(records);
@@ -123,7 +156,6 @@ Scene::Scene() {
   const std::initializer_list<TComponent*> parts = {
       form, records, source, second_source, cube, slice, view, grid, grid->get_view(), chart,
       chart->get_view(), print, editor, timer, button, dialog, edit, dialog_ok};
-  for (TComponent* c : parts) bind_every_event(c);
   stopwatch_before_ = RegisterStopwatchObserver(
       TStopwatchObserver([](TObject*, TStopwatchEvent, unsigned long, double, double) {}));
   headless::set_modal_handler([this](TWinControl* window) {
@@ -150,11 +182,18 @@ Scene::Scene() {
   painted_cells::pump();
 
   for (TComponent* c : parts) watch(c);
+  parts_ = std::make_unique<TEveryPartBound>([this] { return roots(); });
+  parts_->bind_all();
 }
 
 Scene::~Scene() {
+  parts_.reset();
   RegisterStopwatchObserver(stopwatch_before_);
   if (alive(form)) form->Free();
+  if (!application_went_.going()) application_->Free();
+  application_went_ = TGoingFlag();
+  Application = nullptr;
+  IsConsole = true;
   headless::set_dialog_handler(nullptr);
   headless::reset();
   for (const std::string& file : temp_files_) std::remove(file.c_str());
@@ -171,17 +210,13 @@ void Scene::watch(const TObject* part) {
   flags_.emplace_back(part);
 }
 
-void Scene::bind_every_event(TComponent* component) {
-  for (const TPropInfo* prop : component->ClassType()->Properties()) {
-    if (!prop->Signature) continue;
-    const TMethod handler = any_handler::make(prop, [] {});
-    if (!handler) {
-      ADD_FAILURE() << "no handler for the signature of " << component->ClassName().c_str() << "."
-                    << prop->Name.c_str();
-      continue;
-    }
-    SetMethodProp(component, prop, handler);
-  }
+std::vector<TComponent*> Scene::roots() const {
+  std::vector<TComponent*> out;
+  if (alive(form)) out.push_back(form);
+  if (!application_went_.going()) out.push_back(application_);
+  for (HWND top : window_system::top_level_windows())
+    if (TWinControl* window = FindControl(top)) out.push_back(window);
+  return out;
 }
 
 std::string WhatWasThrown(std::exception_ptr thrown) {

@@ -1,20 +1,25 @@
-// The scene every row runs in: one shown form holding a component of each
-// class whose events the rows fire, every published event of each bound to
-// an empty handler of the application (so that each event is a call out),
-// and the user that answers modal dialogs. Made afresh for each run of an
-// action and freed after it.
+// The scene every row runs in: the application object of a windowed
+// application (its OnException tells the row of each error that reaches
+// it), one shown form, its main form, holding a component of each class
+// whose events the rows fire, every published event of each component,
+// the parts the library builds included, bound to an empty handler of the
+// application (so that each event is a call out: handlers.h), and the user
+// that answers modal dialogs. Made afresh for each run of an action and
+// freed after it.
 //
-// The form owns: the five sample records (a memory data set) shown by two
-// data sources, the cube reading the first (dimension A's texts mapped by
-// the application), its slice (A and C down, B across), an external view
-// of S, the pivot grid showing S and D over the slice (its view, title
-// items, facts list and drop-down lists), a pivot chart of S over the
-// slice, a print component and a header/footer editor on the grid, a timer,
-// a button and a dialog with an edit and an OK button.
+// The form owns: the sample records (a memory data set, enough that the
+// grid scrolls both ways) shown by two data sources, the cube reading the
+// first (dimension A's texts mapped by the application), its slice (A and
+// C down, B across), an external view of S, the pivot grid showing S and D
+// over the slice (its view, title items, facts list and drop-down lists),
+// a pivot chart of S over the slice, a print component and a header/footer
+// editor on the grid, a timer, a button and a dialog with an edit and an
+// OK button.
 #pragma once
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,8 @@
 #include "components/views/zerva_view.h"
 #include "editors/header_footer_editor.h"
 #include "components/foundation/stopwatch.h"
+#include "handlers.h"
+#include "platform/controls/application.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/form.h"
 #include "platform/controls/timer.h"
@@ -68,6 +75,15 @@ class Scene {
 
   // What left the input the user gave inside a modal dialog ("": nothing).
   std::string escaped;
+  // The errors that reached the application's OnException, in order.
+  std::vector<std::string> reached_application;
+
+  // root (a form shown modally, a menu that pops up) is built: its parts
+  // get the application's handlers.
+  void built(TComponent* root) { parts_->bind_tree(root); }
+  // What the scene's handlers are bound through (the call outs' observer
+  // tells it of each return).
+  TEveryPartBound& parts() { return *parts_; }
 
   // A file name of the row's own, with extension ext (removed with the
   // scene).
@@ -75,7 +91,13 @@ class Scene {
 
  private:
   void watch(const TObject* part);
-  void bind_every_event(TComponent* component);
+  // Where the scene's components are found: the form, the application and
+  // the windows on the screen.
+  std::vector<TComponent*> roots() const;
+
+  TApplication* application_;
+  TGoingFlag application_went_;
+  std::unique_ptr<TEveryPartBound> parts_;
 
   // The parts made, each with a going flag taken of it.
   std::vector<const TObject*> watched_;

@@ -9,27 +9,32 @@
 // fresh scene (made once for the action's rows, so each child starts from
 // it untouched), c is freed as call out k returns, then the rest of the
 // scene is freed. A row fails on any sanitizer report (the sanitizer build
-// poisons kept memory), an exception that is not the library's, an
-// exception that leaves a window message's dispatch (for input, nothing may
-// leave the headless input, also inside a modal dialog), or an error that
-// leaves the posted messages and paints that follow. An operation the
-// application called may end with the library's error. With nothing freed,
-// every action runs through without any error.
+// poisons kept memory), on anything the platform still keeps once the
+// scene went (KeptCount), when it runs past its time limit, on an
+// exception that leaves a window message's dispatch (for input, nothing
+// may leave the headless input, also inside a modal dialog), on an error
+// that reaches the application's OnException or that leaves the posted
+// messages and paints that follow, and when an operation the application
+// called ends with anything but the ending that names what went (verdict.h;
+// an operation whose own objects stand must go on). With nothing freed,
+// every action runs through without any error, keeping nothing.
 //
 // Rows run: a seeded random sample of each action's rows (CI's run); the
 // seed is printed. Environment:
 //   ZERVA_SCENE_SEED=<n>     the seed (default 4, the sample CI runs;
 //                            "random": a fresh one)
 //   ZERVA_SCENE_SAMPLE=<n>   rows per action (default 3)
-//   ZERVA_ALL_ROWS=1         every row (not run by ctest: about 300,000
-//                            rows, hours under the sanitizers; split it
-//                            by action with --gtest_filter or GoogleTest's
-//                            sharding, and within each action with
+//   ZERVA_ALL_ROWS=1         every row (not run by ctest: the
+//                            served_code_all_rows target runs them all on
+//                            every core, scripts/served_code_all_rows.sh;
+//                            by hand, split them by action with
+//                            --gtest_filter and within each action with
 //                            ZERVA_SCENE_PART=<i>/<n>, which runs every
 //                            n-th row from the i-th on, in n processes)
 //   ZERVA_SCENE_ROW=<action>/<k>/<component>/<Free|delete>
 //                            that row alone, in this process (a debugger)
 //   ZERVA_SCENE_REPORTS=<dir> each failing row's whole output kept there
+//   ZERVA_SCENE_TIME_LIMIT=<s> a row's time limit (default 60 seconds)
 // A failing row prints "FAILED row <action>/<k>/<component>/<way>" with the
 // cause and the first frames of the report.
 #include <gtest/gtest.h>
@@ -148,6 +153,7 @@ class ServedCode : public ::testing::TestWithParam<const Action*> {};
 
 TEST_P(ServedCode, NothingThatWentIsRead) {
   const Action& action = *GetParam();
+  ASSERT_TRUE(action.by_message || action.serves) << "an operation says what it serves (Action::serves)";
   if (env("ZERVA_SCENE_ROW")) {
     if (!run_named_row(action)) GTEST_SKIP() << "another action's row";
     return;
@@ -165,7 +171,8 @@ TEST_P(ServedCode, NothingThatWentIsRead) {
   // Made once: each child forked for a row takes it as a fresh scene.
   std::unique_ptr<Scene> scene = SceneFor(action);
   const std::vector<Outcome> outcomes = RunIsolated(chosen.size(), [&](size_t i) {
-    return FreeAt(std::move(scene), action, chosen[i].at, Roles()[chosen[i].role], chosen[i].use_delete);
+    return FreeAt(std::move(scene), action, chosen[i].at, Roles()[chosen[i].role], chosen[i].use_delete,
+                  &count.present[static_cast<size_t>(chosen[i].at - 1)]);
   });
   scene.reset();
   size_t failed = 0;
