@@ -27,16 +27,29 @@ void EndGlobalLoading();
 // readers too, which is all that form creation needs.
 class TMultiReadExclusiveWriteSynchronizer {
  public:
-  void BeginRead() { mutex_.lock(); }
-  void EndRead() { mutex_.unlock(); }
+  void BeginRead() { lock(); }
+  void EndRead() { unlock(); }
   bool BeginWrite() {
-    mutex_.lock();
+    lock();
     return true;
   }
-  void EndWrite() { mutex_.unlock(); }
+  void EndWrite() { unlock(); }
+  // How many times the thread that holds it took it (0: free). A process
+  // forked while it is held can never take it.
+  int Depth() const { return depth_; }
 
  private:
+  void lock() {
+    mutex_.lock();
+    ++depth_;
+  }
+  void unlock() {
+    --depth_;
+    mutex_.unlock();
+  }
+
   std::recursive_mutex mutex_;
+  int depth_ = 0;
 };
 
 TMultiReadExclusiveWriteSynchronizer* GlobalNameSpace();

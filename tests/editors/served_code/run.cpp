@@ -6,8 +6,10 @@
 #include <exception>
 #include <functional>
 
+#include "platform/classes/global_loading.h"
 #include "platform/controls/window_system.h"
 #include "platform/rtl/call_out.h"
+#include "isolated.h"
 #include "tests/components/grid/pivot_grid/painted_cells.h"
 #include "verdict.h"
 
@@ -96,51 +98,107 @@ void note_call_out(void* context) {
   std::vector<bool> present;
   for (const Role& role : Roles()) present.push_back(role.find(*c->scene) != nullptr);
   c->count->present.push_back(std::move(present));
+  // A process forked while a form is read could never take the lock its
+  // reading holds.
+  c->count->forkable.push_back(GlobalNameSpace()->Depth() == 0);
 }
 
+// One row's free: the component of role, freed as call out at returns.
 struct Freeing {
-  Scene* scene;
   const Action* action;
-  int at;
   const Role* role;
   bool use_delete;
-  const std::vector<bool>* counted;
-  int calls = 0;
+  int at;
   bool reached = false;
   bool freed = false;
-  // The roles found at the call out, when they are not those counted.
-  std::string differs = {};
   // For an operation: what the free took from it.
   std::unique_ptr<TFreedForOperation> went = {};
 };
 
-void free_at(void* context) {
-  auto* f = static_cast<Freeing*>(context);
-  f->scene->parts().call_out_returned();
-  if (in_destructor()) return;
-  if (++f->calls != f->at) return;
-  f->reached = true;
-  if (f->counted) {
-    std::string found;
-    for (const Role& role : Roles()) found += role.find(*f->scene) ? "+" : "-";
-    std::string counted;
-    for (const bool present : *f->counted) counted += present ? "+" : "-";
-    if (found != counted) f->differs = "the roles found at call out " + std::to_string(f->at) + " (" + found +
-                                       ") are not those counted (" + counted + ")";
-  }
-  TComponent* target = f->role->find(*f->scene);
+void free_now(Scene& scene, Freeing& f) {
+  f.reached = true;
+  TComponent* target = f.role->find(scene);
   if (!target) return;
   // Said before the free, so that a sanitizer report that follows names it.
-  std::fprintf(stderr, "freeing %s (%s) with %s at call out %d\n", f->role->name, target->ClassName().c_str(),
-               f->use_delete ? "delete" : "Free", f->at);
-  if (!f->action->by_message) f->went = std::make_unique<TFreedForOperation>(target, f->action->serves(*f->scene));
-  f->freed = true;
-  if (f->use_delete)
+  std::fprintf(stderr, "freeing %s (%s) with %s at call out %d\n", f.role->name, target->ClassName().c_str(),
+               f.use_delete ? "delete" : "Free", f.at);
+  if (!f.action->by_message) f.went = std::make_unique<TFreedForOperation>(target, f.action->serves(scene));
+  f.freed = true;
+  if (f.use_delete)
     delete target;
   else
     target->Free();
-  if (f->went) f->went->freed();
+  if (f.went) f.went->freed();
 }
+
+// How the operation may end in a row's run (row: its free, null outside
+// a row).
+std::string judge_in_row(const Freeing* row, std::exception_ptr ending) {
+  if (!row || !row->freed) return "nothing was freed before it";
+  return row->went->judge(ending);
+}
+
+// The rest of a row once the action ran (failure: perform's): the scene
+// freed, with nothing kept.
+std::string finish_row(std::unique_ptr<Scene> scene, Freeing& row, std::string failure) {
+  row.went.reset();
+  const std::string kept = free_scene(std::move(scene));
+  if (failure.empty()) failure = kept;
+  if (failure.empty() && !row.reached) failure = "call out " + std::to_string(row.at) + " never returned";
+  if (failure.empty() && !row.freed) failure = std::string("no ") + row.role->name + " at call out " + std::to_string(row.at);
+  return failure;
+}
+
+// Counts the call outs of a run as the counting run does, and frees row's
+// component at its call out once a row is given.
+struct CallOuts {
+  Scene* scene;
+  int calls = 0;
+  Freeing* row = nullptr;
+};
+
+// Answers whether the call out that returns counts (one not in a
+// destructor), after the free it brings, if any.
+bool counts(CallOuts& run) {
+  run.scene->parts().call_out_returned();
+  if (in_destructor()) return false;
+  ++run.calls;
+  if (run.row && !run.row->reached && run.calls == run.row->at) free_now(*run.scene, *run.row);
+  return true;
+}
+
+// The walk over an action's rows: the action runs with nothing freed, and
+// as the call out where a row forks returns, the row goes on in a process
+// of its own.
+struct Walking {
+  CallOuts run;
+  const Action* action;
+  const std::vector<FreeRow>* rows;
+  size_t next = 0;
+  // In a row's process: its row.
+  std::unique_ptr<Freeing> row = {};
+
+  // Forks the rows that fork here; answers true in a row's process.
+  bool fork_rows() {
+    for (; next < rows->size() && (*rows)[next].fork_at == run.calls; ++next) {
+      const FreeRow& r = (*rows)[next];
+      if (!StartRow(next)) continue;
+      row = std::make_unique<Freeing>(Freeing{action, r.role, r.use_delete, r.at});
+      run.row = row.get();
+      return true;
+    }
+    return false;
+  }
+};
+
+void walk_at(void* context) {
+  auto* w = static_cast<Walking*>(context);
+  if (!counts(w->run) || w->row || !w->fork_rows()) return;
+  // In the row's process: the free, when the row starts here.
+  if (w->run.calls == w->row->at) free_now(*w->run.scene, *w->row);
+}
+
+void single_at(void* context) { counts(*static_cast<CallOuts*>(context)); }
 
 }  // namespace
 }  // namespace running
@@ -166,24 +224,36 @@ std::unique_ptr<Scene> SceneFor(const Action& action) {
   return scene;
 }
 
-std::string FreeAt(std::unique_ptr<Scene> scene, const Action& action, int at, const Role& role,
-                   bool use_delete, const std::vector<bool>* counted) {
+std::vector<Outcome> RunRows(const Action& action, const std::vector<FreeRow>& rows) {
   using namespace running;
+  return RunWalk(rows.size(), [&] {
+    std::unique_ptr<Scene> scene = SceneFor(action);
+    Walking walking{{scene.get()}, &action, &rows};
+    // The rows that fork before the first call out.
+    walking.fork_rows();
+    std::string failure;
+    {
+      const Observing observing(&walk_at, &walking);
+      failure = perform(action, *scene, [&walking](std::exception_ptr ending) {
+        return judge_in_row(walking.row.get(), ending);
+      });
+    }
+    // A row's process ends its row; the walker is done.
+    if (walking.row) EndRow(finish_row(std::move(scene), *walking.row, failure));
+    scene.reset();
+  });
+}
+
+std::string FreeAt(std::unique_ptr<Scene> scene, const Action& action, const FreeRow& row) {
+  using namespace running;
+  Freeing freeing{&action, row.role, row.use_delete, row.at};
+  CallOuts run{scene.get(), 0, &freeing};
   std::string failure;
-  Freeing freeing{scene.get(), &action, at, &role, use_delete, counted};
   {
-    const Observing observing(&free_at, &freeing);
-    failure = perform(action, *scene, [&freeing](std::exception_ptr ending) -> std::string {
-      return freeing.went ? freeing.went->judge(ending) : "nothing was freed before it";
-    });
+    const Observing observing(&single_at, &run);
+    failure = perform(action, *scene, [&freeing](std::exception_ptr ending) { return judge_in_row(&freeing, ending); });
   }
-  freeing.went.reset();
-  const std::string kept = free_scene(std::move(scene));
-  if (!freeing.differs.empty()) return freeing.differs;
-  if (failure.empty()) failure = kept;
-  if (failure.empty() && !freeing.reached) failure = "call out " + std::to_string(at) + " never returned";
-  if (failure.empty() && !freeing.freed) failure = std::string("no ") + role.name + " at call out " + std::to_string(at);
-  return failure;
+  return finish_row(std::move(scene), freeing, failure);
 }
 
 }  // namespace served_code

@@ -196,7 +196,10 @@ Scene::~Scene() {
   IsConsole = true;
   headless::set_dialog_handler(nullptr);
   headless::reset();
-  for (const std::string& file : temp_files_) std::remove(file.c_str());
+  // A process forked from the one that named a file leaves it to that one,
+  // which may still write it.
+  for (const auto& [file, maker] : temp_files_)
+    if (maker == ::getpid()) std::remove(file.c_str());
 }
 
 bool Scene::alive(const TObject* part) const {
@@ -236,7 +239,7 @@ std::string WhatWasThrown(std::exception_ptr thrown) {
 std::string Scene::temp_file(const char* ext) {
   std::string name = ::testing::TempDir() + "served_code_" + std::to_string(::getpid()) + "_" +
                      std::to_string(temp_files_.size()) + "." + ext;
-  temp_files_.push_back(name);
+  temp_files_.push_back({name, ::getpid()});
   return name;
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/chart_view.h"
@@ -86,7 +87,7 @@ class Scene {
   TEveryPartBound& parts() { return *parts_; }
 
   // A file name of the row's own, with extension ext (removed with the
-  // scene).
+  // scene by the process that named it).
   std::string temp_file(const char* ext);
 
  private:
@@ -102,7 +103,8 @@ class Scene {
   // The parts made, each with a going flag taken of it.
   std::vector<const TObject*> watched_;
   std::vector<TGoingFlag> flags_;
-  std::vector<std::string> temp_files_;
+  // Each file with the process that named it.
+  std::vector<std::pair<std::string, int>> temp_files_;
   TStopwatchObserver stopwatch_before_;
 };
 

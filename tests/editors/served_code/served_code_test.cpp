@@ -5,10 +5,10 @@
 // For each action, a first run in a fresh scene counts the call outs that
 // fire (g_call_outs.observer) and notes which components are there as each
 // returns. Each row is then one call out k, one component c there at k and
-// one way to free it (Free() or delete): in a child process forked from a
-// fresh scene (made once for the action's rows, so each child starts from
-// it untouched), c is freed as call out k returns, then the rest of the
-// scene is freed. A row fails on any sanitizer report (the sanitizer build
+// one way to free it (Free() or delete): a child process runs the action
+// in a fresh scene with nothing freed and, as call out k returns, forks
+// the row's process (isolated.h), where c is freed and the action goes on;
+// then the rest of the scene is freed. A row fails on any sanitizer report (the sanitizer build
 // poisons kept memory), on anything the platform still keeps once the
 // scene went (KeptCount), when it runs past its time limit, on an
 // exception that leaves a window message's dispatch (for input, nothing
@@ -141,8 +141,7 @@ bool run_named_row(const Action& action) {
   const std::string role = rest.substr(slash + 1, last - slash - 1);
   for (const Role& r : Roles())
     if (role == r.name) {
-      const std::string failure = FreeAt(SceneFor(action), action, at, r, rest.substr(last + 1) == "delete");
-      EXPECT_EQ(failure, "") << wanted;
+      EXPECT_EQ(FreeAt(SceneFor(action), action, {at, &r, rest.substr(last + 1) == "delete"}), "") << wanted;
       return true;
     }
   ADD_FAILURE() << "no component " << role << " in the scene";
@@ -168,13 +167,13 @@ TEST_P(ServedCode, NothingThatWentIsRead) {
   const std::vector<Row> chosen = sample(action, all);
   std::printf("%s: %zu call outs, %zu rows; running %zu (seed %llu)\n", action.name, count.present.size(),
               all.size(), chosen.size(), static_cast<unsigned long long>(seed()));
-  // Made once: each child forked for a row takes it as a fresh scene.
-  std::unique_ptr<Scene> scene = SceneFor(action);
-  const std::vector<Outcome> outcomes = RunIsolated(chosen.size(), [&](size_t i) {
-    return FreeAt(std::move(scene), action, chosen[i].at, Roles()[chosen[i].role], chosen[i].use_delete,
-                  &count.present[static_cast<size_t>(chosen[i].at - 1)]);
-  });
-  scene.reset();
+  std::vector<FreeRow> rows;
+  for (const Row& row : chosen) {
+    int fork_at = row.at;
+    while (fork_at > 0 && !count.forkable[static_cast<size_t>(fork_at - 1)]) --fork_at;
+    rows.push_back({row.at, &Roles()[row.role], row.use_delete, fork_at});
+  }
+  const std::vector<Outcome> outcomes = RunRows(action, rows);
   size_t failed = 0;
   for (size_t i = 0; i < chosen.size(); ++i) {
     if (!outcomes[i].failed) continue;
