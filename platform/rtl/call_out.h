@@ -157,6 +157,9 @@ size_t KeptObjectCount();
 bool KeepWhileRunning(std::shared_ptr<const void>& callable);
 // The class of the kept object whose state lies at state ("" if none).
 std::string KeptClassName(const TObjectState* state);
+// The classes of the objects the thread keeps now, one per kept block
+// (diagnostics).
+std::vector<std::string> KeptClassNames();
 // How many objects and callables the thread keeps now (diagnostics).
 size_t KeptCount();
 

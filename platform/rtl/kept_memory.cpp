@@ -166,4 +166,13 @@ std::string KeptClassName(const TObjectState* state) {
   return scope == std::string::npos ? full : full.substr(scope + 2);
 }
 
+std::vector<std::string> KeptClassNames() {
+  std::vector<std::string> names;
+  if (!kept.blocks) return names;
+  std::unordered_set<const kept_block*> blocks;
+  for (const auto& [state, b] : *kept.blocks)
+    if (blocks.insert(b).second) names.push_back(KeptClassName(state));
+  return names;
+}
+
 size_t KeptObjectCount() { return kept.block_count + (kept.held ? kept.held->size() : 0); }

@@ -11,6 +11,7 @@
 #include "components/cube/calc_context.h"
 #include "components/cube/calc_formula.h"
 #include "components/cube/cube_fact.h"
+#include "components/foundation/zerva_message_ids.h"
 #include "components/views/view_cell.h"
 #include "engine/facts/fact_descriptor.h"
 #include "engine/facts/fact_modifier.h"

@@ -2,6 +2,7 @@
 // fired by input on a shown form (and the size by a call).
 #include "control_scene.h"
 #include "platform/controls/common_controls.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/panels.h"
 #include "platform/controls/win_const.h"

@@ -4,6 +4,7 @@
 // the preview control's own events.
 #include "called_events.h"
 #include "components/foundation/forms/stored_component.h"
+#include "platform/controls/common_controls.h"
 #include "platform/controls/form.h"
 #include "platform/controls/headless_input.h"
 #include "platform/report/fr_globals.h"

@@ -57,7 +57,10 @@ std::string free_scene(std::unique_ptr<Scene> scene) {
   scene.reset();
   const size_t kept = KeptCount();
   if (kept == 0) return "";
-  return std::to_string(kept) + " objects or handlers still kept once the scene was freed";
+  std::string classes;
+  for (const std::string& name : KeptClassNames()) classes += (classes.empty() ? " (" : ", ") + name;
+  return std::to_string(kept) + " objects or handlers still kept once the scene was freed" +
+         (classes.empty() ? "" : classes + ")");
 }
 
 // The observer in effect while the action runs.

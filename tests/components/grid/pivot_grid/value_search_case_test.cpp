@@ -20,6 +20,7 @@
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/win_const.h"
+#include "platform/controls/window_system.h"
 #include "tests/support/pvarn/case_examples.h"
 
 namespace {
