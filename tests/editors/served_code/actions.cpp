@@ -204,15 +204,17 @@ const std::vector<Action>& Actions() {
       input("timer_tick", [](Scene&) { headless::advance_clock(Scene::kTimerInterval); }),
       input("close_box", [](Scene& s) { SendMessage(s.form->Handle(), WM_CLOSE, 0, 0); }),
       {"button_shows_dialog", true, [](Scene& s) { headless::click(middle_of(s.button)); }, button_shows_dialog},
-      // Operations.
-      call("open_cube", on(&Scene::cube, &Scene::records), [](Scene& s) { s.cube->set_active(true); }, close_cube),
+      // Operations. What each serves: the component it is called on; an
+      // opening of the cube also the source and records it reads; Print
+      // also the grid it prints.
+      call("open_cube", on(&Scene::cube, &Scene::source, &Scene::records), [](Scene& s) { s.cube->set_active(true); }, close_cube),
       call("close_cube", on(&Scene::cube), close_cube),
       call("open_slice", on(&Scene::slice), [](Scene& s) { s.slice->set_active(true); }, [](Scene& s) { s.slice->set_active(false); }),
       call("open_view", on(&Scene::view), [](Scene& s) { s.view->set_active(true); }, [](Scene& s) { s.view->set_active(false); }),
-      call("open_grid", on(&Scene::grid, &Scene::records), [](Scene& s) { s.grid->set_active(true); }, close_cube),
-      call("open_chart", on(&Scene::chart, &Scene::records), [](Scene& s) { s.chart->set_active(true); }, close_cube),
+      call("open_grid", on(&Scene::grid, &Scene::source, &Scene::records), [](Scene& s) { s.grid->set_active(true); }, close_cube),
+      call("open_chart", on(&Scene::chart, &Scene::source, &Scene::records), [](Scene& s) { s.chart->set_active(true); }, close_cube),
       call("open_records", on(&Scene::records), [](Scene& s) { s.records->Open(); }, close_records),
-      call("open_cube_on_closed_records", on(&Scene::cube, &Scene::records), [](Scene& s) { s.cube->set_active(true); }, close_records),
+      call("open_cube_on_closed_records", on(&Scene::cube, &Scene::source, &Scene::records), [](Scene& s) { s.cube->set_active(true); }, close_records),
       // The grid measures its columns again with the application's texts.
       call("map_dimension", on_cube_dim, [](Scene& s) { s.cube->get_dims()->Find("A", true)->set_mapping_type(dmt_user); },
            [](Scene& s) { s.cube->get_dims()->Find("A", true)->set_mapping_type(dmt_none); }),
