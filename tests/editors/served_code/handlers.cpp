@@ -23,10 +23,14 @@ std::vector<std::string> BindEveryEvent(TComponent* component) {
 
 namespace {
 
-void add_tree(TComponent* component, std::unordered_set<const TComponent*>& seen, std::vector<TComponent*>& out) {
-  if (!component || component->ComponentState().Contains(csDestroying) || !seen.insert(component).second) return;
+void add_tree(TComponent* component, std::unordered_set<const TComponent*>& seen,
+              std::vector<TComponent*>& out) {
+  if (!component || component->ComponentState().Contains(csDestroying) ||
+      !seen.insert(component).second)
+    return;
   out.push_back(component);
-  for (int i = 0; i < component->ComponentCount(); ++i) add_tree(component->Components(i), seen, out);
+  for (int i = 0; i < component->ComponentCount(); ++i)
+    add_tree(component->Components(i), seen, out);
   if (auto* window = dynamic_cast<TWinControl*>(component))
     for (int i = 0; i < window->ControlCount(); ++i) add_tree(window->Controls(i), seen, out);
 }
@@ -45,7 +49,9 @@ TEveryPartBound::TEveryPartBound(std::function<std::vector<TComponent*>()> roots
   g_component_building = this;
 }
 
-TEveryPartBound::~TEveryPartBound() { g_component_building = outer_; }
+TEveryPartBound::~TEveryPartBound() {
+  g_component_building = outer_;
+}
 
 void TEveryPartBound::bind(TComponent* component) {
   if (!bound_.insert(component).second) return;
@@ -72,7 +78,9 @@ void TEveryPartBound::made(TComponent* component) {
   building_.push_back({component, g_call_outs.serial});
 }
 
-void TEveryPartBound::parts_opened() { opened_.push_back(building_.size()); }
+void TEveryPartBound::parts_opened() {
+  opened_.push_back(building_.size());
+}
 
 void TEveryPartBound::parts_closed() {
   if (opened_.empty()) return;

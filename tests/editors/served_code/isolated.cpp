@@ -139,7 +139,8 @@ std::string read_until_end(int fd, pid_t pid, std::chrono::steady_clock::time_po
   std::string output;
   char buffer[8192];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd ready{fd, POLLIN, 0};
     const int polled = poll(&ready, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 60000)));
     if (polled < 0 && errno == EINTR) continue;
@@ -202,9 +203,8 @@ void receive(const std::string& sent, std::vector<Outcome>& outcomes, std::vecto
   }
 }
 
-
-// Forks the process of row i, which answers true; the caller answers false
-// once that process ended, with its outcome in outcome.
+// Forks a row's process, which answers true; the caller answers false once
+// that process ended, with its outcome in outcome.
 bool fork_row(Outcome& outcome) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -227,7 +227,8 @@ bool fork_row(Outcome& outcome) {
   }
   close(fds[1]);
   const unsigned limit = time_limit() + 30;
-  std::string output = read_until_end(fds[0], pid, std::chrono::steady_clock::now() + std::chrono::seconds(limit), limit);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+  std::string output = read_until_end(fds[0], pid, deadline, limit);
   close(fds[0]);
   outcome = outcome_of(std::move(output), wait_for(pid));
   return false;

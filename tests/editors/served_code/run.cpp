@@ -148,7 +148,8 @@ std::string finish_row(std::unique_ptr<Scene> scene, Freeing& row, std::string f
   const std::string kept = free_scene(std::move(scene));
   if (failure.empty()) failure = kept;
   if (failure.empty() && !row.reached) failure = "call out " + std::to_string(row.at) + " never returned";
-  if (failure.empty() && !row.freed) failure = std::string("no ") + row.role->name + " at call out " + std::to_string(row.at);
+  if (failure.empty() && !row.freed)
+    failure = std::string("no ") + row.role->name + " at call out " + std::to_string(row.at);
   return failure;
 }
 

@@ -8,16 +8,17 @@
 // one way to free it (Free() or delete): a child process runs the action
 // in a fresh scene with nothing freed and, as call out k returns, forks
 // the row's process (isolated.h), where c is freed and the action goes on;
-// then the rest of the scene is freed. A row fails on any sanitizer report (the sanitizer build
-// poisons kept memory), on anything the platform still keeps once the
-// scene went (KeptCount), when it runs past its time limit, on an
-// exception that leaves a window message's dispatch (for input, nothing
-// may leave the headless input, also inside a modal dialog), on an error
-// that reaches the application's OnException or that leaves the posted
-// messages and paints that follow, and when an operation the application
-// called ends with anything but the ending that names what went (verdict.h;
-// an operation whose own objects stand must go on). With nothing freed,
-// every action runs through without any error, keeping nothing.
+// then the rest of the scene is freed. A row fails on any sanitizer report
+// (the sanitizer build poisons kept memory), on anything the platform
+// still keeps once the scene went (KeptCount), when it runs past its time
+// limit, on an exception that leaves a window message's dispatch (for
+// input, nothing may leave the headless input, also inside a modal
+// dialog), on an error that reaches the application's OnException or that
+// leaves the posted messages and paints that follow, and when an operation
+// the application called ends with anything but the ending that names what
+// went (verdict.h; an operation whose own objects stand must go on). With
+// nothing freed, every action runs through without any error, keeping
+// nothing.
 //
 // Rows run: a seeded random sample of each action's rows (CI's run); the
 // seed is printed. Environment:

@@ -43,7 +43,8 @@ std::string named_by_ending(const std::string& message) {
   const std::string format = SFreedByCalledCode;
   const size_t hole = format.find("%s");
   const std::string before = format.substr(0, hole), after = format.substr(hole + 2);
-  if (message.size() <= before.size() + after.size() || message.compare(0, before.size(), before) != 0 ||
+  if (message.size() <= before.size() + after.size() ||
+      message.compare(0, before.size(), before) != 0 ||
       message.compare(message.size() - after.size(), after.size(), after) != 0)
     return "";
   return message.substr(before.size(), message.size() - before.size() - after.size());
@@ -66,15 +67,18 @@ std::string joined(const std::set<int>& numbers) {
 std::string EndingName(const TObject* object) {
   const char* mangled = typeid(*object).name();
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   const std::string full = status == 0 && name ? std::string(name.get()) : std::string(mangled);
   const size_t scope = full.find('<') == std::string::npos ? full.rfind("::") : std::string::npos;
   return scope == std::string::npos ? full : full.substr(scope + 2);
 }
 
-TFreedForOperation::TFreedForOperation(const TObject* target, const std::vector<const TObject*>& serves) {
+TFreedForOperation::TFreedForOperation(const TObject* target,
+                                       const std::vector<const TObject*>& serves) {
   if (auto* component = dynamic_cast<const TComponent*>(target))
-    for (TComponent* gone : TreesOf({const_cast<TComponent*>(component)})) gone_names_.insert(EndingName(gone));
+    for (TComponent* gone : TreesOf({const_cast<TComponent*>(component)}))
+      gone_names_.insert(EndingName(gone));
   gone_names_.insert(EndingName(target));
   std::vector<const TObject*> listed;
   TRestsOn rests(listed);
@@ -82,7 +86,8 @@ TFreedForOperation::TFreedForOperation(const TObject* target, const std::vector<
     if (object) object->RestsOn(rests);
   for (size_t i = 0; i < listed.size(); ++i) listed[i]->RestsOn(rests);
   for (const TObject* object : listed)
-    served_.push_back({object, TGoingFlag(object), EndingName(object), activation_of(object), errors_of(object)});
+    served_.push_back(
+        {object, TGoingFlag(object), EndingName(object), activation_of(object), errors_of(object)});
 }
 
 void TFreedForOperation::freed() {
@@ -99,20 +104,22 @@ void TFreedForOperation::freed() {
 }
 
 std::string TFreedForOperation::judge(std::exception_ptr ending) const {
-  if (broke_.empty()) return "the operation goes on: nothing it serves went with " + joined(gone_names_);
+  if (broke_.empty())
+    return "the operation goes on: nothing it serves went with " + joined(gone_names_);
   try {
     std::rethrow_exception(ending);
   } catch (const OLAPException& e) {
     if (errors_.count(e.ErrorCode)) return "";
     return "error " + std::to_string(e.ErrorCode) + " is not the ending for what broke (" + broke_ +
-           "): that is one of " + joined(errors_) + " or the call out's ending naming one of " + joined(names_);
+           "): that is one of " + joined(errors_) + " or the call out's ending naming one of " +
+           joined(names_);
   } catch (const Exception& e) {
     const std::string named = named_by_ending(e.Message.c_str());
     if (!named.empty() && names_.count(named)) return "";
   } catch (...) {
   }
-  return "not the ending for what broke (" + broke_ + "): the call out's ending naming one of " + joined(names_) +
-         (errors_.empty() ? std::string() : " or error " + joined(errors_));
+  return "not the ending for what broke (" + broke_ + "): the call out's ending naming one of " +
+         joined(names_) + (errors_.empty() ? std::string() : " or error " + joined(errors_));
 }
 
 }  // namespace served_code
