@@ -17,7 +17,9 @@ namespace {
 thread_local TMakingParts* making_parts = nullptr;
 }  // namespace
 
-TMakingParts::TMakingParts() : outer_(making_parts) { making_parts = this; }
+TMakingParts::TMakingParts() : TCallOutCheckpoint(kEndsMessage | kAskedLast), outer_(making_parts) {
+  making_parts = this;
+}
 
 TMakingParts::~TMakingParts() {
   making_parts = outer_;
@@ -36,9 +38,38 @@ TMakingParts::~TMakingParts() {
   }
 }
 
+bool TMakingParts::broken() const {
+  for (const part& p : parts_)
+    if (p.let_go_by.where() && !p.going.going()) return true;
+  return false;
+}
+
+void TMakingParts::raise() const {
+  for (const part& p : parts_)
+    if (p.let_go_by.where() && !p.going.going()) EndOperation(p.let_go_by);
+  throw TCallOutEnded{};  // asked only when broken
+}
+
+TGoingFlag TMakingParts::LetGoBy(const TComponent* component) const {
+  for (const part& p : parts_)
+    if (p.component == component) return p.let_go_by;
+  return TGoingFlag();
+}
+
+void TComponent::note_let_go(const TComponent* by) {
+  for (TMakingParts* making = making_parts; making; making = making->outer_)
+    for (TMakingParts::part& p : making->parts_)
+      if (p.component == this && !p.going.going()) {
+        p.let_go_by = TGoingFlag(by);
+        return;
+      }
+}
+
 TComponent::TComponent(TComponent* owner) {
   if (!owner) return;
   joining_owner_ = kJoining;
+  // Listed before it joins: an owner that goes while told of it lets it go.
+  if (making_parts) making_parts->parts_.push_back({this, TGoingFlag(this), TGoingFlag()});
   try {
     owner->InsertComponent(this);
   } catch (...) {
@@ -46,11 +77,7 @@ TComponent::TComponent(TComponent* owner) {
     if (owner_) owner_->remove(this);
     throw;
   }
-  if (joining_owner_ == kLetGo) return;
-  if (making_parts) {
-    making_parts->parts_.push_back({this, TGoingFlag(this)});
-    return;
-  }
+  if (joining_owner_ == kLetGo || making_parts) return;
   joining_owner_ = kJoined;
 }
 
@@ -144,7 +171,7 @@ void TComponent::DestroyComponents() {
         components_.pop_back();
         forget(c, components_.size());
       }
-      if (c->let_go_while_built()) continue;
+      if (c->let_go_while_built(this)) continue;
       c->Free();
     }
   } catch (...) {

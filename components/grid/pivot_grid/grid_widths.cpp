@@ -6,6 +6,7 @@
 #include "components/grid/pivot_grid/dim_filter_item.h"
 #include "components/grid/pivot_grid/grid_axis.h"
 #include "components/grid/pivot_grid/grid_view.h"
+#include "components/grid/pivot_grid/title_walk.h"
 #include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/views/dims_filter.h"
 #include "components/views/slice_dims.h"
@@ -105,15 +106,14 @@ void TZervaGrid::update_inactive_widths() {
 }
 
 void TZervaGrid::update_dimheader_widths() {
-  TGridView* view = get_view();
   const int levels = get_axis(da_vertical)->get_axis_width();
   vdim_widths();
   if (static_cast<int>(level_widths_.size()) < levels) level_widths_.resize(levels, 0);
-  for (int i = 0; i < levels; ++i) {
-    auto* dim = static_cast<TGridDim*>(view->get_dims()->GetDim(da_vertical, i));
-    TDimFilterItem* item = dim->get_control();
-    level_widths_[i] = item->user_width() > 0 ? item->user_width() : item->get_title_width(true);
-  }
+  ForEachTitle(this, AxisDims(get_view()->get_dims(), da_vertical, levels),
+               [&](TGridDim*, TDimFilterItem* item, size_t i) {
+                 const int width = item->user_width() > 0 ? item->user_width() : item->get_title_width(true);
+                 if (i < level_widths_.size()) level_widths_[i] = width;
+               });
 }
 
 int TZervaGrid::update_vdim_widths() {
@@ -195,19 +195,15 @@ bool TZervaGrid::is_facts_heading_visible() {
 }
 
 void TZervaGrid::update_dim_caption() {
-  TGridView* view = get_view();
-  TGridDims* dims = view->get_dims();
-  for (int i = 0; i < dims->Count(); ++i) {
-    TGridDim* dim = dims->Items(i);
-    TDimFilterItem* item = dim->get_control();
+  ForEachTitle(this, AllDims(get_view()->get_dims()), [&](TGridDim* dim, TDimFilterItem* item, size_t) {
     item->UpdateProperties();
-    if (view->get_active() && dim->get_axis() != da_vertical)
+    if (get_view()->get_active() && dim->get_axis() != da_vertical)
       item->SetWidth(std::max(item->Width(), item->get_title_width(true)));
-  }
+  });
 }
 
 void TZervaGrid::UpdateDimProp() {
-  TGridDims* dims = get_view()->get_dims();
-  for (int i = dims->Count() - 1; i >= 0; --i) dims->Items(i)->get_control()->UpdateProperties();
-  if (facts_list_) facts_list_->UpdateProperties();
+  ForEachTitle(this, AllDims(get_view()->get_dims(), true),
+               [](TGridDim*, TDimFilterItem* item, size_t) { item->UpdateProperties(); });
+  if (facts_list_) TitleWork(this, facts_list_, [&] { facts_list_->UpdateProperties(); });
 }
