@@ -1,6 +1,7 @@
 // Column widths of the pivot grid's facts, level widths of its vertical
 // header, and the visibility of the facts list and the facts heading.
 #include <algorithm>
+#include <vector>
 
 #include "components/foundation/symbol_bitmap.h"
 #include "components/grid/pivot_grid/dim_filter_item.h"
@@ -140,11 +141,9 @@ int TZervaGrid::update_vdim_widths() {
 void TZervaGrid::update_active_widths() {
   const int t = update_vdim_widths();
   TGridView* view = get_view();
-  TGridFacts* facts = view->get_facts();
-  const int n = facts->visible_count();
   TGridAxis* h = get_axis(da_horizontal);
   int w = 0;
-  if (h->get_axis_width() != 0 && n < 2) {
+  if (h->get_axis_width() != 0 && view->get_facts()->visible_count() < 2) {
     TViewAxis* axis = view->get_horizontal_axis();
     w = CalcDataWidth(view->get_dims()->GetDim(da_horizontal, axis->get_drill_down_level()),
                       get_element(veDimValue)->get_font()) +
@@ -152,12 +151,21 @@ void TZervaGrid::update_active_widths() {
     if (axis->get_roll_up_level() < -1) w += glyph_room(&glyphs_);
   }
   w = std::max(w, t);
+  // The texts measured come from the application's mapping, which may change
+  // the facts shown, and so may each width set: the facts shown now, each
+  // while it is there.
+  TGridFacts* facts = get_view()->get_facts();
+  const int n = facts->visible_count();
   if (is_facts_heading_visible() && n > 1) widest_column_ = w;
+  std::vector<TGridFact*> shown;
+  shown.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) shown.push_back(static_cast<TGridFact*>(facts->get_visible_item(i)));
   int64_t rest = w;  // facts as wide as a stored MinWidth allows add up past int
-  TGridFact* last_changed = nullptr;
-  for (int i = 0; i < n; ++i) {
-    auto* fact = static_cast<TGridFact*>(facts->get_visible_item(i));
-    if (update_auto_width(fact, true)) last_changed = fact;
+  THeld<TGridFact> last_changed;
+  for (TGridFact* fact : Living(shown)) {
+    const THeld<TGridFact> held(fact);
+    if (update_auto_width(fact, true) && held) last_changed = fact;
+    if (!held) continue;
     widest_column_ = std::max(widest_column_, fact->get_width());
     rest -= fact->get_width();
   }
