@@ -329,6 +329,7 @@ void TDimFilterItem::FillFilter(TDropDownFilterList* list) {
   list->Clear();
   value_index_.clear();
   TSliceDim* sdim = safe_slice_dim();
+  listed_dim_ = sdim;
   TZervaSlice* slice = sdim->GetSafeSite<TSliceDims>();
   if (!slice->get_active()) return;
   slice->GetDimensionsFilter()->Cancel();
@@ -338,11 +339,10 @@ void TDimFilterItem::FillFilter(TDropDownFilterList* list) {
 
 void TDimFilterItem::CloseFilter(TDropDownFilterList* list, int result) {
   // The grid's slice closed or went (or its cube), or the slice dimension
-  // went, while the list was open: nothing to apply.
+  // the list shows went, while the list was open: nothing to apply.
   if (result == 1) {
     const TZervaSlice* slice = grid()->get_view() ? grid()->get_view()->get_slice() : nullptr;
-    TSliceDim* sdim = slice_dim();
-    if (!slice || !sdim || !sdim->GetSafeSite<TSliceDims>()->get_active()) result = 2;
+    if (listed_dim_.went() || !slice || !safe_slice_dim()->GetSafeSite<TSliceDims>()->get_active()) result = 2;
   }
   if (result == 1) {
     // Code the filter calls may free the grid, and this title with it, or

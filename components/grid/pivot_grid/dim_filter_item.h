@@ -135,6 +135,8 @@ class TDimFilterItem : public TFilterControl {
   TSliceDim* safe_slice_dim() const;
 
   TGridDim* dim_;
+  // The slice dimension the list was last filled from.
+  THeld<TSliceDim> listed_dim_;
   TSpeedButton* order_button_ = nullptr;  // owned, freed with the item
   TSpeedButton* root_button_ = nullptr;   // owned, freed with the item
   std::vector<int> value_index_;
