@@ -69,7 +69,8 @@ TComponent::TComponent(TComponent* owner) {
   if (!owner) return;
   joining_owner_ = kJoining;
   // Listed before it joins: an owner that goes while told of it lets it go.
-  if (making_parts) making_parts->parts_.push_back({this, TGoingFlag(this), TGoingFlag()});
+  TMakingParts* const making = making_parts;
+  if (making) making->parts_.push_back({this, TGoingFlag(this), TGoingFlag()});
   try {
     owner->InsertComponent(this);
   } catch (...) {
@@ -77,7 +78,7 @@ TComponent::TComponent(TComponent* owner) {
     if (owner_) owner_->remove(this);
     throw;
   }
-  if (joining_owner_ == kLetGo || making_parts) return;
+  if (joining_owner_ == kLetGo || making) return;
   joining_owner_ = kJoined;
 }
 
