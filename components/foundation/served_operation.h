@@ -71,8 +71,8 @@ class TServedOperation : public TCallOutCheckpoint {
         ended = true;
       }
     }
-    // The operation that told the component may have lost its own.
-    if (ended) TCallOutCheckpoint::Ask();
+    // The code that told the component may have lost what it serves.
+    if (ended) TCallOutCheckpoint::AskCode();
   }
 
  private:

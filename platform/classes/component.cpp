@@ -17,7 +17,7 @@ namespace {
 thread_local TMakingParts* making_parts = nullptr;
 }  // namespace
 
-TMakingParts::TMakingParts() : outer_(making_parts) {
+TMakingParts::TMakingParts() : TCallOutCheckpoint(kEndsMessage | kAskedLast), outer_(making_parts) {
   making_parts = this;
   if (g_component_building) [[unlikely]]
     g_component_building->parts_opened();
@@ -42,11 +42,41 @@ TMakingParts::~TMakingParts() {
     g_component_building->parts_closed();
 }
 
+bool TMakingParts::broken() const {
+  for (const part& p : parts_)
+    if (p.let_go_by.where() && !p.going.going()) return true;
+  return false;
+}
+
+void TMakingParts::raise() const {
+  for (const part& p : parts_)
+    if (p.let_go_by.where() && !p.going.going()) EndOperation(p.let_go_by);
+  throw TCallOutEnded{};  // asked only when broken
+}
+
+TGoingFlag TMakingParts::LetGoBy(const TComponent* component) const {
+  for (const part& p : parts_)
+    if (p.component == component) return p.let_go_by;
+  return TGoingFlag();
+}
+
+void TComponent::note_let_go(const TComponent* by) {
+  for (TMakingParts* making = making_parts; making; making = making->outer_)
+    for (TMakingParts::part& p : making->parts_)
+      if (p.component == this && !p.going.going()) {
+        p.let_go_by = TGoingFlag(by);
+        return;
+      }
+}
+
 TComponent::TComponent(TComponent* owner) {
   if (g_component_building) [[unlikely]]
     g_component_building->made(this);
   if (!owner) return;
   joining_owner_ = kJoining;
+  // Listed before it joins: an owner that goes while told of it lets it go.
+  TMakingParts* const making = making_parts;
+  if (making) making->parts_.push_back({this, TGoingFlag(this), TGoingFlag()});
   try {
     owner->InsertComponent(this);
   } catch (...) {
@@ -54,11 +84,7 @@ TComponent::TComponent(TComponent* owner) {
     if (owner_) owner_->remove(this);
     throw;
   }
-  if (joining_owner_ == kLetGo) return;
-  if (making_parts) {
-    making_parts->parts_.push_back({this, TGoingFlag(this)});
-    return;
-  }
+  if (joining_owner_ == kLetGo || making) return;
   joining_owner_ = kJoined;
 }
 
@@ -152,7 +178,7 @@ void TComponent::DestroyComponents() {
         components_.pop_back();
         forget(c, components_.size());
       }
-      if (c->let_go_while_built()) continue;
+      if (c->let_go_while_built(this)) continue;
       c->Free();
     }
   } catch (...) {

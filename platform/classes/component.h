@@ -70,21 +70,34 @@ class TComponentBuilding {
 inline thread_local TComponentBuilding* g_component_building = nullptr;
 
 // Open while a component and the parts its constructor makes are built:
-// code their constructors call may free the owner of one of them. The owner
-// then lets that one go unfreed (its construction goes on, or fails, over
-// memory still its own); as this closes, the parts so let go are freed.
-class TMakingParts {
+// code their constructors call may free the owner or the parent of one of
+// them. That one is then let go unfreed, and its construction ends as the
+// call out that freed the owner returns: code after that point reads
+// nothing of the owner. The checkpoints opened around it at that depth are
+// asked first, so that code serving what went ends where it is (a title's
+// work that stops quietly when the title went); else the ending is
+// EndOperation's, naming what went. As it closes, the parts let go that
+// were built all the same are freed.
+class TMakingParts final : public TCallOutCheckpoint {
  public:
   TMakingParts();
-  ~TMakingParts();
+  ~TMakingParts() override;
   TMakingParts(const TMakingParts&) = delete;
   TMakingParts& operator=(const TMakingParts&) = delete;
+
+  // A part let go while it is still built.
+  bool broken() const override;
+  [[noreturn]] void raise() const override;
+  // What let part go (its owner or parent, gone): empty when nothing did.
+  TGoingFlag LetGoBy(const TComponent* part) const;
 
  private:
   friend class TComponent;
   struct part {
     TComponent* component;
     TGoingFlag going;
+    // The owner or parent that let it go, once one did.
+    TGoingFlag let_go_by;
   };
   std::vector<part> parts_;
   TMakingParts* outer_;
@@ -197,13 +210,16 @@ class TComponent : public TPersistent {
   // Tells this component's Notification of operation on component.
   // Answers whether this owner is still there.
   bool tell(TComponent* component, TOperation operation);
-  // An owner or parent that goes lets go of a component still being built
-  // (TMakingParts), to be freed once built: answers whether it did.
-  bool let_go_while_built() {
+  // An owner or parent (by) that goes lets go of a component still being
+  // built (TMakingParts), to be freed once built: answers whether it did.
+  bool let_go_while_built(const TComponent* by) {
     if (joining_owner_ == kJoined) return false;
     joining_owner_ = kLetGo;
+    note_let_go(by);
     return true;
   }
+  // Tells the TMakingParts that lists this component what let it go.
+  void note_let_go(const TComponent* by);
   // What Notification does for a component that owns others.
   [[gnu::noinline]] void pass_on(TComponent* component, TOperation operation);
   void insert(TComponent* component);
@@ -272,18 +288,20 @@ class TComponent : public TPersistent {
 };
 
 // Makes a component, with the parts its constructor makes, for its owner:
-// when code its construction calls frees that owner, the component goes too
-// and the operation that made it ends (EndOperation).
+// when code its construction calls frees that owner (or its parent), the
+// construction ends there, the component goes, and so does the operation
+// that made it (EndOperation, naming what went).
 template <class T, class... Args>
 T* MakePart(Args&&... args) {
   TGoingFlag made;
+  TGoingFlag let_go_by;
   T* part = nullptr;
   {
     TMakingParts making;
     part = new T(std::forward<Args>(args)...);
     made = TGoingFlag(part);
+    let_go_by = making.LetGoBy(part);
   }
-  if (made.going()) EndOperation(made);
+  if (made.going()) EndOperation(let_go_by.where() ? let_go_by : made);
   return part;
 }
-

@@ -41,6 +41,11 @@ class THeld {
   // Whether it holds object, gone or not (a gone object's address is never
   // read through it).
   bool holds(const T* object) const { return object_ == object; }
+  // Ends the running operation (EndOperation) when the object went: for
+  // code that cannot go on without it.
+  void EndIfWent() const {
+    if (went()) EndOperation(going_);
+  }
 
  private:
   T* object_ = nullptr;

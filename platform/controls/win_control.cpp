@@ -150,7 +150,7 @@ void TWinControl::free_controls() {
     auto& list = windowed_.empty() ? graphic_ : windowed_;
     TControl* control = list.back();
     remove_control(control);
-    if (control->let_go_while_built()) continue;
+    if (control->let_go_while_built(this)) continue;
     control->Free();
   }
 }

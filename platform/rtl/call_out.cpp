@@ -200,6 +200,11 @@ void TCallOutCheckpoint::NameAll() {
   s.named = s.depth;
 }
 
+void TCallOutCheckpoint::AskCode() {
+  if (std::uncaught_exceptions() > 0 || g_call_outs.destructors > 0) return;
+  ask_level(g_call_outs.depth, nullptr);
+}
+
 void TCallOutCheckpoint::after_final(int depth) {
   if (std::uncaught_exceptions() > 0 || depth != g_call_outs.depth || g_call_outs.destructors > 0) return;
   ask_level(depth, nullptr);

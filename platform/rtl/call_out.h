@@ -269,6 +269,10 @@ class TCallOutCheckpoint {
   // Asks the checkpoints opened at the current depth, innermost first: the
   // code that made the call out that just returned.
   static void Ask();
+  // Asks all that the code at the current depth serves: its checkpoints,
+  // then the code it is (a window message's handling, a component's
+  // handling of a call), as a call out returning there does.
+  static void AskCode();
 
   // Asks the checkpoints at depth (last: those asked after the others).
   static void AskAt(int depth, bool last);

@@ -20,14 +20,16 @@ template <class T, class... Args>
 T* CreateStored(Args&&... args) {
   TOwnedPtr<T> instance;
   TGoingFlag made;
+  TGoingFlag let_go_by;
   {
     // What its construction and reading call may free its owner.
     TMakingParts making;
     instance.reset(new T(std::forward<Args>(args)...));
     made = TGoingFlag(instance.get());
     instance->ReadStored();
+    let_go_by = making.LetGoBy(instance.get());
   }
-  if (made.going()) EndOperation(made);
+  if (made.going()) EndOperation(let_go_by.where() ? let_go_by : made);
   return instance.release();
 }
 

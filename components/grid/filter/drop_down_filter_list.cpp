@@ -9,6 +9,7 @@
 #include "components/grid/filter/filter_edit.h"
 #include "components/grid/filter/filter_images.h"
 #include "components/grid/filter/filter_list.h"
+#include "platform/classes/held.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
@@ -58,7 +59,7 @@ void TDropDownFilterList::Notification(TComponent* component, TOperation operati
 
 filter_list_t* TDropDownFilterList::filter_list() {
   if (!list_) {
-    list_ = new filter_list_t(this);
+    list_ = MakePart<filter_list_t>(this);
     z_vcl_patch::FixAcceptsFlag(this);
     z_vcl_patch::Fix_CONTROLPARENT_Style(this);
   }
@@ -226,17 +227,21 @@ int TDropDownFilterList::CalculateWidth() {
 }
 
 void TDropDownFilterList::ShowFilterList(TRect r) {
-  filter_list_t* l = filter_list();
+  // The filling and the sizing call code that may free the value list: the
+  // opening then stops.
+  const THeld<filter_list_t> l(filter_list());
   {
     filter_list_t::update_t u(l);
     if (!Visible()) {
       Clear();
       if (on_fill) on_fill(this);
+      if (!l) return;
       int w = CalcWindowWidth();
       const int s = GetSystemMetrics(SM_CXHTHUMB);
       const int right = r.Right;
       r.Right = std::min(r.Left + w, r.Right);
       SetBounds(r.Left, r.Top, r.Width(), r.Height());
+      if (!l) return;
       const int content = l->ItemHeight() * ValueCount() + (allow_filter_ ? filter_edit()->Height() : 0);
       SetHeight(std::max(0, std::min(r.Height(), content + 23)));
       if (Height() - 23 < content) {
@@ -245,6 +250,7 @@ void TDropDownFilterList::ShowFilterList(TRect r) {
         w += s;
       }
       const int inner = Width() - 2 * BORDER;
+      if (!l) return;
       l->SetHorizontalExtent(w > inner ? w : 0);
       close_result_ = 0;
       SetVisible(true);
@@ -252,7 +258,7 @@ void TDropDownFilterList::ShowFilterList(TRect r) {
     if (edit_ && edit_->is_filter_on()) edit_->set_filter_on(false);
     if (allow_filter_) filter_edit()->update_colors();
   }
-  if (l->CanFocus()) l->SetFocus();
+  if (l && l->CanFocus()) l->SetFocus();
 }
 
 bool TDropDownFilterList::HandleChildKeyDown(uint16_t key, TShiftState shift) {
@@ -287,8 +293,9 @@ void TDropDownFilterList::SwitchFocusControl(bool forward) {
   (void)forward;
   if (!allow_filter_) return;
   filter_edit_t* e = filter_edit();
-  TWinControl* target = e->Focused() || e->edit()->Focused() ? static_cast<TWinControl*>(filter_list())
-                                                              : static_cast<TWinControl*>(e->edit());
+  filter_ed_t* edit = e->edit();  // null once it went
+  TWinControl* target = !edit || e->Focused() || edit->Focused() ? static_cast<TWinControl*>(filter_list())
+                                                                 : static_cast<TWinControl*>(edit);
   if (target->CanFocus()) target->SetFocus();
 }
 
@@ -320,8 +327,9 @@ void TDropDownFilterList::do_on_exit() {
 void TDropDownFilterList::filter_changed() {
   if (!allow_filter_ || !edit_) return;
   edit_->update_colors();
-  if (buttons_[7]) buttons_[7]->SetDown(edit_->is_filter_on());
-  if (buttons_[8]) buttons_[8]->SetDown(edit_->is_inverted());
+  // Each step calls code that may free the mask bar or the buttons.
+  if (edit_ && buttons_[7]) buttons_[7]->SetDown(edit_->is_filter_on());
+  if (edit_ && buttons_[8]) buttons_[8]->SetDown(edit_->is_inverted());
 }
 
 void TDropDownFilterList::btn_click(TObject* sender) {

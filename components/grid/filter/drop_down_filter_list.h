@@ -75,6 +75,9 @@ class TDropDownFilterList : public TCustomControl {
 
   filter_list_t* filter_list();
   filter_edit_t* filter_edit();
+  // Each while it is made (null before the calls above make it).
+  filter_list_t* filter_list_if_made() const { return list_; }
+  filter_edit_t* filter_edit_if_made() const { return edit_; }
   TFilterListButton* button(int n) const { return buttons_.at(static_cast<size_t>(n)); }
   Zervautils::bitmap_t& images() { return images_; }
 

@@ -4,9 +4,11 @@
 
 #include "components/foundation/control_patches.h"
 #include "components/foundation/element_height.h"
+#include "components/foundation/served_operation.h"
 #include "components/grid/filter/drop_down_filter_list.h"
 #include "components/grid/filter/filter_buttons.h"
 #include "components/grid/filter/filter_draw.h"
+#include "platform/classes/held.h"
 #include "platform/controls/window_system.h"
 
 ZERVA_PUBLISHED(TFilterBar)
@@ -48,7 +50,8 @@ void TFilterBar::UpdateProperties() {
     const TUndoUnlessGone done(this, [this] { updating_properties_ = false; });
     TColor color = clBtnFace;
     get_current_props(color, Font());
-    if (TOpenFilterButton* b = open_filter_btn()) b->SetVisible(Visible());
+    // The button's code may free it, and the bar's code goes on.
+    if (TOpenFilterButton* b = open_filter_btn()) TServedOperation::Handle(b, [&] { b->SetVisible(Visible()); });
   }
   UpdateSize();
 }
@@ -67,20 +70,23 @@ void TFilterBar::update_size() {
 
 void TFilterBar::set_parent(TWinControl* p) {
   TGraphicControl::SetParent(p);
-  if (open_button_) open_button_->SetParent(p);
-  if (list_) list_->SetParent(p);
+  if (TOpenFilterButton* b = open_button_) TServedOperation::Handle(b, [&] { b->SetParent(p); });
+  if (TDropDownFilterList* l = list_) TServedOperation::Handle(l, [&] { l->SetParent(p); });
 }
 
 TDropDownFilterList* TFilterBar::create_filter_list() {
   auto* l = MakePart<TDropDownFilterList>(this);
-  l->SetVisible(false);
-  l->SetParent(Parent());
-  l->on_fill = TClosure<void(TDropDownFilterList*)>(this, &TFilterBar::FillFilter);
-  l->on_close = TClosure<void(TDropDownFilterList*, int)>(this, &TFilterBar::CloseFilter);
-  l->on_closed = TClosure<void(TDropDownFilterList*)>(this, &TFilterBar::FilterClosed);
-  l->on_move = TClosure<void(TDropDownFilterList*, int, int)>(this, &TFilterBar::MoveItem);
-  l->set_allow_ch_order(get_allow_ch_order());
-  return l;
+  const THeld<TDropDownFilterList> made(l);
+  TServedOperation::Handle(l, [&] {
+    l->SetVisible(false);
+    l->SetParent(Parent());
+    l->on_fill = TClosure<void(TDropDownFilterList*)>(this, &TFilterBar::FillFilter);
+    l->on_close = TClosure<void(TDropDownFilterList*, int)>(this, &TFilterBar::CloseFilter);
+    l->on_closed = TClosure<void(TDropDownFilterList*)>(this, &TFilterBar::FilterClosed);
+    l->on_move = TClosure<void(TDropDownFilterList*, int, int)>(this, &TFilterBar::MoveItem);
+    l->set_allow_ch_order(get_allow_ch_order());
+  });
+  return made;
 }
 
 TOpenFilterButton* TFilterBar::create_open_filter_button() {
@@ -141,8 +147,11 @@ void TFilterBar::UpdateSize() {
 void TFilterBar::set_button_xpos(TSpeedButton* button, int x, int k) {
   if (!button) return;
   const int side = Height() - 4;
-  button->SetBounds(x + 2 * k, Top() + 2, side, side);
-  z_vcl_patch::SetControlZOrder(button, true);
+  const int top = Top() + 2;
+  TServedOperation::Handle(button, [&] {
+    button->SetBounds(x + 2 * k, top, side, side);
+    z_vcl_patch::SetControlZOrder(button, true);
+  });
 }
 
 TCanvas* TFilterBar::UpdateCanvasProperties(bool italic) {
@@ -159,8 +168,12 @@ TOpenFilterButton* TFilterBar::open_filter_btn() {
     delete open_button_;
     open_button_ = nullptr;
   } else if (!open_button_) {
-    open_button_ = create_open_filter_button();
-    if (open_button_) open_button_->SetVisible(Visible());
+    const THeld<TFilterBar> self(this);
+    TOpenFilterButton* b = create_open_filter_button();
+    if (!self) return nullptr;
+    open_button_ = b;
+    if (b) TServedOperation::Handle(b, [&] { b->SetVisible(Visible()); });
+    if (!self) return nullptr;
   }
   return open_button_;
 }
@@ -168,14 +181,26 @@ TOpenFilterButton* TFilterBar::open_filter_btn() {
 void TFilterBar::show_filter_window() {
   if (ComponentState().Contains(csDesigning)) return;
   if (list_ && list_->Visible()) return;
+  if (!Parent() || !get_allow_filter()) return;
+  // The code opening calls may free this bar, its list or what they lie
+  // in: the opening then stops there.
+  const THeld<TFilterBar> self(this);
+  if (!BeforeOpenFilter() || !self || !Parent()) return;
+  if (!list_) {
+    TDropDownFilterList* made = create_filter_list();
+    if (!self || !made) return;
+    list_ = made;
+  }
   TWinControl* parent = Parent();
-  if (!parent || !get_allow_filter() || !BeforeOpenFilter()) return;
-  if (!list_) list_ = create_filter_list();
-  TRect r = Rect(Left(), Top() + Height(), parent->ClientWidth() - 1, parent->ClientHeight() - 1);
-  TColor color = clBtnFace;
-  get_filter_props(color, list_->Font());
-  list_->SetColor(color);
-  list_->ShowFilterList(r);
+  if (!parent) return;
+  const TRect r = Rect(Left(), Top() + Height(), parent->ClientWidth() - 1, parent->ClientHeight() - 1);
+  TDropDownFilterList* list = list_;
+  TServedOperation::Handle(list, [&] {
+    TColor color = clBtnFace;
+    get_filter_props(color, list->Font());
+    list->SetColor(color);
+    list->ShowFilterList(r);
+  });
 }
 
 void TFilterBar::BtnDragOver(TObject* sender, TObject* source, int x, int y, TDragState state,

@@ -70,6 +70,8 @@ class TFilterBar : public TGraphicControl {
   // Makes or frees the button to follow get_allow_filter(); the button or
   // null.
   TOpenFilterButton* open_filter_btn();
+  // The button while it is made (null before open_filter_btn makes it).
+  TOpenFilterButton* open_button_if_made() const { return open_button_; }
   // Opens the drop-down list under the bar.
   void show_filter_window();
   TDropDownFilterList* filter_list() const { return list_; }

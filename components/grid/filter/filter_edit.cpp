@@ -5,6 +5,7 @@
 
 #include "components/foundation/element_height.h"
 #include "components/foundation/hsl_color.h"
+#include "components/foundation/served_operation.h"
 #include "components/grid/filter/drop_down_filter_list.h"
 #include "components/grid/filter/filter_buttons.h"
 #include "components/grid/filter/filter_images.h"
@@ -77,7 +78,7 @@ filter_edit_t::filter_edit_t(TDropDownFilterList* panel)
 }
 
 filter_list_t* filter_edit_t::list() const {
-  return panel_->filter_list();
+  return panel_->filter_list_if_made();
 }
 
 void filter_edit_t::apply_click(TObject*) {
@@ -85,67 +86,92 @@ void filter_edit_t::apply_click(TObject*) {
 }
 
 void filter_edit_t::apply_mask() {
-  filter_values_t& store = list()->store();
+  filter_list_t* l = list();
+  if (!l || !edit_) return;
+  filter_values_t& store = l->store();
   const AnsiString text = edit_->Text();
+  const THeld<filter_list_t> held(l);
   store.set_mask(text);
-  if (!filter_values_t::matches_all(text) && !store.is_filter_on()) store.set_filter_on(true);
-  update_colors();
+  if (held && !filter_values_t::matches_all(text) && !store.is_filter_on()) store.set_filter_on(true);
+  if (held) update_colors();
 }
 
 bool filter_edit_t::is_filter_on() const {
-  return list()->store().is_filter_on();
+  filter_list_t* l = list();
+  return l && l->store().is_filter_on();
 }
 
 bool filter_edit_t::is_inverted() const {
-  return list()->store().is_inverted();
+  filter_list_t* l = list();
+  return l && l->store().is_inverted();
 }
 
 void filter_edit_t::set_filter_on(bool b) {
-  if (b == is_filter_on()) return;
+  filter_list_t* l = list();
+  if (!l || b == is_filter_on()) return;
+  // The mask applied may call code that frees the list, or this bar.
+  const THeld<filter_edit_t> self(this);
   {
-    filter_list_t::update_t u(list());
+    const THeld<filter_list_t> held(l);
+    filter_list_t::update_t u(l);
     if (b) apply_mask();
-    list()->store().set_filter_on(b);
+    if (held) l->store().set_filter_on(b);
   }
-  update_colors();
+  if (self) update_colors();
 }
 
 void filter_edit_t::set_inverted(bool b) {
-  if (b == is_inverted()) return;
+  filter_list_t* l = list();
+  if (!l || b == is_inverted()) return;
+  const THeld<filter_edit_t> self(this);
   {
-    filter_list_t::update_t u(list());
-    list()->store().set_inverted(b);
-    apply_mask();
+    filter_list_t::update_t u(l);
+    l->store().set_inverted(b);
+    if (self) apply_mask();
   }
-  update_colors();
+  if (self) update_colors();
 }
 
 void filter_edit_t::update_colors() {
+  filter_ed_t* e = edit_;
+  if (!e) return;
   const TColor font_color = Font()->Color();
+  TColor color = font_color;
+  TColor text = clWindow;
   if (!is_filter_on()) {
     Zervacube::THSLColor hsl(Color());
     hsl.lightness = static_cast<uint8_t>(std::min(240, hsl.lightness + hsl.lightness / 5));
-    edit_->SetColor(hsl.color());
-    edit_->Font()->SetColor(font_color);
+    color = hsl.color();
+    text = font_color;
   } else if (!is_inverted()) {
-    edit_->SetColor(clWindow);
-    edit_->Font()->SetColor(font_color);
-  } else {
-    edit_->SetColor(font_color);
-    edit_->Font()->SetColor(clWindow);
+    color = clWindow;
+    text = font_color;
   }
+  // Either change calls code that may free the edit box.
+  TServedOperation::Handle(e, [&] {
+    e->SetColor(color);
+    e->Font()->SetColor(text);
+  });
 }
 
 int filter_edit_t::bar_height() {
   const int image_height = images_.bitmap()->Empty() ? 0 : images_.bitmap()->Height();
-  return std::max(image_height, edit_->Height() + 2) + 1;
+  return std::max(image_height, (edit_ ? edit_->Height() : 0) + 2) + 1;
 }
 
 void filter_edit_t::layout() {
-  const int bw = apply_button_->Width();
-  const int bh = apply_button_->Height();
-  apply_button_->SetBounds(Width() - bw - 1, std::max(0, (Height() - bh - 1) / 2), bw, bh);
-  edit_->SetBounds(1, 1, std::max(0, apply_button_->Left() - 2 - 1), element_height(edit_->Font()->Height(), 4));
+  int edit_right = Width() - 1;
+  if (TFilterListButton* b = apply_button_) {
+    const int bw = b->Width();
+    const int bh = b->Height();
+    const int left = Width() - bw - 1;
+    edit_right = left;
+    TServedOperation::Handle(b, [&] { b->SetBounds(left, std::max(0, (Height() - bh - 1) / 2), bw, bh); });
+  }
+  if (filter_ed_t* e = edit_)
+    TServedOperation::Handle(e, [&] {
+      e->SetBounds(1, 1, std::max(0, edit_right - 2 - 1), element_height(e->Font()->Height(), 4));
+    });
 }
 
 void filter_edit_t::Resize() {
@@ -170,7 +196,7 @@ void filter_edit_t::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SETFOCUS:
       TCustomControl::Dispatch(Message);
-      if (edit_->CanFocus()) edit_->SetFocus();
+      if (edit_ && edit_->CanFocus()) edit_->SetFocus();
       return;
     case WM_KILLFOCUS:
       TCustomControl::Dispatch(Message);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "components/foundation/symbol_bitmap.h"
+#include "platform/classes/held.h"
 #include "platform/controls/custom_control.h"
 #include "platform/controls/edit.h"
 
@@ -32,10 +33,12 @@ class filter_edit_t : public TCustomControl {
  public:
   explicit filter_edit_t(TDropDownFilterList* panel);
 
+  // Each null once it went (freed by code the bar calls).
   filter_ed_t* edit() const { return edit_; }
   TFilterListButton* apply_button() const { return apply_button_; }
 
   void apply_mask();
+  // False while the panel has no value list.
   bool is_filter_on() const;
   bool is_inverted() const;
   void set_filter_on(bool b);
@@ -50,12 +53,13 @@ class filter_edit_t : public TCustomControl {
   void Resize() override;
 
  private:
+  // The panel's value list, null while it has none (it is not made here).
   filter_list_t* list() const;
   void apply_click(TObject* sender);
   void layout();
 
   TDropDownFilterList* panel_;
-  TFilterListButton* apply_button_ = nullptr;
-  filter_ed_t* edit_ = nullptr;
+  THeld<TFilterListButton> apply_button_;
+  THeld<filter_ed_t> edit_;
   Zervautils::bitmap_t images_;
 };

@@ -5,6 +5,7 @@
 
 #include "components/grid/filter/filter_draw.h"
 #include "components/grid/filter/filter_edit.h"
+#include "platform/classes/held.h"
 #include "platform/controls/drag_manager.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
@@ -64,12 +65,15 @@ void filter_list_t::find_typed() {
 
 void filter_list_t::refresh(int) {
   if (update_lock_) return;
+  // Showing the values calls code that may free this list (or its panel,
+  // which owns it).
+  const THeld<filter_list_t> self(this);
   if (HandleAllocated()) {
     const int shown = store_.shown_count();
     SetCount(shown);
-    if (shown != 0) select_default();
+    if (self && shown != 0) select_default();
   }
-  panel_->filter_changed();
+  if (self) panel_->filter_changed();
 }
 
 void filter_list_t::select_default() {

@@ -14,6 +14,7 @@
 #include "components/grid/filter/drop_down_filter_list.h"
 #include "components/grid/filter/filter_values.h"
 #include "platform/controls/list_box.h"
+#include "platform/rtl/call_out.h"
 
 class filter_list_t : public TCustomListBox {
   ZERVA_CLASS(filter_list_t, TCustomListBox)
@@ -23,14 +24,17 @@ class filter_list_t : public TCustomListBox {
   ~filter_list_t() override;
 
   // Holds refresh back for its lifetime; refreshes when the last closes,
-  // unless code called meanwhile freed the list.
+  // unless code called meanwhile freed the list. A destructor ends nothing:
+  // what the refresh's code frees is learnt at the next call out after it.
   class update_t {
    public:
     explicit update_t(filter_list_t* list) : list_(list), going_(list) { ++list_->update_lock_; }
     update_t(const update_t&) = delete;
     update_t& operator=(const update_t&) = delete;
     ~update_t() {
-      if (!going_.destroyed() && --list_->update_lock_ == 0) list_->refresh(0);
+      if (going_.destroyed() || --list_->update_lock_ != 0) return;
+      const TQuietCallOuts quiet;
+      list_->refresh(0);
     }
 
    private:

@@ -4,9 +4,13 @@
 
 #include "components/grid/filter/drop_down_filter_list.h"
 #include "components/grid/filter/filter_list.h"
+#include "platform/classes/held.h"
 
 void fill_filter_list(TDropDownFilterList* list, const TFilterValueSource& source, bool show_hidden,
                       std::vector<int>& value_index) {
+  // The values and their texts may come from the application's code, which
+  // may free the list: the filling then stops.
+  const THeld<TDropDownFilterList> held(list);
   list->Clear();
   value_index.clear();
   TFilterStates states{fs_Visible, fs_FilteredOut, fs_Hidden};
@@ -23,6 +27,7 @@ void fill_filter_list(TDropDownFilterList* list, const TFilterValueSource& sourc
     if (state == fs_Hidden && !show_hidden) return;
     entries.push_back({value, state});
   });
+  if (!held) return;
   // Appending in reverse gives the list of inserting each value at the top.
   if (source.Descending()) std::reverse(entries.begin(), entries.end());
   {
@@ -30,11 +35,13 @@ void fill_filter_list(TDropDownFilterList* list, const TFilterValueSource& sourc
     value_index.reserve(entries.size());
     list->filter_list()->store().reserve(static_cast<int>(entries.size()));
     for (const entry_t& e : entries) {
-      list->InsertValue(list->ValueCount(), source.GetDisplayText(e.value), e.state);
+      const AnsiString text = source.GetDisplayText(e.value);
+      if (!held) return;
+      list->InsertValue(list->ValueCount(), text, e.state);
       value_index.push_back(e.value);
     }
   }
-  list->set_disallow_multiple_checks(source.DisallowMultipleValues());
+  if (held) list->set_disallow_multiple_checks(source.DisallowMultipleValues());
 }
 
 void apply_filter_list(TDropDownFilterList* list, TFilterValueSource& source, const std::vector<int>& value_index) {

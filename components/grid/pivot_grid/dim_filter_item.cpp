@@ -5,6 +5,7 @@
 #include "components/cube/cube_fact.h"
 #include "components/cube/zerva_cube.h"
 #include "components/cube/cube_field.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_raise.h"
 #include "components/grid/pivot_grid/dim_value_search.h"
 #include "components/grid/filter/drop_down_filter_list.h"
@@ -96,10 +97,10 @@ bool TFilterControl::BeforeOpenFilter() {
 
 void TFilterControl::FilterClosed(TDropDownFilterList* list) {
   // The grid's repaint may free the list, or this title.
-  const TGoingFlag listed(list);
-  const TGoingFlag self(this);
+  const THeld<TDropDownFilterList> listed(list);
+  const THeld<TFilterControl> self(this);
   TFilterBar::FilterClosed(list);
-  if (!listed.going() && !self.going() && !list->closing_by_focus()) grid_->TakeFocus();
+  if (listed && self && !list->closing_by_focus()) grid_->TakeFocus();
 }
 
 TZervaGrid* TFilterControl::parent_grid() const { return Parent() == grid_ ? grid_ : nullptr; }
@@ -236,10 +237,13 @@ void TDimFilterItem::UpdateProperties() {
         (sdim->get_axis() == slice->get_root_axis() || free_root))
       buttons_wanted_ |= 1;
   }
-  if (TSpeedButton* b = order_button()) b->SetVisible(Visible());
+  // A button's code may free it, and the title's code goes on.
+  if (TSpeedButton* b = order_button()) TServedOperation::Handle(b, [&] { b->SetVisible(Visible()); });
   if (TSpeedButton* b = root_button()) {
-    b->SetVisible(Visible());
-    b->SetEnabled(static_cast<TRootButton*>(b)->root_enabled());
+    TServedOperation::Handle(b, [&] {
+      b->SetVisible(Visible());
+      b->SetEnabled(static_cast<TRootButton*>(b)->root_enabled());
+    });
   }
   TFilterControl::UpdateProperties();
 }
@@ -267,14 +271,16 @@ void TDimFilterItem::update_size() {
 
 void TDimFilterItem::set_parent(TWinControl* p) {
   TFilterControl::set_parent(p);
-  if (order_button_) order_button_->SetParent(p);
-  if (root_button_) root_button_->SetParent(p);
+  if (TSpeedButton* b = order_button_) TServedOperation::Handle(b, [&] { b->SetParent(p); });
+  if (TSpeedButton* b = root_button_) TServedOperation::Handle(b, [&] { b->SetParent(p); });
 }
 
 TDropDownFilterList* TDimFilterItem::create_filter_list() {
   TDropDownFilterList* list = TFilterControl::create_filter_list();
-  list->set_allow_filter(true);
-  return list;
+  if (!list) return nullptr;
+  const THeld<TDropDownFilterList> made(list);
+  TServedOperation::Handle(list, [&] { list->set_allow_filter(true); });
+  return made;
 }
 
 void TDimFilterItem::get_current_props(TColor& color, TFont* font) const {
@@ -313,14 +319,17 @@ int TDimFilterItem::get_title_width(bool with_text) {
 
 bool TDimFilterItem::BeforeOpenFilter() {
   bool allow = true;
+  // The grid's handler may free this title: nothing opens then.
+  const THeld<TDimFilterItem> self(this);
   if (grid()->OnBeforeOpenFilter) grid()->OnBeforeOpenFilter(grid(), dim_, allow);
-  return allow && TFilterControl::BeforeOpenFilter();
+  return self && allow && TFilterControl::BeforeOpenFilter();
 }
 
 void TDimFilterItem::FillFilter(TDropDownFilterList* list) {
   list->Clear();
   value_index_.clear();
   TSliceDim* sdim = safe_slice_dim();
+  listed_dim_ = sdim;
   TZervaSlice* slice = sdim->GetSafeSite<TSliceDims>();
   if (!slice->get_active()) return;
   slice->GetDimensionsFilter()->Cancel();
@@ -329,25 +338,25 @@ void TDimFilterItem::FillFilter(TDropDownFilterList* list) {
 }
 
 void TDimFilterItem::CloseFilter(TDropDownFilterList* list, int result) {
-  // The grid's slice closed or went (or its cube) while the list was open:
-  // nothing to apply.
+  // The grid's slice closed or went (or its cube), or the slice dimension
+  // the list shows went, while the list was open: nothing to apply.
   if (result == 1) {
     const TZervaSlice* slice = grid()->get_view() ? grid()->get_view()->get_slice() : nullptr;
-    if (!slice || !safe_slice_dim()->GetSafeSite<TSliceDims>()->get_active()) result = 2;
+    if (listed_dim_.went() || !slice || !safe_slice_dim()->GetSafeSite<TSliceDims>()->get_active()) result = 2;
   }
   if (result == 1) {
     // Code the filter calls may free the grid, and this title with it, or
     // the list.
-    const TGoingFlag self(this);
-    const TGoingFlag listed(list);
+    const THeld<TDimFilterItem> self(this);
+    const THeld<TDropDownFilterList> listed(list);
     try {
       TSliceDimValueSource source(safe_slice_dim(), dim_);
       apply_filter_list(list, source, value_index_);
     } catch (...) {
-      if (!self.going() && !listed.going()) TFilterControl::CloseFilter(list, result);
+      if (self && listed) TFilterControl::CloseFilter(list, result);
       throw;
     }
-    if (self.going() || listed.going()) return;
+    if (!self || !listed) return;
   }
   TFilterControl::CloseFilter(list, result);
 }
@@ -418,8 +427,10 @@ bool TFactsListControl::get_filtered() const {
 
 bool TFactsListControl::BeforeOpenFilter() {
   bool allow = true;
+  // The grid's handler may free this list: nothing opens then.
+  const THeld<TFactsListControl> self(this);
   if (grid()->OnBeforeOpenFacts) grid()->OnBeforeOpenFacts(grid(), allow);
-  return allow && TFilterControl::BeforeOpenFilter();
+  return self && allow && TFilterControl::BeforeOpenFilter();
 }
 
 void TFactsListControl::FillFilter(TDropDownFilterList* list) {
@@ -431,7 +442,7 @@ void TFactsListControl::FillFilter(TDropDownFilterList* list) {
   for (int i = 0; i < facts->Count(); ++i) {
     TGridFact* fact = facts->Items(i);
     if (!fact->get_parent_item() || (!show_all && fact->no() < 0)) continue;
-    listed_facts_.push_back(fact);
+    listed_facts_.emplace_back(fact);
     list->InsertValue(list->ValueCount(), fact->get_display_label(),
                       fact->get_visible() ? fs_Visible : fs_FilteredOut);
   }
@@ -440,28 +451,33 @@ void TFactsListControl::FillFilter(TDropDownFilterList* list) {
 
 void TFactsListControl::CloseFilter(TDropDownFilterList* list, int result) {
   if (result == 1) {
-    // Code the facts call may free the grid, and this list with it, or the
-    // drop-down list.
-    const TGoingFlag self(this);
-    const TGoingFlag listed(list);
+    // Code the facts call may free the grid, and this list with it, the
+    // drop-down list, the grid's view or any of the facts; a fact that went
+    // (also while the list was open) is passed over.
+    const THeld<TFactsListControl> self(this);
+    const THeld<TDropDownFilterList> listed(list);
     try {
-      TGridView* view = grid()->get_view();
+      const THeld<TGridView> view(grid()->get_view());
       TOLAPFields::Updating bracket(view->get_facts());
       const int count = std::min(list->ValueCount(), static_cast<int>(listed_facts_.size()));
-      for (int i = 0; i < count; ++i) {
-        TViewFact* fact = listed_facts_[static_cast<size_t>(i)];
+      // The position among the listed facts still there.
+      int at = 0;
+      for (int i = 0; i < count && self && listed; ++i) {
+        const THeld<TViewFact>& fact = listed_facts_[static_cast<size_t>(i)];
+        if (!fact) continue;
         const bool checked = list->Checked(i);
-        if (checked && view->get_active()) {
+        if (checked && view && view->get_active()) {
           if (TCubeFact* cube_fact = fact->get_parent_item()) cube_fact->activate();
         }
-        fact->set_visible(checked);
-        if (order_changed_) fact->SetIndex(i);
+        if (fact) fact->set_visible(checked);
+        if (fact && self && order_changed_) fact->SetIndex(at);
+        ++at;
       }
     } catch (...) {
-      if (!self.going() && !listed.going()) TFilterControl::CloseFilter(list, result);
+      if (self && listed) TFilterControl::CloseFilter(list, result);
       throw;
     }
-    if (self.going() || listed.going()) return;
+    if (!self || !listed) return;
   }
   TFilterControl::CloseFilter(list, result);
 }
@@ -469,9 +485,9 @@ void TFactsListControl::CloseFilter(TDropDownFilterList* list, int result) {
 void TFactsListControl::MoveItem(TDropDownFilterList*, int from, int to) {
   const int n = static_cast<int>(listed_facts_.size());
   if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
-  TViewFact* fact = listed_facts_[static_cast<size_t>(from)];
+  THeld<TViewFact> fact = std::move(listed_facts_[static_cast<size_t>(from)]);
   listed_facts_.erase(listed_facts_.begin() + from);
-  listed_facts_.insert(listed_facts_.begin() + to, fact);
+  listed_facts_.insert(listed_facts_.begin() + to, std::move(fact));
   order_changed_ = true;
 }
 

@@ -18,6 +18,7 @@
 #include "components/grid/filter/filter_bar.h"
 #include "components/grid/filter/filter_buttons.h"
 #include "components/views/view_facts.h"
+#include "platform/classes/held.h"
 
 class TZervaGrid;
 class TGridDim;
@@ -85,6 +86,9 @@ class TDimFilterItem : public TFilterControl {
   // Make or free the button as wanted; the button or null.
   TSpeedButton* order_button();
   TSpeedButton* root_button();
+  // Each while it is made (null before the calls above make it).
+  TSpeedButton* order_button_if_made() const { return order_button_; }
+  TSpeedButton* root_button_if_made() const { return root_button_; }
   const std::vector<int>& value_index() const { return value_index_; }
   // The width the user gave a vertical title by dragging its edge (0 or
   // less: none, the level takes its natural width).
@@ -131,6 +135,8 @@ class TDimFilterItem : public TFilterControl {
   TSliceDim* safe_slice_dim() const;
 
   TGridDim* dim_;
+  // The slice dimension the list was last filled from.
+  THeld<TSliceDim> listed_dim_;
   TSpeedButton* order_button_ = nullptr;  // owned, freed with the item
   TSpeedButton* root_button_ = nullptr;   // owned, freed with the item
   std::vector<int> value_index_;
@@ -146,7 +152,8 @@ class TFactsListControl : public TFilterControl {
   // Facts the list would show (bound ones with ListInactiveFacts, else the
   // active ones).
   int listed_count() const;
-  const std::vector<TViewFact*>& listed_facts() const { return listed_facts_; }
+  // Held: a fact that went while the list was open reads as null.
+  const std::vector<THeld<TViewFact>>& listed_facts() const { return listed_facts_; }
 
   void get_current_props(TColor& color, TFont* font) const override;
   void get_filter_props(TColor& color, TFont* font) const override;
@@ -164,7 +171,7 @@ class TFactsListControl : public TFilterControl {
   void MoveItem(TDropDownFilterList* list, int from, int to) override;
 
  private:
-  std::vector<TViewFact*> listed_facts_;  // not owned
+  std::vector<THeld<TViewFact>> listed_facts_;
   bool order_changed_ = false;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/controls/message_frame.h"
 #include "platform/controls/win_const.h"
 #include "platform/controls/window_system.h"
+#include "platform/classes/held.h"
 #include "platform/rtl/call_out.h"
 #include "support/pvarn/caseless_search.h"
 #include "support/pvarn/utf8.h"
@@ -210,6 +211,10 @@ bool TZervaGrid::locate_dim_value(TSearchDimOptions& options) {
   // The view closed while the search dialog was open (its cube went):
   // nothing is shown to find.
   if (!get_view() || !get_view()->get_active()) return false;
+  // The texts compared come from the application's mapping, and the
+  // messages wait for the user: code that may free the view (or the grid
+  // with it). The search then stops, finding nothing.
+  const THeld<TGridView> view(get_view());
   TViewDim* dim = options.get_dim();
   const TDimAxis axis = dim->get_axis();
   if (axis != da_vertical && axis != da_horizontal) return false;
@@ -217,7 +222,7 @@ bool TZervaGrid::locate_dim_value(TSearchDimOptions& options) {
   if (!sdim) TCubeField::bad_parent();
   const int level = sdim->get_position();
   TGridAxis* grid_axis = get_axis(axis);
-  TViewAxis* view_axis = get_view()->get_axis(axis);
+  TViewAxis* view_axis = view->get_axis(axis);
   const int length = view_axis->get_length();
   const int per_section = grid_axis->get_cells_per_section();
   const int current = std::max(0, grid_axis->get_current_cell() / per_section);
@@ -226,12 +231,16 @@ bool TZervaGrid::locate_dim_value(TSearchDimOptions& options) {
                                  (options.flags & sdoMatchCase) == 0);
 
   // Walks from start towards end (not reaching it) member by member; the
-  // section of the first match, or -1.
+  // section of the first match, or -1 (also once the view went).
   const auto walk = [&](int start, int end) {
     for (int i = start; i >= 0 && i < length && (backward ? i > end : i < end);) {
       const TViewAxisSection section(view_axis, i);
       const bool has_member = section.get_drill_down_level() >= level;
-      if (has_member && matches(section.get_display_text(level))) return i;
+      if (has_member) {
+        const bool found = matches(section.get_display_text(level));
+        if (!view) return -1;
+        if (found) return i;
+      }
       const std::pair<int, int> extent = has_member ? section.Extent(level) : std::pair<int, int>{i, i + 1};
       i = backward ? extent.first - 1 : extent.second;
     }
@@ -243,7 +252,7 @@ bool TZervaGrid::locate_dim_value(TSearchDimOptions& options) {
     int first = std::max(0, grid_axis->first_cell() - current_cell + target);
     first = std::min(first - first % per_section, target);
     grid_axis->set_first_cell(first);
-    grid_axis->set_current_cell(target);
+    if (view) grid_axis->set_current_cell(target);
     return true;
   };
 
@@ -266,6 +275,7 @@ bool TZervaGrid::locate_dim_value(TSearchDimOptions& options) {
   if (start >= 0 && start <= length) {
     const int found = walk(start, end);
     if (found >= 0) return show(found);
+    if (!view) return false;
   }
 
   const HWND owner = search_form_ && search_form_->Visible() && search_form_->HandleAllocated()
@@ -275,10 +285,12 @@ bool TZervaGrid::locate_dim_value(TSearchDimOptions& options) {
   const int wrap_start = backward ? length - 1 : 0;
   if (!(options.flags & sdoWrapped) && current != wrap_start && length > 0) {
     const AnsiString question = Zervacube::LocalizeTextMessage(backward ? TXT_G_SEARCH_F_BEGINNING : TXT_G_SEARCH_F_END);
-    if (MessageBoxA(owner, question.c_str(), caption.c_str(), MB_ICONINFORMATION | MB_YESNO) != IDYES) return false;
+    if (MessageBoxA(owner, question.c_str(), caption.c_str(), MB_ICONINFORMATION | MB_YESNO) != IDYES || !view)
+      return false;
     options.flags |= sdoWrapped;
     const int found = walk(wrap_start, backward ? last : first);
     if (found >= 0) return show(found);
+    if (!view) return false;
   }
   MessageBoxA(owner, Zervacube::LocalizeTextMessage(TXT_G_SEARCH_FINISHED).c_str(), caption.c_str(), MB_ICONINFORMATION | MB_OK);
   return false;

@@ -2,11 +2,13 @@
 // row, above the row headers), of the facts list, and of the two scrollers
 // that scroll titles which do not fit.
 #include <algorithm>
+#include <vector>
 
 #include "components/grid/pivot_grid/dim_filter_item.h"
 #include "components/grid/pivot_grid/dim_scroller.h"
 #include "components/grid/pivot_grid/grid_axis.h"
 #include "components/grid/pivot_grid/grid_view.h"
+#include "components/grid/pivot_grid/title_walk.h"
 #include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/views/slice_dims.h"
 #include "components/views/zerva_slice.h"
@@ -32,7 +34,7 @@ class TTitleLock {
 dim_scroller_t* TZervaGrid::dim_scroller(TDimAxis axis, bool create) {
   dim_scroller_t*& scroller = dim_scrollers_[axis == da_outside ? 0 : 1];
   if (!scroller && create) {
-    scroller = new dim_scroller_t(this);
+    scroller = MakePart<dim_scroller_t>(this);
     scroller->OnClick = TUDClickEvent(this, &TZervaGrid::OnScrollerDim);
   }
   return scroller;
@@ -56,13 +58,17 @@ void TZervaGrid::UpdateFieldPositions() {
   };
   const bool list_visible = is_facts_list_visible();
   if (list_visible) {
-    facts_list_->SetBounds(points[2].x, points[2].y, facts_list_->Width(), facts_list_->Height());
-    facts_list_->ResetWidth();
-    points[2].x = facts_list_->Width() + 5;
-    facts_list_->Show();
+    TitleWork(this, facts_list_, [&] {
+      facts_list_->SetBounds(points[2].x, points[2].y, facts_list_->Width(), facts_list_->Height());
+      facts_list_->ResetWidth();
+      points[2].x = facts_list_->Width() + 5;
+      facts_list_->Show();
+    });
   } else if (facts_list_) {
-    facts_list_->Hide();
-    facts_list_->SetLeft(-1000);
+    TitleWork(this, facts_list_, [&] {
+      facts_list_->Hide();
+      facts_list_->SetLeft(-1000);
+    });
   }
   const TPoint horz_start = points[1];
   const TPoint outside_start = points[2];
@@ -73,60 +79,57 @@ void TZervaGrid::UpdateFieldPositions() {
     UpdateDimScroller(da_horizontal, points[1].x);
   }
   if (dim_offset(da_outside) == 0 && dim_offset(da_horizontal) == 0) return;
-  int x[2] = {horz_start.x, list_visible ? facts_list_->Width() + 5 : outside_start.x};
-  TGridDims* dims = get_view()->get_dims();
+  int x[2] = {horz_start.x, list_visible && facts_list_ ? facts_list_->Width() + 5 : outside_start.x};
   const TDimAxis axes[2] = {da_horizontal, da_outside};
   for (int a = 0; a < 2; ++a) {
-    dim_scroller_t* scroller = dim_scroller(axes[a], false);
-    if (!scroller) continue;
-    const int width = dims->get_axis_current_width(axes[a]);
-    for (int i = 0; i < width; ++i) {
-      TDimFilterItem* item = static_cast<TGridDim*>(dims->GetDim(axes[a], i))->get_control();
-      if (!item->Visible()) continue;
-      if (i < scroller->Position()) {
-        item->Hide();
-      } else {
-        item->SetLeft(x[a]);
-        x[a] = grid_extent(int64_t{x[a]} + item->Width());
-      }
-    }
+    if (!dim_scroller(axes[a], false)) continue;
+    TGridDims* dims = get_view()->get_dims();
+    ForEachTitle(this, AxisDims(dims, axes[a], dims->get_axis_current_width(axes[a])),
+                 [&](TGridDim*, TDimFilterItem* item, size_t i) {
+                   dim_scroller_t* scroller = dim_scroller(axes[a], false);
+                   if (!scroller || !item->Visible()) return;
+                   if (static_cast<int>(i) < scroller->Position()) {
+                     item->Hide();
+                   } else {
+                     item->SetLeft(x[a]);
+                     x[a] = grid_extent(int64_t{x[a]} + item->Width());
+                   }
+                 });
   }
 }
 
 void TZervaGrid::UpdateDimPositions(TPoint points[3]) {
-  TGridView* view = get_view();
-  TGridDims* dims = view->get_dims();
   bool all_invisible = true;
-  for (int i = 0; i < dims->Count(); ++i) {
-    TGridDim* dim = dims->Items(i);
-    if (dim->get_axis() == da_invisible) {
-      TDimFilterItem* item = dim->get_control();
-      item->Hide();
-      item->SetLeft(-item->Width());
-    } else {
+  std::vector<TGridDim*> invisible;
+  for (TGridDim* dim : AllDims(get_view()->get_dims())) {
+    if (dim->get_axis() == da_invisible)
+      invisible.push_back(dim);
+    else
       all_invisible = false;
-    }
   }
+  ForEachTitle(this, invisible, [](TGridDim*, TDimFilterItem* item, size_t) {
+    item->Hide();
+    item->SetLeft(-item->Width());
+  });
   if (all_invisible) return;
   const int limits[3] = {get_axis(da_vertical)->get_axis_width(), get_axis(da_horizontal)->get_axis_width(),
                          allow_dim_outside_ ? 127 : 0};
   TGridAxis* v = get_axis(da_vertical);
   for (TDimAxis axis : {da_vertical, da_horizontal, da_outside}) {
     const int a = axis_index(axis);
-    const int width = dims->get_axis_current_width(axis);
-    for (int i = 0; i < width; ++i) {
-      TDimFilterItem* item = static_cast<TGridDim*>(dims->GetDim(axis, i))->get_control();
-      if (i >= limits[a]) {
-        item->Hide();
-        continue;
-      }
-      // Measuring and placing it call code that may free it.
-      const TGoingFlag item_going(item);
-      const int w = axis == da_vertical ? v->GetLevelSize(i) : item->get_title_width(true);
-      if (!item_going.going()) item->SetBounds(points[a].x, points[a].y, w, item->Height());
-      points[a].x = grid_extent(int64_t{points[a].x} + w);
-      if (!item_going.going()) item->Show();
-    }
+    TGridDims* dims = get_view()->get_dims();
+    ForEachTitle(this, AxisDims(dims, axis, dims->get_axis_current_width(axis)),
+                 [&](TGridDim*, TDimFilterItem* item, size_t at) {
+                   const int i = static_cast<int>(at);
+                   if (i >= limits[a]) {
+                     item->Hide();
+                     return;
+                   }
+                   const int w = axis == da_vertical ? v->GetLevelSize(i) : item->get_title_width(true);
+                   item->SetBounds(points[a].x, points[a].y, w, item->Height());
+                   points[a].x = grid_extent(int64_t{points[a].x} + w);
+                   item->Show();
+                 });
   }
 }
 
@@ -171,21 +174,24 @@ void TZervaGrid::update_scrollers_on_size() {
   int outside_end = f[gfOutsideBar].Left + (is_facts_list_visible() ? facts_list_->Width() + 5 : 0);
   int horz_end = f[gfHorzAxis].Left;
   int outside_items = 0, horz_items = 0;
-  TGridView* view = get_view();
-  TGridDims* dims = view->get_dims();
-  const int drill = view->get_horizontal_axis()->get_drill_down_level();
-  for (int i = 0; i < dims->Count(); ++i) {
-    TGridDim* dim = dims->Items(i);
+  const int drill = get_view()->get_horizontal_axis()->get_drill_down_level();
+  std::vector<TGridDim*> horz, outside;
+  for (TGridDim* dim : AllDims(get_view()->get_dims())) {
     TSliceDim* sd = dim->get_parent_item();
     const TDimAxis axis = dim->get_axis();
-    if (axis == da_horizontal && sd && sd->get_position() <= drill) {
-      horz_end = grid_extent(int64_t{horz_end} + dim->get_control()->get_title_width(true));
-      ++horz_items;
-    } else if (axis == da_outside && allow_dim_outside_) {
-      outside_end = grid_extent(int64_t{outside_end} + dim->get_control()->get_title_width(true));
-      ++outside_items;
-    }
+    if (axis == da_horizontal && sd && sd->get_position() <= drill)
+      horz.push_back(dim);
+    else if (axis == da_outside && allow_dim_outside_)
+      outside.push_back(dim);
   }
+  ForEachTitle(this, horz, [&](TGridDim*, TDimFilterItem* item, size_t) {
+    horz_end = grid_extent(int64_t{horz_end} + item->get_title_width(true));
+    ++horz_items;
+  });
+  ForEachTitle(this, outside, [&](TGridDim*, TDimFilterItem* item, size_t) {
+    outside_end = grid_extent(int64_t{outside_end} + item->get_title_width(true));
+    ++outside_items;
+  });
   if (f[gfOutsideBar].Right < outside_end && outside_items > 1)
     update_dim_scroller(da_outside, -1, 1, f[gfOutsideBar].Right, f[gfOutsideBar].Top);
   else

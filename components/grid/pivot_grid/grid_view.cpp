@@ -167,7 +167,7 @@ TGridDim::TGridDim(TCollection* collection) : TViewDim(collection) {}
 TGridDim::~TGridDim() { FreeAndNil(control_); }
 
 TDimFilterItem* TGridDim::get_control() {
-  if (!control_) control_ = new TDimFilterItem(this);
+  if (!control_) control_ = MakePart<TDimFilterItem>(this);
   return control_;
 }
 

@@ -1,11 +1,13 @@
 // Column widths of the pivot grid's facts, level widths of its vertical
 // header, and the visibility of the facts list and the facts heading.
 #include <algorithm>
+#include <vector>
 
 #include "components/foundation/symbol_bitmap.h"
 #include "components/grid/pivot_grid/dim_filter_item.h"
 #include "components/grid/pivot_grid/grid_axis.h"
 #include "components/grid/pivot_grid/grid_view.h"
+#include "components/grid/pivot_grid/title_walk.h"
 #include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/views/dims_filter.h"
 #include "components/views/slice_dims.h"
@@ -105,15 +107,14 @@ void TZervaGrid::update_inactive_widths() {
 }
 
 void TZervaGrid::update_dimheader_widths() {
-  TGridView* view = get_view();
   const int levels = get_axis(da_vertical)->get_axis_width();
   vdim_widths();
   if (static_cast<int>(level_widths_.size()) < levels) level_widths_.resize(levels, 0);
-  for (int i = 0; i < levels; ++i) {
-    auto* dim = static_cast<TGridDim*>(view->get_dims()->GetDim(da_vertical, i));
-    TDimFilterItem* item = dim->get_control();
-    level_widths_[i] = item->user_width() > 0 ? item->user_width() : item->get_title_width(true);
-  }
+  ForEachTitle(this, AxisDims(get_view()->get_dims(), da_vertical, levels),
+               [&](TGridDim*, TDimFilterItem* item, size_t i) {
+                 const int width = item->user_width() > 0 ? item->user_width() : item->get_title_width(true);
+                 if (i < level_widths_.size()) level_widths_[i] = width;
+               });
 }
 
 int TZervaGrid::update_vdim_widths() {
@@ -140,11 +141,9 @@ int TZervaGrid::update_vdim_widths() {
 void TZervaGrid::update_active_widths() {
   const int t = update_vdim_widths();
   TGridView* view = get_view();
-  TGridFacts* facts = view->get_facts();
-  const int n = facts->visible_count();
   TGridAxis* h = get_axis(da_horizontal);
   int w = 0;
-  if (h->get_axis_width() != 0 && n < 2) {
+  if (h->get_axis_width() != 0 && view->get_facts()->visible_count() < 2) {
     TViewAxis* axis = view->get_horizontal_axis();
     w = CalcDataWidth(view->get_dims()->GetDim(da_horizontal, axis->get_drill_down_level()),
                       get_element(veDimValue)->get_font()) +
@@ -152,12 +151,21 @@ void TZervaGrid::update_active_widths() {
     if (axis->get_roll_up_level() < -1) w += glyph_room(&glyphs_);
   }
   w = std::max(w, t);
+  // The texts measured come from the application's mapping, which may change
+  // the facts shown, and so may each width set: the facts shown now, each
+  // while it is there.
+  TGridFacts* facts = get_view()->get_facts();
+  const int n = facts->visible_count();
   if (is_facts_heading_visible() && n > 1) widest_column_ = w;
+  std::vector<TGridFact*> shown;
+  shown.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) shown.push_back(static_cast<TGridFact*>(facts->get_visible_item(i)));
   int64_t rest = w;  // facts as wide as a stored MinWidth allows add up past int
-  TGridFact* last_changed = nullptr;
-  for (int i = 0; i < n; ++i) {
-    auto* fact = static_cast<TGridFact*>(facts->get_visible_item(i));
-    if (update_auto_width(fact, true)) last_changed = fact;
+  THeld<TGridFact> last_changed;
+  for (TGridFact* fact : Living(shown)) {
+    const THeld<TGridFact> held(fact);
+    if (update_auto_width(fact, true) && held) last_changed = fact;
+    if (!held) continue;
     widest_column_ = std::max(widest_column_, fact->get_width());
     rest -= fact->get_width();
   }
@@ -195,19 +203,15 @@ bool TZervaGrid::is_facts_heading_visible() {
 }
 
 void TZervaGrid::update_dim_caption() {
-  TGridView* view = get_view();
-  TGridDims* dims = view->get_dims();
-  for (int i = 0; i < dims->Count(); ++i) {
-    TGridDim* dim = dims->Items(i);
-    TDimFilterItem* item = dim->get_control();
+  ForEachTitle(this, AllDims(get_view()->get_dims()), [&](TGridDim* dim, TDimFilterItem* item, size_t) {
     item->UpdateProperties();
-    if (view->get_active() && dim->get_axis() != da_vertical)
+    if (get_view()->get_active() && dim->get_axis() != da_vertical)
       item->SetWidth(std::max(item->Width(), item->get_title_width(true)));
-  }
+  });
 }
 
 void TZervaGrid::UpdateDimProp() {
-  TGridDims* dims = get_view()->get_dims();
-  for (int i = dims->Count() - 1; i >= 0; --i) dims->Items(i)->get_control()->UpdateProperties();
-  if (facts_list_) facts_list_->UpdateProperties();
+  ForEachTitle(this, AllDims(get_view()->get_dims(), true),
+               [](TGridDim*, TDimFilterItem* item, size_t) { item->UpdateProperties(); });
+  if (facts_list_) TitleWork(this, facts_list_, [&] { facts_list_->UpdateProperties(); });
 }

@@ -37,7 +37,7 @@ void title_list_ok(Scene& s) {
   TDropDownFilterList* list = item->filter_list();
   const TGoingFlag list_went(list);
   headless::click(headless::screen_point(list->filter_list(), 3, 3));
-  if (!list_went.going()) headless::click(middle_of(list->button(5)));
+  if (!list_went.going() && list->button(5)) headless::click(middle_of(list->button(5)));
 }
 
 // Opens the facts list, unchecks its first fact and presses OK.
@@ -49,7 +49,7 @@ void facts_list_ok(Scene& s) {
   TDropDownFilterList* list = facts->filter_list();
   const TGoingFlag list_went(list);
   headless::click(headless::screen_point(list->filter_list(), 3, 3));
-  if (!list_went.going()) headless::click(middle_of(list->button(5)));
+  if (!list_went.going() && list->button(5)) headless::click(middle_of(list->button(5)));
 }
 
 // Item tag of the dimension menu, chosen over the title of dim.
@@ -158,12 +158,17 @@ std::vector<const TObject*> on_grid_view_dim(Scene& s) {
   return {view, view->get_dims()->Find("A", false)};
 }
 
+std::vector<Action> with_list_actions(std::vector<Action> actions) {
+  AddListActions(actions);
+  return actions;
+}
+
 }  // namespace
 }  // namespace doing
 
 const std::vector<Action>& Actions() {
   using namespace doing;
-  static const std::vector<Action> actions = {
+  static const std::vector<Action> actions = with_list_actions({
       // Input.
       input("click_data_cell", [](Scene& s) { headless::click(data_cell(s.grid, 1, 1)); }),
       input("double_click_data_cell", [](Scene& s) { headless::double_click(data_cell(s.grid, 1, 1)); }),
@@ -243,7 +248,7 @@ const std::vector<Action>& Actions() {
       call("editor_ok", on(&Scene::editor), [](Scene& s) { s.editor->Execute(); }),
       call("show_statistic", on(&Scene::grid), [](Scene& s) { s.grid->ShowStatistic(); }),
       call("draw_chart", on(&Scene::chart), draw_chart),
-  };
+  });
   return actions;
 }
 

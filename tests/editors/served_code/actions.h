@@ -31,5 +31,7 @@ struct Action {
 };
 
 const std::vector<Action>& Actions();
+// The drop-down lists' keys, type-ahead, buttons and mask, added to actions.
+void AddListActions(std::vector<Action>& actions);
 
 }  // namespace served_code

@@ -36,6 +36,11 @@ Role title_role(const char* name, const char* dim) {
   return {name, [dim](Scene& s) -> TComponent* { return title(s, dim); }};
 }
 
+std::vector<Role> with_part_roles(std::vector<Role> roles) {
+  AddPartRoles(roles);
+  return roles;
+}
+
 TComponent* facts_list(Scene& s) { return s.alive(s.grid) ? s.grid->facts_list() : nullptr; }
 
 // The drop-down list of a title or of the facts list, while one is made.
@@ -63,7 +68,7 @@ TComponent* front_window(Scene& s) {
 
 const std::vector<Role>& Roles() {
   using namespace found;
-  static const std::vector<Role> roles = {
+  static const std::vector<Role> roles = with_part_roles({
       part("form", &Scene::form),
       part("records", &Scene::records),
       part("source", &Scene::source),
@@ -91,7 +96,7 @@ const std::vector<Role>& Roles() {
       part("button", &Scene::button),
       part("dialog", &Scene::dialog),
       {"front_window", front_window},
-  };
+  });
   return roles;
 }
 

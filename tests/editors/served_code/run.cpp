@@ -99,7 +99,7 @@ void note_call_out(void* context) {
   for (HWND top : window_system::top_level_windows())
     if (const TWinControl* form = FindControl(top)) add_owned(form, c->count->classes);
   std::vector<bool> present;
-  for (const Role& role : Roles()) present.push_back(role.find(*c->scene) != nullptr);
+  for (const Role& role : Roles()) present.push_back(role.found(*c->scene) != nullptr);
   c->count->present.push_back(std::move(present));
   // A process forked while a form is read could never take the lock its
   // reading holds.
@@ -120,17 +120,14 @@ struct Freeing {
 
 void free_now(Scene& scene, Freeing& f) {
   f.reached = true;
-  TComponent* target = f.role->find(scene);
+  TObject* target = f.role->found(scene);
   if (!target) return;
   // Said before the free, so that a sanitizer report that follows names it.
   std::fprintf(stderr, "freeing %s (%s) with %s at call out %d\n", f.role->name, target->ClassName().c_str(),
                f.use_delete ? "delete" : "Free", f.at);
   if (!f.action->by_message) f.went = std::make_unique<TFreedForOperation>(target, f.action->serves(scene));
   f.freed = true;
-  if (f.use_delete)
-    delete target;
-  else
-    target->Free();
+  f.role->free(target, f.use_delete);
   if (f.went) f.went->freed();
 }
 

@@ -117,8 +117,23 @@ std::string WhatWasThrown(std::exception_ptr thrown);
 struct Role {
   const char* name;
   std::function<TComponent*(Scene&)> find;
+  // A collection item instead (find is null then): a row takes it out
+  // through its collection's Delete where a component is freed with Free(),
+  // and deletes it where a component is deleted.
+  std::function<TCollectionItem*(Scene&)> find_item = nullptr;
+
+  // What the role finds now (either kind), null when nothing.
+  TObject* found(Scene& scene) const;
+  // Frees or takes out target (found()'s), with delete when use_delete.
+  void free(TObject* target, bool use_delete) const;
 };
 const std::vector<Role>& Roles();
+// The role of that name (the roles' own finders build on each other).
+const Role& RoleNamed(const char* name);
+// The parts the library builds for the titles (their buttons, the open
+// drop-down list's parts) and the collection items the application may
+// delete (a fact of the grid's view, a slice dimension), added to roles.
+void AddPartRoles(std::vector<Role>& roles);
 
 // The classes of the components the scene holds, the transient ones (drop-
 // down lists, dialogs a run opens) with them.
