@@ -88,13 +88,15 @@ void free_at(void* context) {
   auto* f = static_cast<Freeing*>(context);
   if (++f->calls != f->at) return;
   f->reached = true;
-  TComponent* target = f->role->find(*f->scene);
+  TObject* target = f->role->find(*f->scene);
   if (!target) return;
   // Said before the free, so that a sanitizer report that follows names it.
   std::fprintf(stderr, "freeing %s (%s) with %s at call out %d\n", f->role->name, target->ClassName().c_str(),
-               f->use_delete ? "delete" : "Free", f->at);
+               f->use_delete ? "delete" : f->role->remove ? "its collection" : "Free", f->at);
   f->freed = true;
-  if (f->use_delete)
+  if (f->role->remove)
+    f->role->remove(target, f->use_delete);
+  else if (f->use_delete)
     delete target;
   else
     target->Free();

@@ -25,6 +25,7 @@
 #include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
 #include "editors/header_footer_editor.h"
+#include "editors/page_container.h"
 #include "components/foundation/stopwatch.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/form.h"
@@ -68,6 +69,10 @@ class Scene {
 
   // What left the input the user gave inside a modal dialog ("": nothing).
   std::string escaped;
+  // What the user does in an editor's dialog once the timer ticked, and
+  // how the dialog ends (null: a new height for the header, then OK). It
+  // does nothing more once the dialog went.
+  std::function<TModalResult(Zervaeditors::TfrmPageContainer*)> in_editor;
 
   // A file name of the row's own, with extension ext (removed with the
   // scene).
@@ -88,11 +93,16 @@ class Scene {
 // message, a call out's ending, or another exception.
 std::string WhatWasThrown(std::exception_ptr thrown);
 
-// A component a row may free: found in the scene as the row's call out
-// returns (null when it is not there then).
+// A component a row may free, or an item of a collection it may remove
+// (a rule, a style): found in the scene as the row's call out returns (null
+// when it is not there then).
 struct Role {
   const char* name;
-  std::function<TComponent*(Scene&)> find;
+  std::function<TObject*(Scene&)> find;
+  // How an item leaves (null: a component, freed with Free() or delete):
+  // a row's Free removes it through its collection's API, its delete
+  // deletes it.
+  std::function<void(TObject* item, bool use_delete)> remove = nullptr;
 };
 const std::vector<Role>& Roles();
 
