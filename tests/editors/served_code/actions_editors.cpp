@@ -62,23 +62,30 @@ class User {
     if (TfrmPageContainer* dialog = dialog_) press(dialog->*control);
   }
   void press(TControl* control) {
-    if (there() && control && control->Enabled()) headless::click(grid_points::middle_of(control));
+    if (there() && usable(control)) headless::click(grid_points::middle_of(control));
   }
   // Picks row of a list box or combo box as the user does: the focus, then
   // the keys that move to it.
   void pick(TWinControl* list, int row) {
-    if (!there() || !list) return;
+    if (!there() || !usable(list)) return;
     list->SetFocus();
     if (!there()) return;
     headless::press_key(VK_HOME);
     for (int i = 0; i < row && there(); ++i) headless::press_key(VK_DOWN);
   }
   void type(TCustomEdit* edit, const char* text) {
-    if (!there() || !edit || !edit->Enabled()) return;
+    if (!there() || !usable(edit)) return;
     edit->SetFocus();
     if (!there()) return;
     edit->SelectAll();
     headless::type_text(text);
+  }
+
+  // Shown and enabled, as a user sees it (a page that forgot what it
+  // showed hides and disables its controls).
+  static bool usable(TControl* control) {
+    if (auto* window = dynamic_cast<TWinControl*>(control)) return window->CanFocus();
+    return control && control->Visible() && control->Enabled() && usable(control->Parent());
   }
 
   // How the dialog ended: Cancel once it went.
