@@ -431,6 +431,7 @@ TEST_F(StyleEditorsTest, PagesForgetWhatCodeRemovedWhileTheyWereOpen) {
     EXPECT_EQ(rules->current_rule(), nullptr);
     EXPECT_EQ(items(rules->RuleList->Items()), std::vector<AnsiString>{second->GetDisplayName()});
     EXPECT_FALSE(rules->rule_editor()->Visible());
+    picture(d, "styles_and_rules_rule_gone");
     click(rules->bnAdd);
     EXPECT_EQ(sheet->get_rules().Count(), 2);
 

@@ -7,6 +7,7 @@
 #include "editors/style_holder_editor_frame.h"
 #include "editors/styles_and_rules_editor.h"
 #include "editors/stylesheet_editor_frame.h"
+#include "platform/classes/held.h"
 #include "platform/controls/window_system.h"
 
 namespace served_code {
@@ -28,7 +29,8 @@ T* owned(Scene& s) {
 template <class T>
 T* open_page() {
   for (HWND top : window_system::top_level_windows())
-    if (auto* dialog = dynamic_cast<Zervaeditors::TfrmPageContainer*>(FindControl(top)))
+    if (auto* dialog = dynamic_cast<Zervaeditors::TfrmPageContainer*>(FindControl(top));
+        dialog && THeld<Zervaeditors::TfrmPageContainer>(dialog))
       for (int i = 0; i < dialog->page_count(); ++i)
         if (auto* page = dynamic_cast<T*>(dialog->page(i))) return page;
   return nullptr;
@@ -90,13 +92,13 @@ void remove_style(TObject* item, bool use_delete) {
 std::vector<Role> EditorRoles() {
   using namespace found_editors;
   return {
-      {"stylesheet", [](Scene& s) -> TObject* { return owned<TZervaStylesheet>(s); }},
-      {"style_holder", [](Scene& s) -> TObject* { return owned<TZervaStyleHolder>(s); }},
-      {"rules_editor", [](Scene& s) -> TObject* { return owned<Zervaeditors::TStylesAndRulesEditor>(s); }},
-      {"page_rule", page_rule, remove_rule},
-      {"other_rule", other_rule, remove_rule},
-      {"page_style", page_style, remove_style},
-      {"other_style", other_style, remove_style},
+      {"stylesheet", [](Scene& s) -> TComponent* { return owned<TZervaStylesheet>(s); }},
+      {"style_holder", [](Scene& s) -> TComponent* { return owned<TZervaStyleHolder>(s); }},
+      {"rules_editor", [](Scene& s) -> TComponent* { return owned<Zervaeditors::TStylesAndRulesEditor>(s); }},
+      {"page_rule", nullptr, page_rule, remove_rule},
+      {"other_rule", nullptr, other_rule, remove_rule},
+      {"page_style", nullptr, page_style, remove_style},
+      {"other_style", nullptr, other_style, remove_style},
   };
 }
 

@@ -69,7 +69,7 @@ void note_call_out(void* context) {
   for (HWND top : window_system::top_level_windows())
     if (const TWinControl* form = FindControl(top)) add_owned(form, c->count->classes);
   std::vector<bool> present;
-  for (const Role& role : Roles()) present.push_back(role.find(*c->scene) != nullptr);
+  for (const Role& role : Roles()) present.push_back(Found(role, *c->scene) != nullptr);
   c->count->present.push_back(std::move(present));
 }
 
@@ -88,7 +88,7 @@ void free_at(void* context) {
   auto* f = static_cast<Freeing*>(context);
   if (++f->calls != f->at) return;
   f->reached = true;
-  TObject* target = f->role->find(*f->scene);
+  TObject* target = Found(*f->role, *f->scene);
   if (!target) return;
   // Said before the free, so that a sanitizer report that follows names it.
   std::fprintf(stderr, "freeing %s (%s) with %s at call out %d\n", f->role->name, target->ClassName().c_str(),

@@ -188,6 +188,10 @@ void Scene::bind_every_event(TComponent* component) {
   }
 }
 
+TObject* Found(const Role& role, Scene& scene) {
+  return role.find_item ? role.find_item(scene) : role.find(scene);
+}
+
 std::string WhatWasThrown(std::exception_ptr thrown) {
   try {
     std::rethrow_exception(thrown);

@@ -93,17 +93,19 @@ class Scene {
 // message, a call out's ending, or another exception.
 std::string WhatWasThrown(std::exception_ptr thrown);
 
-// A component a row may free, or an item of a collection it may remove
-// (a rule, a style): found in the scene as the row's call out returns (null
-// when it is not there then).
+// A component a row may free: found in the scene as the row's call out
+// returns (null when it is not there then).
 struct Role {
   const char* name;
-  std::function<TObject*(Scene&)> find;
-  // How an item leaves (null: a component, freed with Free() or delete):
-  // a row's Free removes it through its collection's API, its delete
-  // deletes it.
+  std::function<TComponent*(Scene&)> find;
+  // Or an item of a collection (a rule, a style), found in place of a
+  // component, which a row's Free removes through its collection's API
+  // (remove(item, false)) and its delete deletes (remove(item, true)).
+  std::function<TObject*(Scene&)> find_item = nullptr;
   std::function<void(TObject* item, bool use_delete)> remove = nullptr;
 };
+// What role finds in scene: its component or its item (null: none).
+TObject* Found(const Role& role, Scene& scene);
 const std::vector<Role>& Roles();
 
 // The classes of the components the scene holds, the transient ones (drop-

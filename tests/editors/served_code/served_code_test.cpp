@@ -5,7 +5,9 @@
 // For each action, a first run in a fresh scene counts the call outs that
 // fire (g_call_outs.observer) and notes which components are there as each
 // returns. Each row is then one call out k, one component c there at k and
-// one way to free it (Free() or delete): in a child process forked from a
+// one way to free it (Free() or delete; an item of a collection, a rule or
+// a style an editor's page shows, is removed through its collection's API
+// or deleted): in a child process forked from a
 // fresh scene (made once for the action's rows, so each child starts from
 // it untouched), c is freed as call out k returns, then the rest of the
 // scene is freed. A row fails on any sanitizer report (the sanitizer build
