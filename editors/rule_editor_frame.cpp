@@ -311,10 +311,11 @@ void TRuleEditorFrame::StyleNameChange(TObject*) {
     fill_style_list(kept, rule ? rule->stylesheet() : nullptr);
     return;
   }
-  TZervaStyle* style = chosen;
-  working_->set_style(style);
-  listen_to(style);
-  show_style_sample(StyleTestPanel, style);
+  working_->set_style(chosen);
+  // Code told of the change may have freed the style: the working rule,
+  // which holds it weakly, says what is left.
+  listen_to(working_->get_style());
+  show_style_sample(StyleTestPanel, working_->get_style());
   rule_changed();
 }
 
