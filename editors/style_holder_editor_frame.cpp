@@ -169,11 +169,9 @@ void TStyleHolderEditorFrame::AddClick(TObject*) {
       name = "ZervaStyle" + IntToStr(n);
       if (!holder_->find(name)) break;
     }
-    TZervaStyle* added = holder_->add(name);
-    // The style goes with the holder, which code told of the new style may
-    // have freed.
-    holder_.needed();
-    current_ = added;
+    holder_->add(name);
+    // Code told of the new style may have freed the holder, or the style.
+    current_ = holder_.needed()->find(name);
     mark_object_changed();
     update_cl_pp();
     if (editor_->StyleNameEdit->CanFocus()) editor_->StyleNameEdit->SetFocus();

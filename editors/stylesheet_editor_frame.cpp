@@ -159,11 +159,13 @@ void TStylesheetEditorFrame::update_cl_object() {
 void TStylesheetEditorFrame::AddClick(TObject*) {
   if (!forget_gone() || !rule_editor_->query_leave_rule() || !forget_gone()) return;
   TUpdateLock lock(this);
-  auto* added = static_cast<TStyleRule*>(stylesheet_->get_rules().TCollection::Add());
-  // The rule goes with the stylesheet, which code told of the new rule may
-  // have freed.
-  stylesheet_.needed();
-  current_ = added;
+  const TCollectionItem* added = stylesheet_->get_rules().TCollection::Add();
+  // Code told of the new rule may have freed the stylesheet, or the rule:
+  // it is current only while the stylesheet still lists it.
+  TStyleRulesCollection& rules = stylesheet_.needed()->get_rules();
+  current_ = nullptr;
+  for (int i = 0; i < rules.Count(); ++i)
+    if (static_cast<const TCollectionItem*>(rules.get_item(i)) == added) current_ = rules.get_item(i);
   mark_object_changed();
   update_cl_pp();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/classes/held.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
 
@@ -152,8 +153,10 @@ void TCollection::insert_item(TCollectionItem* item) {
   items_.push_back(item);
   item->collection_ = this;
   item->id_ = next_id_++;
+  const THeld<TCollection> self(this);
   Notify(item, cnAdded);
-  Changed();
+  // Code told of it may have freed the collection (and the item with it).
+  if (self) Changed();
 }
 
 void TCollection::remove_item(TCollectionItem* item) {
