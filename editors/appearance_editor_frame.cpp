@@ -24,7 +24,6 @@ void TAppearanceEditorFrame::SetAutoSave(bool value) {
 
 bool TAppearanceEditorFrame::can_edit_object(TObject* object) {
   fact_ = dynamic_cast<TViewFact*>(object);
-  appearance_ = fact_ ? fact_->get_appearance() : nullptr;
   return fact_ != nullptr;
 }
 
@@ -39,7 +38,10 @@ void TAppearanceEditorFrame::prepare_frame() {
   Constraints()->SetMinHeight(editor_->Height());
 }
 
-void TAppearanceEditorFrame::update_cl_pp() { editor_->load_style(appearance_); }
+void TAppearanceEditorFrame::update_cl_pp() {
+  TViewFact* fact = fact_;
+  editor_->load_style(fact ? fact->get_appearance() : nullptr);
+}
 
 void TAppearanceEditorFrame::update_cl_object() {
   if (!editor_->query_leave()) throw EAbort("");

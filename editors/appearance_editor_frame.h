@@ -1,10 +1,12 @@
 // TAppearanceEditorFrame: the page of the styles-and-rules editor that edits
 // the appearance style of a view fact in an embedded style editor without
 // title field (style_frame.h). The page owns the editor; the fact and its
-// style belong to the view.
+// style belong to the view, whose code may free the fact while the page is
+// open: the page then shows and writes nothing.
 #pragma once
 
 #include "editors/prop_frame_base.h"
+#include "platform/classes/held.h"
 
 class TViewFact;
 class TZervaStyle;
@@ -34,8 +36,7 @@ class TAppearanceEditorFrame : public TframeCLPropBase {
   void style_applied(TObject* sender);
 
   TStyleEditFrame* editor_ = nullptr;
-  TZervaStyle* appearance_ = nullptr;
-  TViewFact* fact_ = nullptr;
+  THeld<TViewFact> fact_;
 };
 
 }  // namespace Zervaeditors

@@ -15,6 +15,7 @@
 #include "components/foundation/forms/zerva_base_frame.h"
 #include "components/foundation/weak_reference.h"
 #include "components/views/zerva_condition.h"
+#include "platform/classes/held.h"
 
 namespace Zervaeditors {
 
@@ -48,15 +49,18 @@ class TConditionPartEditor : public Zervautils::form_localizer_t<Zervacube::TZer
   void rule_changed();
   // While the controls are loaded their events write nothing.
   bool is_loading() const { return loading_ > 0; }
+  // (Code it runs may free the frame: then there is nothing to undo.)
   class TLoading {
    public:
-    explicit TLoading(TConditionPartEditor* frame) : frame_(frame) { ++frame_->loading_; }
-    ~TLoading() { --frame_->loading_; }
+    explicit TLoading(TConditionPartEditor* frame) : frame_(frame) { ++frame->loading_; }
+    ~TLoading() {
+      if (TConditionPartEditor* frame = frame_) --frame->loading_;
+    }
     TLoading(const TLoading&) = delete;
     TLoading& operator=(const TLoading&) = delete;
 
    private:
-    TConditionPartEditor* frame_;
+    THeld<TConditionPartEditor> frame_;
   };
 
  private:

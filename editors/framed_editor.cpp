@@ -29,7 +29,11 @@ bool TZervaFramedEditor::show_editor() {
   dialog->SetCaption(get_caption());
   // OK alone is no change: only what the pages wrote or did counts.
   dialog->execute_editor(this);
-  return dialog->applied() || dialog->object_changed();
+  const bool changed = dialog->applied() || dialog->object_changed();
+  // Freed here rather than by the owning pointer's destructor: freeing it
+  // tells what showed its pages, whose code may end the operation.
+  dialog.reset();
+  return changed;
 }
 
 }  // namespace Zervaeditors

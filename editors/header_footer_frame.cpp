@@ -71,11 +71,18 @@ void TframeFooter::Loaded() {
 }
 
 bool TframeFooter::can_edit_object(TObject* object) {
-  grid_ = dynamic_cast<THeaderFooterGridIntf*>(object);
-  return grid_ != nullptr && get_footer() != nullptr;
+  grid_ = dynamic_cast<THeaderFooterGridIntf*>(object) ? object : nullptr;
+  return get_footer() != nullptr;
 }
 
-THeaderFooterSettingsIntf* TframeFooter::get_footer() { return grid_ ? grid_->footer_settings() : nullptr; }
+THeaderFooterGridIntf* TframeFooter::grid() const { return dynamic_cast<THeaderFooterGridIntf*>(grid_.get()); }
+
+THeaderFooterSettingsIntf* TframeFooter::get_footer() { return grid() ? grid()->footer_settings() : nullptr; }
+
+THeaderFooterSettingsIntf* TframeFooter::settings() {
+  grid_.needed();
+  return get_footer();
+}
 
 void TframeFooter::prepare_frame() {
   if (!editor_) {
@@ -107,14 +114,14 @@ void TframeFooter::show_color(TColor color) {
 }
 
 void TframeFooter::update_cl_pp() {
+  if (!get_footer()) return;
   TUpdateLock lock(this);
-  THeaderFooterSettingsIntf* s = get_footer();
-  if (editor_) editor_->set_text(s->Text());
+  if (editor_) editor_->set_text(settings()->Text());
   text_edited_ = false;
-  udHeight->SetPosition(s->Height());
-  cbVisible->SetChecked(s->Visible());
-  show_color(s->BkColor());
-  cbUseOnExport->SetChecked(s->UseOnExport());
+  udHeight->SetPosition(settings()->Height());
+  cbVisible->SetChecked(settings()->Visible());
+  show_color(settings()->BkColor());
+  cbUseOnExport->SetChecked(settings()->UseOnExport());
   update_cl(true);
 }
 
@@ -130,24 +137,24 @@ int TframeFooter::edited_height() const {
 }
 
 void TframeFooter::update_cl_object() {
-  THeaderFooterSettingsIntf* s = get_footer();
+  if (!get_footer()) return;
   // Written only after the user edited it: every write of the text is a
   // change the grid hears of, and the editor gives plain text back as RTF.
-  if (editor_ && text_edited_) editor_->get_text(s->Text());
+  if (editor_ && text_edited_) editor_->get_text(settings()->Text());
   text_edited_ = false;
   const int height = edited_height();
   udHeight->SetPosition(height);
-  if (height != s->Height()) {
-    s->SetHeight(height);
-    s->changed(kSettingsChanged);
+  if (height != settings()->Height()) {
+    settings()->SetHeight(height);
+    settings()->changed(kSettingsChanged);
   }
-  if (cbVisible->Checked() != s->Visible()) {
-    s->SetVisible(cbVisible->Checked());
-    s->changed(kSettingsChanged);
+  if (cbVisible->Checked() != settings()->Visible()) {
+    settings()->SetVisible(cbVisible->Checked());
+    settings()->changed(kSettingsChanged);
   }
   if (editor_) color_ = editor_->RichEdit1->Color();
-  s->SetBkColor(color_);
-  s->SetUseOnExport(cbUseOnExport->Checked());
+  settings()->SetBkColor(color_);
+  settings()->SetUseOnExport(cbUseOnExport->Checked());
   update_cl(false);
 }
 
@@ -199,17 +206,16 @@ THeaderFooterSettingsIntf* TframeHeader::get_footer() {
 }
 
 void TframeHeader::update_cl(bool to_controls) {
-  THeaderFooterSettingsIntf* s = get_footer();
   if (to_controls) {
-    if (s->AboveTitle())
+    if (settings()->AboveTitle())
       rbAbove->SetChecked(true);
     else
       rbBelow->SetChecked(true);
     return;
   }
-  if (rbAbove->Checked() != s->AboveTitle()) {
-    s->SetAboveTitle(rbAbove->Checked());
-    s->changed(kSettingsChanged);
+  if (rbAbove->Checked() != settings()->AboveTitle()) {
+    settings()->SetAboveTitle(rbAbove->Checked());
+    settings()->changed(kSettingsChanged);
   }
 }
 

@@ -2,10 +2,12 @@
 // settings of a pivot grid, TframeHeader (same layout) its header settings
 // and where the header sits relative to the grid's title. The rich text is
 // edited in the core's rich-text editor frame, which the page makes in
-// prepare_frame and owns; the grid and its settings are borrowed.
+// prepare_frame and owns; the grid and its settings are borrowed: a page
+// whose grid went shows and writes nothing.
 #pragma once
 
 #include "editors/prop_frame_base.h"
+#include "platform/classes/held.h"
 #include "platform/graphics/color.h"
 
 class TBevel;
@@ -63,8 +65,11 @@ class TframeFooter : public TframeCLPropBase {
   TColorDialog* ColorDlg = nullptr;
 
  protected:
-  // The settings this page edits.
+  // The settings this page edits (null once the grid went).
   virtual THeaderFooterSettingsIntf* get_footer();
+  // The same where the page cannot go on without them: the running code
+  // ends once the grid went (each change the grid hears of may free it).
+  THeaderFooterSettingsIntf* settings();
   // Page-specific settings: toward the controls (true) or the settings.
   virtual void update_cl(bool) {}
   void update_cl_pp() override;
@@ -72,7 +77,8 @@ class TframeFooter : public TframeCLPropBase {
   void prepare_frame() override;
   void Loaded() override;
 
-  THeaderFooterGridIntf* grid() const { return grid_; }
+  // Null once it went.
+  THeaderFooterGridIntf* grid() const;
 
  private:
   // The height the user set: the edit's number within the up-down's range,
@@ -83,7 +89,7 @@ class TframeFooter : public TframeCLPropBase {
   Zervautils::TREEditorFrame* editor_ = nullptr;
   TWndMethod rich_edit_proc_;
   TColor color_ = 0;
-  THeaderFooterGridIntf* grid_ = nullptr;
+  THeld<TObject> grid_;
   bool text_edited_ = false;
 };
 

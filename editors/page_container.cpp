@@ -15,6 +15,7 @@
 #include "platform/controls/common_controls.h"
 #include "platform/controls/panels.h"
 #include "platform/controls/window_system.h"
+#include "platform/rtl/call_out.h"
 
 namespace Zervaeditors {
 
@@ -34,15 +35,19 @@ void register_page_container_methods() {
   (void)registered;
 }
 
-// Holds a counter above zero for a scope.
+// Holds a counter of owner's above zero for a scope (code it runs may free
+// owner: then there is nothing to count down).
 class TCountGuard {
  public:
-  explicit TCountGuard(int& count) : count_(count) { ++count_; }
-  ~TCountGuard() { --count_; }
+  TCountGuard(TObject* owner, int& count) : owner_(owner), count_(count) { ++count_; }
+  ~TCountGuard() {
+    if (owner_) --count_;
+  }
   TCountGuard(const TCountGuard&) = delete;
   TCountGuard& operator=(const TCountGuard&) = delete;
 
  private:
+  THeld<TObject> owner_;
   int& count_;
 };
 
@@ -75,14 +80,14 @@ void TfrmPageContainer::build_pages(TObject* object, TClassList* classes, int he
   if (!object) throw EOLAPComponentError(ERR_NO_EDITING_OBJECT_DEF);
   if (!classes || classes->Count() == 0) throw EOLAPComponentError(ERR_NO_FRAME_DEFINED);
   object_ = object;
-  object_flag_ = TGoingFlag(object);
-  TCountGuard lock(lock_);
+  TCountGuard lock(this, lock_);
   for (int i = 0; i < classes->Count(); ++i) add_page(classes->Items(i), help_context != 0 ? help_context + i : 0);
 }
 
 void TfrmPageContainer::add_page(TMetaClass* cls, int help_context) {
   TOwnedPtr<TframePropBase> frame(getFrameImpl(cls, this));
-  if (!frame->can_edit_object(object_)) return;
+  // Code the making ran may have freed the object.
+  if (!frame->can_edit_object(object_.needed())) return;
   auto* sheet = new TTabSheet(this);
   sheet->SetCaption(frame->get_title());
   sheet->SetPageControl(PropertyPages);
@@ -107,13 +112,13 @@ TframePropBase* TfrmPageContainer::active_page() const {
   TTabSheet* sheet = PropertyPages ? PropertyPages->ActivePage() : nullptr;
   if (!sheet) return nullptr;
   for (TframePropBase* frame : frames_)
-    if (frame->Parent() == sheet) return frame;
+    if (frame && frame->Parent() == sheet) return frame;
   return nullptr;
 }
 
 bool TfrmPageContainer::object_changed() const {
   return std::any_of(frames_.begin(), frames_.end(),
-                     [](const TframePropBase* frame) { return frame->object_changed(); });
+                     [](const TframePropBase* frame) { return frame && frame->object_changed(); });
 }
 
 void TfrmPageContainer::update_buttons() {
@@ -131,6 +136,7 @@ void TfrmPageContainer::adjust_size() {
   if (frames_.empty() || !PropertyPages->ActivePage()) return;
   int width = 0, height = 0;
   for (TframePropBase* frame : frames_) {
+    if (!frame) continue;
     const int min_width = frame->Constraints()->MinWidth();
     const int min_height = frame->Constraints()->MinHeight();
     width = std::max(width, min_width != 0 ? min_width : frame->Width());
@@ -145,22 +151,26 @@ void TfrmPageContainer::adjust_size() {
   Constraints()->SetMinWidth(Width());
   Constraints()->SetMinHeight(Height());
   for (TframePropBase* frame : frames_) {
+    if (!frame) continue;
     frame->SetAlign(alClient);
     frame->SetVisible(true);
   }
 }
 
 void TfrmPageContainer::DoShow() {
+  const THeld<TfrmPageContainer> self(this);
   try {
-    TCountGuard lock(lock_);
+    TCountGuard lock(this, lock_);
     if (!frames_.empty()) {
       PropertyPages->SetActivePageIndex(0);
       adjust_size();
     }
   } catch (...) {
-    page_changed();
-    focus_page();
-    update_buttons();
+    if (self) {
+      page_changed();
+      focus_page();
+      update_buttons();
+    }
     throw;
   }
   page_changed();
@@ -201,11 +211,12 @@ void TfrmPageContainer::apply_step() {
   if (!btnApply->CanFocus()) return;
   HWND focused = GetFocus();
   btnApply->SetFocus();
+  const THeld<TfrmPageContainer> self(this);
   try {
     if (TframePropBase* page = active_page()) page->UpdateObject();
     modified_ = false;
   } catch (...) {
-    update_buttons();
+    if (self) update_buttons();
     throw;
   }
   if (focused && focused != btnApply->Handle() && IsWindowEnabled(focused))
@@ -227,9 +238,9 @@ bool TfrmPageContainer::write_back(void (TfrmPageContainer::*step)()) {
   // Code of another message (a timer's, say) may have freed the edited
   // object since the pages were filled: nothing is written to it, and the
   // dialog closes as cancelled.
-  if (object_flag_.going()) {
+  if (object_.went()) {
     SetModalResult(mrCancel);
-    EndOperation(object_flag_);
+    object_.needed();
   }
   try {
     if (step) {
@@ -241,6 +252,9 @@ bool TfrmPageContainer::write_back(void (TfrmPageContainer::*step)()) {
   } catch (EAbort&) {
     return false;
   } catch (...) {
+    // What the page needed went during the write-back: the dialog stays,
+    // and the page shows what is left.
+    if (HandlingServedEnding()) return false;
     if (!Application) throw;
     Application->HandleException(this);
     return false;

@@ -15,6 +15,7 @@
 
 #include "components/foundation/forms/base_parented.h"
 #include "components/foundation/forms/form_templates.h"
+#include "platform/classes/held.h"
 
 class TButton;
 class TClassList;
@@ -48,6 +49,7 @@ class TfrmPageContainer : public Zervautils::form_localizer_t<Zervautils::TfrmBa
   bool object_changed() const;
   bool applied() const { return applied_; }
   int page_count() const { return static_cast<int>(frames_.size()); }
+  // Null once it went (as the dialog goes).
   TframePropBase* page(int index) const { return frames_.at(static_cast<size_t>(index)); }
   int page_help_context(int index) const { return help_contexts_.at(static_cast<size_t>(index)); }
   // The page of the active tab, or null.
@@ -84,10 +86,11 @@ class TfrmPageContainer : public Zervautils::form_localizer_t<Zervautils::TfrmBa
   bool write_back(void (TfrmPageContainer::*step)());
   void apply_step();
 
-  std::vector<TframePropBase*> frames_;
+  // The pages, owned: they go while the dialog does.
+  std::vector<THeld<TframePropBase>> frames_;
   std::vector<int> help_contexts_;
-  TObject* object_ = nullptr;
-  TGoingFlag object_flag_;
+  // The edited object: code of another message may free it.
+  THeld<TObject> object_;
   int lock_ = 0;
   bool modified_ = false;
   bool applied_ = false;

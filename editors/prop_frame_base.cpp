@@ -17,10 +17,11 @@ TframePropBase::TframePropBase(TComponent* owner) : inherited(owner) {}
 
 bool TframePropBase::Modified() {
   if (update_lock_ > 0) return false;
+  const THeld<TframePropBase> self(this);
   try {
     do_modified();
   } catch (...) {
-    if (OnModified) OnModified(this);
+    if (self && OnModified) OnModified(this);
     throw;
   }
   if (OnModified) OnModified(this);

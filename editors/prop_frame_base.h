@@ -16,6 +16,7 @@
 
 #include "components/foundation/forms/form_templates.h"
 #include "components/foundation/forms/zerva_base_frame.h"
+#include "platform/classes/held.h"
 #include "platform/controls/messages.h"
 
 namespace Zervaeditors {
@@ -62,18 +63,18 @@ class TframePropBase : public Zervautils::form_localizer_t<Zervacube::TZervaBase
   void set_title_id(int id) { title_id_ = id; }
   void mark_object_changed() { object_changed_ = true; }
   // Holds the update lock for a scope.
+  // (Code it runs may free the frame: then there is nothing to unlock.)
   class TUpdateLock {
    public:
-    explicit TUpdateLock(TframePropBase* frame) : frame_(frame), going_(frame) { ++frame_->update_lock_; }
+    explicit TUpdateLock(TframePropBase* frame) : frame_(frame) { ++frame->update_lock_; }
     ~TUpdateLock() {
-      if (!going_.going()) --frame_->update_lock_;
+      if (TframePropBase* frame = frame_) --frame->update_lock_;
     }
     TUpdateLock(const TUpdateLock&) = delete;
     TUpdateLock& operator=(const TUpdateLock&) = delete;
 
    private:
-    TframePropBase* frame_;
-    TGoingFlag going_;
+    THeld<TframePropBase> frame_;
   };
 
  private:

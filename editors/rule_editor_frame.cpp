@@ -10,6 +10,7 @@
 #include "editors/style_frame.h"
 #include "editors/style_sample.h"
 #include "platform/classes/method_table.h"
+#include "platform/classes/string_list.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/label.h"
@@ -108,6 +109,11 @@ TRuleEditorFrame::TRuleEditorFrame(TComponent* owner)
 
 TRuleEditorFrame::~TRuleEditorFrame() { listen_to(nullptr); }
 
+void TRuleEditorFrame::BeforeDestruction() {
+  listen_to(nullptr);
+  inherited::BeforeDestruction();
+}
+
 void TRuleEditorFrame::Loaded() {
   inherited::Loaded();
   FindStoredComponent(this, Label2, "Label2");
@@ -123,7 +129,7 @@ void TRuleEditorFrame::Loaded() {
   show_style_sample(StyleTestPanel, nullptr);
 }
 
-TStyleRule* TRuleEditorFrame::edited_rule() const { return rule_.peek(); }
+TStyleRule* TRuleEditorFrame::edited_rule() const { return rule_; }
 
 void TRuleEditorFrame::set_rule_modified(bool value) {
   modified_ = value;
@@ -139,33 +145,34 @@ void TRuleEditorFrame::rule_changed() {
 }
 
 bool TRuleEditorFrame::load_rule(TStyleRule* rule) {
+  const THeld<TStyleRule> wanted(rule);
   TStyleRule* current = edited_rule();
   if (current && rule != current && !query_leave_rule()) return false;
   set_rule_modified(false);
-  ++lock_;
-  try {
-    rule_ = WRefPassive::TWeakRefBase<TStyleRule>(rule);
-    if (rule) {
-      working_->Assign(rule);
-      backup_->Assign(rule);
-    }
-    cbConditionType->Items()->Clear();
-    for (const TConditionType& type : kConditionTypes)
-      cbConditionType->Items()->Add(Zervacube::LocalizeTextMessage(type.text));
-    TMetaClass* cls = rule ? rule->get_condition()->ClassType() : nullptr;
-    int row = 0;
-    for (int i = 0; i < RuleConditionClassCount(); ++i)
-      if (kConditionTypes[i].cls() == cls) row = i;
-    cbConditionType->SetItemIndex(row);
-    fill_style_list(rule ? rule->get_style() : nullptr, rule ? rule->stylesheet() : nullptr);
-    if (TConditionPartEditor* frame = frame_for(cls)) frame->edit_condition(rule ? working_->get_condition() : nullptr);
-    listen_to(rule ? working_->get_style() : nullptr);
-    show_style_sample(StyleTestPanel, rule ? rule->get_style() : nullptr);
-  } catch (...) {
-    --lock_;
-    throw;
+  const TLock lock(this);
+  // Leaving the rule shown ran code that may have freed the one wanted:
+  // then none is shown.
+  rule_ = wanted;
+  if (TStyleRule* real = rule_) {
+    // The working rule copies the real one first: the controls load from
+    // the copy, which no code outside the frame reaches.
+    working_->Assign(real);
+    backup_->Assign(working_);
   }
-  --lock_;
+  const bool shown = rule_ != nullptr;
+  cbConditionType->Items()->Clear();
+  for (const TConditionType& type : kConditionTypes)
+    cbConditionType->Items()->Add(Zervacube::LocalizeTextMessage(type.text));
+  TMetaClass* cls = shown ? working_->get_condition()->ClassType() : nullptr;
+  int row = 0;
+  for (int i = 0; i < RuleConditionClassCount(); ++i)
+    if (kConditionTypes[i].cls() == cls) row = i;
+  cbConditionType->SetItemIndex(row);
+  TStyleRule* real = rule_;
+  fill_style_list(shown ? working_->get_style() : nullptr, real ? real->stylesheet() : nullptr);
+  if (TConditionPartEditor* frame = frame_for(cls)) frame->edit_condition(shown ? working_->get_condition() : nullptr);
+  listen_to(shown ? working_->get_style() : nullptr);
+  show_style_sample(StyleTestPanel, shown ? working_->get_style() : nullptr);
   return true;
 }
 
@@ -207,7 +214,8 @@ bool TRuleEditorFrame::revert_rule() {
     if (TStyleRule* rule = edited_rule()) {
       rule->Assign(backup_);
       if (OnRuleApplied) OnRuleApplied(this);
-      if (OnRuleChange) OnRuleChange(this, rule);
+      // Code told of the change may have freed the rule.
+      if (OnRuleChange && edited_rule()) OnRuleChange(this, edited_rule());
     }
   }
   set_rule_modified(false);
@@ -243,16 +251,30 @@ TConditionPartEditor* TRuleEditorFrame::frame_for(TMetaClass* cls) {
 }
 
 void TRuleEditorFrame::fill_style_list(TZervaStyle* style, TZervaStylesheet* stylesheet) {
+  // The names and styles, read before the list is touched.
+  TStringList names;
+  TZervaBuiltinStyles::Self()->holders().EnumStyleNames(stylesheet, &names);
+  styles_.clear();
+  std::vector<AnsiString> shown;
+  for (int i = 0; i < names.Count(); ++i) {
+    auto* listed = static_cast<TZervaStyle*>(names.Objects(i));
+    if (names.Strings(i).Pos(kPrivateCopyMark) > 0 || is_private_copy(listed)) continue;
+    shown.push_back(names.Strings(i));
+    styles_.emplace_back(listed);
+  }
   TStrings* items = cbStyleName->Items();
   items->BeginUpdate();
   items->Clear();
-  TZervaBuiltinStyles::Self()->holders().EnumStyleNames(stylesheet, items);
-  for (int i = items->Count() - 1; i >= 0; --i)
-    if (items->Strings(i).Pos(kPrivateCopyMark) > 0 || is_private_copy(static_cast<TZervaStyle*>(items->Objects(i))))
-      items->Delete(i);
+  for (size_t i = 0; i < shown.size(); ++i) items->AddObject(shown[i], styles_[i]);
   items->EndUpdate();
-  const AnsiString name = TZervaBuiltinStyles::Self()->holders().GetStyleName(stylesheet, style);
-  cbStyleName->SetItemIndex(style ? items->IndexOf(name) : -1);
+  cbStyleName->SetItemIndex(style_row(style));
+}
+
+int TRuleEditorFrame::style_row(const TZervaStyle* style) const {
+  if (!style) return -1;
+  for (size_t i = 0; i < styles_.size(); ++i)
+    if (styles_[i].get() == style) return static_cast<int>(i);
+  return -1;
 }
 
 void TRuleEditorFrame::listen_to(TZervaStyle* style) {
@@ -277,10 +299,23 @@ void TRuleEditorFrame::ConditionTypeChange(TObject*) {
 void TRuleEditorFrame::StyleNameChange(TObject*) {
   if (lock_ > 0 || !edited_rule()) return;
   const int index = cbStyleName->ItemIndex();
-  TZervaStyle* style = index >= 0 ? static_cast<TZervaStyle*>(cbStyleName->Items()->Objects(index)) : nullptr;
-  working_->set_style(style);
-  listen_to(style);
-  show_style_sample(StyleTestPanel, style);
+  const THeld<TZervaStyle> chosen = index >= 0 && index < static_cast<int>(styles_.size())
+                                        ? styles_[static_cast<size_t>(index)]
+                                        : THeld<TZervaStyle>();
+  if (chosen.went()) {
+    // A style that went since the list was made is no choice: the list
+    // shows what is left and the working rule's style again.
+    const TLock lock(this);
+    TZervaStyle* kept = working_->get_style();
+    TStyleRule* rule = edited_rule();
+    fill_style_list(kept, rule ? rule->stylesheet() : nullptr);
+    return;
+  }
+  working_->set_style(chosen);
+  // Code told of the change may have freed the style: the working rule,
+  // which holds it weakly, says what is left.
+  listen_to(working_->get_style());
+  show_style_sample(StyleTestPanel, working_->get_style());
   rule_changed();
 }
 
@@ -289,15 +324,15 @@ void TRuleEditorFrame::style_notified(TObject*, unsigned) { show_style_sample(St
 void TRuleEditorFrame::style_destroying(TObject*) {
   const int index = cbStyleName->ItemIndex();
   if (index < 0) return;
-  ++lock_;
+  const TLock lock(this);
   working_->set_style(nullptr);
   listened_ = WRefPassive::TWeakRefBase<TZervaStyle>();
   cbStyleName->Items()->BeginUpdate();
   cbStyleName->Items()->Delete(index);
   cbStyleName->Items()->EndUpdate();
+  if (index < static_cast<int>(styles_.size())) styles_.erase(styles_.begin() + index);
   cbStyleName->SetItemIndex(-1);
   show_style_sample(StyleTestPanel, nullptr);
-  --lock_;
 }
 
 }  // namespace Zervaeditors

@@ -7,17 +7,22 @@
 //
 // The frame owns its internal stylesheet (which holds the backup and working
 // rules and the conditions being edited) and its condition frame; the edited
-// rule belongs to its stylesheet and is held weakly. The frame listens on
-// the working rule's style: a change refreshes the sample, the style's
-// destruction clears it from the working rule. Main thread only.
+// rule belongs to its stylesheet, and the styles listed belong to their
+// holders: code may free any of them while the frame shows them, and the
+// frame then forgets them. The frame listens on the working rule's style: a
+// change refreshes the sample, the style's destruction clears it from the
+// working rule. Main thread only.
 #pragma once
 
 #include "components/foundation/forms/form_templates.h"
 #include "components/foundation/forms/zerva_base_frame.h"
 #include "components/foundation/notify_chain.h"
 #include "components/foundation/weak_reference.h"
+#include <vector>
+
 #include "components/views/zerva_stylesheet.h"
 #include "platform/classes/component.h"
+#include "platform/classes/held.h"
 #include "platform/rtl/closure.h"
 
 class TButton;
@@ -36,6 +41,8 @@ class TRuleEditorFrame : public Zervautils::form_localizer_t<Zervacube::TZervaBa
   ZERVA_CLASS(TRuleEditorFrame, Zervautils::form_localizer_t<Zervacube::TZervaBaseFrame>)
   explicit TRuleEditorFrame(TComponent* owner);
   ~TRuleEditorFrame() override;
+  // Stops listening before the controls go.
+  void BeforeDestruction() override;
 
   // Shows rule (the page's way to select one). A modified rule is left
   // through query_leave_rule first when rule is another one; false when
@@ -88,11 +95,28 @@ class TRuleEditorFrame : public Zervautils::form_localizer_t<Zervacube::TZervaBa
   void Loaded() override;
 
  private:
+  // Holds lock_ above zero for a scope (code it runs may free the frame:
+  // then there is nothing to unlock).
+  class TLock {
+   public:
+    explicit TLock(TRuleEditorFrame* frame) : frame_(frame) { ++frame->lock_; }
+    ~TLock() {
+      if (TRuleEditorFrame* frame = frame_) --frame->lock_;
+    }
+    TLock(const TLock&) = delete;
+    TLock& operator=(const TLock&) = delete;
+
+   private:
+    THeld<TRuleEditorFrame> frame_;
+  };
+
   void set_rule_modified(bool value);
   // The condition frame for cls: kept when it is of the right class, else
   // replaced; null (and none shown) for a class that has no frame.
   TConditionPartEditor* frame_for(TMetaClass* cls);
   void fill_style_list(TZervaStyle* style, TZervaStylesheet* stylesheet);
+  // The list's row of style, -1 for none.
+  int style_row(const TZervaStyle* style) const;
   // The listener leaves the chain it is in and joins style's (none: none).
   void listen_to(TZervaStyle* style);
   void style_notified(TObject* sender, unsigned bits);
@@ -105,7 +129,9 @@ class TRuleEditorFrame : public Zervautils::form_localizer_t<Zervacube::TZervaBa
   TZervaStylesheet* internal_ = nullptr;
   TStyleRule* backup_ = nullptr;
   TStyleRule* working_ = nullptr;
-  WRefPassive::TWeakRefBase<TStyleRule> rule_;
+  THeld<TStyleRule> rule_;
+  // The styles of the style list's rows.
+  std::vector<THeld<TZervaStyle>> styles_;
   bool modified_ = false;
 };
 

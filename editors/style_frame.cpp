@@ -346,23 +346,26 @@ TZervaStyleHolder* TStyleEditFrame::copies() {
   return copies_;
 }
 
-bool TStyleEditFrame::load_style(TZervaStyle* style) {
+bool TStyleEditFrame::load_style(TZervaStyle* wanted) {
+  const WRefPassive::TWeakRefBase<TZervaStyle> held(wanted);
   TZervaStyle* current = this->style();
-  if (style && style == current) return true;
+  if (wanted && wanted == current) return true;
   if (current && !query_leave()) return false;
-  SetEnabled(style != nullptr);
-  SetVisible(style != nullptr);
-  real_ = WRefPassive::TWeakRefBase<TZervaStyle>(style);
-  if (style) {
+  // Leaving the style shown ran code that may have freed the one wanted:
+  // then none is shown. The copies take it before anything else runs.
+  real_ = held;
+  if (TZervaStyle* style = real_.peek()) {
     if (!working_) working_ = copies()->add(kWorkingTitle);
     if (!backup_) backup_ = copies()->add(kBackupTitle);
     working_->Assign(style);
-    backup_->Assign(style);
+    backup_->Assign(working_);
     backup_title_ = style->get_title();
     set_edited_style(working_);
   } else {
     set_edited_style(nullptr);
   }
+  SetEnabled(style() != nullptr);
+  SetVisible(style() != nullptr);
   set_modified(false);
   update_frame();
   return true;
@@ -396,6 +399,9 @@ bool TStyleEditFrame::test_style() {
       }
     }
     real->set_title(title);
+    // Code told of the new title may have freed the style.
+    real = style();
+    if (!real) return true;
   }
   real->Assign(working_);
   if (OnStyleApplied) OnStyleApplied(this);
@@ -406,7 +412,7 @@ bool TStyleEditFrame::save_style() {
   if (!modified()) return true;
   if (!test_style()) return false;
   backup_->Assign(working_);
-  backup_title_ = style()->get_title();
+  if (TZervaStyle* real = style()) backup_title_ = real->get_title();
   set_modified(false);
   update_frame();
   return true;
@@ -416,7 +422,9 @@ bool TStyleEditFrame::revert_style() {
   if (modified()) {
     if (TZervaStyle* real = style()) {
       real->Assign(backup_);
-      if (real->get_title() != backup_title_) real->set_title(backup_title_);
+      // Code told of the change may have freed the style.
+      real = style();
+      if (real && real->get_title() != backup_title_) real->set_title(backup_title_);
       if (OnStyleApplied) OnStyleApplied(this);
     }
     // The working copy and the controls show the restored style again.

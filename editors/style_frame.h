@@ -8,7 +8,8 @@
 // appearance pages embed a TStyleEditFrame.
 //
 // The frames own their controls, dialogs and (TStyleEditFrame) the private
-// holder of the two copies; the real style belongs to its holder.
+// holder of the two copies; the real style belongs to its holder, whose
+// code may free it while it is shown: the frame then applies nothing to it.
 #pragma once
 
 #include "components/foundation/forms/form_templates.h"
@@ -16,6 +17,7 @@
 #include "components/foundation/weak_reference.h"
 #include "components/views/zerva_style.h"
 #include "platform/classes/component.h"
+#include "platform/classes/held.h"
 #include "platform/rtl/closure.h"
 
 class TButton;
@@ -105,15 +107,18 @@ class TframeStyle : public Zervautils::form_localizer_t<Zervacube::TZervaBaseFra
   void set_edited_style(TZervaStyle* style) { style_ = style; }
   void set_modified(bool value) { modified_ = value; }
 
+  // (Code it runs may free the frame: then there is nothing to unlock.)
   class TLock {
    public:
-    explicit TLock(TframeStyle* frame) : frame_(frame) { ++frame_->lock_; }
-    ~TLock() { --frame_->lock_; }
+    explicit TLock(TframeStyle* frame) : frame_(frame) { ++frame->lock_; }
+    ~TLock() {
+      if (TframeStyle* frame = frame_) --frame->lock_;
+    }
     TLock(const TLock&) = delete;
     TLock& operator=(const TLock&) = delete;
 
    private:
-    TframeStyle* frame_;
+    THeld<TframeStyle> frame_;
   };
 
  private:
@@ -149,7 +154,7 @@ class TStyleEditFrame : public TframeStyle {
   // The real style and the working copy go back to the backup; clean.
   bool revert_style();
 
-  // The real style being edited.
+  // The real style being edited (null once it went).
   TZervaStyle* style() const { return real_.peek(); }
   TZervaStyle* working_copy() const { return working_; }
   bool AutoSave() const { return auto_save_; }
@@ -191,6 +196,9 @@ class TStyleEditFrame : public TframeStyle {
   // The backup keeps a private name (a built-in style's name would make it
   // a replica): the real style's saved title is kept here.
   AnsiString backup_title_;
+  // Weak: a fact's appearance lives inside memory that is no object's, so
+  // that nothing may watch it past its fact; it clears the reference as it
+  // dies.
   WRefPassive::TWeakRefBase<TZervaStyle> real_;
 };
 

@@ -77,7 +77,7 @@ bool TStyleHolderEditorFrame::can_edit_object(TObject* object) {
     holder_ = sheet->get_styleholder();
   } else if (auto* style = dynamic_cast<TZervaStyle*>(object)) {
     holder_ = holder_of(style);
-    current_ = holder_ ? style : nullptr;
+    if (holder_) current_ = style;
   } else {
     holder_ = dynamic_cast<TZervaStyleHolder*>(object);
   }
@@ -98,25 +98,70 @@ void TStyleHolderEditorFrame::prepare_frame() {
   Constraints()->SetMinWidth(FramePanel->Width() + LeftPanel->Constraints()->MinWidth());
 }
 
-void TStyleHolderEditorFrame::update_cl_pp() {
+bool TStyleHolderEditorFrame::forget_gone() {
   TUpdateLock lock(this);
-  if (!current_ && holder_->count() > 0) current_ = holder_->style(0);
+  if (!holder_) {
+    current_ = nullptr;
+    listed_.clear();
+    StyleList->Items()->Clear();
+    editor_->load_style(nullptr);
+    for (TButton* button : {bnAdd, bnDelete, bnPopulateBuiltinStyles, bnPopulateStandardStyles})
+      button->SetEnabled(false);
+    return false;
+  }
+  if (current_.went()) {
+    current_ = nullptr;
+    editor_->load_style(nullptr);
+    StyleList->SetItemIndex(-1);
+    bnDelete->SetEnabled(false);
+  }
+  for (const THeld<TZervaStyle>& style : listed_)
+    if (!style) {
+      fill_list();
+      break;
+    }
+  return holder_ != nullptr;
+}
+
+void TStyleHolderEditorFrame::fill_list() {
+  // What the rows show, read before the list box is touched.
+  TZervaStyleHolder* holder = holder_.needed();
+  listed_.clear();
+  std::vector<AnsiString> titles;
+  for (int i = 0; i < holder->count(); ++i) {
+    listed_.emplace_back(holder->style(i));
+    titles.push_back(holder->style(i)->get_title());
+  }
+  int selected = -1;
   TStrings* items = StyleList->Items();
   items->BeginUpdate();
   items->Clear();
-  for (int i = 0; i < holder_->count(); ++i) items->AddObject(holder_->style(i)->get_title(), holder_->style(i));
+  for (size_t i = 0; i < titles.size(); ++i) {
+    items->AddObject(titles[i], listed_[i]);
+    if (current_ && listed_[i] == current_.get()) selected = static_cast<int>(i);
+  }
   items->EndUpdate();
-  StyleList->SetItemIndex(current_ ? items->IndexOfObject(current_) : -1);
+  StyleList->SetItemIndex(selected);
+}
+
+void TStyleHolderEditorFrame::update_cl_pp() {
+  TUpdateLock lock(this);
+  if (!forget_gone()) return;
+  if (!current_ && holder_->count() > 0) current_ = holder_->style(0);
+  fill_list();
   editor_->load_style(current_);
-  bnDelete->SetEnabled(current_ != nullptr);
+  // Showing the style asked to leave the one shown before, which may run
+  // code that frees what the page shows.
+  if (forget_gone()) bnDelete->SetEnabled(current_ != nullptr);
 }
 
 void TStyleHolderEditorFrame::update_cl_object() {
+  if (!forget_gone()) return;
   if (!editor_->query_leave()) throw EAbort("");
 }
 
 void TStyleHolderEditorFrame::AddClick(TObject*) {
-  if (!editor_->query_leave()) return;
+  if (!forget_gone() || !editor_->query_leave() || !forget_gone()) return;
   {
     TUpdateLock lock(this);
     AnsiString name;
@@ -124,7 +169,9 @@ void TStyleHolderEditorFrame::AddClick(TObject*) {
       name = "ZervaStyle" + IntToStr(n);
       if (!holder_->find(name)) break;
     }
-    current_ = holder_->add(name);
+    holder_->add(name);
+    // Code told of the new style may have freed the holder, or the style.
+    current_ = holder_.needed()->find(name);
     mark_object_changed();
     update_cl_pp();
     if (editor_->StyleNameEdit->CanFocus()) editor_->StyleNameEdit->SetFocus();
@@ -133,40 +180,45 @@ void TStyleHolderEditorFrame::AddClick(TObject*) {
 }
 
 void TStyleHolderEditorFrame::DeleteClick(TObject*) {
-  if (!editor_->query_leave() || !current_) return;
+  if (!forget_gone() || !editor_->query_leave() || !forget_gone() || !current_) return;
   {
     TUpdateLock lock(this);
     const int index = StyleList->ItemIndex();
-    TZervaStyle* doomed = current_;
+    const THeld<TZervaStyle> doomed = current_;
     current_ = nullptr;
     // The editor lets go of the style before it dies.
     editor_->load_style(nullptr);
-    holder_->remove(doomed);
+    if (!forget_gone()) return;
+    if (TZervaStyle* style = doomed) holder_->remove(style);
     mark_object_changed();
-    StyleList->Items()->Delete(index);
-    const int count = StyleList->Items()->Count();
+    // The style's row leaves the list with it.
+    if (!forget_gone()) return;
+    const int count = static_cast<int>(listed_.size());
     const int next = index < count ? index : count - 1;
     StyleList->SetItemIndex(next);
-    current_ = next >= 0 ? holder_->find(StyleList->Items()->Strings(next)) : nullptr;
+    current_ = next >= 0 ? listed_[static_cast<size_t>(next)] : THeld<TZervaStyle>();
     editor_->load_style(current_);
-    bnDelete->SetEnabled(current_ != nullptr);
+    if (forget_gone()) bnDelete->SetEnabled(current_ != nullptr);
   }
   Modified();
 }
 
 void TStyleHolderEditorFrame::OnSelectStyle(TObject*) {
+  if (!forget_gone()) return;
   const int index = StyleList->ItemIndex();
-  if (index < 0) return;
-  auto* clicked = static_cast<TZervaStyle*>(StyleList->Items()->Objects(index));
-  if (clicked == current_) return;
+  if (index < 0 || index >= static_cast<int>(listed_.size())) return;
+  const THeld<TZervaStyle> clicked = listed_[static_cast<size_t>(index)];
+  if (clicked.get() == current_.get()) return;
   TUpdateLock lock(this);
-  if (editor_->load_style(clicked))
-    current_ = clicked;
-  else
-    StyleList->SetItemIndex(StyleList->Items()->IndexOfObject(current_));
+  if (editor_->load_style(clicked)) current_ = clicked;
+  if (!forget_gone()) return;
+  StyleList->SetItemIndex(-1);
+  for (size_t i = 0; i < listed_.size(); ++i)
+    if (current_ && listed_[i] == current_.get()) StyleList->SetItemIndex(static_cast<int>(i));
 }
 
 void TStyleHolderEditorFrame::PopulateBClick(TObject*) {
+  if (!forget_gone()) return;
   holder_->PopulateWithBuiltinStyles();
   mark_object_changed();
   update_cl_pp();
@@ -174,6 +226,7 @@ void TStyleHolderEditorFrame::PopulateBClick(TObject*) {
 }
 
 void TStyleHolderEditorFrame::PopulateSClick(TObject*) {
+  if (!forget_gone()) return;
   bool overwrite = true;
   if (holder_->count() > 0) {
     const int answer = MessageBoxA(Handle(),
@@ -183,7 +236,7 @@ void TStyleHolderEditorFrame::PopulateSClick(TObject*) {
     if (answer == IDCANCEL) return;
     overwrite = answer == IDYES;
   }
-  holder_->PopulateWithStandardStyles(overwrite);
+  holder_.needed()->PopulateWithStandardStyles(overwrite);
   mark_object_changed();
   update_cl_pp();
   Modified();

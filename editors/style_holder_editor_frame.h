@@ -7,10 +7,15 @@
 // List actions change the holder at once; the style editor keeps its own
 // test, save and revert cycle and is asked before another style is shown.
 // The page owns its controls and the style editor; the holder and its
-// styles belong to the caller.
+// styles belong to the caller, whose code may free any of them while the
+// page is open: the page then forgets what went (a gone holder leaves it
+// empty) and applies nothing of it.
 #pragma once
 
+#include <vector>
+
 #include "editors/prop_frame_base.h"
+#include "platform/classes/held.h"
 
 class TBevel;
 class TButton;
@@ -33,6 +38,7 @@ class TStyleHolderEditorFrame : public TframeCLPropBase {
   bool can_edit_object(TObject* object) override;
   TStyleEditFrame* style_editor() const { return editor_; }
   TZervaStyle* current_style() const { return current_; }
+  TZervaStyleHolder* holder() const { return holder_; }
   // The style editor's: false before it exists.
   bool AutoSave() const;
   void SetAutoSave(bool value);
@@ -63,13 +69,21 @@ class TStyleHolderEditorFrame : public TframeCLPropBase {
   void Loaded() override;
 
  private:
+  // Forgets what went since the page last looked: a gone current style
+  // leaves the style editor, the list is made again when a style it showed
+  // went. False (the page emptied) when the holder went.
+  bool forget_gone();
+  // The list from the holder's styles, the current one selected.
+  void fill_list();
   void style_title_change(TObject* sender, TZervaStyle* style, const AnsiString& title);
   void style_modified(TObject* sender);
   void style_applied(TObject* sender);
 
   TStyleEditFrame* editor_ = nullptr;
-  TZervaStyle* current_ = nullptr;
-  TZervaStyleHolder* holder_ = nullptr;
+  THeld<TZervaStyle> current_;
+  THeld<TZervaStyleHolder> holder_;
+  // The styles of the list's rows.
+  std::vector<THeld<TZervaStyle>> listed_;
 };
 
 }  // namespace Zervaeditors

@@ -82,71 +82,124 @@ void TStylesheetEditorFrame::prepare_frame() {
   Constraints()->SetMinWidth(FramePanel->Width() + LeftPanel->Constraints()->MinWidth());
 }
 
+bool TStylesheetEditorFrame::forget_gone() {
+  TUpdateLock lock(this);
+  if (!stylesheet_) {
+    current_ = nullptr;
+    listed_.clear();
+    RuleList->Items()->Clear();
+    rule_editor_->load_rule(nullptr);
+    update_buttons();
+    return false;
+  }
+  if (current_.went()) {
+    current_ = nullptr;
+    rule_editor_->load_rule(nullptr);
+    RuleList->SetItemIndex(-1);
+  }
+  for (const THeld<TStyleRule>& rule : listed_)
+    if (!rule) {
+      fill_list();
+      break;
+    }
+  update_buttons();
+  return stylesheet_ != nullptr;
+}
+
+void TStylesheetEditorFrame::fill_list() {
+  // What the rows show, read before the list box is touched.
+  TStyleRulesCollection& rules = stylesheet_.needed()->get_rules();
+  listed_.clear();
+  std::vector<AnsiString> names;
+  for (int i = 0; i < rules.Count(); ++i) {
+    listed_.emplace_back(rules.get_item(i));
+    names.push_back(rules.get_item(i)->GetDisplayName());
+  }
+  int selected = -1;
+  TStrings* items = RuleList->Items();
+  items->BeginUpdate();
+  items->Clear();
+  for (size_t i = 0; i < names.size(); ++i) {
+    items->AddObject(names[i], listed_[i]);
+    if (current_ && listed_[i] == current_.get()) selected = static_cast<int>(i);
+  }
+  items->EndUpdate();
+  RuleList->SetItemIndex(selected);
+}
+
 void TStylesheetEditorFrame::update_buttons() {
   const int index = RuleList->ItemIndex();
   const int count = RuleList->Items()->Count();
-  rule_editor_->SetVisible(current_ != nullptr);
-  rule_editor_->SetEnabled(current_ != nullptr);
-  bnDelete->SetEnabled(current_ != nullptr);
-  bnMoveUp->SetEnabled(current_ != nullptr && index > 0);
+  const bool current = current_ != nullptr;
+  rule_editor_->SetVisible(current);
+  rule_editor_->SetEnabled(current);
+  bnDelete->SetEnabled(current);
+  bnMoveUp->SetEnabled(current && index > 0);
   bnMoveDown->SetEnabled(index >= 0 && index < count - 1);
-  bnPopulateStandardRules->SetEnabled(stylesheet_->get_styleholder() != nullptr);
+  TZervaStylesheet* sheet = stylesheet_;
+  bnPopulateStandardRules->SetEnabled(sheet && sheet->get_styleholder() != nullptr);
+  bnAdd->SetEnabled(sheet != nullptr);
 }
 
 void TStylesheetEditorFrame::update_cl_pp() {
   TUpdateLock lock(this);
+  if (!forget_gone()) return;
   TStyleRulesCollection& rules = stylesheet_->get_rules();
   if (!current_ && rules.Count() > 0) current_ = rules.get_item(0);
-  TStrings* items = RuleList->Items();
-  items->BeginUpdate();
-  items->Clear();
-  for (int i = 0; i < rules.Count(); ++i) items->AddObject(rules.get_item(i)->GetDisplayName(), rules.get_item(i));
-  items->EndUpdate();
-  RuleList->SetItemIndex(current_ ? items->IndexOfObject(current_) : -1);
+  fill_list();
   if (current_) rule_editor_->load_rule(current_);
   update_buttons();
 }
 
 void TStylesheetEditorFrame::update_cl_object() {
+  if (!forget_gone()) return;
   if (!rule_editor_->query_leave_rule()) throw EAbort("");
 }
 
 void TStylesheetEditorFrame::AddClick(TObject*) {
-  if (!rule_editor_->query_leave_rule()) return;
+  if (!forget_gone() || !rule_editor_->query_leave_rule() || !forget_gone()) return;
   TUpdateLock lock(this);
-  current_ = static_cast<TStyleRule*>(stylesheet_->get_rules().TCollection::Add());
+  const TCollectionItem* added = stylesheet_->get_rules().TCollection::Add();
+  // Code told of the new rule may have freed the stylesheet, or the rule:
+  // it is current only while the stylesheet still lists it.
+  TStyleRulesCollection& rules = stylesheet_.needed()->get_rules();
+  current_ = nullptr;
+  for (int i = 0; i < rules.Count(); ++i)
+    if (static_cast<const TCollectionItem*>(rules.get_item(i)) == added) current_ = rules.get_item(i);
   mark_object_changed();
   update_cl_pp();
 }
 
 void TStylesheetEditorFrame::DeleteClick(TObject*) {
-  if (!rule_editor_->query_leave_rule() || !current_) return;
+  if (!forget_gone() || !rule_editor_->query_leave_rule() || !forget_gone() || !current_) return;
   TUpdateLock lock(this);
   const int index = RuleList->ItemIndex();
-  TStyleRule* doomed = current_;
+  const THeld<TStyleRule> doomed = current_;
   current_ = nullptr;
   doomed->Free();
   mark_object_changed();
-  RuleList->Items()->Delete(index);
-  const int count = RuleList->Items()->Count();
+  // The rule's row leaves the list with it.
+  if (!forget_gone()) return;
+  const int count = static_cast<int>(listed_.size());
   const int next = index < count ? index : count - 1;
   RuleList->SetItemIndex(next);
-  current_ = next >= 0 ? static_cast<TStyleRule*>(RuleList->Items()->Objects(next)) : nullptr;
+  current_ = next >= 0 ? listed_[static_cast<size_t>(next)] : THeld<TStyleRule>();
   if (current_) rule_editor_->load_rule(current_);
   update_buttons();
 }
 
 void TStylesheetEditorFrame::OnSelectRule(TObject*) {
+  if (!forget_gone()) return;
   const int index = RuleList->ItemIndex();
-  if (index < 0) return;
-  auto* clicked = static_cast<TStyleRule*>(RuleList->Items()->Objects(index));
-  if (clicked == current_) return;
+  if (index < 0 || index >= static_cast<int>(listed_.size())) return;
+  const THeld<TStyleRule> clicked = listed_[static_cast<size_t>(index)];
+  if (clicked.get() == current_.get()) return;
   TUpdateLock lock(this);
-  if (rule_editor_->load_rule(clicked)) {
-    current_ = clicked;
-  } else {
-    RuleList->SetItemIndex(RuleList->Items()->IndexOfObject(current_));
-  }
+  if (rule_editor_->load_rule(clicked)) current_ = clicked;
+  if (!forget_gone()) return;
+  RuleList->SetItemIndex(-1);
+  for (size_t i = 0; i < listed_.size(); ++i)
+    if (current_ && listed_[i] == current_.get()) RuleList->SetItemIndex(static_cast<int>(i));
   update_buttons();
 }
 
@@ -156,29 +209,35 @@ void TStylesheetEditorFrame::OnRuleKeyUp(TObject* sender, uint16_t& key, TShiftS
 }
 
 void TStylesheetEditorFrame::move_current(int step) {
+  if (!forget_gone()) return;
   const int index = RuleList->ItemIndex();
   const int target = index + step;
-  if (index < 0 || target < 0 || target >= RuleList->Items()->Count()) return;
+  if (index < 0 || target < 0 || target >= static_cast<int>(listed_.size())) return;
   TUpdateLock lock(this);
+  const THeld<TStyleRule> moved = listed_[static_cast<size_t>(index)];
+  const THeld<TStyleRule> neighbour = listed_[static_cast<size_t>(target)];
+  std::swap(listed_[static_cast<size_t>(index)], listed_[static_cast<size_t>(target)]);
   TStrings* items = RuleList->Items();
   items->BeginUpdate();
   const AnsiString text = items->Strings(index);
-  TObject* rule = items->Objects(index);
   items->SetString(index, items->Strings(target));
-  items->SetObject(index, items->Objects(target));
+  items->SetObject(index, neighbour);
   items->SetString(target, text);
-  items->SetObject(target, rule);
+  items->SetObject(target, moved);
   items->EndUpdate();
   RuleList->SetItemIndex(target);
-  static_cast<TStyleRule*>(items->Objects(target))->SetIndex(target);
+  // The rule takes its neighbour's place in the stylesheet (code that ran
+  // meanwhile may have freed either).
+  if (moved && neighbour) moved->SetIndex(neighbour->index());
   mark_object_changed();
-  update_buttons();
+  if (forget_gone()) update_buttons();
 }
 
 void TStylesheetEditorFrame::MoveUp(TObject*) { move_current(-1); }
 void TStylesheetEditorFrame::MoveDown(TObject*) { move_current(1); }
 
 void TStylesheetEditorFrame::PopulateBClick(TObject*) {
+  if (!forget_gone()) return;
   TZervaStyleHolder* holder = stylesheet_->get_styleholder();
   if (!holder) return;
   stylesheet_->PopulateWithStandardRules(holder);
@@ -187,7 +246,9 @@ void TStylesheetEditorFrame::PopulateBClick(TObject*) {
 }
 
 void TStylesheetEditorFrame::rule_display_change(TObject*, TStyleRule* rule) {
-  const int index = RuleList->Items()->IndexOfObject(current_);
+  int index = -1;
+  for (size_t i = 0; i < listed_.size(); ++i)
+    if (current_ && listed_[i] == current_.get()) index = static_cast<int>(i);
   if (index >= 0 && rule) RuleList->Items()->SetString(index, rule->GetDisplayName());
   Modified();
 }

@@ -5,10 +5,15 @@
 // list actions change the stylesheet at once; the rule editor keeps its own
 // test, save and revert cycle and is asked before another rule is shown.
 // The page owns its controls and the rule editor; the stylesheet and its
-// rules belong to the caller.
+// rules belong to the caller, whose code may free any of them while the page
+// is open: the page then forgets what went (a gone stylesheet leaves it
+// empty) and applies nothing of it.
 #pragma once
 
+#include <vector>
+
 #include "editors/prop_frame_base.h"
+#include "platform/classes/held.h"
 
 class TBevel;
 class TButton;
@@ -34,6 +39,7 @@ class TStylesheetEditorFrame : public TframeCLPropBase {
   bool can_edit_object(TObject* object) override;
   TRuleEditorFrame* rule_editor() const { return rule_editor_; }
   TStyleRule* current_rule() const { return current_; }
+  TZervaStylesheet* stylesheet() const { return stylesheet_; }
 
   // Handlers bound by the stored form.
   void OnSelectRule(TObject* sender);
@@ -64,15 +70,22 @@ class TStylesheetEditorFrame : public TframeCLPropBase {
   void Loaded() override;
 
  private:
-  void load_current();
+  // Forgets what went since the page last looked: a gone current rule
+  // leaves the rule editor, the list is made again when a rule it showed
+  // went. False (the page emptied) when the stylesheet went.
+  bool forget_gone();
+  // The list from the stylesheet's rules, the current one selected.
+  void fill_list();
   void update_buttons();
   void move_current(int step);
   void rule_display_change(TObject* sender, TStyleRule* rule);
   void rule_applied(TObject* sender);
 
   TRuleEditorFrame* rule_editor_ = nullptr;
-  TStyleRule* current_ = nullptr;
-  TZervaStylesheet* stylesheet_ = nullptr;
+  THeld<TStyleRule> current_;
+  THeld<TZervaStylesheet> stylesheet_;
+  // The rules of the list's rows.
+  std::vector<THeld<TStyleRule>> listed_;
 };
 
 }  // namespace Zervaeditors

@@ -81,10 +81,12 @@ class TNodeComponent : public TZervaComponent {
   virtual void ChildrenChanged() {}
   // The parent's destruction clears the parent.
   void notification(TComponent* component, TOperation operation) override;
+  // Leaves the chain and the parent, once (a derived class that is deleted
+  // does it while it is whole: what the chain and the parent tell may read
+  // it).
+  void tear_down();
 
  private:
-  // Leaves the chain and the parent, once.
-  void tear_down();
 
   TNodeComponent* parent_ = nullptr;
   TSafePointer<TZervaList<TNodeComponent>> children_;

@@ -286,7 +286,10 @@ void TZervaStylesheet::add_parent(TZervaStylesheet* parent) {
   --update_count_;
 }
 
-TZervaStylesheet::~TZervaStylesheet() { tear_down(); }
+TZervaStylesheet::~TZervaStylesheet() {
+  tear_down();
+  TNodeComponent::tear_down();
+}
 
 void TZervaStylesheet::BeforeDestruction() {
   tear_down();

@@ -712,15 +712,18 @@ void update_used_facts(TZervaSlice* slice) {
   }
 }
 
-bool TZervaView::is_stylesheet(const TObject* sender) const { return sender && sender == stylesheet_; }
+bool TZervaView::is_stylesheet(const TObject* sender) const {
+  const auto* sheet = dynamic_cast<const TZervaStylesheet*>(sender);
+  return sheet && stylesheet_.holds(sheet);
+}
 
 void TZervaView::leave_stylesheet() {
-  if (stylesheet_) stylesheet_->chain().remove(listener_);
+  if (TZervaStylesheet* sheet = stylesheet_) sheet->chain().remove(listener_);
   stylesheet_ = nullptr;
 }
 
 void TZervaView::set_stylesheet(TZervaStylesheet* sheet) {
-  if (sheet == stylesheet_) return;
+  if (sheet == stylesheet_ && !stylesheet_.went()) return;
   leave_stylesheet();
   stylesheet_ = sheet;
   if (sheet) sheet->chain().add(listener_);

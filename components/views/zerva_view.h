@@ -21,6 +21,7 @@
 #include "components/views/view_axis.h"
 #include "components/views/view_dims.h"
 #include "components/views/view_facts.h"
+#include "platform/classes/held.h"
 #include "components/views/zerva_slice.h"
 #include "engine/views/view.h"
 #include "support/pvarn/smart_ptr.h"
@@ -198,8 +199,9 @@ class TZervaView : public TNodeComponent, public TSliceChangeTarget {
   mutable std::unique_ptr<TViewFacts> facts_;
   std::unique_ptr<TViewAxis> axes_[2];
   notify_client_t listener_;
-  // Cleared by listener_ when the stylesheet is destroyed.
-  TZervaStylesheet* stylesheet_ = nullptr;
+  // Cleared by listener_ when the stylesheet is destroyed; held, because a
+  // stylesheet freed while its own chain delivers tells no listener.
+  THeld<TZervaStylesheet> stylesheet_;
   AnsiString null_text_;
   mutable unsigned char flags_ = 0;
   bool activate_on_start_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/classes/held.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
 
@@ -80,7 +81,13 @@ void TCollection::BeforeDestruction() { free_items(); }
 
 void TCollection::free_items() {
   update_count_ = 1;  // no change reports while going away
-  while (!items_.empty()) items_.back()->Free();
+  while (!items_.empty()) {
+    TCollectionItem* item = items_.back();
+    item->Free();
+    // An item going already (code its leaving ran frees the collection)
+    // stays where it is: it leaves the list here.
+    if (!items_.empty() && items_.back() == item) take_out(item);
+  }
 }
 
 TCollectionItem* TCollection::Items(int index) const {
@@ -146,12 +153,17 @@ void TCollection::insert_item(TCollectionItem* item) {
   items_.push_back(item);
   item->collection_ = this;
   item->id_ = next_id_++;
+  const THeld<TCollection> self(this);
   Notify(item, cnAdded);
-  Changed();
+  // Code told of it may have freed the collection (and the item with it).
+  if (self) Changed();
 }
 
 void TCollection::remove_item(TCollectionItem* item) {
   Notify(item, cnExtracting);
+  // Code told of it may have freed the collection, which took the item out
+  // first.
+  if (item->collection_ != this) return;
   take_out(item);
   Changed();
 }

@@ -6,6 +6,7 @@
 // that question alone (the sanitizer build poisons the rest).
 //
 //   THeld<TControl> sheet(next);        // null once the sheet went
+//   sheet.needed()->Show();             // ends the operation once it went
 //   for (TControl* c : Living(children)) c->Perform(notice);  // skips the gone
 //
 // A THeld does not own: it frees nothing (TOwnedPtr holds and frees).
@@ -38,6 +39,13 @@ class THeld {
   explicit operator bool() const { return get() != nullptr; }
   // Whether an object was taken and went since.
   bool went() const { return object_ && going_.going(); }
+  // The object, where code cannot go on without it: once it went, the
+  // running operation ends (tobject.h's EndOperation).
+  T* needed() const {
+    if (going_.going()) [[unlikely]]
+      EndOperation(going_);
+    return object_;
+  }
   // Whether it holds object, gone or not (a gone object's address is never
   // read through it).
   bool holds(const T* object) const { return object_ == object; }

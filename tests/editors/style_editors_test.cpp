@@ -412,3 +412,47 @@ TEST_F(StyleEditorsTest, PicturesOfTheStylesAndRulesEditor) {
     d->btnCancel->Click();
   });
 }
+
+// Code of another window (a timer's handler, the application's) removes
+// what an open page shows: the page forgets it and applies nothing of it,
+// and a page whose stylesheet or holder went shows nothing and acts on
+// nothing.
+TEST_F(StyleEditorsTest, PagesForgetWhatCodeRemovedWhileTheyWereOpen) {
+  TStyleRule* first = add_rule(std::make_unique<TTrueCondition>(), big);
+  TStyleRule* second = add_rule(std::make_unique<TFalseCondition>(), small);
+  // The editor serves the stylesheet it edits: once that went, Execute ends
+  // with the error naming it.
+  EXPECT_THROW(run(sheet.get(), [&](TfrmPageContainer* d) {
+    auto* rules = show_page<TStylesheetEditorFrame>(d);
+    ASSERT_EQ(rules->current_rule(), first);
+    sheet->get_rules().Delete(first->index());
+    click(rules->bnDelete);  // the rule shown went: nothing more is deleted
+    EXPECT_EQ(sheet->get_rules().Count(), 1);
+    EXPECT_EQ(rules->current_rule(), nullptr);
+    EXPECT_EQ(items(rules->RuleList->Items()), std::vector<AnsiString>{second->GetDisplayName()});
+    EXPECT_FALSE(rules->rule_editor()->Visible());
+    picture(d, "styles_and_rules_rule_gone");
+    click(rules->bnAdd);
+    EXPECT_EQ(sheet->get_rules().Count(), 2);
+
+    auto* styles = show_page<TStyleHolderEditorFrame>(d);
+    ASSERT_EQ(styles->current_style(), big);
+    holder->remove(big);
+    click(styles->bnDelete);
+    EXPECT_EQ(holder->count(), 1);
+    EXPECT_EQ(items(styles->StyleList->Items()), std::vector<AnsiString>{"Small"});
+    EXPECT_FALSE(styles->style_editor()->Visible());
+
+    holder.reset();
+    click(styles->bnAdd);
+    EXPECT_EQ(styles->StyleList->Items()->Count(), 0);
+    EXPECT_FALSE(styles->bnAdd->Enabled());
+
+    show_page<TStylesheetEditorFrame>(d);
+    sheet.reset();
+    click(rules->bnAdd);
+    EXPECT_EQ(rules->RuleList->Items()->Count(), 0);
+    EXPECT_FALSE(rules->bnAdd->Enabled());
+    d->btnCancel->Click();
+  }), EInvalidOperation);
+}

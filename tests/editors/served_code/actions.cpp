@@ -1,5 +1,7 @@
 #include "actions.h"
 
+#include "actions_editors.h"
+
 #include "tests/editors/called_events/grid_points.h"
 #include "components/grid/filter/drop_down_filter_list.h"
 #include "components/grid/filter/filter_list.h"
@@ -124,6 +126,12 @@ void draw_chart(Scene& s) {
   DrawChart(s.chart, picture.Canvas(), Rect(0, 0, 200, 160));
 }
 
+// base, then each list of more.
+std::vector<Action> joined(std::vector<Action> base, std::initializer_list<std::vector<Action>> more) {
+  for (const std::vector<Action>& list : more) base.insert(base.end(), list.begin(), list.end());
+  return base;
+}
+
 Action input(const char* name, std::function<void(Scene&)> run) { return {name, true, std::move(run)}; }
 Action call(const char* name, std::function<std::vector<const TObject*>(Scene&)> serves,
             std::function<void(Scene&)> run, std::function<void(Scene&)> set_up = nullptr) {
@@ -168,7 +176,7 @@ std::vector<Action> with_list_actions(std::vector<Action> actions) {
 
 const std::vector<Action>& Actions() {
   using namespace doing;
-  static const std::vector<Action> actions = with_list_actions({
+  static const std::vector<Action> actions = with_list_actions(joined({
       // Input.
       input("click_data_cell", [](Scene& s) { headless::click(data_cell(s.grid, 1, 1)); }),
       input("double_click_data_cell", [](Scene& s) { headless::double_click(data_cell(s.grid, 1, 1)); }),
@@ -248,7 +256,9 @@ const std::vector<Action>& Actions() {
       call("editor_ok", on(&Scene::editor), [](Scene& s) { s.editor->Execute(); }),
       call("show_statistic", on(&Scene::grid), [](Scene& s) { s.grid->ShowStatistic(); }),
       call("draw_chart", on(&Scene::chart), draw_chart),
-  });
+  }, {
+      EditorActions(),
+  }));
   return actions;
 }
 

@@ -19,10 +19,6 @@
 #include "components/grid/pivot_grid/zerva_scroll_box.h"
 #include "editors/appearance_editor_frame.h"
 #include "editors/condition_part_editor.h"
-#include "editors/rule_editor_frame.h"
-#include "editors/style_frame.h"
-#include "editors/style_holder_editor_frame.h"
-#include "editors/stylesheet_editor_frame.h"
 #include "platform/chart/chart_series.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/list_box.h"
@@ -53,14 +49,12 @@ const std::vector<Unscened>& unscened() {
       {TChartSeries::StaticClass(),
        "series the pivot chart does not make (its view makes bar series, which the scene holds); they draw "
        "through TChartSeries like those, and the registry-derived test fires their events"},
-      {Zervaeditors::TStylesheetEditorFrame::StaticClass(),
-       "a page of the styles and rules editor; the scene's property editor is the header/footer editor, whose "
-       "dialog runs the same TZervaFramedEditor::show_editor"},
-      {Zervaeditors::TStyleHolderEditorFrame::StaticClass(), "as TStylesheetEditorFrame"},
-      {Zervaeditors::TAppearanceEditorFrame::StaticClass(), "as TStylesheetEditorFrame"},
-      {Zervaeditors::TRuleEditorFrame::StaticClass(), "as TStylesheetEditorFrame"},
-      {Zervaeditors::TframeStyle::StaticClass(), "as TStylesheetEditorFrame"},
-      {Zervaeditors::TConditionPartEditor::StaticClass(), "a part of the rule editor's page: as TStylesheetEditorFrame"},
+      {Zervaeditors::TAppearanceEditorFrame::StaticClass(),
+       "the page of a view fact's appearance: the editors edit components, and a view fact is none, so no "
+       "editor the application runs shows it; its style editor is the holder page's, which the scene shows"},
+      {Zervaeditors::TConditionPartEditor::StaticClass(),
+       "the condition frames of kinds the scene's rules do not have (rank, formula, cell type alone); the rule "
+       "editor makes and loads them as the comparator, range and true frames the scene shows"},
       {Zervautils::TREEditor::StaticClass(),
        "the rich-text editor dialog, opened by a button of a rich text on an editor's page; it goes through the "
        "ShowModal of the scene's dialogs"},

@@ -7,6 +7,7 @@
 #include "chart/chart_view.h"
 #include "components/grid/pivot_grid/grid_view.h"
 #include "platform/controls/window_system.h"
+#include "roles_editors.h"
 #include "scene.h"
 
 namespace served_code {
@@ -63,12 +64,18 @@ TComponent* front_window(Scene& s) {
   return front;
 }
 
+// base, then each list of more.
+std::vector<Role> joined(std::vector<Role> base, std::initializer_list<std::vector<Role>> more) {
+  for (const std::vector<Role>& list : more) base.insert(base.end(), list.begin(), list.end());
+  return base;
+}
+
 }  // namespace
 }  // namespace found
 
 const std::vector<Role>& Roles() {
   using namespace found;
-  static const std::vector<Role> roles = with_part_roles({
+  static const std::vector<Role> roles = with_part_roles(joined({
       part("form", &Scene::form),
       part("records", &Scene::records),
       part("source", &Scene::source),
@@ -96,7 +103,9 @@ const std::vector<Role>& Roles() {
       part("button", &Scene::button),
       part("dialog", &Scene::dialog),
       {"front_window", front_window},
-  });
+  }, {
+      EditorRoles(),
+  }));
   return roles;
 }
 

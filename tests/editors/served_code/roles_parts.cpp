@@ -47,7 +47,9 @@ TObject* Role::found(Scene& scene) const {
 }
 
 void Role::free(TObject* target, bool use_delete) const {
-  if (use_delete) {
+  if (remove) {
+    remove(target, use_delete);
+  } else if (use_delete) {
     delete target;
   } else if (find) {
     target->Free();

@@ -124,7 +124,7 @@ void free_now(Scene& scene, Freeing& f) {
   if (!target) return;
   // Said before the free, so that a sanitizer report that follows names it.
   std::fprintf(stderr, "freeing %s (%s) with %s at call out %d\n", f.role->name, target->ClassName().c_str(),
-               f.use_delete ? "delete" : "Free", f.at);
+               f.use_delete ? "delete" : f.role->find ? "Free" : "its collection", f.at);
   if (!f.action->by_message) f.went = std::make_unique<TFreedForOperation>(target, f.action->serves(scene));
   f.freed = true;
   f.role->free(target, f.use_delete);

@@ -70,7 +70,11 @@ TModalResult answer(Scene& scene, TWinControl* window) {
     return went.going() ? mrCancel : scene.dialog->ModalResult();
   }
   if (auto* editor = dynamic_cast<Zervaeditors::TfrmPageContainer*>(window)) {
-    if (auto* page = static_cast<Zervaeditors::TframeFooter*>(editor->active_page())) page->edHeight->SetText("50");
+    if (scene.in_editor) {
+      const TModalResult result = scene.in_editor(editor);
+      return went.going() ? mrCancel : result;
+    }
+    if (auto* page = dynamic_cast<Zervaeditors::TframeFooter*>(editor->active_page())) page->edHeight->SetText("50");
     if (!went.going()) click(editor->btnOK);
     return went.going() ? mrCancel : editor->ModalResult();
   }

@@ -31,6 +31,7 @@
 #include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
 #include "editors/header_footer_editor.h"
+#include "editors/page_container.h"
 #include "components/foundation/stopwatch.h"
 #include "handlers.h"
 #include "platform/controls/application.h"
@@ -85,6 +86,10 @@ class Scene {
   // What the scene's handlers are bound through (the call outs' observer
   // tells it of each return).
   TEveryPartBound& parts() { return *parts_; }
+  // What the user does in an editor's dialog once the timer ticked, and
+  // how the dialog ends (null: a new height for the header, then OK). It
+  // does nothing more once the dialog went.
+  std::function<TModalResult(Zervaeditors::TfrmPageContainer*)> in_editor;
 
   // A file name of the row's own, with extension ext (removed with the
   // scene by the process that named it).
@@ -118,9 +123,11 @@ struct Role {
   const char* name;
   std::function<TComponent*(Scene&)> find;
   // A collection item instead (find is null then): a row takes it out
-  // through its collection's Delete where a component is freed with Free(),
-  // and deletes it where a component is deleted.
-  std::function<TCollectionItem*(Scene&)> find_item = nullptr;
+  // through remove(item, use_delete) when the role has one, else through
+  // its collection's Delete where a component is freed with Free(), and
+  // deletes it where a component is deleted.
+  std::function<TObject*(Scene&)> find_item = nullptr;
+  std::function<void(TObject* item, bool use_delete)> remove = nullptr;
 
   // What the role finds now (either kind), null when nothing.
   TObject* found(Scene& scene) const;

@@ -5,8 +5,9 @@
 // For each action, a first run in a fresh scene counts the call outs that
 // fire (g_call_outs.observer) and notes which components are there as each
 // returns. Each row is then one call out k, one component c there at k and
-// one way to free it (Free() or delete; a collection item is taken out
-// through its collection or deleted): a child process runs the action
+// one way to free it (Free() or delete; a collection item, such as a rule or a style an
+// editor's page shows, is taken out through its collection's API or
+// deleted): a child process runs the action
 // in a fresh scene with nothing freed and, as call out k returns, forks
 // the row's process (isolated.h), where c is freed and the action goes on;
 // then the rest of the scene is freed. A row fails on any sanitizer report

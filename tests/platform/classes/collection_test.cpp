@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/classes/component.h"
+#include "platform/rtl/call_out.h"
 
 namespace {
 
@@ -43,11 +45,14 @@ class TFields : public TOwnedCollection {
   std::vector<std::string> log;
   // Raises when an item is about to leave.
   bool KeepItems = false;
+  // Runs when an item is about to leave, in place of the rest.
+  std::function<void()> OnExtracting;
   using TCollection::Changed;
 
  protected:
   void Notify(TCollectionItem* item, TCollectionNotification action) override {
     if (KeepItems && action == cnExtracting) throw Exception("Kept.");
+    if (OnExtracting && action == cnExtracting) return OnExtracting();
     static const char* names[] = {"added ", "extracting ", "deleting "};
     log.push_back(names[action] + item->GetDisplayName());
     TOwnedCollection::Notify(item, action);
@@ -150,6 +155,18 @@ TEST_F(CollectionTest, DeleteTakesOutAnItemWhoseLeavingRaises) {
   ASSERT_EQ(fields->Count(), 1);
   EXPECT_EQ(fields->Items(0)->Index(), 0);
   fields->KeepItems = false;
+}
+
+// Code told of an item's leaving frees the collection (its owner): the
+// collection lets go of the item that is leaving, frees the others, and
+// nothing reads it after.
+TEST_F(CollectionTest, AnItemWhoseLeavingFreesItsCollectionLeavesOnce) {
+  add(fields, "A");
+  TFieldItem* leaving = add(fields, "B");
+  fields->OnExtracting = [this] { cube.reset(); };
+  leaving->Free();
+  EXPECT_FALSE(cube);
+  EXPECT_EQ(KeptObjectCount(), 0u);
 }
 
 TEST_F(CollectionTest, UpdateBracketsCollectChanges) {

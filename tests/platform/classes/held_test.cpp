@@ -8,6 +8,7 @@
 #include "platform/classes/component.h"
 #include "platform/classes/held.h"
 #include "platform/rtl/call_out.h"
+#include "platform/rtl/exception.h"
 
 namespace {
 
@@ -31,6 +32,27 @@ TEST(HeldTest, ReadsAsGoneOnceFreedOrDeletedAndKeepsNothingAfter) {
     }
     EXPECT_EQ(KeptObjectCount(), 0u) << "its memory goes back with the last holder";
   }
+}
+
+TEST(HeldTest, WhatCannotGoOnWithoutAGoneObjectEndsAsTheRunningCodeDoes) {
+  auto* part = new TComponent(nullptr);
+  const THeld<TComponent> held(part);
+  EXPECT_EQ(held.needed(), part);
+  part->Free();
+  // An operation the application called: the library's error naming it.
+  try {
+    held.needed();
+    ADD_FAILURE() << "went on";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_NE(e.Message.Pos("TComponent"), 0) << e.Message.c_str();
+  }
+  // A window message's handling: quietly where the message is dispatched.
+  bool after = false;
+  EXPECT_NO_THROW(TMessageDispatch::Run([&] {
+    held.needed();
+    after = true;
+  }));
+  EXPECT_FALSE(after);
 }
 
 TEST(HeldTest, ALivingWalkSkipsWhatTheBodyFreedAndNothingElse) {
