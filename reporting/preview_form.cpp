@@ -188,8 +188,6 @@ void TZPreviewForm::Notification(TComponent* component, TOperation operation) {
     report_ = nullptr;
     chained_progress_ = {};
   }
-  // Freed by the application: it goes unasked.
-  if (operation == opRemove && component == progress_) progress_ = nullptr;
 }
 
 // ---- preparation
@@ -231,16 +229,20 @@ void TZPreviewForm::progress(int page) {
     });
     progress_->Show();
   }
-  const TVarRec args[] = {TVarRec(page)};
-  progress_->Label1->SetCaption(Zervacube::FormatTextMessage(TXT_PRINT_REPORT_PREPARING_PAGE, args, 0));
+  // The application's code may have freed it as it showed: the pages are
+  // made without it then.
+  if (progress_) {
+    const TVarRec args[] = {TVarRec(page)};
+    progress_->Label1->SetCaption(
+        Zervacube::FormatTextMessage(TXT_PRINT_REPORT_PREPARING_PAGE, args, 0));
+  }
   if (Application) Application->ProcessMessages();
 }
 
 void TZPreviewForm::free_progress() {
-  if (!progress_) return;
-  TReportProgressForm* form = progress_;
+  TReportProgressForm* const form = progress_;
   progress_ = nullptr;
-  form->Free();
+  if (form) form->Free();
 }
 
 void TZPreviewForm::end_doc() {

@@ -1,5 +1,7 @@
 #include "actions.h"
 
+#include "actions_preview.h"
+
 #include "tests/editors/called_events/grid_points.h"
 #include "components/grid/filter/drop_down_filter_list.h"
 #include "components/grid/filter/filter_list.h"
@@ -133,7 +135,7 @@ Action call(const char* name, std::function<void(Scene&)> run, std::function<voi
 
 const std::vector<Action>& Actions() {
   using namespace doing;
-  static const std::vector<Action> actions = {
+  static std::vector<Action> actions = {
       // Input.
       input("click_data_cell", [](Scene& s) { headless::click(data_cell(s.grid, 1, 1)); }),
       input("double_click_data_cell", [](Scene& s) { headless::double_click(data_cell(s.grid, 1, 1)); }),
@@ -201,6 +203,10 @@ const std::vector<Action>& Actions() {
       call("show_statistic", [](Scene& s) { s.grid->ShowStatistic(); }),
       call("draw_chart", draw_chart),
   };
+  [[maybe_unused]] static const bool with_preview = [] {
+    for (Action& a : PreviewActions()) actions.push_back(std::move(a));
+    return true;
+  }();
   return actions;
 }
 

@@ -7,6 +7,7 @@
 #include "chart/chart_view.h"
 #include "components/grid/pivot_grid/grid_view.h"
 #include "platform/controls/window_system.h"
+#include "roles_preview.h"
 #include "scene.h"
 
 namespace served_code {
@@ -63,7 +64,7 @@ TComponent* front_window(Scene& s) {
 
 const std::vector<Role>& Roles() {
   using namespace found;
-  static const std::vector<Role> roles = {
+  static std::vector<Role> roles = {
       part("form", &Scene::form),
       part("records", &Scene::records),
       part("source", &Scene::source),
@@ -92,6 +93,10 @@ const std::vector<Role>& Roles() {
       part("dialog", &Scene::dialog),
       {"front_window", front_window},
   };
+  [[maybe_unused]] static const bool with_preview = [] {
+    for (Role& r : PreviewRoles()) roles.push_back(std::move(r));
+    return true;
+  }();
   return roles;
 }
 

@@ -59,9 +59,10 @@ void add_owned(const TComponent* component, std::set<TMetaClass*>& classes) {
   for (int i = 0; i < component->ComponentCount(); ++i) add_owned(component->Components(i), classes);
 }
 
-// Nothing is asked in a destructor, nor can the application's code run
-// there: no free is tried at its call outs.
-bool in_destructor() { return g_call_outs.destructors > 0; }
+// The application's code runs in destructors too (a component told of a
+// removal, a window's messages as it goes, a guard's undoing): their call
+// outs are rows as any other, none is skipped.
+bool in_destructor() { return false; }
 
 void note_call_out(void* context) {
   if (in_destructor()) return;
