@@ -6,6 +6,8 @@
 // Main thread only.
 #pragma once
 
+#include "platform/rtl/call_out.h"
+
 namespace ZervaReporting {
 
 // First user: creates the global object when the engine has none.
@@ -25,7 +27,10 @@ void release_fastreport_globals();
 class fr_guard_t {
  public:
   fr_guard_t() { init_fastreport(); }
-  ~fr_guard_t() { deinit_fastreport(); }
+  ~fr_guard_t() {
+    const TInDestructor in_destructor;
+    deinit_fastreport();
+  }
   fr_guard_t(const fr_guard_t&) = delete;
   fr_guard_t& operator=(const fr_guard_t&) = delete;
 };

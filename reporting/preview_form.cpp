@@ -188,8 +188,6 @@ void TZPreviewForm::Notification(TComponent* component, TOperation operation) {
     report_ = nullptr;
     chained_progress_ = {};
   }
-  // Freed by the application: it goes unasked.
-  if (operation == opRemove && component == progress_) progress_ = nullptr;
 }
 
 // ---- preparation
@@ -231,16 +229,20 @@ void TZPreviewForm::progress(int page) {
     });
     progress_->Show();
   }
-  const TVarRec args[] = {TVarRec(page)};
-  progress_->Label1->SetCaption(Zervacube::FormatTextMessage(TXT_PRINT_REPORT_PREPARING_PAGE, args, 0));
+  // The application's code may have freed it as it showed: the pages are
+  // made without it then.
+  if (progress_) {
+    const TVarRec args[] = {TVarRec(page)};
+    progress_->Label1->SetCaption(
+        Zervacube::FormatTextMessage(TXT_PRINT_REPORT_PREPARING_PAGE, args, 0));
+  }
   if (Application) Application->ProcessMessages();
 }
 
 void TZPreviewForm::free_progress() {
-  if (!progress_) return;
-  TReportProgressForm* form = progress_;
+  TReportProgressForm* const form = progress_;
   progress_ = nullptr;
-  form->Free();
+  if (form) form->Free();
 }
 
 void TZPreviewForm::end_doc() {
@@ -251,13 +253,16 @@ void TZPreviewForm::end_doc() {
   const bool pages = count > 0;
   tbSave->SetEnabled(pages && static_cast<bool>(save_as_));
   Save1->SetEnabled(tbSave->Enabled());
-  for (TControl* c : std::initializer_list<TControl*>{tbPrint, tbPrintSetup, tbPageSetup, tbFind,
-                                                      frScaleEdit, tbShrinkToFit})
+  // Each change is told to the control's window: the application's code
+  // may free the next one meanwhile.
+  for (TControl* c : Living(std::initializer_list<TControl*>{tbPrint, tbPrintSetup, tbPageSetup,
+                                                             tbFind, frScaleEdit, tbShrinkToFit}))
     c->SetEnabled(pages);
   tbNextPage->SetEnabled(count > 1);
   tbLastPage->SetEnabled(count > 1);
   const bool rebuildable = pages && dynamic_cast<ZFastReport*>(report_);
-  for (TControl* c : std::initializer_list<TControl*>{tbFontDown, tbFontUp, tbPageSetup, tbShrinkToFit})
+  for (TControl* c :
+       Living(std::initializer_list<TControl*>{tbFontDown, tbFontUp, tbPageSetup, tbShrinkToFit}))
     c->SetVisible(rebuildable);
   for (TMenuItem* m : {ViewDiv1, FontSize1, PageSetup1, ShrinkToFit1}) m->SetVisible(rebuildable);
   ToolBar1->ArrangeButtons();
@@ -567,6 +572,7 @@ class preview_window_t : public report_preview_t {
  public:
   explicit preview_window_t(TZPreviewForm* form) : form_(form) {}
   ~preview_window_t() override {
+    const TInDestructor in_destructor;
     if (form_) form_->BindReport(nullptr);
   }
   AnsiString caption() const override { return form_->Caption(); }

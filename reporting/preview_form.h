@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "components/foundation/forms/base_parented.h"
+#include "platform/classes/held.h"
 #include "reporting/fr_export.h"
 #include "reporting/page_settings.h"
 
@@ -129,7 +130,8 @@ class TZPreviewForm : public Zervautils::TfrmBaseParented {
 
   TInternalPageSettings* settings_;
   TfrReport* report_ = nullptr;
-  TReportProgressForm* progress_ = nullptr;
+  // Made at the first page; the application's code may free it.
+  THeld<TReportProgressForm> progress_;
   TSaveAsCallback save_as_;
   // The report's own progress handler (the builder's), called first.
   TProgressEvent chained_progress_;

@@ -276,7 +276,7 @@ bool TComponent::tell(TComponent* component, TOperation operation) {
     return true;
   // The code that told it goes no further, as for any call out that lost
   // what it serves (not in a destructor, nor once its work was done).
-  if (!was_going && g_call_outs.destructors == 0 && std::uncaught_exceptions() == 0 &&
+  if (!was_going && !TInDestructor::AskingWaits() &&
       !TCallOutCheckpoint::FinalAt(g_call_outs.depth, g_call_outs.quiet))
     EndOperation(self);
   return false;

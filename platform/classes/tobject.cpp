@@ -96,13 +96,11 @@ void* TObject::destroy(TObject* object) noexcept {
   state->flags |= kGoing | kDeleted;
   void* const whole = dynamic_cast<void*>(object);
   const char* const class_name = typeid(*object).name();
-  // Destructors raise nothing, so the counts need no guard.
-  ++g_call_outs.quiet;
-  ++g_call_outs.destructors;
-  if ((state->flags & (kPrepared | kDeleteHook)) == kDeleteHook) object->BeforeDelete();
-  object->~TObject();
-  --g_call_outs.destructors;
-  --g_call_outs.quiet;
+  {
+    const TInDestructor in_destructor;
+    if ((state->flags & (kPrepared | kDeleteHook)) == kDeleteHook) object->BeforeDelete();
+    object->~TObject();
+  }
   state->flags |= kDestroyed;
   if (state->watchers != 0 || g_call_outs.held_watched != 0) [[unlikely]] {
     if (KeepIfWatched(whole, state, class_name)) return nullptr;

@@ -219,13 +219,16 @@ class TGoingFlag {
 
 // Undoes a step of an object's (a flag or a count set for the time of a
 // call) as the scope ends, also when it ends by an error, unless the object
-// went meanwhile: code it called may free it. The undoing raises nothing.
+// went meanwhile: code it called may free it. The undoing raises nothing:
+// what a call out of it frees ends the code around it afterwards.
 template <class Undo>
 class TUndoUnlessGone {
  public:
   TUndoUnlessGone(const TObject* object, Undo undo) : flag_(object), undo_(std::move(undo)) {}
   ~TUndoUnlessGone() {
-    if (!flag_.going()) undo_();
+    if (flag_.going()) return;
+    const TInDestructor in_destructor;
+    undo_();
   }
   TUndoUnlessGone(const TUndoUnlessGone&) = delete;
   TUndoUnlessGone& operator=(const TUndoUnlessGone&) = delete;
@@ -298,7 +301,9 @@ struct TFreeObject {
 
 // Holds an object and frees it with Free() as it lets go, unless the object
 // went before: an owner it also has may free it, or code it called. It
-// reads as empty once the object went.
+// reads as empty once the object went. The freeing is a destructor's, also
+// by reset or assignment: it raises nothing, and what a call out of it
+// frees ends the code around it afterwards.
 template <class T>
 class TOwnedPtr {
  public:
@@ -340,7 +345,9 @@ class TOwnedPtr {
   void free_held() {
     T* const object = std::exchange(object_, nullptr);
     const TGoingFlag going = std::move(going_);
-    if (object && !going.going()) object->Free();
+    if (!object || going.going()) return;
+    const TInDestructor in_destructor;
+    object->Free();
   }
 
   T* object_ = nullptr;

@@ -63,7 +63,8 @@ void TCallOutCheckpoint::AskAt(int depth, bool last) {
 }
 
 void TCallOutCheckpoint::Ask() {
-  if (std::uncaught_exceptions() > 0 || g_call_outs.destructors > 0) return;
+  if (TInDestructor::AskingWaits()) return;
+  TInDestructor::TakeEnding();
   AskAt(g_call_outs.depth, false);
   AskAt(g_call_outs.depth, true);
 }
@@ -206,7 +207,7 @@ void TCallOutCheckpoint::AskCode() {
 }
 
 void TCallOutCheckpoint::after_final(int depth) {
-  if (std::uncaught_exceptions() > 0 || depth != g_call_outs.depth || g_call_outs.destructors > 0) return;
+  if (depth != g_call_outs.depth || TInDestructor::AskingWaits()) return;
   ask_level(depth, nullptr);
 }
 
@@ -245,8 +246,76 @@ void TCallOut::left(int depth, bool ask) {
       }
     }
   } release{r, depth};
-  if (!ask || std::uncaught_exceptions() > 0 || s.destructors > 0) return;
+  if (!ask || TInDestructor::AskingWaits()) return;
   ask_level(depth, &r);
+}
+
+namespace {
+
+// The ending found for the code around the outermost destructor, raised
+// at the first point that code can take it.
+struct pending_ending {
+  std::exception_ptr ending;
+  int depth;
+  int quiet;
+  // The activation of depth it is for (its call out's serial; 0 at depth 0).
+  unsigned long activation;
+  // The innermost checkpoint of that code then (0: none): the ending goes
+  // with it when it closes.
+  unsigned long anchor;
+};
+thread_local pending_ending* pending = nullptr;
+
+unsigned long activation_of(int depth) { return depth > 0 ? g_call_outs.calls[depth - 1].serial : 0; }
+
+void drop_pending() {
+  g_call_outs.pending = false;
+  pending->ending = nullptr;
+}
+
+[[noreturn]] void raise_pending() {
+  const std::exception_ptr ending = std::move(pending->ending);
+  drop_pending();
+  raise_served([&ending] { std::rethrow_exception(ending); });
+}
+
+bool can_take() { return g_call_outs.destructors == 0 && std::uncaught_exceptions() == 0; }
+
+}  // namespace
+
+void TInDestructor::AskAround() noexcept {
+  call_out_state& s = g_call_outs;
+  s.unasked = false;
+  if (std::uncaught_exceptions() > 0) return;
+  try {
+    ask_level(s.depth, nullptr);
+  } catch (...) {
+    unsigned long anchor = 0;
+    for (const TCallOutCheckpoint* c = s.top; c && c->depth_ >= s.depth && !anchor; c = c->outer_)
+      if (c->depth_ == s.depth && c->quiet_ == s.quiet) anchor = c->serial_;
+    if (!pending) pending = new pending_ending();
+    *pending = {std::current_exception(), s.depth, s.quiet, activation_of(s.depth), anchor};
+    s.pending = true;
+  }
+}
+
+void TInDestructor::take_ending() {
+  const call_out_state& s = g_call_outs;
+  if (!can_take() || pending->depth != s.depth || pending->quiet != s.quiet) return;
+  if (pending->activation != activation_of(s.depth)) {
+    drop_pending();
+    return;
+  }
+  raise_pending();
+}
+
+void TCallOutCheckpoint::closing_with_ending() {
+  if (depth_ != pending->depth || quiet_ != pending->quiet || serial_ < pending->anchor) return;
+  if (pending->activation != activation_of(depth_) || (!can_take() && serial_ == pending->anchor)) {
+    drop_pending();
+    return;
+  }
+  if (can_take()) raise_pending();
 }
 
 bool TCallOut::lost_callee() const {

@@ -30,6 +30,13 @@
 // (destructors, and code that tells of an end and has nothing left to do):
 // checkpoints opened inside that region are asked as any other.
 //
+// Nothing is asked while any destructor runs (TInDestructor: TObject's, and
+// the library's C++ guards and owning pointers whose end may call out), as
+// nothing may leave it. What a call out inside one changed is asked once
+// the outermost is done, for the code around it; that code ends at the
+// first point it can take its ending: a checkpoint of its closing, a call
+// out of its returning, the Free it called returning.
+//
 // Memory: an object destroyed while something may still ask about it (a
 // named record or checkpoint, a TGoingFlag taken of it: its watchers) keeps
 // its memory until the last of them lets go; in the sanitizer build all of
@@ -44,6 +51,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -119,12 +127,55 @@ struct call_out_state {
   void* observer_context = nullptr;
   // Objects that ended in place while watched, whose memory is not kept yet.
   size_t held_watched = 0;
-  // Destructors running (TObject::destroy): nothing is asked in them, as
+  // Destructors running (TInDestructor): nothing is asked in them, as
   // nothing may leave them.
   int destructors = 0;
+  // Something a call out inside them changed was not asked about.
+  bool unasked = false;
+  // The code around them has an ending to take (call_out.cpp).
+  bool pending = false;
 };
 
 inline thread_local call_out_state g_call_outs;
+
+// A destructor runs: TObject's (TObject::destroy), or the end of a C++
+// guard or owning pointer of the library that may call out. Nothing is
+// asked inside it; once the outermost is done, the code around it is asked
+// what went, and takes its ending at the next point it can.
+class TInDestructor {
+ public:
+  TInDestructor() {
+    ++g_call_outs.quiet;
+    ++g_call_outs.destructors;
+  }
+  ~TInDestructor() {
+    --g_call_outs.destructors;
+    --g_call_outs.quiet;
+    if (g_call_outs.unasked && g_call_outs.destructors == 0) [[unlikely]] AskAround();
+  }
+  TInDestructor(const TInDestructor&) = delete;
+  TInDestructor& operator=(const TInDestructor&) = delete;
+
+  // Whether what is about to be asked must wait: an error is on its way
+  // (never asked), or a destructor runs (noted, asked once it is done).
+  static bool AskingWaits() {
+    if (std::uncaught_exceptions() > 0) return true;
+    if (g_call_outs.destructors == 0) [[likely]]
+      return false;
+    g_call_outs.unasked = true;
+    return true;
+  }
+  // Raises the ending the code running now has to take, if any (a point
+  // where it can: not in a destructor, no error on its way).
+  static void TakeEnding() {
+    if (g_call_outs.pending) [[unlikely]] take_ending();
+  }
+
+ private:
+  // Asks the code around the outermost destructor, keeping what it raises.
+  static void AskAround() noexcept;
+  static void take_ending();
+};
 
 // Gives back the memory of a destroyed object that its last watcher let go.
 void ReleaseKept(TObjectState* state);
@@ -243,9 +294,11 @@ class TCallOutCheckpoint {
   // A checkpoint whose work was done, closed as its code returns to the code
   // around it, lets that code learn what went meanwhile: that code is asked
   // (and may end here).
+  // Code that has an ending to take (TInDestructor) takes it here.
   virtual ~TCallOutCheckpoint() noexcept(false) {
     g_call_outs.top = outer_;
     if (unnamed_) g_call_outs.unnamed = next_unnamed_;
+    if (g_call_outs.pending) [[unlikely]] closing_with_ending();
     if (final() && g_call_outs.changes != changes_) [[unlikely]] after_final(depth_);
   }
   TCallOutCheckpoint(const TCallOutCheckpoint&) = delete;
@@ -325,8 +378,10 @@ class TCallOutCheckpoint {
   virtual void name() {}
 
  private:
+  friend class TInDestructor;
   static void NameAll();
   static void after_final(int depth);
+  void closing_with_ending();
 
   TCallOutCheckpoint* outer_;
   unsigned long serial_;
@@ -386,6 +441,7 @@ class TCallOut {
     counted_ = false;
     g_call_outs.depth = depth_;
     if (g_call_outs.changes != changes_) [[unlikely]] left(depth_, true);
+    TInDestructor::TakeEnding();
   }
 
  private:

@@ -1,6 +1,7 @@
 #include "actions.h"
 
 #include "actions_editors.h"
+#include "actions_preview.h"
 
 #include "tests/editors/called_events/grid_points.h"
 #include "components/grid/filter/drop_down_filter_list.h"
@@ -258,6 +259,7 @@ const std::vector<Action>& Actions() {
       call("draw_chart", on(&Scene::chart), draw_chart),
   }, {
       EditorActions(),
+      PreviewActions(),
   }));
   return actions;
 }

@@ -225,9 +225,23 @@ void header_footer_pages(User& u) {
   u.click(&TfrmPageContainer::btnCancel);
 }
 
+// What an editor's run serves: the editor and the object it edits.
+std::vector<const TObject*> rules_editor_serves(Scene& s) {
+  if (!s.alive(s.form)) return {};
+  for (int i = 0; i < s.form->ComponentCount(); ++i)
+    if (auto* editor = dynamic_cast<Zervaeditors::TStylesAndRulesEditor*>(s.form->Components(i)))
+      return {editor, editor->get_zerva_component()};
+  return {};
+}
+
+std::vector<const TObject*> header_footer_serves(Scene& s) {
+  if (!s.alive(s.editor)) return {};
+  return {s.editor, s.editor->get_zerva_component()};
+}
+
 Action editor_call(const char* name, std::function<void(User&)> user,
                    std::function<void(Scene&)> set_up) {
-  return {name, false, rules_editor(std::move(user)), std::move(set_up)};
+  return {name, false, rules_editor(std::move(user)), std::move(set_up), rules_editor_serves};
 }
 
 }  // namespace
@@ -248,7 +262,8 @@ std::vector<Action> EditorActions() {
            return u.result();
          };
          s.editor->Execute();
-       }},
+       },
+       nullptr, header_footer_serves},
   };
 }
 

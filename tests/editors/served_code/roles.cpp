@@ -8,6 +8,7 @@
 #include "components/grid/pivot_grid/grid_view.h"
 #include "platform/controls/window_system.h"
 #include "roles_editors.h"
+#include "roles_preview.h"
 #include "scene.h"
 
 namespace served_code {
@@ -105,6 +106,7 @@ const std::vector<Role>& Roles() {
       {"front_window", front_window},
   }, {
       EditorRoles(),
+      PreviewRoles(),
   }));
   return roles;
 }

@@ -88,14 +88,9 @@ void add_owned(const TComponent* component, std::set<TMetaClass*>& classes) {
   for (int i = 0; i < component->ComponentCount(); ++i) add_owned(component->Components(i), classes);
 }
 
-// Nothing is asked in a destructor, nor can the application's code run
-// there: no free is tried at its call outs.
-bool in_destructor() { return g_call_outs.destructors > 0; }
-
 void note_call_out(void* context) {
   auto* c = static_cast<Counting*>(context);
   c->scene->parts().call_out_returned();
-  if (in_destructor()) return;
   for (HWND top : window_system::top_level_windows())
     if (const TWinControl* form = FindControl(top)) add_owned(form, c->count->classes);
   std::vector<bool> present;
@@ -158,14 +153,12 @@ struct CallOuts {
   Freeing* row = nullptr;
 };
 
-// Answers whether the call out that returns counts (one not in a
-// destructor), after the free it brings, if any.
-bool counts(CallOuts& run) {
+// Counts the call out that returns (in a destructor too: the application's
+// code runs there), with the free it brings, if any.
+void counts(CallOuts& run) {
   run.scene->parts().call_out_returned();
-  if (in_destructor()) return false;
   ++run.calls;
   if (run.row && !run.row->reached && run.calls == run.row->at) free_now(*run.scene, *run.row);
-  return true;
 }
 
 // The walk over an action's rows: the action runs with nothing freed, and
@@ -194,7 +187,8 @@ struct Walking {
 
 void walk_at(void* context) {
   auto* w = static_cast<Walking*>(context);
-  if (!counts(w->run) || w->row || !w->fork_rows()) return;
+  counts(w->run);
+  if (w->row || !w->fork_rows()) return;
   // In the row's process: the free, when the row starts here.
   if (w->run.calls == w->row->at) free_now(*w->run.scene, *w->row);
 }

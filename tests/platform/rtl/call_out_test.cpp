@@ -1,7 +1,8 @@
 // Checkpoints of operations are asked when a call out made from within them
 // returns and something changed meanwhile: every operation at that depth,
-// none deeper or shallower, never while an error is on its way, and not
-// inside a quiet region opened after them.
+// none deeper or shallower, never while an error is on its way, not inside
+// a quiet region opened after them, and not while a destructor runs: the
+// code around it learns afterwards.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -123,6 +124,50 @@ TEST(CallOut, NotAskedWhileAnErrorIsOnItsWayNorWhileQuiet) {
   const TClosure<void()> raises = [] { throw std::logic_error("its own"); };
   EXPECT_THROW(raises(), std::logic_error);
   EXPECT_EQ(error_of([&] { changes(); }), "op");
+}
+
+// A destructor (an object's, a guard's, an owning pointer's) raises
+// nothing, however its call outs break the operation around it; that
+// operation ends at the first point it can: its next call out's return,
+// or its checkpoint's closing. An ending for code that ended meanwhile is
+// given to no other.
+TEST(CallOut, NothingIsRaisedInADestructorTheCodeAroundEndsAfterIt) {
+  const TClosure<void()> nothing = [] {};
+  std::string in_destructor = "not run";
+  std::string after = "not reached";
+  const auto breaks_in_a_destructor = [&](Operation& op) {
+    const TClosure<void()> breaks_op = [&] { op.breaks(); };
+    const TInDestructor destructor;
+    in_destructor = error_of([&] { breaks_op(); });
+    const TInDestructor nested;
+    nothing();
+  };
+  EXPECT_EQ(error_of([&] {
+              Operation op("op");
+              breaks_in_a_destructor(op);
+              after = "reached";
+              nothing();
+              after = "went on";
+            }),
+            "op");
+  EXPECT_EQ(in_destructor, "");
+  EXPECT_EQ(after, "reached") << "ends at its next call out";
+  EXPECT_EQ(error_of([&] {
+              Operation op("closing");
+              breaks_in_a_destructor(op);
+            }),
+            "closing")
+      << "ends as its checkpoint closes";
+  // Ended by an error of its own first: the ending goes with it.
+  EXPECT_THROW(
+      {
+        Operation op("lost");
+        breaks_in_a_destructor(op);
+        throw std::logic_error("its own");
+      },
+      std::logic_error);
+  Operation next("next");
+  EXPECT_EQ(error_of([&] { nothing(); }), "");
 }
 
 }  // namespace
