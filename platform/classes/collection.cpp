@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/classes/held.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
 
@@ -183,7 +184,8 @@ void TCollection::Assign(TPersistent* source) {
   BeginUpdate();
   try {
     Clear();
-    for (TCollectionItem* item : from->items_) Add()->Assign(item);
+    // What hears of an item added may free items of from.
+    for (TCollectionItem* item : Living(from->items_)) Add()->Assign(item);
   } catch (...) {
     EndUpdate();
     throw;

@@ -1,5 +1,7 @@
 #include "actions.h"
 
+#include "actions_controls.h"
+
 #include "tests/editors/called_events/grid_points.h"
 #include "components/grid/filter/drop_down_filter_list.h"
 #include "components/grid/filter/filter_list.h"
@@ -123,6 +125,12 @@ void draw_chart(Scene& s) {
   DrawChart(s.chart, picture.Canvas(), Rect(0, 0, 200, 160));
 }
 
+// base, then each list of more.
+std::vector<Action> joined(std::vector<Action> base, std::initializer_list<std::vector<Action>> more) {
+  for (const std::vector<Action>& list : more) base.insert(base.end(), list.begin(), list.end());
+  return base;
+}
+
 Action input(const char* name, std::function<void(Scene&)> run) { return {name, true, std::move(run)}; }
 Action call(const char* name, std::function<void(Scene&)> run, std::function<void(Scene&)> set_up = nullptr) {
   return {name, false, std::move(run), std::move(set_up)};
@@ -133,7 +141,7 @@ Action call(const char* name, std::function<void(Scene&)> run, std::function<voi
 
 const std::vector<Action>& Actions() {
   using namespace doing;
-  static const std::vector<Action> actions = {
+  static const std::vector<Action> actions = joined({
       // Input.
       input("click_data_cell", [](Scene& s) { headless::click(data_cell(s.grid, 1, 1)); }),
       input("double_click_data_cell", [](Scene& s) { headless::double_click(data_cell(s.grid, 1, 1)); }),
@@ -200,7 +208,9 @@ const std::vector<Action>& Actions() {
       call("editor_ok", [](Scene& s) { s.editor->Execute(); }),
       call("show_statistic", [](Scene& s) { s.grid->ShowStatistic(); }),
       call("draw_chart", draw_chart),
-  };
+  }, {
+      ControlActions(),
+  });
   return actions;
 }
 

@@ -7,6 +7,7 @@
 #include "chart/chart_view.h"
 #include "components/grid/pivot_grid/grid_view.h"
 #include "platform/controls/window_system.h"
+#include "roles_controls.h"
 #include "scene.h"
 
 namespace served_code {
@@ -58,12 +59,18 @@ TComponent* front_window(Scene& s) {
   return front;
 }
 
+// base, then each list of more.
+std::vector<Role> joined(std::vector<Role> base, std::initializer_list<std::vector<Role>> more) {
+  for (const std::vector<Role>& list : more) base.insert(base.end(), list.begin(), list.end());
+  return base;
+}
+
 }  // namespace
 }  // namespace found
 
 const std::vector<Role>& Roles() {
   using namespace found;
-  static const std::vector<Role> roles = {
+  static const std::vector<Role> roles = joined({
       part("form", &Scene::form),
       part("records", &Scene::records),
       part("source", &Scene::source),
@@ -91,7 +98,9 @@ const std::vector<Role>& Roles() {
       part("button", &Scene::button),
       part("dialog", &Scene::dialog),
       {"front_window", front_window},
-  };
+  }, {
+      ControlRoles(),
+  });
   return roles;
 }
 
