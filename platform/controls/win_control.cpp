@@ -255,11 +255,27 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
   const int cw = ClientWidth();
   const int ch = ClientHeight();
   // A child's handler may free its siblings (a layout that drops a panel
-  // when the window gets small) or move them elsewhere: what went or left
-  // is not placed.
-  const auto children = Living(ControlList());
-  for (TControl* c : children) {
-    if (c->Align() != alNone || !c->Visible() || c->Parent() != this) continue;
+  // when the window gets small): each child is held for the whole layout,
+  // and one that went before its turn is not placed.
+  std::vector<THeld<TControl>> children;
+  children.reserve(graphic_.size() + windowed_.size());
+  for (TControl* c : graphic_) children.emplace_back(c);
+  for (TControl* c : windowed_) children.emplace_back(c);
+  // The anchored ones are placed at once, the aligned ones kept for their
+  // sides (layouts are many and small: two lists serve them all).
+  struct TSided {
+    TAlign align;
+    const THeld<TControl>* held;
+  };
+  std::vector<TSided> aligned;
+  for (const THeld<TControl>& held : children) {
+    TControl* c = held.get();
+    if (!c || !c->Visible()) continue;
+    if (c->Align() != alNone) {
+      if (aligned.empty()) aligned.reserve(children.size());
+      aligned.push_back({c->Align(), &held});
+      continue;
+    }
     TAnchors a = c->Anchors();
     int left = c->Left(), top = c->Top(), width = c->Width(), height = c->Height();
     if (a.Contains(akRight)) {
@@ -276,11 +292,16 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
     }
     c->SetBoundsFromLayout(left, top, width, height);
   }
+  if (aligned.empty()) return;
+  // By position from the side inwards; the control being placed wins a tie.
+  struct TOrdered {
+    int key;
+    bool placing;
+    const THeld<TControl>* held;
+  };
+  std::vector<TOrdered> row;
+  row.reserve(aligned.size());
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
-    std::vector<TControl*> row;
-    for (TControl* c : children)
-      if (c->Align() == align && c->Visible() && c->Parent() == this) row.push_back(c);
-    // By position from the side inwards; the control being placed wins a tie.
     auto key = [align](const TControl* c) {
       switch (align) {
         case alTop:
@@ -295,13 +316,21 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
           return 0;
       }
     };
+    // What went, or was hidden or given another side, while the controls
+    // before it were placed is left out.
+    row.clear();
+    for (const TSided& sided : aligned)
+      if (sided.align == align)
+        if (TControl* c = sided.held->get(); c && c->Visible() && c->Align() == align)
+          row.push_back({key(c), c == control, sided.held});
     if (row.empty()) continue;
-    std::stable_sort(row.begin(), row.end(), [&](const TControl* a, const TControl* b) {
-      return key(a) < key(b) || (key(a) == key(b) && a == control && b != control);
+    std::stable_sort(row.begin(), row.end(), [](const TOrdered& a, const TOrdered& b) {
+      return a.key < b.key || (a.key == b.key && a.placing && !b.placing);
     });
-    for (TControl* c : Living(row)) {
+    for (const TOrdered& placed : row) {
+      TControl* c = placed.held->get();
+      if (!c) continue;  // went before its turn
       const int w = std::max(rect.Width(), 0), h = std::max(rect.Height(), 0);
-      const THeld<TControl> placed(c);
       switch (align) {
         case alTop:
           c->SetBoundsFromLayout(rect.Left, rect.Top, w, c->Height());
@@ -320,7 +349,7 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
           break;
       }
       // One that went as it was placed takes no room.
-      if (!placed) continue;
+      if (!*placed.held) continue;
       switch (align) {
         case alTop:
           rect.Top += c->Height();
