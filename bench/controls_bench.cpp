@@ -4,7 +4,8 @@
 // 2, 3 and 4, with 9, 73 and 585 windows). Each benchmark measures one
 // message or input event at a random place, so a flat time per item across
 // the sizes means no cost grows with the number of controls; what grows
-// with depth (hit-testing one level more) is logarithmic.
+// with depth (hit-testing one level more) is logarithmic. The layout
+// benchmark gives the children of each window sides and anchors.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -32,8 +33,9 @@ struct TTree {
   TWinControl* root = nullptr;
   std::vector<TWinControl*> windows;
   std::vector<TLeaf*> leaves;
+  bool laid_out;
 
-  explicit TTree(int depth) {
+  explicit TTree(int depth, bool laid_out = false) : laid_out(laid_out) {
     root = new TWinControl(nullptr);
     root->SetBounds(0, 0, 2048, 1024);
     root->HandleNeeded();
@@ -59,12 +61,24 @@ struct TTree {
       }
       child->SetParent(parent);
       child->SetBounds((i % 4) * w, (i / 4) * h, w, h);
+      if (laid_out) lay_out(child, i);
       if (depth > 1) {
         auto* panel = static_cast<TWinControl*>(child);
         windows.push_back(panel);
         grow(panel, depth - 1);
       }
     }
+  }
+
+  // Two on top, one at the bottom, one on each side, one filling the rest;
+  // one anchored to all sides and one to the bottom right corner.
+  static void lay_out(TControl* child, int i) {
+    static constexpr TAlign sides[] = {alTop, alTop, alBottom, alLeft, alRight, alClient};
+    if (i < 6) {
+      child->SetAlign(sides[i]);
+      return;
+    }
+    child->SetAnchors(i == 6 ? TAnchors{akLeft, akTop, akRight, akBottom} : TAnchors{akRight, akBottom});
   }
 
   // The screen centre of a random leaf.
@@ -161,6 +175,21 @@ void BM_PaintWholeTree(benchmark::State& state) {
   state.counters["leaves"] = static_cast<double>(tree.leaves.size());
 }
 
+// Resizes the top window: every window lays its children out again, and
+// each child resized lays out its own.
+void BM_ResizeLaysOutTree(benchmark::State& state) {
+  TAppScope scope;
+  TTree tree(depth_of(state), true);
+  const int64_t controls = static_cast<int64_t>(tree.windows.size() + tree.leaves.size());
+  bool wide = false;
+  for (auto _ : state) {
+    wide = !wide;
+    tree.root->SetBounds(0, 0, wide ? 2100 : 2048, wide ? 1050 : 1024);
+  }
+  state.SetItemsProcessed(state.iterations() * controls);
+  state.counters["leaves"] = static_cast<double>(tree.leaves.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_SendMessage)->DenseRange(2, 4);
@@ -170,3 +199,4 @@ BENCHMARK(BM_Click)->DenseRange(2, 4);
 BENCHMARK(BM_KeyPress)->DenseRange(2, 4);
 BENCHMARK(BM_RepaintOneControl)->DenseRange(2, 4);
 BENCHMARK(BM_PaintWholeTree)->DenseRange(2, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResizeLaysOutTree)->DenseRange(2, 4)->Unit(benchmark::kMicrosecond);

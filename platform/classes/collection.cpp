@@ -195,7 +195,8 @@ void TCollection::Assign(TPersistent* source) {
   BeginUpdate();
   try {
     Clear();
-    for (TCollectionItem* item : from->items_) Add()->Assign(item);
+    // What hears of an item added may free items of from.
+    for (TCollectionItem* item : Living(from->items_)) Add()->Assign(item);
   } catch (...) {
     EndUpdate();
     throw;

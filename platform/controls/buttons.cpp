@@ -32,8 +32,9 @@ void TButtonControl::Dispatch(TMessage& m) {
   // The mouse path of TControl ends in Click; route it to UserClick.
   if (m.Msg == WM_LBUTTONUP && ControlState().Contains(csClicked)) {
     user_click_ = true;
+    // The click's handlers may free the button.
+    const TUndoUnlessGone clicked(this, [this] { user_click_ = false; });
     TCustomControl::Dispatch(m);
-    user_click_ = false;
     return;
   }
   TCustomControl::Dispatch(m);

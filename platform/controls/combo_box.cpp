@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/held.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/window_system.h"
 #include "platform/graphics/gdi.h"
@@ -54,8 +55,10 @@ class TComboListWindow : public TCustomControl {
     TCustomControl::MouseUp(button, shift, x, y);
     const int index = top_ + (y - 1) / combo_->item_height_;
     if (button != mbLeft || index < 0 || index >= combo_->items_->Count()) return;
+    // Closing may free the box, and this list with it.
+    const THeld<TCustomComboBox> combo(combo_);
     combo_->SetDroppedDown(false);
-    combo_->UserSelect(index);
+    if (combo) combo->UserSelect(index);
   }
 
   void Paint() override {
@@ -108,14 +111,17 @@ void TCustomComboBox::SetStyle(TComboBoxStyle value) {
 
 void TCustomComboBox::show_item_text() {
   quiet_ = true;
+  const TUndoUnlessGone quieted(this, [this] { quiet_ = false; });
   SetText(item_index_ >= 0 ? items_->Strings(item_index_) : AnsiString());
-  quiet_ = false;
 }
 
 void TCustomComboBox::SetItemIndex(int value) {
   if (value < -1 || value >= items_->Count()) value = -1;
   item_index_ = value;
+  // What hears of the new text may free the box.
+  const THeld<TCustomComboBox> self(this);
   show_item_text();
+  if (!self) return;
   SelectAll();
   Invalidate();
 }
@@ -123,7 +129,9 @@ void TCustomComboBox::SetItemIndex(int value) {
 void TCustomComboBox::UserSelect(int index) {
   if (index < 0 || index >= items_->Count()) return;
   const bool changed = index != item_index_ || Text() != items_->Strings(index);
+  const THeld<TCustomComboBox> self(this);
   SetItemIndex(index);
+  if (!self) return;
   if (changed) Change();
   if (OnSelect) OnSelect(this);
 }
@@ -143,6 +151,8 @@ void TCustomComboBox::SetDroppedDown(bool value) {
   if (value == dropped_down_) return;
   if (value && OnDropDown) OnDropDown(this);
   dropped_down_ = value;
+  // The list's window may run handlers that free the box.
+  const THeld<TCustomComboBox> self(this);
   if (value) {
     drop_index_ = item_index_;
     if (!list_) list_ = new TComboListWindow(this);
@@ -150,6 +160,7 @@ void TCustomComboBox::SetDroppedDown(bool value) {
   } else if (list_) {
     list_->Hide();
   }
+  if (!self) return;
   if (!value && OnCloseUp) OnCloseUp(this);
   Invalidate();
 }
@@ -175,11 +186,19 @@ void TCustomComboBox::KeyDown(uint16_t& key, TShiftState shift) {
         break;
       case VK_RETURN: {
         const int chosen = drop_index_;
+        const THeld<TCustomComboBox> self(this);
         SetDroppedDown(false);
+        if (!self) return;
         UserSelect(chosen);
+        if (!self) return;
         break;
       }
-      case VK_ESCAPE: SetDroppedDown(false); break;
+      case VK_ESCAPE: {
+        const THeld<TCustomComboBox> self(this);
+        SetDroppedDown(false);
+        if (!self) return;
+        break;
+      }
       default: TCustomEdit::KeyDown(key, shift); return;
     }
     key = 0;
@@ -224,10 +243,14 @@ void TCustomComboBox::KeyPress(char& key) {
 }
 
 void TCustomComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  // The focus moving and the list's window run handlers that may free the
+  // box.
+  const THeld<TCustomComboBox> self(this);
   if (button == mbLeft && CanFocus() && !Focused()) SetFocus();
+  if (!self) return;
   if (button == mbLeft && (style_ == csDropDownList || x >= ClientWidth() - kButtonWidth - 2))
     SetDroppedDown(!dropped_down_);
-  TCustomEdit::MouseDown(button, shift, x, y);
+  if (self) TCustomEdit::MouseDown(button, shift, x, y);
 }
 
 void TCustomComboBox::Dispatch(TMessage& m) {

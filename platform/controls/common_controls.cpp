@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/held.h"
 #include "platform/controls/control_paint.h"
 #include "platform/graphics/gdi.h"
 #include "platform/rtl/exception.h"
@@ -88,8 +89,12 @@ void TUpDown::SetAssociate(TWinControl* value) {
   associate_ = value;
   if (!value) return;
   value->FreeNotification(this);
-  if (!ComponentState().Contains(csLoading) && value->Parent() == Parent())
+  if (!ComponentState().Contains(csLoading) && value->Parent() == Parent()) {
+    // Moving runs handlers that may free it (the associate is forgotten).
+    const THeld<TUpDown> self(this);
     SetBounds(value->Left() + value->Width(), value->Top(), Width(), value->Height());
+    if (!self) return;
+  }
   update_associate();
 }
 
@@ -106,7 +111,10 @@ void TUpDown::ClickButton(TUDBtnType button) {
     int64_t next = static_cast<int64_t>(position_) + (button == btNext ? increment_ : -increment_);
     if (next > max_) next = wrap_ ? min_ : max_;
     if (next < min_) next = wrap_ ? max_ : min_;
+    // The associate's OnChange may free this control.
+    const THeld<TUpDown> self(this);
     SetPosition(static_cast<int>(next));
+    if (!self) return;
   }
   if (OnClick) OnClick(this, button);
 }
@@ -173,21 +181,20 @@ void TScrollBox::UpdateScrollRanges() {
   // A smaller range may move the position back.
   const TPoint now = ScrollPos();
   if (now.x != pos.x || now.y != pos.y) {
-    for (int i = 0; i < ControlCount(); ++i) {
-      TControl* c = Controls(i);
+    // A child's handler may free its siblings.
+    for (TControl* c : Living(ControlList()))
       c->SetBounds(c->Left() + pos.x - now.x, c->Top() + pos.y - now.y, c->Width(), c->Height());
-    }
   }
 }
 
 void TScrollBox::ScrollBy(int dx, int dy) {
+  // The children's handlers may free any of them, this box included.
+  const THeld<TScrollBox> self(this);
   DisableAlign();
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* c = Controls(i);
-    c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
-  }
+  for (TControl* c : Living(ControlList())) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+  if (!self) return;
   EnableAlign();
-  Invalidate();
+  if (self) Invalidate();
 }
 
 void TScrollBox::AutoScrollInView(TControl* control) {
@@ -281,8 +288,14 @@ TTabSheet::~TTabSheet() {
 void TTabSheet::SetPageControl(TPageControl* value) { SetParent(value); }
 
 void TTabSheet::SetParent(TWinControl* parent) {
+  // Leaving shows another page, and moving lays out, which run handlers
+  // that may free the sheet or the parent it goes to.
+  const THeld<TTabSheet> self(this);
+  const THeld<TWinControl> joined(parent);
   if (page_control_ && page_control_ != parent) page_control_->remove_page(this);
+  if (!self || joined.went()) return;
   TWinControl::SetParent(parent);
+  if (!self || joined.went()) return;
   if (auto* pc = dynamic_cast<TPageControl*>(parent); pc && page_control_ != pc) pc->insert_page(this);
 }
 
@@ -332,9 +345,11 @@ TTabSheet* TPageControl::Pages(int index) const {
 void TPageControl::insert_page(TTabSheet* page) {
   page->page_control_ = this;
   pages_.push_back(page);
+  const THeld<TPageControl> self(this);
   place_pages();
+  if (!self) return;
   if (!active_) SetActivePage(page);
-  Invalidate();
+  if (self) Invalidate();
 }
 
 void TPageControl::remove_page(TTabSheet* page) {
@@ -343,8 +358,11 @@ void TPageControl::remove_page(TTabSheet* page) {
   page->page_control_ = nullptr;
   if (active_ == page) {
     active_ = nullptr;
-    if (!pages_.empty() && !ComponentState().Contains(csDestroying))
+    if (!pages_.empty() && !ComponentState().Contains(csDestroying)) {
+      const THeld<TPageControl> self(this);
       SetActivePage(pages_[static_cast<size_t>(std::min(index, PageCount() - 1))]);
+      if (!self) return;
+    }
   }
   Invalidate();
 }
@@ -352,15 +370,20 @@ void TPageControl::remove_page(TTabSheet* page) {
 void TPageControl::SetActivePage(TTabSheet* page) {
   if (page && page->page_control_ != this) return;
   if (page == active_) return;
-  TTabSheet* old = active_;
+  // The sheets' handlers may free either sheet or this control (a wizard
+  // that discards the page it leaves). A sheet that went is not shown nor
+  // hidden: the control chose another page as it went.
+  const THeld<TPageControl> self(this);
+  const THeld<TTabSheet> shown(page), left(active_);
   active_ = page;
   if (page) {
     page->SetBoundsRect(DisplayRect());
-    page->SetVisible(true);
-    page->BringToFront();
+    if (shown) page->SetVisible(true);
+    if (shown) page->BringToFront();
   }
-  if (old) old->SetVisible(false);
-  Invalidate();
+  if (!self) return;
+  if (left && left.get() != active_) left->SetVisible(false);
+  if (self) Invalidate();
 }
 
 int TPageControl::ActivePageIndex() const { return active_ ? active_->PageIndex() : -1; }
@@ -371,10 +394,14 @@ void TPageControl::SetActivePageIndex(int index) {
 
 bool TPageControl::SelectPage(TTabSheet* page) {
   if (!page || page == active_) return false;
+  // OnChanging may free the page asked for: no change then.
+  const THeld<TTabSheet> chosen(page);
   bool allow = true;
   if (OnChanging) OnChanging(this, allow);
-  if (!allow) return false;
+  if (!allow || !chosen) return false;
+  const THeld<TPageControl> self(this);
   SetActivePage(page);
+  if (!self) return false;
   if (OnChange) OnChange(this);
   return true;
 }
@@ -397,7 +424,9 @@ TRect TPageControl::DisplayRect() const { return Rect(4, kTabHeight + 4, Width()
 void TPageControl::AdjustClientRect(TRect& rect) { rect = DisplayRect(); }
 
 void TPageControl::place_pages() {
-  for (TTabSheet* p : pages_) p->SetBoundsRect(DisplayRect());
+  // A sheet's OnResize may free the others.
+  const TRect area = DisplayRect();
+  for (TTabSheet* p : Living(pages_)) p->SetBoundsRect(area);
 }
 
 void TPageControl::Resize() {
@@ -407,8 +436,9 @@ void TPageControl::Resize() {
 
 void TPageControl::Loaded() {
   TCustomControl::Loaded();
+  const THeld<TPageControl> self(this);
   place_pages();
-  if (active_) active_->SetVisible(true);
+  if (self && active_) active_->SetVisible(true);
 }
 
 std::vector<TRect> TPageControl::tab_rects() {
@@ -479,14 +509,17 @@ TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner) {
 }
 
 void TToolButton::SetParent(TWinControl* parent) {
+  // Moving lays out, which runs handlers that may free the bar.
+  const THeld<TWinControl> joined(parent);
   TGraphicControl::SetParent(parent);
-  if (auto* bar = dynamic_cast<TToolBar*>(parent)) bar->ArrangeButtons();
+  if (auto* bar = dynamic_cast<TToolBar*>(joined.get())) bar->ArrangeButtons();
 }
 
 void TToolButton::SetStyle(TToolButtonStyle value) {
   style_ = value;
+  const THeld<TToolButton> self(this);
   if (auto* bar = dynamic_cast<TToolBar*>(Parent())) bar->ArrangeButtons();
-  Invalidate();
+  if (self) Invalidate();
 }
 
 void TToolButton::SetDown(bool value) {
@@ -576,12 +609,14 @@ TToolButton* TToolBar::Buttons(int index) const {
 void TToolBar::ArrangeButtons() {
   if (arranging_ || ComponentState().Contains(csLoading)) return;
   arranging_ = true;
+  const TUndoUnlessGone arranged(this, [this] { arranging_ = false; });
   std::vector<TToolButton*> buttons;
   for (int i = 0; i < ControlCount(); ++i)
     if (auto* b = dynamic_cast<TToolButton*>(Controls(i))) buttons.push_back(b);
   std::stable_sort(buttons.begin(), buttons.end(), [](TToolButton* a, TToolButton* b) { return a->Left() < b->Left(); });
   int x = 2;
-  for (TToolButton* b : buttons) {
+  // A button's OnResize may free the others.
+  for (TToolButton* b : Living(buttons)) {
     if (!b->Visible()) continue;
     int w = button_width_;
     if (b->Style() == tbsSeparator || b->Style() == tbsDivider) w = 8;
@@ -589,7 +624,6 @@ void TToolBar::ArrangeButtons() {
     b->SetBounds(x, 2, w, button_height_);
     x += w;
   }
-  arranging_ = false;
 }
 
 void TToolBar::Loaded() {

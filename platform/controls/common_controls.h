@@ -140,7 +140,8 @@ class TPageControl : public TCustomControl {
   int IndexOfTabAt(int x, int y);
   // The area pages fill.
   TRect DisplayRect() const;
-  // Changes page as a user does; false when OnChanging refused.
+  // Changes page as a user does; false when OnChanging refused, or freed
+  // the page.
   bool SelectPage(TTabSheet* page);
   void SelectNextPage(bool go_forward);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/held.h"
 #include "platform/controls/cursor_ident.h"
 #include "platform/controls/drag_manager.h"
 #include "platform/controls/menus.h"
@@ -75,11 +76,16 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   for (const TControl* p = parent; p; p = p->parent_)
     if (p == this) throw EInvalidOperation(SControlParentLoop, {Name()});
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->DestroyHandle();
+  if (auto* window = dynamic_cast<TWinControl*>(this)) window->DestroyHandle();
+  // The old parent's layout, and what hears of the new look, may free
+  // either.
+  const THeld<TControl> self(this);
+  const THeld<TWinControl> joined(parent);
   leave_parent();
-  if (!parent) return;
+  if (!self || !joined) return;
   parent->insert_control(this);
   take_parent_look();
+  if (!self) return;
   UpdateAnchorRules();
   request_align();
 }
@@ -156,11 +162,11 @@ void TControl::set_bounds(int left, int top, int width, int height, bool from_la
   if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated())
     pos.hwnd = self->Handle();
   // What hears of the move may free this control.
-  const TGoingFlag self(this);
+  const THeld<TControl> self(this);
   Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-  if (self.going()) return;
+  if (!self) return;
   if (!from_layout) request_align();
-  if (self.going()) return;
+  if (!self) return;
   if (sized && !ComponentState().Contains(csLoading)) Resize();
 }
 
@@ -245,8 +251,9 @@ void TControl::SetVisible(bool value) {
   if (!value) InvalidateControl(true, false);
   visible_ = value;
   if (value) InvalidateControl(true, false);
+  const THeld<TControl> self(this);
   Perform(CM_VISIBLECHANGED, value);
-  request_align();
+  if (self) request_align();
 }
 
 bool TControl::Showing() const {
@@ -285,7 +292,9 @@ void TControl::take_parent_look() {
   if (!parent_) return;
   if (parent_color_ && color_ != parent_->color_) {
     color_ = parent_->color_;
+    const THeld<TControl> self(this);
     Perform(CM_COLORCHANGED);
+    if (!self || !parent_) return;
   }
   if (parent_font_) {
     taking_parent_font_ = true;
@@ -302,8 +311,9 @@ void TControl::SetCursor(TCursor value) {
 
 void TControl::SetText(const AnsiString& value) {
   if (value == text_) return;
+  const THeld<TControl> self(this);
   Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
-  Perform(CM_TEXTCHANGED);
+  if (self) Perform(CM_TEXTCHANGED);
 }
 
 bool TControl::MouseCapture() const {
@@ -376,11 +386,11 @@ void TControl::WndProc(TMessage& m) {
 void TControl::Dispatch(TMessage& m) {
   // A handler may free the control whose message it handles: the dispatch
   // then stops.
-  const TGoingFlag going(this);
+  const THeld<TControl> self(this);
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
       mouse_down(m, mbLeft, {});
-      if (!going.going() && drag_mode_ == dmAutomatic) BeginDrag(false);
+      if (self && drag_mode_ == dmAutomatic) BeginDrag(false);
       return;
     case WM_RBUTTONDOWN:
       mouse_down(m, mbRight, {});
@@ -390,7 +400,7 @@ void TControl::Dispatch(TMessage& m) {
       return;
     case WM_LBUTTONDBLCLK:
       if (control_style_.Contains(csClickEvents)) DblClick();  // grids, without click events, report it from MouseDown
-      if (!going.going()) mouse_down(m, mbLeft, {ssDouble});
+      if (self) mouse_down(m, mbLeft, {ssDouble});
       return;
     case WM_RBUTTONDBLCLK:
       mouse_down(m, mbRight, {ssDouble});
@@ -409,7 +419,7 @@ void TControl::Dispatch(TMessage& m) {
         control_state_ >> csClicked;
         if (ClientRect().Contains(TWMMouse{m}.Pos())) Click();
       }
-      if (!going.going()) mouse_up(m, mbLeft);
+      if (self) mouse_up(m, mbLeft);
       return;
     }
     case WM_RBUTTONUP:
@@ -424,7 +434,7 @@ void TControl::Dispatch(TMessage& m) {
         m.Result = 1;
         return;
       }
-      if (going.going()) return;
+      if (!self) return;
       break;
     }
     case WM_CONTEXTMENU: {
@@ -432,7 +442,7 @@ void TControl::Dispatch(TMessage& m) {
       if (p.x != -1 || p.y != -1) p = ScreenToClient(p);
       bool handled = false;
       DoContextPopup(p, handled);
-      if (handled || going.going()) {
+      if (handled || !self) {
         m.Result = 1;
         return;
       }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/classes/held.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/system_metrics.h"
 #include "platform/controls/win_const.h"
@@ -76,9 +77,12 @@ void move_to(TPoint screen) {
   d.object->DragPos = screen;
   TControl* target = FindDragTarget(screen, false);
   if (target != d.target) {
+    // The control left may free the one entered, or end the drag.
+    const THeld<TControl> entered(target);
     if (d.target) send_drag(d.target, dmDragLeave, screen, d.object);
-    d.target = target;
-    d.accepted = target && send_drag(target, dmDragEnter, screen, d.object) != 0;
+    if (!drag().object) return;
+    d.target = entered;
+    d.accepted = d.target && send_drag(d.target, dmDragEnter, screen, d.object) != 0;
   } else if (target) {
     d.accepted = send_drag(target, dmDragMove, screen, d.object) != 0;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/held.h"
 #include "platform/controls/clipboard.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/window_system.h"
@@ -91,7 +92,10 @@ void TCustomEdit::SelectAll() {
 void TCustomEdit::set_text_by_user(const AnsiString& text, int caret) {
   undo_text_ = Text();
   undo_valid_ = true;
+  // What hears of the change may free the edit.
+  const THeld<TCustomEdit> self(this);
   SetText(text);
+  if (!self) return;
   sel_start_ = std::clamp(caret, 0, Text().Length());
   sel_length_ = 0;
   modified_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/held.h"
 #include "platform/controls/application.h"
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/menus.h"
@@ -180,18 +181,19 @@ void TCustomForm::DoHide() {
 
 void TCustomForm::Show() {
   // Its handlers, and those of the controls it focuses, may free it.
-  const TGoingFlag self(this);
+  const THeld<TCustomForm> self(this);
   if (!Visible()) {
     ApplyPosition();
+    if (!self) return;
     TWinControl::SetVisible(true);
-    if (self.going()) return;
+    if (!self) return;
     HandleNeeded();
     DoShow();
-    if (self.going()) return;
+    if (!self) return;
   }
   if (!Parent()) window_system::raise_window(Handle());
   focus_first();
-  if (self.going()) return;
+  if (!self) return;
   // A top-level form becomes the active window (WM_ACTIVATE fires
   // OnActivate); an embedded one has no activation of its own.
   if (!Parent())
@@ -224,16 +226,9 @@ void TCustomForm::SelectFirst() {
 TModalResult TCustomForm::ShowModal() {
   if (Visible() || modal_) throw EInvalidOperation(SVisibleChangeInModal);
   const TServedFrame served(this);
-  const TGoingFlag self(this);
   modal_ = true;
   modal_result_ = mrNone;
-  struct TModalEnd {
-    TCustomForm* form;
-    const TGoingFlag& self;
-    ~TModalEnd() {
-      if (!self.going()) form->modal_ = false;
-    }
-  } modal_end{this, self};
+  const TUndoUnlessGone modal_end(this, [this] { modal_ = false; });
   Show();
   for (int round = 0;; ++round) {
     if (round == kMaxModalRounds) {

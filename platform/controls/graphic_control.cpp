@@ -1,5 +1,6 @@
 #include "platform/controls/graphic_control.h"
 
+#include "platform/classes/held.h"
 #include "platform/controls/window_dc.h"
 
 ZERVA_PUBLISHED(TGraphicControl)
@@ -22,13 +23,18 @@ void TGraphicControl::Dispatch(TMessage& m) {
   if (!dc) return;
   canvas_.Lock();
   canvas_.SetHandle(dc);
+  // A handler the painting calls may free the control.
+  const THeld<TGraphicControl> self(this);
   try {
     Paint();
   } catch (...) {
-    canvas_.SetHandle(nullptr);
-    canvas_.Unlock();
+    if (self) {
+      canvas_.SetHandle(nullptr);
+      canvas_.Unlock();
+    }
     throw;
   }
+  if (!self) return;
   canvas_.SetHandle(nullptr);
   canvas_.Unlock();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/classes/held.h"
 #include "platform/controls/drag_manager.h"
 #include "platform/controls/message_frame.h"
 #include "platform/controls/system_metrics.h"
@@ -59,9 +60,9 @@ void update_hover(TWinControl* window, TPoint screen) {
   if (s.hovered_window && s.hovered_window != now_window) {
     // What the window left does may free the one entered: the next move
     // finds what is there then.
-    const TGoingFlag entered(now);
+    const THeld<TControl> entered(now);
     SendMessage(s.hovered_window, WM_MOUSELEAVE, 0, 0);
-    if (entered.going()) return;
+    if (entered.went()) return;
   }
   s.hovered_window = now_window;
   if (now == s.hovered) return;

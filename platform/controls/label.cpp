@@ -1,5 +1,6 @@
 #include "platform/controls/label.h"
 
+#include "platform/classes/held.h"
 #include "platform/controls/control_paint.h"
 #include "platform/graphics/gdi.h"
 
@@ -77,8 +78,10 @@ void TLabel::AdjustBounds() {
 void TLabel::Dispatch(TMessage& m) {
   TGraphicControl::Dispatch(m);
   if (m.Msg == CM_TEXTCHANGED || m.Msg == CM_FONTCHANGED) {
+    // What hears of the new size may free the label.
+    const THeld<TLabel> self(this);
     AdjustBounds();
-    Invalidate();
+    if (self) Invalidate();
   }
 }
 

@@ -1,7 +1,9 @@
 #include "platform/controls/win_control.h"
 
 #include <algorithm>
+#include <span>
 
+#include "platform/classes/held.h"
 #include "platform/controls/form.h"
 #include "platform/controls/screen.h"
 #include "platform/controls/win_const.h"
@@ -47,7 +49,7 @@ void TWinControl::create_handle() {
   if (Parent()) Parent()->HandleNeeded();
   if (handle_) return;  // the parent made it for us
   CreateWnd();
-  for (TControl* c : std::vector<TControl*>(windowed_.begin(), windowed_.end()))
+  for (TControl* c : Living(windowed_))
     if (c->Visible() && c->Parent() == this) static_cast<TWinControl*>(c)->create_handle();
 }
 
@@ -109,6 +111,14 @@ TControl* TWinControl::Controls(int index) const {
   if (index < 0 || index >= ControlCount()) throw EListError(SListIndexError, {index});
   size_t i = static_cast<size_t>(index);
   return i < graphic_.size() ? graphic_[i] : windowed_[i - graphic_.size()];
+}
+
+std::vector<TControl*> TWinControl::ControlList() const {
+  std::vector<TControl*> list;
+  list.reserve(graphic_.size() + windowed_.size());
+  list.insert(list.end(), graphic_.begin(), graphic_.end());
+  list.insert(list.end(), windowed_.begin(), windowed_.end());
+  return list;
 }
 
 void TWinControl::insert_control(TControl* control) {
@@ -231,23 +241,41 @@ void TWinControl::align_children(TControl* control) {
   AdjustClientRect(rect);
   // A child's handler may free this control (its OnResize the form): the
   // error that ends the layout then passes without touching it.
-  const TGoingFlag self(this);
+  const THeld<TWinControl> self(this);
   try {
     AlignControls(control, rect);
   } catch (...) {
-    if (!self.going()) aligning_ = false;
+    if (self) aligning_ = false;
     throw;
   }
-  aligning_ = false;
+  if (self) aligning_ = false;
 }
 
 void TWinControl::AlignControls(TControl* control, TRect& rect) {
   const int cw = ClientWidth();
   const int ch = ClientHeight();
-  std::vector<TControl*> children(graphic_);
-  children.insert(children.end(), windowed_.begin(), windowed_.end());
-  for (TControl* c : children) {
-    if (c->Align() != alNone || !c->Visible()) continue;
+  // A child's handler may free its siblings (a layout that drops a panel
+  // when the window gets small): each child is held for the whole layout,
+  // and one that went before its turn is not placed.
+  std::vector<THeld<TControl>> children;
+  children.reserve(graphic_.size() + windowed_.size());
+  for (TControl* c : graphic_) children.emplace_back(c);
+  for (TControl* c : windowed_) children.emplace_back(c);
+  // The anchored ones are placed at once, the aligned ones kept for their
+  // sides (layouts are many and small: two lists serve them all).
+  struct TSided {
+    TAlign align;
+    const THeld<TControl>* held;
+  };
+  std::vector<TSided> aligned;
+  for (const THeld<TControl>& held : children) {
+    TControl* c = held.get();
+    if (!c || !c->Visible()) continue;
+    if (c->Align() != alNone) {
+      if (aligned.empty()) aligned.reserve(children.size());
+      aligned.push_back({c->Align(), &held});
+      continue;
+    }
     TAnchors a = c->Anchors();
     int left = c->Left(), top = c->Top(), width = c->Width(), height = c->Height();
     if (a.Contains(akRight)) {
@@ -264,11 +292,16 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
     }
     c->SetBoundsFromLayout(left, top, width, height);
   }
+  if (aligned.empty()) return;
+  // By position from the side inwards; the control being placed wins a tie.
+  struct TOrdered {
+    int key;
+    bool placing;
+    const THeld<TControl>* held;
+  };
+  std::vector<TOrdered> row;
+  row.reserve(aligned.size());
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
-    std::vector<TControl*> row;
-    for (TControl* c : children)
-      if (c->Align() == align && c->Visible()) row.push_back(c);
-    // By position from the side inwards; the control being placed wins a tie.
     auto key = [align](const TControl* c) {
       switch (align) {
         case alTop:
@@ -283,30 +316,54 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
           return 0;
       }
     };
-    std::stable_sort(row.begin(), row.end(), [&](const TControl* a, const TControl* b) {
-      return key(a) < key(b) || (key(a) == key(b) && a == control && b != control);
+    // What went, or was hidden or given another side, while the controls
+    // before it were placed is left out.
+    row.clear();
+    for (const TSided& sided : aligned)
+      if (sided.align == align)
+        if (TControl* c = sided.held->get(); c && c->Visible() && c->Align() == align)
+          row.push_back({key(c), c == control, sided.held});
+    if (row.empty()) continue;
+    std::stable_sort(row.begin(), row.end(), [](const TOrdered& a, const TOrdered& b) {
+      return a.key < b.key || (a.key == b.key && a.placing && !b.placing);
     });
-    for (TControl* c : row) {
-      int w = std::max(rect.Width(), 0), h = std::max(rect.Height(), 0);
+    for (const TOrdered& placed : row) {
+      TControl* c = placed.held->get();
+      if (!c) continue;  // went before its turn
+      const int w = std::max(rect.Width(), 0), h = std::max(rect.Height(), 0);
       switch (align) {
         case alTop:
           c->SetBoundsFromLayout(rect.Left, rect.Top, w, c->Height());
-          rect.Top += c->Height();
           break;
         case alBottom:
           c->SetBoundsFromLayout(rect.Left, rect.Bottom - c->Height(), w, c->Height());
-          rect.Bottom -= c->Height();
           break;
         case alLeft:
           c->SetBoundsFromLayout(rect.Left, rect.Top, c->Width(), h);
-          rect.Left += c->Width();
           break;
         case alRight:
           c->SetBoundsFromLayout(rect.Right - c->Width(), rect.Top, c->Width(), h);
-          rect.Right -= c->Width();
           break;
         default:
           c->SetBoundsFromLayout(rect.Left, rect.Top, w, h);
+          break;
+      }
+      // One that went as it was placed takes no room.
+      if (!*placed.held) continue;
+      switch (align) {
+        case alTop:
+          rect.Top += c->Height();
+          break;
+        case alBottom:
+          rect.Bottom -= c->Height();
+          break;
+        case alLeft:
+          rect.Left += c->Width();
+          break;
+        case alRight:
+          rect.Right -= c->Width();
+          break;
+        default:
           break;
       }
     }
@@ -384,10 +441,17 @@ void TWinControl::SetCtl3D(bool value) {
 
 void TWinControl::SetVisible(bool value) {
   if (value == Visible()) return;
-  if (!value && handle_ && FocusedControl() && ContainsControl(FocusedControl()))
+  // The focus leaving, the layout and a new window run handlers that may
+  // free this control.
+  const THeld<TWinControl> self(this);
+  if (!value && handle_ && FocusedControl() && ContainsControl(FocusedControl())) {
     ::SetFocus(nullptr);
+    if (!self) return;
+  }
   TControl::SetVisible(value);
+  if (!self) return;
   if (value && !handle_ && Parent() && Parent()->HandleAllocated()) create_handle();
+  if (!self) return;
   if (handle_) InvalidateRect(handle_, nullptr, true);
   Perform(CM_SHOWINGCHANGED);
 }
@@ -434,9 +498,9 @@ void TWinControl::PaintWindow(HDC) {}
 void TWinControl::PaintControls(HDC dc, TControl* first) {
   TRect box;
   dc->ClipBox(&box);
-  auto it = first ? std::find(graphic_.begin(), graphic_.end(), first) : graphic_.begin();
-  for (; it != graphic_.end(); ++it) {
-    TControl* c = *it;
+  // A child's painting may free its siblings.
+  const auto from = first ? std::find(graphic_.begin(), graphic_.end(), first) : graphic_.begin();
+  for (TControl* c : Living(std::span(from, graphic_.end()))) {
     if (!c->Visible() || IntersectRect(box, c->BoundsRect()).IsEmpty()) continue;
     std::unique_ptr<TDeviceContext> child = window_dc::child_context(dc, c);
     c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(child.get()));
@@ -506,8 +570,8 @@ void TWinControl::Dispatch(TMessage& m) {
           return;
         }
       }
-      for (size_t i = 0; i < windowed_.size(); ++i)
-        if (windowed_[i]->Perform(CM_DIALOGKEY, m.WParam, m.LParam) != 0) {
+      for (TControl* c : Living(windowed_))
+        if (c->Perform(CM_DIALOGKEY, m.WParam, m.LParam) != 0) {
           m.Result = 1;
           return;
         }
@@ -516,8 +580,8 @@ void TWinControl::Dispatch(TMessage& m) {
     case CM_FONTCHANGED: {
       Invalidate();
       UINT notice = m.Msg == CM_COLORCHANGED ? CM_PARENTCOLORCHANGED : CM_PARENTFONTCHANGED;
-      for (TControl* c : graphic_) c->Perform(notice);
-      for (TControl* c : windowed_) c->Perform(notice);
+      // A child's handling may free its siblings.
+      for (TControl* c : Living(ControlList())) c->Perform(notice);
       return;
     }
     case WM_ERASEBKGND: {
@@ -538,7 +602,11 @@ void TWinControl::Dispatch(TMessage& m) {
       DoExit();
       return;
     case CM_ENABLEDCHANGED:
-      if (!Enabled() && Focused()) ::SetFocus(nullptr);
+      if (!Enabled() && Focused()) {
+        const THeld<TWinControl> self(this);
+        ::SetFocus(nullptr);
+        if (!self) return;
+      }
       Invalidate();
       return;
     case WM_WINDOWPOSCHANGED: {
@@ -595,28 +663,28 @@ void TWinControl::Dispatch(TMessage& m) {
 void TWinControl::key_down(TMessage& m) {
   TWMKey k{m};
   uint16_t key = k.CharCode();
-  const TGoingFlag going(this);
+  const THeld<TWinControl> self(this);
   KeyDown(key, KeyDataToShiftState(k.KeyData()));
   k.SetCharCode(key);
-  if (key && !going.going()) DefaultHandler(m);
+  if (key && self) DefaultHandler(m);
 }
 
 void TWinControl::key_up(TMessage& m) {
   TWMKey k{m};
   uint16_t key = k.CharCode();
-  const TGoingFlag going(this);
+  const THeld<TWinControl> self(this);
   KeyUp(key, KeyDataToShiftState(k.KeyData()));
   k.SetCharCode(key);
-  if (key && !going.going()) DefaultHandler(m);
+  if (key && self) DefaultHandler(m);
 }
 
 void TWinControl::key_char(TMessage& m) {
   TWMKey k{m};
   char c = static_cast<char>(k.CharCode());
-  const TGoingFlag going(this);
+  const THeld<TWinControl> self(this);
   KeyPress(c);
   k.SetCharCode(static_cast<unsigned char>(c));
-  if (c && !going.going()) DefaultHandler(m);
+  if (c && self) DefaultHandler(m);
 }
 
 // A key the control does not want (Tab, arrows, Enter, Escape) goes to the

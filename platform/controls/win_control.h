@@ -65,6 +65,9 @@ class TWinControl : public TControl {
   int ControlCount() const { return static_cast<int>(graphic_.size() + windowed_.size()); }
   // EListError outside 0..ControlCount()-1.
   TControl* Controls(int index) const;
+  // The children as they are now, in Controls order: the snapshot a walk
+  // that runs their handlers takes (Living, held.h).
+  std::vector<TControl*> ControlList() const;
   // The topmost visible child whose bounds hold p (client coordinates):
   // windowed children are considered only with allow_windowed, disabled
   // ones only with allow_disabled.

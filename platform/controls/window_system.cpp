@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <ranges>
 #include <unordered_map>
 
+#include "platform/classes/held.h"
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/drag_manager.h"
 #include "platform/controls/headless_input.h"
@@ -385,17 +387,14 @@ HWND SetFocus(HWND hwnd) {
     left.pop_back();
     entered.pop_back();
   }
-  std::vector<TGoingFlag> going;
-  going.reserve(left.size() + entered.size());
-  for (TWinControl* c : left) going.emplace_back(c);
-  for (auto it = entered.rbegin(); it != entered.rend(); ++it) going.emplace_back(*it);
-  size_t next = 0;
-  for (TWinControl* c : left) {
-    if (!going[next++].going()) c->Perform(CM_EXIT);
+  const auto leaving = Living(left);
+  const auto entering = Living(std::views::reverse(entered));
+  for (TWinControl* c : leaving) {
+    c->Perform(CM_EXIT);
     if (s.focus != hwnd) return old;
   }
-  for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
-    if (!going[next++].going()) (*it)->Perform(CM_ENTER);
+  for (TWinControl* c : entering) {
+    c->Perform(CM_ENTER);
     if (s.focus != hwnd) return old;
   }
   return old;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/classes/held.h"
 #include "platform/classes/strings.h"
 #include "platform/db/data_source.h"
 #include "platform/db/db_error.h"
@@ -108,13 +109,10 @@ void TDataSet::set_state(TDataSetState state) {
   if (state == state_) return;
   state_ = state;
   // A source's handler may free another source, or this data set.
-  const TGoingFlag self(this);
-  std::vector<std::pair<TDataSource*, TGoingFlag>> sources;
-  sources.reserve(data_sources_.size());
-  for (TDataSource* source : data_sources_) sources.emplace_back(source, TGoingFlag(source));
-  for (const auto& [source, going] : sources) {
-    if (self.going()) return;
-    if (!going.going()) source->update_state();
+  const THeld<TDataSet> self(this);
+  for (TDataSource* source : Living(data_sources_)) {
+    if (!self) return;
+    source->update_state();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/held.h"
 #include "platform/db/data_set.h"
 
 ZERVA_PUBLISHED(TDataSource,
@@ -55,9 +56,13 @@ void TDataSource::update_state() {
   TDataSetState state = enabled_ && data_set_ ? data_set_->State() : dsInactive;
   if (state == state_) return;
   state_ = state;
-  std::vector<TDataLink*> links = links_;
-  for (TDataLink* link : links) link->update_active();
-  if (OnStateChange) OnStateChange(this);
+  // What a link runs may free other links, or this source.
+  const THeld<TDataSource> self(this);
+  for (TDataLink* link : Living(links_)) {
+    if (!self) return;
+    link->update_active();
+  }
+  if (self && OnStateChange) OnStateChange(this);
 }
 
 TDataLink::~TDataLink() {

@@ -2,6 +2,7 @@
 
 #include "actions_editors.h"
 #include "actions_preview.h"
+#include "actions_controls.h"
 
 #include "tests/editors/called_events/grid_points.h"
 #include "components/grid/filter/drop_down_filter_list.h"
@@ -260,6 +261,7 @@ const std::vector<Action>& Actions() {
   }, {
       EditorActions(),
       PreviewActions(),
+      ControlActions(),
   }));
   return actions;
 }

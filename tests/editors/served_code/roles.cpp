@@ -9,6 +9,7 @@
 #include "platform/controls/window_system.h"
 #include "roles_editors.h"
 #include "roles_preview.h"
+#include "roles_controls.h"
 #include "scene.h"
 
 namespace served_code {
@@ -107,6 +108,7 @@ const std::vector<Role>& Roles() {
   }, {
       EditorRoles(),
       PreviewRoles(),
+      ControlRoles(),
   }));
   return roles;
 }

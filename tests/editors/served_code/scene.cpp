@@ -156,10 +156,12 @@ Scene::Scene() {
   dialog_ok->SetParent(dialog);
   dialog_ok->SetBounds(10, 60, 80, 24);
   dialog_ok->SetModalResult(mrOk);
+  controls = MakeControlParts(form);
 
-  const std::initializer_list<TComponent*> parts = {
+  std::vector<TComponent*> parts = {
       form, records, source, second_source, cube, slice, view, grid, grid->get_view(), chart,
       chart->get_view(), print, editor, timer, button, dialog, edit, dialog_ok};
+  for (TComponent* c : controls.all()) parts.push_back(c);
   stopwatch_before_ = RegisterStopwatchObserver(
       TStopwatchObserver([](TObject*, TStopwatchEvent, unsigned long, double, double) {}));
   headless::set_modal_handler([this](TWinControl* window) {

@@ -14,7 +14,8 @@
 // over the slice (its view, title items, facts list and drop-down lists),
 // a pivot chart of S over the slice, a print component and a header/footer
 // editor on the grid, a timer, a button and a dialog with an edit and an
-// OK button.
+// OK button; and the panels, their siblings and the page control of
+// scene_controls.h.
 #pragma once
 
 #include <exception>
@@ -41,6 +42,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/mem_data_set.h"
 #include "reporting/print_report.h"
+#include "scene_controls.h"
 
 namespace served_code {
 
@@ -74,6 +76,7 @@ class Scene {
   TButton* button;
   TForm* dialog;
   TButton* dialog_ok;
+  ControlParts controls;
 
   // What left the input the user gave inside a modal dialog ("": nothing).
   std::string escaped;
