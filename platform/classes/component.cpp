@@ -13,6 +13,12 @@ ZERVA_PUBLISHED(TComponent,
   Property("Name", &TComponent::Name, &TComponent::SetName).Stored(false),
   Property("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0))
 
+// A component takes 136 bytes with 64-bit pointers. At 144, the memory of
+// rounds of components made and freed under owners of 100 or 1,000 went
+// back to the system at each round's end (glibc trims the heap's top) and
+// the next round faulted it in again.
+static_assert(sizeof(void*) != 8 || sizeof(TComponent) <= 136, "a component grew past 136 bytes");
+
 namespace {
 thread_local TMakingParts* making_parts = nullptr;
 }  // namespace

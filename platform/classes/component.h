@@ -252,18 +252,19 @@ class TComponent : public TPersistent {
   static inline uint64_t root_names_generation_ = 0;
 
   // What every notification reads comes first, close to the class pointer
-  // (the flags and the tag fill what TPersistent leaves of its last word).
-  // Whether lookup_ lists the components that hear insertions: from the
-  // first that skips them until the owner has none. Otherwise all hear.
-  bool keeps_hearers_ = false;
-  // Skipped by the owner's insertion notifications.
-  bool insertion_blind_ = false;
-  bool links_destroyed_ = false;
+  // (the flags and the tag fill what TPersistent leaves of its last word:
+  // the three flags share a byte).
   // While it joins its owner (its constructor tells the owner of it, a call
   // out), and while its part of a TMakingParts is built, an owner freed lets
   // it go unfreed; the failed construction gives its memory back.
   enum : unsigned char { kJoined, kJoining, kLetGo };
   unsigned char joining_owner_ = kJoined;
+  // Whether lookup_ lists the components that hear insertions: from the
+  // first that skips them until the owner has none. Otherwise all hear.
+  bool keeps_hearers_ : 1 = false;
+  // Skipped by the owner's insertion notifications.
+  bool insertion_blind_ : 1 = false;
+  bool links_destroyed_ : 1 = false;
   int tag_ = 0;
   // TComponentNames::HashOf(name_) when there is a name.
   uint32_t name_hash_ = 0;

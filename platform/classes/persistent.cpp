@@ -57,8 +57,12 @@ void TFreeWatch::UnwatchAll() {
 }
 
 TPersistent::~TPersistent() {
-  if (!ever_watched_) return;
-  // One watch at a time, each taken off before it is told.
+  if (ever_watched_) [[unlikely]]
+    tell_watches();
+}
+
+// One watch at a time, each taken off before it is told.
+void TPersistent::tell_watches() {
   while (watchers) {
     const auto entry = watchers->find(this);
     if (entry == watchers->end()) return;

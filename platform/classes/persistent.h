@@ -41,6 +41,9 @@ class TPersistent : public TObject {
 
  private:
   friend class TFreeWatch;
+  // Out of line, so that the destruction of an object never watched saves
+  // no registers for it.
+  [[gnu::noinline]] void tell_watches();
   // Set once a watch watches this object: the destruction of any other
   // costs nothing.
   mutable bool ever_watched_ = false;

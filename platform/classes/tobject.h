@@ -181,8 +181,9 @@ class TObject {
   void ended_in_place() noexcept;
   enum : unsigned char { kGoing = 1, kPrepared = 2, kDeleted = 4, kDeleteHook = 8, kDestroyed = 16 };
   static_assert(kGoing == kObjectGoingBit && kDestroyed == kObjectDestroyedBit, "served sets read the same bits");
-  // Watched through const objects too.
-  mutable TObjectState state_;
+  // Watched through const objects too. The derived classes' first fields
+  // take the bytes it leaves after its flags.
+  [[no_unique_address]] mutable TObjectState state_;
 };
 
 // Whether an object is going, asked once it may have gone: taken while the

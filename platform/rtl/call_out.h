@@ -61,12 +61,13 @@ class TCallOutCheckpoint;
 class TObject;
 
 // What outlives an object's destruction while something may ask about it:
-// TObject holds it right after its vtable pointer, so that it fills one
-// 8-byte granule of its own.
+// TObject holds it right after its vtable pointer, in one 8-byte granule.
+// The flags come last: the bytes after them hold the first fields of the
+// classes derived from TObject, so that a component stays 136 bytes.
 struct TObjectState {
-  unsigned char flags = 0;
   // Open frames and going flags that may still ask about the object.
   uint32_t watchers = 0;
+  unsigned char flags = 0;
 };
 
 // The bits of an object's flags that say it is going and that its

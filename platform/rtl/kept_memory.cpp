@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -51,8 +52,10 @@ size_t allocated_size(void* block) {
 void poison(void* block, const std::vector<TObjectState*>& states) {
 #if defined(__SANITIZE_ADDRESS__)
   __asan_poison_memory_region(block, __sanitizer_get_allocated_size(block));
-  // Each state fills its 8-byte granule: they alone stay readable.
-  for (const TObjectState* state : states) __asan_unpoison_memory_region(state, sizeof(TObjectState));
+  // Each state begins an 8-byte granule: its own bytes alone stay readable
+  // (those after its flags hold fields of the object's class).
+  constexpr size_t state_bytes = offsetof(TObjectState, flags) + sizeof(TObjectState::flags);
+  for (const TObjectState* state : states) __asan_unpoison_memory_region(state, state_bytes);
 #else
   (void)block;
   (void)states;

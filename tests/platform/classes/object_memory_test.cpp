@@ -228,7 +228,11 @@ TEST(CalledCode, WhatIsKeptCanOnlyBeAskedWhetherItWent) {
   const auto* fired = reinterpret_cast<const char*>(&firing->fired);
   firing->Free();
   EXPECT_TRUE(flag.going());
+  const auto* flags = reinterpret_cast<const char*>(&flag.where()->flags);
   EXPECT_FALSE(__asan_address_is_poisoned(flag.where()));
+  EXPECT_FALSE(__asan_address_is_poisoned(flags));
+  // The object's own fields begin in the bytes after the flags.
+  EXPECT_TRUE(__asan_address_is_poisoned(flags + 1));
   EXPECT_TRUE(__asan_address_is_poisoned(fired));
   EXPECT_TRUE(__asan_address_is_poisoned(firing));  // the class pointer
 }
