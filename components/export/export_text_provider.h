@@ -9,8 +9,10 @@
 #include "platform/rtl/ansi_string.h"
 #include "platform/rtl/variant.h"
 
-// A data cell's value and its calculation status (0 for an ordinary value).
+// A data cell's value and its calculation status (0 for an ordinary value;
+// kCellGone for a cell that went while the export ran: its text is empty).
 struct exp_cell_value_t {
+  static constexpr int kCellGone = -1;
   double value = 0;
   int status = 0;
 };

@@ -60,6 +60,7 @@ class TGridExportSource : public export_grid_t, public statistic_grid_t {
 
  private:
   TViewAxis* view_axis(TDimAxis axis) const;
+  bool section_stands(TDimAxis axis, int section, int level) const;
 
   TZervaGrid* grid_;
 };
