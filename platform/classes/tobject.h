@@ -318,7 +318,11 @@ class TOwnedPtr {
     free_held();
     return *this;
   }
-  ~TOwnedPtr() { free_held(); }
+  // Frees as a destructor does: no ending leaves it.
+  ~TOwnedPtr() {
+    const TInDestructor destructor;
+    free_held();
+  }
 
   // Null once the object went.
   T* get() const { return going_.going() ? nullptr : object_; }

@@ -119,8 +119,8 @@ struct call_out_state {
   void* observer_context = nullptr;
   // Objects that ended in place while watched, whose memory is not kept yet.
   size_t held_watched = 0;
-  // Destructors running (TObject::destroy): nothing is asked in them, as
-  // nothing may leave them.
+  // Destructors running (TObject::destroy, TInDestructor): nothing is
+  // asked in them, as nothing may leave them.
   int destructors = 0;
 };
 
@@ -410,6 +410,17 @@ class TFinalCalls final : public TCallOutCheckpoint {
   TFinalCalls() : TCallOutCheckpoint(kEndsMessage | kFinal) {}
   bool broken() const override { return false; }
   [[noreturn]] void raise() const override { throw TCallOutEnded{}; }
+};
+
+// Open while a destructor runs code that may call out (an owning pointer
+// freeing what it holds, a guard giving something back): nothing is asked
+// there, as nothing may leave a destructor.
+class TInDestructor {
+ public:
+  TInDestructor() { ++g_call_outs.destructors; }
+  ~TInDestructor() { --g_call_outs.destructors; }
+  TInDestructor(const TInDestructor&) = delete;
+  TInDestructor& operator=(const TInDestructor&) = delete;
 };
 
 // No checkpoint opened before it is asked while one is open.
