@@ -384,6 +384,10 @@ void TWinControl::SetCtl3D(bool value) {
 
 void TWinControl::SetVisible(bool value) {
   if (value == Visible()) return;
+  // The focus leaves a control hidden before it changes: the controls left
+  // are told, and what their handlers free ends the hiding only when this
+  // control went.
+  const TServedFrame served(this);
   if (!value && handle_ && FocusedControl() && ContainsControl(FocusedControl()))
     ::SetFocus(nullptr);
   TControl::SetVisible(value);
