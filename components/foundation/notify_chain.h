@@ -60,7 +60,7 @@ class notify_listener_t : public notify_item_t {
   notify_listener_t() = default;
   explicit notify_listener_t(TChangeEvent on_change) : OnChange(std::move(on_change)) {}
   void notify(TObject* sender, unsigned bits) override {
-    if (OnChange) OnChange(sender, bits);
+    if (OnChange) OnChange.Tell(sender, bits);
   }
 
   TChangeEvent OnChange;
@@ -75,7 +75,7 @@ class notify_client_t : public notify_listener_t {
   notify_client_t(TChangeEvent on_change, TDestroyEvent on_destroy)
       : notify_listener_t(std::move(on_change)), OnDestroy(std::move(on_destroy)) {}
   void object_destroying(TObject* sender) override {
-    if (OnDestroy) OnDestroy(sender);
+    if (OnDestroy) OnDestroy.Tell(sender);
   }
 
   TDestroyEvent OnDestroy;

@@ -59,7 +59,9 @@ class TServedOperation : public TCallOutCheckpoint {
   [[noreturn]] void raise() const override { set_.raise(); }
 
   // Runs body on behalf of component, told of a change: stops quietly (no
-  // error) once component is freed during a call out of body.
+  // error) once component is freed during a call out of body, or once code
+  // inside it can go no further because what that code serves went (the
+  // component's code calling another's: call_out.cpp's boundaries).
   template <class Body>
   static void Handle(const TObject* component, Body&& body) {
     bool ended = false;
@@ -67,7 +69,8 @@ class TServedOperation : public TCallOutCheckpoint {
       THandling handling(component);
       try {
         std::forward<Body>(body)();
-      } catch (const THandling::TEnded&) {
+      } catch (const THandling::TEnded& e) {
+        if (e.handling != &handling) throw;
         ended = true;
       }
     }
@@ -78,10 +81,12 @@ class TServedOperation : public TCallOutCheckpoint {
  private:
   class THandling : public TCallOutCheckpoint {
    public:
-    struct TEnded {};
-    explicit THandling(const TObject* component) : TCallOutCheckpoint(0), component_(component) {}
+    struct TEnded {
+      const THandling* handling;
+    };
+    explicit THandling(const TObject* component) : TCallOutCheckpoint(kBoundary), component_(component) {}
     bool broken() const override { return component_.going(); }
-    [[noreturn]] void raise() const override { throw TEnded{}; }
+    [[noreturn]] void raise() const override { throw TEnded{this}; }
 
    private:
     TGoingFlag component_;

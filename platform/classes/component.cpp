@@ -23,7 +23,7 @@ namespace {
 thread_local TMakingParts* making_parts = nullptr;
 }  // namespace
 
-TMakingParts::TMakingParts() : TCallOutCheckpoint(kEndsMessage | kAskedLast), outer_(making_parts) {
+TMakingParts::TMakingParts() : TCallOutCheckpoint(kAskedLast), outer_(making_parts) {
   making_parts = this;
   if (g_component_building) [[unlikely]]
     g_component_building->parts_opened();

@@ -62,6 +62,10 @@ void ServeCaller(TServedSet& set, const TObject* object) {
   object->RestsOn(rests);
 }
 
+void ServeItself(TServedSet& set, const TObject* object) {
+  if (!TGoingFlag(object).going()) TRestsOn(set).serve(object);
+}
+
 void TObject::Free() {
   if (state_.flags & kGoing) return;
   TCallOutCheckpoint::NoteChange();

@@ -259,6 +259,9 @@ void TRestsOn::serve_active(const T* object, TServedRaise raise, int err) {
             [](const void* o) -> unsigned long { return static_cast<const T*>(o)->activation(); });
 }
 
+// Names object alone, not what it rests on (a TServedFrame's naming).
+void ServeItself(TServedSet& set, const TObject* object);
+
 // Opened by code that goes on after the call outs it makes: serves object
 // with what it rests on (an operation the application called on a
 // component serves that component), named at the first change. Broken, it
@@ -269,7 +272,7 @@ class TServedFrame final : public TCallOutCheckpoint {
   // naming: what the operation's code rests on, when it differs from what
   // the object's code does at large (RestsOn).
   explicit TServedFrame(const TObject* object, TServedNaming naming = &ServeCaller)
-      : object_(object), naming_(naming) {
+      : TCallOutCheckpoint(object ? 0 : kServesNothing), object_(object), naming_(naming) {
     if (object) defer_naming();
   }
   bool broken() const override { return set_.broken(); }
@@ -324,6 +327,7 @@ class TOwnedPtr {
     free_held();
     return *this;
   }
+  // No ending leaves it (free_held).
   ~TOwnedPtr() { free_held(); }
 
   // Null once the object went.

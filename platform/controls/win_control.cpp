@@ -441,8 +441,10 @@ void TWinControl::SetCtl3D(bool value) {
 
 void TWinControl::SetVisible(bool value) {
   if (value == Visible()) return;
-  // The focus leaving, the layout and a new window run handlers that may
-  // free this control.
+  // The focus leaves a control hidden before it changes: the controls left
+  // are told, and what their handlers free ends the hiding only when this
+  // control went. The layout and a new window run handlers too.
+  const TServedFrame served(this);
   const THeld<TWinControl> self(this);
   if (!value && handle_ && FocusedControl() && ContainsControl(FocusedControl())) {
     ::SetFocus(nullptr);

@@ -368,10 +368,12 @@ HWND SetFocus(HWND hwnd) {
   auto& s = ws();
   HWND old = s.focus;
   if (hwnd == old) return old;
-  if (hwnd) {
-    TWinControl* c = FindControl(hwnd);
-    if (!IsWindow(hwnd) || (c && (!c->Showing() || !c->Enabled()))) return nullptr;
-  }
+  TWinControl* const taking = FindControl(hwnd);
+  if (hwnd && (!IsWindow(hwnd) || (taking && (!taking->Showing() || !taking->Enabled())))) return nullptr;
+  // The move serves the control that takes the focus: the controls left
+  // and entered are told, and what their handlers free ends the move only
+  // when that control went.
+  const TServedFrame served(taking, &ServeItself);
   s.focus = hwnd;
   if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (s.focus != hwnd) return old;  // the old window moved the focus on

@@ -36,16 +36,57 @@ bool HandlingServedEnding() {
   return true;
 }
 
-namespace {
-
-// Ends the code at level because what it serves broke: quietly when that
-// code is a window message's handling (and ends_message), else with raise.
-[[noreturn]] void end_served(int level, bool ends_message, const std::function<void()>& raise) {
-  if (g_call_outs.message_depth == level && ends_message) throw TCallOutEnded{};
+// An ending belongs to the code whose served object went: it ends that
+// code, and is taken at the innermost boundary around it, where code that
+// serves something else called it; that code is asked in turn as the
+// boundary returns to it, and goes on when what it serves stands:
+//
+// | boundary                                  | takes the ending of code inside | how             |
+// |-------------------------------------------|---------------------------------|-----------------|
+// | a component told of a change (a checkpoint| at its depth; its own           | its own raise() |
+// |   with kBoundary: TServedOperation::Handle)|   component's going, always    |                 |
+// | a call out to an object's handling of a   | at the depth it runs at; its    | THandlingEnded, |
+// |   window message (its window procedure    |   callee's going, always        |   at the call   |
+// |   run by Perform) or of a notice          |                                 |                 |
+// |   (TClosure::Tell: a chain's listener)    |                                 |                 |
+// | a window message's dispatch               | at its depth                    | TCallOutEnded   |
+// |   (TMessageDispatch)                      |                                 |                 |
+//
+// Not boundaries: a callback an operation made for itself (its own code:
+// the operation ends), and any other call out (an event's handler: the
+// application's code, which gets the library's error). A boundary takes an
+// ending only where the code around it names what it serves (names_around):
+// code of the application (a call into the library, an event's handler)
+// that serves nothing by name cannot learn what went, and ends too. Nor
+// does one opened before a quiet region take anything of code inside it.
+void TCallOutCheckpoint::EndCode(int depth, const TCallOutCheckpoint* from, const std::function<void()>& raise) {
+  const call_out_state& s = g_call_outs;
+  for (;;) {
+    for (const TCallOutCheckpoint* c = from ? from->outer_ : s.top; c && c->depth_ >= depth; c = c->outer_)
+      if (c->depth_ == depth && (c->traits_ & kBoundary) && c->quiet_ == s.quiet && names_around(depth, c))
+        c->raise();
+    if (s.message_depth == depth) throw TCallOutEnded{};
+    if (depth == 0) break;
+    const call_record& entry = s.calls[depth - 1];
+    if (entry.boundary && entry.quiet == s.quiet && names_around(depth - 1, nullptr))
+      throw THandlingEnded{depth - 1};
+    if (!entry.own) break;
+    // The own code of the depth below: that code ends, around the call.
+    --depth;
+    from = nullptr;
+  }
   raise_served(raise);
 }
 
-}  // namespace
+bool TCallOutCheckpoint::names_around(int depth, const TCallOutCheckpoint* from) {
+  const call_out_state& s = g_call_outs;
+  for (const TCallOutCheckpoint* c = from ? from->outer_ : s.top; c && c->depth_ >= depth; c = c->outer_)
+    if (c->depth_ == depth && c->quiet_ == s.quiet && !(c->traits_ & kServesNothing)) return true;
+  if (depth == 0) return false;
+  const call_record& entry = s.calls[depth - 1];
+  if (entry.quiet != s.quiet) return false;
+  return entry.boundary || (entry.own && names_around(depth - 1, nullptr));
+}
 
 bool TCallOutCheckpoint::FinalAt(int depth, int quiet) {
   const TCallOutCheckpoint* c = g_call_outs.top;
@@ -53,20 +94,21 @@ bool TCallOutCheckpoint::FinalAt(int depth, int quiet) {
   return c && c->depth_ == depth && c->quiet_ == quiet && c->final();
 }
 
-void TCallOutCheckpoint::AskAt(int depth, bool last) {
-  const TCallOutCheckpoint* c = g_call_outs.top;
-  while (c && c->depth_ > depth) c = c->outer_;
-  for (; c && c->depth_ == depth; c = c->outer_) {
-    if (((c->traits_ & kAskedLast) != 0) != last || c->quiet_ != g_call_outs.quiet || !c->broken()) continue;
-    end_served(depth, (c->traits_ & kEndsMessage) != 0, [c] { c->raise(); });
-  }
+void TCallOutCheckpoint::AskAt(int depth) {
+  const TCallOutCheckpoint* top = g_call_outs.top;
+  while (top && top->depth_ > depth) top = top->outer_;
+  for (const bool last : {false, true})
+    for (const TCallOutCheckpoint* c = top; c && c->depth_ == depth; c = c->outer_) {
+      if (((c->traits_ & kAskedLast) != 0) != last || c->quiet_ != g_call_outs.quiet || !c->broken()) continue;
+      if (c->traits_ & kBoundary) c->raise();
+      EndCode(depth, c, [c] { c->raise(); });
+    }
 }
 
 void TCallOutCheckpoint::Ask() {
   if (TInDestructor::AskingWaits()) return;
   TInDestructor::TakeEnding();
-  AskAt(g_call_outs.depth, false);
-  AskAt(g_call_outs.depth, true);
+  AskAt(g_call_outs.depth);
 }
 
 unsigned long TCallOutCheckpoint::Activation() {
@@ -156,11 +198,10 @@ bool broken(const TServedSet* set, int quiet) { return set && quiet == g_call_ou
 // record), and the code it is: a window message's handling, a component's
 // handling of a notice, or the own code of the level below.
 void ask_level(int level, const call_record* caller) {
-  TCallOutCheckpoint::AskAt(level, false);
-  TCallOutCheckpoint::AskAt(level, true);
+  TCallOutCheckpoint::AskAt(level);
   if (caller && broken(caller->set, caller->quiet)) {
     const TServedSet* set = caller->set;
-    end_served(level, true, [set] { set->raise(); });
+    TCallOutCheckpoint::EndCode(level, nullptr, [set] { set->raise(); });
   }
   // Code that told of the end of its work asks for itself what went, and
   // so for the code it is part of, until it returns to that code.
@@ -169,7 +210,7 @@ void ask_level(int level, const call_record* caller) {
   if (running.callee && broken(running.callee_set, running.quiet)) {
     if (running.handling) throw THandlingEnded{level - 1};
     const TServedSet* set = running.callee_set;
-    end_served(level, true, [set] { set->raise(); });
+    TCallOutCheckpoint::EndCode(level, nullptr, [set] { set->raise(); });
   }
   if (running.own) ask_level(level - 1, &running);
 }
@@ -202,7 +243,7 @@ void TCallOutCheckpoint::NameAll() {
 }
 
 void TCallOutCheckpoint::AskCode() {
-  if (std::uncaught_exceptions() > 0 || g_call_outs.destructors > 0) return;
+  if (TInDestructor::AskingWaits()) return;
   ask_level(g_call_outs.depth, nullptr);
 }
 
@@ -376,8 +417,9 @@ void TServedSet::raise() const {
 }
 
 void EndOperationFor(const TObjectState* state) {
-  if (g_call_outs.message_depth == g_call_outs.depth) throw TCallOutEnded{};
-  raise_served([state] { throw EInvalidOperation(SFreedByCalledCode, {AnsiString(KeptClassName(state))}); });
+  TCallOutCheckpoint::EndCode(g_call_outs.depth, nullptr, [state] {
+    throw EInvalidOperation(SFreedByCalledCode, {AnsiString(KeptClassName(state))});
+  });
 }
 
 size_t KeptCount() {

@@ -52,6 +52,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -97,6 +98,11 @@ struct call_record {
   // went, it stops quietly where the call was made, and the caller goes on
   // (else the code ends as code at the caller's depth does).
   bool handling;
+  // The called code is the callee's handling of a window message or a
+  // notice: whatever ends code of it at the depth it runs at (what it serves
+  // went) ends only that handling, where the call was made; the caller goes
+  // on when what it serves stands.
+  bool boundary;
   // Tells one activation of the caller's depth from another (closures made
   // in it are its own code when it calls them).
   unsigned long serial;
@@ -128,8 +134,8 @@ struct call_out_state {
   void* observer_context = nullptr;
   // Objects that ended in place while watched, whose memory is not kept yet.
   size_t held_watched = 0;
-  // Destructors running (TInDestructor): nothing is asked in them, as
-  // nothing may leave them.
+  // Destructors running (TObject::destroy, TInDestructor): nothing is
+  // asked in them, as nothing may leave them.
   int destructors = 0;
   // Something a call out inside them changed was not asked about.
   bool unasked = false;
@@ -328,8 +334,13 @@ class TCallOutCheckpoint {
   // handling of a call), as a call out returning there does.
   static void AskCode();
 
-  // Asks the checkpoints at depth (last: those asked after the others).
-  static void AskAt(int depth, bool last);
+  // Asks the checkpoints at depth.
+  static void AskAt(int depth);
+  // Ends the code at depth that can go no further (from: a broken
+  // checkpoint's, else the innermost code there) where the innermost
+  // boundary around it takes the ending; raise: the library's error, where
+  // none does (call_out.cpp has the table).
+  [[noreturn]] static void EndCode(int depth, const TCallOutCheckpoint* from, const std::function<void()>& raise);
 
   // Which activation of the current depth runs: 0 for none that a closure
   // made now could be called back in (outside every call out and frame).
@@ -346,14 +357,18 @@ class TCallOutCheckpoint {
 
  protected:
   enum : unsigned char {
-    // A broken one ends a window message's handling quietly (else it always
-    // raises its own: it ends something of its own).
-    kEndsMessage = 1,
+    // The code inside it is a handling of its own (a component told of a
+    // change): broken, it raises its own ending, and whatever ends code
+    // inside it at its depth ends only that code, there (raise()).
+    kBoundary = 1,
     kFinal = 2,
+    // Serves nothing (a frame of no object): the code around it names
+    // nothing by it.
+    kServesNothing = 4,
     // Asked after the others at its depth, whose errors say more.
-    kAskedLast = 4,
+    kAskedLast = 8,
   };
-  explicit TCallOutCheckpoint(unsigned char traits = kEndsMessage)
+  explicit TCallOutCheckpoint(unsigned char traits = 0)
       : outer_(g_call_outs.top),
         serial_(++g_call_outs.serial),
         changes_(g_call_outs.changes),
@@ -383,6 +398,9 @@ class TCallOutCheckpoint {
   static void NameAll();
   static void after_final(int depth);
   void closing_with_ending();
+  // Whether the code at depth around from (null: all of it) names what it
+  // serves, and so learns what went when a boundary inside it returns.
+  static bool names_around(int depth, const TCallOutCheckpoint* from);
 
   TCallOutCheckpoint* outer_;
   unsigned long serial_;
@@ -402,12 +420,14 @@ class TCallOut {
  public:
   // Made by sender and a closure's owner (either may be null), running
   // callable (null: none), the code of callee (null: none), which serves
-  // what naming names of it (handling: as its handling of the call); own:
-  // the called code is the caller's own. A
-  // transparent call (a window procedure) is the handling of a window
-  // message when one is handled at this depth: no call out of its own.
+  // what naming names of it (handling: as its handling of the call;
+  // boundary: of a window message or a notice, call_record); own: the
+  // called code is the caller's own. A transparent call (a window
+  // procedure) is the handling of a window message when one is handled at
+  // this depth: no call out of its own.
   TCallOut(const TObject* sender, const TObject* owner, const void* callable, const TObject* callee = nullptr,
-           TServedNaming naming = nullptr, bool own = false, bool transparent = false, bool handling = false)
+           TServedNaming naming = nullptr, bool own = false, bool transparent = false, bool handling = false,
+           bool boundary = false)
       : changes_(g_call_outs.changes), depth_(g_call_outs.depth) {
     counted_ = !transparent || g_call_outs.message_depth != depth_;
     if (!counted_) return;
@@ -417,6 +437,7 @@ class TCallOut {
     r.callee = callee;
     r.callee_naming = naming;
     r.handling = handling;
+    r.boundary = boundary && callee;
     r.own = own;
   }
   explicit TCallOut(bool transparent = false) : TCallOut(nullptr, nullptr, nullptr, nullptr, nullptr, false, transparent) {}
@@ -471,7 +492,7 @@ class TCallOut {
 // innermost checkpoint serve nothing.
 class TFinalCalls final : public TCallOutCheckpoint {
  public:
-  TFinalCalls() : TCallOutCheckpoint(kEndsMessage | kFinal) {}
+  TFinalCalls() : TCallOutCheckpoint(kFinal) {}
   bool broken() const override { return false; }
   [[noreturn]] void raise() const override { throw TCallOutEnded{}; }
 };

@@ -182,14 +182,27 @@ class TClosure<R(A...)> {
   // that object's handling of the call: when the object, or what it rests
   // on, goes or is closed meanwhile, the handling stops quietly here and the
   // caller goes on (an answer is then the value-initialized one).
-  R operator()(A... args) const {
+  // A window procedure's call is the control's handling of a window
+  // message: what ends code of it ends that handling alone (call_out.h).
+  R operator()(A... args) const { return call(closure_detail::transparent<A...>::value, std::forward<A>(args)...); }
+  // Tells the bound object of a notice (a listener of a chain): as a call,
+  // but what ends code of the object's handling of it ends that handling
+  // alone, and the code that told it goes on.
+  R Tell(A... args) const { return call(true, std::forward<A>(args)...); }
+  const void* Data() const { return method_.Data(); }
+  const TObject* Receiver() const { return method_.Impl ? method_.Impl->Receiver() : nullptr; }
+
+  friend bool operator==(const TClosure& a, const TClosure& b) { return a.method_ == b.method_; }
+
+ private:
+  R call(bool boundary, A... args) const {
     const TMethodImpl* impl = method_.Impl.get();
     const Callable& callable = static_cast<const Callable&>(*impl);
     const TObject* sender = nullptr;
     if constexpr (closure_detail::first_object<A...>::value) sender = closure_detail::first_of(args...);
     const bool own = impl->made_in_ != 0 && TCallOutCheckpoint::Running(impl->made_depth_, impl->made_in_);
     TCallOut out(sender, owner_, impl, impl->receiver_, &ServeCaller, own, closure_detail::transparent<A...>::value,
-                 true);
+                 true, boundary);
     if constexpr (std::is_void_v<R>) {
       try {
         callable.Call(std::forward<A>(args)...);
@@ -208,12 +221,7 @@ class TClosure<R(A...)> {
       return result;
     }
   }
-  const void* Data() const { return method_.Data(); }
-  const TObject* Receiver() const { return method_.Impl ? method_.Impl->Receiver() : nullptr; }
 
-  friend bool operator==(const TClosure& a, const TClosure& b) { return a.method_ == b.method_; }
-
- private:
   class Callable : public TMethodImpl {
    public:
     explicit Callable(const TObject* receiver = nullptr) : TMethodImpl(receiver) {}

@@ -255,4 +255,28 @@ TEST(CalledCode, KeptMemoryNeverBuildsUp) {
   EXPECT_EQ(most, 0u);
 }
 
+// An owning pointer frees what it holds as a destructor does: no ending of
+// the code its freeing runs (here a frame whose object a handler frees)
+// leaves it, and what it held goes.
+TEST(CalledCode, AnOwningPointerLetsNoEndingLeaveItsDestructor) {
+  class TClosing : public TComponent {
+   public:
+    using TComponent::TComponent;
+    TComponent* other = nullptr;
+    void BeforeDestruction() override {
+      const TServedFrame served(other);
+      const TClosure<void()> frees_other = [this] { other->Free(); };
+      frees_other();
+      TComponent::BeforeDestruction();
+    }
+  };
+  TGoingFlag held;
+  {
+    TOwnedPtr<TClosing> closing(new TClosing(nullptr));
+    closing->other = new TComponent(nullptr);
+    held = TGoingFlag(closing.get());
+  }
+  EXPECT_TRUE(held.destroyed());
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "headless_fixture.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/panels.h"
 #include "platform/controls/win_const.h"
 
 namespace {
@@ -169,6 +171,41 @@ TEST_F(MessageTest, FocusMovesWithKillAndSetFocusThenExitAndEnterUpToTheCommonPa
   EXPECT_THROW(right_edit->SetFocus(), EInvalidOperation);
   left->SetEnabled(false);
   EXPECT_FALSE(left_edit->CanFocus());
+}
+
+// Hiding a panel moves the focus out of it first. The focused edit's OnExit
+// that frees the edit ends the edit's handling of the exit alone: the panel
+// is hidden and the hiding returns. One that frees the panel ends the
+// hiding with the library's error naming it.
+TEST_F(MessageTest, HidingAPanelGoesOnWhenTheEditLeftGoesAndEndsWhenThePanelGoes) {
+  for (const bool frees_panel : {false, true}) {
+    SCOPED_TRACE(frees_panel ? "OnExit frees the panel" : "OnExit frees the edit");
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    auto* edit = new TEdit(form);
+    edit->SetParent(panel);
+    edit->SetFocus();
+    edit->OnExit = TNotifyEvent([=](TObject*) {
+      if (frees_panel)
+        panel->Free();
+      else
+        edit->Free();
+    });
+    std::string error;
+    try {
+      panel->SetVisible(false);
+    } catch (const EInvalidOperation& e) {
+      error = e.Message.c_str();
+    }
+    EXPECT_EQ(GetFocus(), nullptr);
+    if (frees_panel) {
+      EXPECT_EQ(error, "A TPanel was freed by code that the library called; the operation cannot go on");
+      continue;
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(panel->Visible());
+    panel->Free();
+  }
 }
 
 TEST_F(MessageTest, TabMovesTheFocusInTabOrderUnlessTheControlWantsTabs) {

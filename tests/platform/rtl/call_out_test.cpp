@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/classes/tobject.h"
 #include "platform/rtl/call_out.h"
 #include "platform/rtl/closure.h"
 
@@ -168,6 +169,78 @@ TEST(CallOut, NothingIsRaisedInADestructorTheCodeAroundEndsAfterIt) {
       std::logic_error);
   Operation next("next");
   EXPECT_EQ(error_of([&] { nothing(); }), "");
+}
+
+// An ending belongs to the code whose served object went: it ends that
+// code, up to the innermost boundary around it, where code that serves
+// something else called it; that code goes on when what it serves stands,
+// and ends with its own ending when not.
+class Handler : public TObject {
+ public:
+  std::function<void()> body;
+  void handle() { body(); }
+};
+
+TEST(CallOut, AnEndingIsTakenWhereCodeThatServesSomethingElseCalledTheEndedCode) {
+  struct Case {
+    const char* called_as;
+    // Runs body as the called code.
+    std::function<void(const std::function<void()>& body)> call;
+    const char* caller_sees;  // the error that reaches the caller ("": none)
+  };
+  Handler handler;
+  const std::vector<Case> cases = {
+      {"an object's handling of a notice",
+       [&](const std::function<void()>& body) {
+         handler.body = body;
+         TClosure<void()>(&handler, &Handler::handle).Tell();
+       },
+       ""},
+      {"a window message's handling", [](const std::function<void()>& body) { TMessageDispatch::Run(body); }, ""},
+      {"an event's handler, the application's",
+       [](const std::function<void()>& body) { TClosure<void()>([&] { body(); })(); }, "inner"},
+      {"an object's member bound as an event's handler",
+       [&](const std::function<void()>& body) {
+         handler.body = body;
+         TClosure<void()>(&handler, &Handler::handle)();
+       },
+       "inner"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.called_as);
+    for (const bool outer_breaks : {false, true}) {
+      Operation outer("outer");
+      bool went_on = false;
+      const std::string error = error_of([&] {
+        c.call([&] {
+          Operation inner("inner");
+          const TClosure<void()> breaks = [&] {
+            inner.breaks();
+            if (outer_breaks) outer.breaks();
+          };
+          breaks();
+          ADD_FAILURE() << "the ended code went on";
+        });
+        went_on = true;
+      });
+      const std::string expected = !std::string(c.caller_sees).empty() ? c.caller_sees : outer_breaks ? "outer" : "";
+      EXPECT_EQ(error, expected) << (outer_breaks ? "what the caller serves went too" : "the caller's stands");
+      EXPECT_EQ(went_on, expected.empty());
+    }
+  }
+  // The application's own code names nothing it serves: it could not learn
+  // what went, and ends too (a message's handling ends quietly, as always).
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.called_as) + ", called by code that names nothing");
+    const std::string error = error_of([&] {
+      c.call([&] {
+        Operation inner("inner");
+        const TClosure<void()> breaks = [&] { inner.breaks(); };
+        breaks();
+      });
+    });
+    EXPECT_EQ(error, std::string(c.called_as) == "a window message's handling" ? "" : "inner");
+  }
 }
 
 }  // namespace

@@ -127,6 +127,36 @@ TEST_F(GridLayoutTest, LayoutInsideAnUpdateIsDeferredAndReplayedOnce) {
   EXPECT_THROW(grid->InvalidateFrame(11), EAssertionFailed);
 }
 
+// With the grid's view inactive, the application filters the slice and
+// applies the filter; the grid's OnLayoutChanged frees or deletes the grid's
+// view meanwhile. That ends the grid's handling of the change alone: the
+// slice the filter serves is there and active, and the filter is applied.
+TEST_F(GridLayoutTest, ApplyingAFilterGoesOnWhenTheGridsHandlerFreesItsView) {
+  make_grid_view();
+  for (const bool use_delete : {false, true}) {
+    SCOPED_TRACE(use_delete ? "delete" : "Free");
+    make_slice();
+    slice->set_active(true);
+    grid->get_view()->set_slice(slice.get());
+    ASSERT_FALSE(grid->get_view()->get_active());
+    int fired = 0;
+    grid->OnLayoutChanged = TNotifyEvent([&](TObject*) {
+      if (fired++ != 0) return;
+      if (use_delete)
+        delete grid->get_view();
+      else
+        grid->get_view()->Free();
+    });
+    const TCubeDim* a = dim("A");
+    TDimsFilter* filter = slice->GetDimensionsFilter();
+    filter->FilterValue(a, Variant(std::string("a1")), true);
+    EXPECT_NO_THROW(filter->Apply());
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(slice->get_active());
+    EXPECT_TRUE(filter->HasFilter(a));
+  }
+}
+
 TEST_F(GridLayoutTest, OneVisibleFactIsAtLeastTheWidestColumn) {
   make_grid_view();
   grid->set_active(true);
