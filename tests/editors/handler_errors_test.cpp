@@ -126,8 +126,8 @@ class HandlerErrors : public ::testing::Test {
 
 // Where the handler runs: the event it handles, and the user's input that
 // fires it. It frees what the message serves: the form for a button's
-// click, else the grid.
-enum class Place { button_click, bound_button_click, fact_cell_click, filter_ok, mapping_in_paint };
+// click or window procedure, else the grid.
+enum class Place { button_click, bound_button_click, window_proc, fact_cell_click, filter_ok, mapping_in_paint };
 
 struct FreedRow {
   const char* name;
@@ -160,6 +160,15 @@ TEST_P(HandlerErrorsReachTheApplication, OnceWhateverTheHandlerFreed) {
       went = TGoingFlag(form);
       form->raise = row.raise;
       button->OnClick = TNotifyEvent(form, &TOwnForm::ButtonClick);
+      loop([this] { headless::click(middle_of(button)); });
+      break;
+    case Place::window_proc:
+      // The application's own window procedure for the button: the
+      // window's handling of the message, not a call out of its own.
+      button->SetWindowProc([handler = frees_then_raises(form), own = button->WindowProc()](TMessage& m) {
+        if (m.Msg == WM_LBUTTONUP) return handler();
+        own(m);
+      });
       loop([this] { headless::click(middle_of(button)); });
       break;
     case Place::fact_cell_click:
@@ -196,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FreedRow{"ButtonClickNested", Place::button_click, Raise::nested},
                       FreedRow{"BoundButtonClickOwn", Place::bound_button_click, Raise::own},
                       FreedRow{"BoundButtonClickNested", Place::bound_button_click, Raise::nested},
+                      FreedRow{"WindowProcOwn", Place::window_proc, Raise::own},
                       FreedRow{"FactCellClickOwn", Place::fact_cell_click, Raise::own},
                       FreedRow{"FactCellClickNested", Place::fact_cell_click, Raise::nested},
                       FreedRow{"FilterOkOwn", Place::filter_ok, Raise::own},
