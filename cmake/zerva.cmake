@@ -115,6 +115,8 @@ function(zerva_layer target)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
                                                $<INSTALL_INTERFACE:include/zervacube>)
   target_compile_options(${target} PRIVATE ${ZERVA_WARNINGS})
+  # The classes its code publishes are the library's own (tobject.h).
+  target_compile_definitions(${target} PRIVATE ZERVA_LIBRARY_SOURCE)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY ZERVA_LAYER_MAP "${here}=${target}")
   zerva_unity(${target} ${sources})

@@ -65,6 +65,10 @@ report_preview_factory_t SetReportPreviewFactory(report_preview_factory_t factor
 
 class fr_export_t : public TZervaOLAPReporter {
  public:
+  // Its member functions bound as the report's handlers are the library's
+  // own code.
+  using TLibraryCode = fr_export_t;
+
   // settings: the run's record, borrowed for the reporter's life.
   fr_export_t(bool show_preview, const AnsiString& caption, HWND owner,
               TInternalPageSettings* settings);

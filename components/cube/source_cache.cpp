@@ -33,6 +33,9 @@
 // pending, a drop after it takes back what was handed over.
 class TLoadingThread : public TThread {
  public:
+  // Its hand-over to the main thread is the library's own code.
+  using TLibraryCode = TLoadingThread;
+
   TLoadingThread(std::function<void()> completion, std::function<void()> load, bool windowed)
       : TThread(true),
         event_(CreateEventA(nullptr, 1, 0, nullptr)),
@@ -116,13 +119,10 @@ class waiting_for {
   load_waiter waiter_;
 };
 
-void leave_to_waiter(const TSourceCache* loader, std::exception_ptr error) {
-  for (load_waiter* w = g_load_waiters; w; w = w->outer) {
-    if (w->loader == loader) {
-      w->error = std::move(error);
-      return;
-    }
-  }
+load_waiter* waiter_of(const TSourceCache* loader) {
+  for (load_waiter* w = g_load_waiters; w; w = w->outer)
+    if (w->loader == loader) return w;
+  return nullptr;
 }
 
 bool windowed_application() {
@@ -230,10 +230,12 @@ load_failure failure_of(const std::exception_ptr& error) {
   throw EOLAPLoadingException(code, text, exception->Clone());
 }
 
-// Reports a failed load to the application, as an error of a message it
-// handles; nothing the application's handler raises goes further.
-void tell_application(const load_failure& failure) {
-  if (failure.state != TSourceCache::sc_failed || !Application) return;
+// Reports a failed load that nobody waits for to the application, as an
+// error of a message it handles; nothing the application's handler raises
+// goes further. A load waited for raises its failure to the waiter: it is
+// reported once, there.
+void tell_application(const TSourceCache* loader, const load_failure& failure) {
+  if (failure.state != TSourceCache::sc_failed || !Application || waiter_of(loader)) return;
   try {
     raise_failure(failure.code, failure.text, failure.exception.get());
   } catch (Exception& e) {
@@ -465,8 +467,8 @@ void TSourceCache::do_loaded() {
   }
   if (self.going()) {
     if (!error) return;
-    if (report) tell_application(failure_of(error));
-    leave_to_waiter(this, std::move(error));
+    if (report) tell_application(this, failure_of(error));
+    if (load_waiter* waiter = waiter_of(this)) waiter->error = std::move(error);
     return;
   }
   if (error) do_safe_call([&error] { std::rethrow_exception(error); });
@@ -475,7 +477,7 @@ void TSourceCache::do_loaded() {
   load_failure failure{error_code_, error_text_, sc_failed,
                        std::unique_ptr<OLAPException>(exception_ ? exception_->Clone() : nullptr)};
   lock.unlock();
-  tell_application(failure);
+  tell_application(this, failure);
 }
 
 TFileDataCache::TFileDataCache(const TNotifyEvent& completion, const AnsiString& path)

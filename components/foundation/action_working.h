@@ -23,6 +23,9 @@ using TActionWaitEvent = TClosure<void(TObject* sender, TWaitActionType type, bo
 
 class ActionWorking {
  public:
+  // Its default handler is the library's own code.
+  using TLibraryCode = ActionWorking;
+
   ActionWorking(TObject* sender, const TActionWaitEvent& handler, TWaitActionType type, bool start_now = true);
   ActionWorking(const ActionWorking&) = delete;
   ActionWorking& operator=(const ActionWorking&) = delete;

@@ -4,6 +4,8 @@
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
+#include "platform/rtl/call_out.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/sys_const.h"
 #include "support/olap_exception.h"
 #include "support/pvarn/system_error.h"
@@ -85,6 +87,16 @@ void RaiseFileError(const pvarn::file_error& e) {
 }
 
 void RaiseEngineException(const std::exception& e) {
+  // The application's own handler raised it: the application's error, with
+  // its text, never the library's fault.
+  if (HandlingApplicationError()) {
+    try {
+      throw Exception(Format(SApplicationHandlerFailed, {AnsiString(e.what())}));
+    } catch (...) {
+      MarkApplicationError();
+      throw;
+    }
+  }
   // The engine asks the system for memory it is charged for, so a refusal is
   // the machine's limit, not a fault of the library.
   if (dynamic_cast<const std::bad_alloc*>(&e)) throw OLAPException(AnsiString(SOutOfMemory));

@@ -32,7 +32,9 @@ void CheckRange(int value, int low, int high, int id);
 // Throws the library exception for an engine (or any standard) exception:
 // known engine codes become their own EOLAP... class and message id, storage
 // errors always some EOLAPCubeStorage, a file's error as RaiseFileError
-// does, anything else EOLAPEngineError.
+// does, anything else EOLAPEngineError. One that the application's handler
+// raised (call_out.h) becomes an Exception that says so, with its text,
+// still the application's.
 [[noreturn]] void RaiseEngineException(const std::exception& e);
 
 // Runs f; an engine (standard) exception becomes the library's, a library

@@ -86,6 +86,9 @@ class TDimFilterData {
 
 class TDimsFilterImpl {
  public:
+  // Its member functions bound as listeners are the library's own code.
+  using TLibraryCode = TDimsFilterImpl;
+
   TDimsFilterImpl(TDimsFilter* owner, TZervaSlice* slice);
   TDimsFilterImpl(const TDimsFilterImpl&) = delete;
   TDimsFilterImpl& operator=(const TDimsFilterImpl&) = delete;

@@ -197,11 +197,8 @@ TZervaStyle::TZervaStyle(TCollection* collection)
       format_(std::make_unique<TZervaFormatStyle>(this, AnsiString())),
       bkcolor_(std::make_unique<TZervaColorStyle>(this, clWindow)),
       font_(std::make_unique<TZervaFontStyle>(this)) {
-  mirror_.OnChange = [this](TObject* sender, unsigned bits) { on_notify(sender, bits); };
-  // A mirrored style that dies leaves this one with a copy of its values.
-  mirror_.OnDestroy = [this](TObject* sender) {
-    if (sender == source_ && source_ != this) replicate(this);
-  };
+  mirror_.OnChange = notify_listener_t::TChangeEvent(this, &TZervaStyle::on_notify);
+  mirror_.OnDestroy = notify_client_t::TDestroyEvent(this, &TZervaStyle::on_mirrored_destroyed);
   join(collection);
 }
 
@@ -269,6 +266,10 @@ void TZervaStyle::changed() {
 
 void TZervaStyle::on_notify(TObject* sender, unsigned bits) {
   if (sender == source_ && (bits & NOTIFY_STYLE_CHANGED)) changed();
+}
+
+void TZervaStyle::on_mirrored_destroyed(TObject* sender) {
+  if (sender == source_ && source_ != this) replicate(this);
 }
 
 bool TZervaStyle::FixupReplica() {

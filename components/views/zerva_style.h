@@ -233,6 +233,8 @@ class TZervaStyle : public TOLAPFieldItem {
 
  private:
   void on_notify(TObject* sender, unsigned bits);
+  // A mirrored style that dies leaves this one with a copy of its values.
+  void on_mirrored_destroyed(TObject* sender);
 
   TZervaStyle* source_ = this;
   std::unique_ptr<TZervaAlignmentStyle> alignment_;

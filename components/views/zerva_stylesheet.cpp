@@ -191,8 +191,8 @@ void TStyleRule::DefineProperties(TFiler* filer) {
 
 TStyleRulesCollection::TStyleRulesCollection(TZervaStylesheet* owner)
     : TZervaBaseCollection(owner, TStyleRule::StaticClass()), owner_(owner) {
-  listener_.OnChange = [this](TObject*, unsigned) { on_changed(0); };
-  listener_.OnDestroy = [this](TObject*) { on_changed(0); };
+  listener_.OnChange = notify_listener_t::TChangeEvent(this, &TStyleRulesCollection::on_style_changed);
+  listener_.OnDestroy = notify_client_t::TDestroyEvent(this, &TStyleRulesCollection::on_style_destroyed);
 }
 
 TStyleRulesCollection::~TStyleRulesCollection() {
@@ -257,6 +257,10 @@ void TStyleRulesCollection::Notify(TCollectionItem* item, TCollectionNotificatio
 void TStyleRulesCollection::on_changed(unsigned) {
   if (owner_ && owner_->update_count() == 0) owner_->changed();
 }
+
+void TStyleRulesCollection::on_style_changed(TObject*, unsigned) { on_changed(0); }
+
+void TStyleRulesCollection::on_style_destroyed(TObject*) { on_changed(0); }
 
 // Stylesheets.
 

@@ -110,6 +110,10 @@ class TStyleRulesCollection : public TZervaBaseCollection {
   void Notify(TCollectionItem* item, TCollectionNotification action) override;
 
  private:
+  // What the listener hears of the styles: the stylesheet's change.
+  void on_style_changed(TObject* style, unsigned bits);
+  void on_style_destroyed(TObject* style);
+
   TZervaStylesheet* owner_;
   notify_client_t listener_;
 };

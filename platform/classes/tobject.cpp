@@ -6,8 +6,9 @@
 #include "platform/rtl/call_out.h"
 #include "platform/rtl/sys_const.h"
 
-TMetaClass::TMetaClass(const char* name, TMetaClass* parent, TFactory factory, std::vector<TPropInfo> properties)
-    : name_(name), parent_(parent), factory_(factory), own_(std::move(properties)) {
+TMetaClass::TMetaClass(const char* name, TMetaClass* parent, TFactory factory, std::vector<TPropInfo> properties,
+                       bool library)
+    : name_(name), parent_(parent), factory_(factory), own_(std::move(properties)), library_(library) {
   if (parent_) all_ = parent_->all_;
   for (const TPropInfo& p : own_) {
     if (p.Withdrawn) {
@@ -47,9 +48,11 @@ TObject* TMetaClass::CreateInstance(TObject* arg) const {
 }
 
 TMetaClass* TObject::StaticClass() {
-  static TMetaClass* meta = new TMetaClass("TObject", nullptr, TMetaClass::FactoryOf<TObject>(), {});
+  static TMetaClass* meta = new TMetaClass("TObject", nullptr, TMetaClass::FactoryOf<TObject>(), {}, true);
   return meta;
 }
+
+bool IsLibraryClass(const TMetaClass* cls) { return cls && cls->LibraryClass(); }
 
 void TRestsOn::list(const TObject* object) {
   if (std::find(listed_->begin(), listed_->end(), object) == listed_->end()) listed_->push_back(object);

@@ -47,7 +47,10 @@ class TMetaClass {
  public:
   using TFactory = TObject* (*)(TObject* arg);
 
-  TMetaClass(const char* name, TMetaClass* parent, TFactory factory, std::vector<TPropInfo> properties);
+  // library: the class is the library's own (published in the library's
+  // code, not the application's).
+  TMetaClass(const char* name, TMetaClass* parent, TFactory factory, std::vector<TPropInfo> properties,
+             bool library = false);
   TMetaClass(const TMetaClass&) = delete;
   TMetaClass& operator=(const TMetaClass&) = delete;
 
@@ -60,6 +63,7 @@ class TMetaClass {
   const std::vector<const TPropInfo*>& Properties() const { return all_; }
   const TPropInfo* FindProperty(const AnsiString& name) const;
 
+  bool LibraryClass() const { return library_; }
   bool CanCreate() const { return factory_ != nullptr; }
   // A new instance from the class's constructor, given its TCreateArg (the
   // owner component, the collection, or nothing; arg of another kind is
@@ -77,6 +81,7 @@ class TMetaClass {
   std::vector<TPropInfo> own_;
   std::vector<const TPropInfo*> all_;
   TTypeInfo info_;
+  bool library_;
 };
 
 class TObject;
@@ -388,12 +393,21 @@ TMetaClass::TFactory TMetaClass::FactoryOf() {
     return StaticClass();                                                                   \
   }
 
+// Whether ZERVA_PUBLISHED is compiled in the library's own code (its
+// layers define ZERVA_LIBRARY_SOURCE), else in the application's.
+#ifdef ZERVA_LIBRARY_SOURCE
+#define ZERVA_PUBLISHED_BY_LIBRARY true
+#else
+#define ZERVA_PUBLISHED_BY_LIBRARY false
+#endif
+
 // In the source file: the class reference and the published properties;
 // the class is listed among PublishedClasses (published_classes.h).
 #define ZERVA_PUBLISHED(Class, ...)                                                                    \
   TMetaClass* Class::StaticClass() {                                                                   \
-    static TMetaClass* meta = new TMetaClass(#Class, Class::inherited::StaticClass(),            \
-                                             TMetaClass::FactoryOf<Class>(), std::vector<TPropInfo>{__VA_ARGS__}); \
+    static TMetaClass* meta =                                                                         \
+        new TMetaClass(#Class, Class::inherited::StaticClass(), TMetaClass::FactoryOf<Class>(),      \
+                       std::vector<TPropInfo>{__VA_ARGS__}, ZERVA_PUBLISHED_BY_LIBRARY);              \
     return meta;                                                                                      \
   }                                                                                                   \
   [[maybe_unused]] static const bool ZERVA_PUBLISHED_LISTED(__COUNTER__) = ListPublishedClass(&Class::StaticClass);

@@ -4,6 +4,7 @@
 
 #include "platform/controls/dialog_hooks.h"
 #include "platform/controls/win_control.h"
+#include "platform/rtl/call_out.h"
 #include "platform/rtl/main_thread.h"
 
 ZERVA_PUBLISHED(TApplication)
@@ -50,13 +51,21 @@ void TApplication::wnd_proc(TMessage& m) {
   if (m.Msg == WM_NULL) CheckSynchronize();
 }
 
+void TApplication::step_failed() {
+  // What a step's return ends is the code that runs this loop (an operation
+  // waiting for a load, a modal dialog, a message's handling): it goes on to
+  // that code, which ends with it, and is no error of a message.
+  if (HandlingEnding()) throw;
+  HandleException(this);
+}
+
 bool TApplication::process_one() {
   try {
     if (DispatchPostedMessage()) return true;
     if (CheckSynchronize()) return true;
     return PaintInvalidWindows();
   } catch (...) {
-    HandleException(this);
+    step_failed();
     return true;
   }
 }
@@ -73,14 +82,14 @@ void TApplication::HandleMessage() {
     try {
       OnIdle(this, done);
     } catch (...) {
-      HandleException(this);
+      step_failed();
     }
   }
   if (done) {
     try {
       CheckSynchronize(kIdleWaitMs);
     } catch (...) {
-      HandleException(this);
+      step_failed();
     }
   }
 }

@@ -8,7 +8,10 @@
 // there is none it idles: OnIdle, then a short wait for work from other
 // threads (never for the test clock, which only tests move). An exception
 // that escapes a message handler goes to HandleException: OnException when
-// assigned, else ShowException (a message box, dialog_hooks.h).
+// assigned, else ShowException (a message box, dialog_hooks.h). What ends the
+// code that runs the loop as a message returns (call_out.h: an operation
+// waiting in it lost what it serves) is no error of the message: it leaves
+// the loop to that code.
 //
 // Application is the process's one application object. The host application
 // creates it at start-up and frees it at shut-down; a process without one
@@ -75,6 +78,10 @@ class TApplication : public TComponent {
  private:
   // One message, piece of thread work or paint; false when there was none.
   bool process_one();
+  // Called while the error that ended a step is handled: passes an ending
+  // of the code around the loop on, hands any other error to
+  // HandleException.
+  void step_failed();
   void wnd_proc(TMessage& m);
 
   HWND handle_;

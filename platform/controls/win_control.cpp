@@ -384,6 +384,13 @@ bool TWinControl::CanFocus() const {
 
 void TWinControl::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation(SCannotFocus);
+  // A window that has the focus already is told nothing: its form learns
+  // here that it is the active control again (the application may have
+  // cleared that meanwhile).
+  if (Focused()) {
+    if (TCustomForm* form = GetParentForm(this)) form->SetFocusedControl(this);
+    return;
+  }
   ::SetFocus(Handle());
 }
 

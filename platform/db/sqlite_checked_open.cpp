@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "support/pvarn/link_walk.h"
 #include "support/pvarn/regular_file.h"
 #include "support/pvarn/system_error.h"
 
@@ -96,28 +97,59 @@ bool handing_over(const char* path) {
   return pending && pending->fd >= 0 && pending->name && std::strcmp(path, pending->name) == 0;
 }
 
-// Refuses the journal or log at path, of the given kind, and keeps the
-// error that names it for the query that meets the refusal. SQLite calls
-// this: nothing is thrown through it.
-int refuse(const char* path, mode_t kind) {
+// Keeps error, which names the journal or log refused, for the query that
+// meets the refusal, and fails the open with code. SQLite calls this:
+// nothing is thrown through it.
+int refuse(const pvarn::file_error& error, int code) {
   if (companion_of) {
     try {
-      last_refusal = {companion_of,
-                      pvarn::file_error::of_unreadable(pvarn::end_of_links(path), kind).what()};
+      last_refusal = {companion_of, error.what()};
     } catch (...) {
       last_refusal = {};
     }
   }
-  errno = EOPNOTSUPP;
+  errno = code;
   return -1;
+}
+
+// Refuses the journal or log at path, of the given kind.
+int refuse(const char* path, mode_t kind) {
+  try {
+    return refuse(pvarn::file_error::of_unreadable(pvarn::end_of_links(path), kind), EOPNOTSUPP);
+  } catch (...) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+}
+
+// A journal or log whose name is a link, opened as any file read by name is:
+// at the end of its links (SQLite itself would follow none). As SQLite
+// writes a log's index, and may make it, through the link, another user's
+// link in a folder that others may write is not followed, as a save does
+// not follow it.
+int open_linked_companion(const char* path, int flags, int mode) {
+  try {
+    const pvarn::place end = pvarn::walk_links(path, pvarn::link_use::read);
+    const int fd = ::openat(end.folder, end.name.c_str(), flags | O_NONBLOCK, mode);
+    const int error = errno;
+    ::close(end.folder);
+    errno = error;
+    return fd;
+  } catch (const pvarn::file_error& e) {
+    return refuse(e, e.code());
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
 }
 
 // A journal or log beside a checked database is a regular file or none: a
 // FIFO or device in its place is refused, never waited on.
 int open_companion(const char* path, int flags, int mode) {
   struct stat st;
-  if (system_stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return refuse(path, st.st_mode);
-  const int fd = system_open(path, flags | O_NONBLOCK, mode);
+  const bool linked = ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+  if (!linked && system_stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return refuse(path, st.st_mode);
+  const int fd = linked ? open_linked_companion(path, flags, mode) : system_open(path, flags | O_NONBLOCK, mode);
   if (fd < 0) return fd;
   const bool looked = ::fstat(fd, &st) == 0;
   if (looked && !S_ISREG(st.st_mode)) {

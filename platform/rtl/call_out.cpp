@@ -30,10 +30,49 @@ template <class Raise>
 
 }  // namespace
 
+namespace {
+
+// The error that last left the application's code.
+thread_local std::exception_ptr* application_error = nullptr;
+
+bool handling(const std::exception_ptr* error) {
+  return error && *error && std::current_exception() == *error;
+}
+
+}  // namespace
+
 bool HandlingServedEnding() {
-  if (!served_ending || !*served_ending || std::current_exception() != *served_ending) return false;
+  if (!handling(served_ending) || HandlingApplicationError()) return false;
   *served_ending = nullptr;
   return true;
+}
+
+void MarkApplicationError() {
+  try {
+    throw;
+  } catch (const TCallOutEnded&) {
+    return;
+  } catch (const THandlingEnded&) {
+    return;
+  } catch (...) {
+  }
+  if (!application_error) application_error = new std::exception_ptr();
+  *application_error = std::current_exception();
+}
+
+bool HandlingApplicationError() { return handling(application_error); }
+
+bool HandlingEnding() {
+  if (HandlingApplicationError()) return false;
+  try {
+    throw;
+  } catch (const TCallOutEnded&) {
+    return true;
+  } catch (const THandlingEnded&) {
+    return true;
+  } catch (...) {
+  }
+  return handling(served_ending);
 }
 
 // An ending belongs to the code whose served object went: it ends that
@@ -360,7 +399,7 @@ void TCallOutCheckpoint::closing_with_ending() {
 }
 
 bool TCallOut::lost_callee() const {
-  if (!counted_) return false;
+  if (!counted_ || HandlingApplicationError()) return false;
   const call_record& r = g_call_outs.calls[depth_];
   if (!r.callee_set || !r.callee_set->broken()) return false;
   try {

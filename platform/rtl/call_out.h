@@ -507,8 +507,27 @@ class TQuietCallOuts {
 };
 
 // Whether the error being handled is one a broken checkpoint raised (an
-// operation that could not go on because what it serves went).
+// operation that could not go on because what it serves went) that no code
+// of the application's passed on; it is taken (asked once).
 bool HandlingServedEnding();
+
+// The application's errors: an error that leaves the application's code
+// (its handler, listener or callback: closure.h says which code is the
+// library's own) is the application's, whatever it is and wherever it was
+// raised, a library error that an operation the handler called ended with
+// included. Nothing that ends code quietly takes it, and nothing renames
+// it: it reaches the application once, where any error out of its code
+// does. MarkApplicationError is called while such an error is handled, as
+// it leaves that code; an ending (TCallOutEnded, THandlingEnded) is no
+// error and is not marked.
+void MarkApplicationError();
+bool HandlingApplicationError();
+
+// Whether the error being handled is an ending of the library's code (a
+// call out's ending, or a served error that is not the application's),
+// asked without taking it: code that reports errors (a message loop)
+// passes such an ending on to the code it ends.
+bool HandlingEnding();
 
 // The handling of one window message (sent, posted, painted, a timer): a
 // call out of its own, whose record serves what the message is for. An

@@ -12,6 +12,8 @@
 // TClosure(owner) names the object it belongs to), each with what it rests
 // on (TObject::RestsOn). When one of them went or was closed, the call ends
 // the firing code (call_out.h says how), which so never reads what went.
+// An error that leaves a callable that is not the library's own code is the
+// application's (call_out.h).
 //
 // TMethod is the untyped form that property tables read and write; a typed
 // closure comes back from it only when the signatures agree.
@@ -25,7 +27,13 @@
 
 #include "platform/rtl/call_out.h"
 
+class TMetaClass;
 class TObject;
+
+// Whether cls is a class that the library publishes (its ZERVA_PUBLISHED
+// is compiled in the library): its member functions are the library's own
+// code (tobject.cpp).
+bool IsLibraryClass(const TMetaClass* cls);
 
 
 namespace closure_detail {
@@ -66,6 +74,22 @@ const TObject* first_of(First&& first, Rest&&...) {
   return first;
 }
 
+// Whether the member functions of U are the library's own code: U is a
+// class the library publishes (its own ZERVA_CLASS, not one it inherits),
+// or a class of the library that is not published and says so with
+// "using TLibraryCode = U;".
+template <class U>
+bool library_code() {
+  if constexpr (requires { typename U::TLibraryCode; }) {
+    if constexpr (std::is_same_v<typename U::TLibraryCode, U>) return true;
+  }
+  if constexpr (requires { &U::ClassType; }) {
+    if constexpr (std::is_same_v<decltype(&U::ClassType), TMetaClass* (U::*)() const>)
+      return IsLibraryClass(U::StaticClass());
+  }
+  return false;
+}
+
 }  // namespace closure_detail
 
 class TMethodImpl {
@@ -82,7 +106,12 @@ class TMethodImpl {
   const TObject* Receiver() const { return receiver_; }
 
  protected:
-  explicit TMethodImpl(const TObject* receiver = nullptr) : receiver_(receiver) {}
+  // library: the callable is the library's own code (closure_detail::
+  // library_code); anything else a closure runs (a lambda, a function, a
+  // member function of a class of the application's) is the application's,
+  // and an error that leaves it is the application's (call_out.h).
+  explicit TMethodImpl(const TObject* receiver = nullptr, bool library = false)
+      : receiver_(receiver), library_(library) {}
   // A callable made by code that calls out is that code's own when that
   // code calls it back while it still runs (a callback made for itself).
   void made_here() {
@@ -95,6 +124,7 @@ class TMethodImpl {
   friend class TClosure;
   const TObject* receiver_;
   int made_depth_ = 0;
+  bool library_;
   unsigned long made_in_ = 0;
 };
 
@@ -201,6 +231,7 @@ class TClosure<R(A...)> {
     const TObject* sender = nullptr;
     if constexpr (closure_detail::first_object<A...>::value) sender = closure_detail::first_of(args...);
     const bool own = impl->made_in_ != 0 && TCallOutCheckpoint::Running(impl->made_depth_, impl->made_in_);
+    const bool application = !own && !impl->library_;
     TCallOut out(sender, owner_, impl, impl->receiver_, &ServeCaller, own, closure_detail::transparent<A...>::value,
                  true, boundary);
     if constexpr (std::is_void_v<R>) {
@@ -208,6 +239,9 @@ class TClosure<R(A...)> {
         callable.Call(std::forward<A>(args)...);
       } catch (const THandlingEnded& ended) {
         if (!out.ends(ended)) throw;
+      } catch (...) {
+        if (application) MarkApplicationError();
+        throw;
       }
       out.returned();
     } else {
@@ -216,6 +250,9 @@ class TClosure<R(A...)> {
         result = callable.Call(std::forward<A>(args)...);
       } catch (const THandlingEnded& ended) {
         if (!out.ends(ended)) throw;
+      } catch (...) {
+        if (application) MarkApplicationError();
+        throw;
       }
       out.returned();
       return result;
@@ -224,7 +261,7 @@ class TClosure<R(A...)> {
 
   class Callable : public TMethodImpl {
    public:
-    explicit Callable(const TObject* receiver = nullptr) : TMethodImpl(receiver) {}
+    explicit Callable(const TObject* receiver = nullptr, bool library = false) : TMethodImpl(receiver, library) {}
     virtual R Call(A... args) const = 0;
     const std::type_info& Signature() const override { return typeid(R(A...)); }
   };
@@ -232,7 +269,10 @@ class TClosure<R(A...)> {
   template <class T>
   class Bound final : public Callable {
    public:
-    Bound(T* object, R (T::*method)(A...)) : Callable(closure_detail::receiver_of(object)), object_(object), method_(method) {}
+    Bound(T* object, R (T::*method)(A...))
+        : Callable(closure_detail::receiver_of(object), closure_detail::library_code<T>()),
+          object_(object),
+          method_(method) {}
     R Call(A... args) const override { return (object_->*method_)(std::forward<A>(args)...); }
     const void* Data() const override { return object_; }
     bool Same(const TMethodImpl& other) const override {

@@ -26,6 +26,7 @@ inline constexpr const char* SInvalidName = "'%s' is not a valid component name"
 inline constexpr const char* SClassNotFound = "Class %s not found";
 inline constexpr const char* SFreedByCalledCode =
     "A %s was freed by code that the library called; the operation cannot go on";
+inline constexpr const char* SApplicationHandlerFailed = "A handler of the application failed: %s";
 inline constexpr const char* SDuplicateClass = "A class named %s already exists";
 inline constexpr const char* SAssignError = "Cannot assign a %s to a %s";
 inline constexpr const char* SInvalidPropertyValue = "Invalid property value";

@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <random>
 #include <utility>
 
+#include "support/pvarn/link_walk.h"
 #include "support/pvarn/system_error.h"
 
 namespace pvarn {
@@ -38,7 +38,6 @@ constexpr char kSignature[] = "YM\r\n";
 constexpr std::size_t kSignatureSize = sizeof kSignature - 1;
 // Names tried before a save gives up: each is new with near certainty.
 constexpr int kAttempts = 100;
-constexpr int kMaxLinks = 40;
 // The room a temporary's name leaves for the target's name.
 constexpr std::size_t kNameRoom = NAME_MAX - 1 - (sizeof kMark - 1) - kRandomLength;
 constexpr std::uint64_t kWritebackStep = 8u << 20;
@@ -74,131 +73,6 @@ bool is_temp_name(const char* entry, const std::string& prefix) {
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
-}
-
-// The names of path, in order. A path ending in "/" ends in ".", which
-// names a folder; "." elsewhere is dropped.
-std::deque<std::string> names_of(const std::string& path) {
-  std::deque<std::string> names;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t slash = std::min(path.find('/', start), path.size());
-    const std::string name = path.substr(start, slash - start);
-    if (!name.empty() && name != ".") names.push_back(name);
-    if (slash == path.size() && (name.empty() || name == ".") && start > 0) names.push_back(".");
-    start = slash + 1;
-  }
-  return names;
-}
-
-// The spelling of the folder that name leads to from folder, itself spelled
-// "" (the working folder), "/" or with a final "/". A folder on the way
-// is never a link, so ".." takes back the last name.
-std::string entered(const std::string& folder, const std::string& name) {
-  if (name != "..") return folder + name + "/";
-  if (folder == "/") return folder;
-  const std::size_t cut = folder.empty() ? std::string::npos : folder.rfind('/', folder.size() - 2);
-  const std::string last = folder.substr(cut == std::string::npos ? 0 : cut + 1);
-  if (folder.empty() || last == "../") return folder + "../";
-  return folder.substr(0, cut == std::string::npos ? 0 : cut + 1);
-}
-
-std::string joined(std::string head, const std::deque<std::string>& names) {
-  for (std::size_t i = 0; i < names.size(); ++i) head += (i ? "/" : "") + names[i];
-  return head;
-}
-
-// An open descriptor, closed at the end of its scope unless released.
-class descriptor {
- public:
-  explicit descriptor(int fd = -1) : fd_(fd) {}
-  ~descriptor() { reset(); }
-  descriptor(const descriptor&) = delete;
-  descriptor& operator=(const descriptor&) = delete;
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-// Where a save to a target puts its file: a folder and a name in it.
-struct place {
-  int folder;        // O_PATH, the caller's to close
-  std::string name;  // never "." or ".."
-  std::string path;  // the target, or what its links made of it
-};
-
-// Resolves target one name at a time, following links as the system does,
-// but never another user's link in a folder that is sticky and writable by
-// others unless it is the folder owner's (see the header).
-place resolve(const std::string& target) {
-  std::deque<std::string> rest = names_of(target);
-  std::string done = !target.empty() && target.front() == '/' ? "/" : "";
-  bool followed = false;
-  const auto spelled = [&] { return followed ? joined(done, rest) : target; };
-  descriptor folder(::open(done.empty() ? "." : "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) throw file_error::of_file(step::create, target, errno);
-  if (target.empty()) throw file_error::of_file(step::create, target, ENOENT);
-  const uid_t me = ::geteuid();
-  for (int links = 0;;) {
-    if (rest.empty()) throw file_error::of_file(step::create, spelled(), EISDIR);
-    const std::string name = rest.front();
-    const bool last = rest.size() == 1;
-    if (last && (name == "." || name == ".."))
-      throw file_error::of_file(step::create, spelled(), EISDIR);
-    if (name == ".") {
-      rest.pop_front();
-      continue;
-    }
-    descriptor entry(::openat(folder.get(), name.c_str(),
-                              (name == ".." ? O_DIRECTORY : O_NOFOLLOW) | O_PATH | O_CLOEXEC));
-    struct stat st;
-    if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) {
-      if (last && errno == ENOENT) return {folder.release(), name, spelled()};
-      throw file_error::of_file(step::create, spelled(), errno);
-    }
-    if (S_ISLNK(st.st_mode)) {
-      struct stat where;
-      if (::fstat(folder.get(), &where) != 0)
-        throw file_error::of_file(step::create, spelled(), errno);
-      const bool shared = (where.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-      if (shared && st.st_uid != me && st.st_uid != where.st_uid)
-        throw file_error::of_foreign_link(done + name);
-      if (++links > kMaxLinks) throw file_error::of_file(step::create, spelled(), ELOOP);
-      std::string text(PATH_MAX, '\0');
-      const ssize_t n = ::readlinkat(entry.get(), "", text.data(), text.size());
-      if (n <= 0) throw file_error::of_file(step::create, spelled(), n < 0 ? errno : ENOENT);
-      if (static_cast<std::size_t>(n) == text.size())
-        throw file_error::of_file(step::create, spelled(), ENAMETOOLONG);
-      text.resize(static_cast<std::size_t>(n));
-      rest.pop_front();
-      const std::deque<std::string> more = names_of(text);
-      rest.insert(rest.begin(), more.begin(), more.end());
-      followed = true;
-      if (text.front() == '/') {
-        folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        done = "/";
-        if (folder.get() < 0) throw file_error::of_file(step::create, spelled(), errno);
-      }
-      continue;
-    }
-    if (last) {
-      // Checked on the entry itself, opened without following it or
-      // opening a FIFO or device for reading or writing.
-      if (!S_ISREG(st.st_mode))
-        throw file_error::of_unreplaceable(step::create, spelled(), st.st_mode);
-      return {folder.release(), name, spelled()};
-    }
-    if (!S_ISDIR(st.st_mode)) throw file_error::of_file(step::create, spelled(), ENOTDIR);
-    folder.reset(entry.release());
-    done = entered(done, name);
-    rest.pop_front();
-  }
 }
 
 bool unnamed_files_unsupported(int error) {
@@ -311,7 +185,7 @@ mode_t new_file_mode() {
 
 replacement_file::replacement_file(const std::string& target) {
   static_assert(kHead == kSignatureSize);
-  place where = resolve(target);
+  place where = walk_links(target, link_use::save);
   folder_ = where.folder;
   name_ = std::move(where.name);
   path_ = std::move(where.path);

@@ -65,11 +65,11 @@ file_error file_error::of_file(step failed, const std::string& path, int error) 
       error);
 }
 
-file_error file_error::of_foreign_link(const std::string& link) {
-  return file_error(step::create,
-                    "Cannot create file \"" + link +
+file_error file_error::of_foreign_link(const std::string& link, step failed) {
+  return file_error(failed,
+                    std::string("Cannot ") + verb(failed) + " file \"" + link +
                         "\". It is another user's symbolic link in a folder that others may "
-                        "write; a save does not follow it",
+                        "write; a " + (failed == step::create ? "save" : "read") + " does not follow it",
                     EACCES);
 }
 

@@ -48,8 +48,9 @@ class file_error : public posix_error {
   // 'Cannot create file "/data/cube.zc". No such file or directory'
   static file_error of_file(step failed, const std::string& path, int error);
   // 'Cannot create file "/tmp/cube.zc". It is another user's symbolic link in
-  // a folder that others may write; a save does not follow it' (EACCES)
-  static file_error of_foreign_link(const std::string& link);
+  // a folder that others may write; a save does not follow it' (EACCES);
+  // for step open: 'Cannot open file ...; a read does not follow it'
+  static file_error of_foreign_link(const std::string& link, step failed = step::create);
   // 'Cannot create file "/tmp/feed". It is a FIFO (named pipe); a save
   // replaces only a regular file or makes a new one', for a file whose
   // st_mode is mode (EISDIR for a folder, else EOPNOTSUPP)

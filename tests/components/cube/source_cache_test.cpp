@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -236,7 +237,8 @@ TEST_F(SourceCacheTest, WindowedApplicationRunsTheCompletionOnTheMainThread) {
     EXPECT_EQ(completion_thread, MainThreadID);
     EXPECT_EQ(content, "windowed");
 
-    // A failure of an asynchronous load reaches the application.
+    // A failure of an asynchronous load reaches the application once:
+    // raised to the code that waits for it, else told to the application.
     int reported = 0;
     struct Catcher {
       int* count;
@@ -249,6 +251,11 @@ TEST_F(SourceCacheTest, WindowedApplicationRunsTheCompletionOnTheMainThread) {
     TCubeFileDataCache failing(completion(), server.url("/missing"));
     failing.Load(3);
     EXPECT_THROW(failing.CheckError(), EOLAPLoadingFailed);
+    EXPECT_EQ(reported, 0);
+    TCubeFileDataCache unwaited(completion(), server.url("/missing"));
+    unwaited.Load(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (reported == 0 && std::chrono::steady_clock::now() < deadline) app.HandleMessage();
     EXPECT_EQ(reported, 1);
   }
   IsConsole = true;

@@ -115,10 +115,16 @@ void filter_apply(Scene& s) {
   filter->Apply();
 }
 
-// The application's button shows the dialog modally.
+// The application's button shows the dialog modally. ShowModal, an
+// operation the application calls, may end with the library's error, which
+// the application takes: out of its handler, the error would be its own.
 void button_shows_dialog(Scene& s) {
   s.button->OnClick = TNotifyEvent([scene = &s](TObject*) {
-    if (scene->alive(scene->dialog)) scene->dialog->ShowModal();
+    if (!scene->alive(scene->dialog)) return;
+    try {
+      scene->dialog->ShowModal();
+    } catch (const Exception&) {
+    }
   });
 }
 

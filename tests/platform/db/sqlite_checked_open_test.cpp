@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -62,6 +63,19 @@ class SQLiteCheckedOpen : public testing::Test {
     if (wal) return db;
     sqlite3_close(db);
     return nullptr;
+  }
+
+  // A database in WAL mode whose value stays in the log, as a writer that
+  // ended without closing it leaves it: the log and its index beside it,
+  // and no connection in this process.
+  static void leave_wal_database(const fs::path& path, int value) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      make_database(path, value, true);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
   }
 
   // What a query of path's table reads, or its error, in a child process
@@ -148,6 +162,65 @@ TEST_F(SQLiteCheckedOpen, AFifoInTheJournalsPlaceIsRefusedAndNamed) {
                   "\". It is a FIFO (named pipe); a read takes only a regular file");
     fs::remove_all(folder);
     fs::create_directory(folder);
+  }
+}
+
+// A journal, log or index whose name is a link is taken at the end of its
+// links, as every file read by name is: a link to a regular file is
+// followed, one to a FIFO is refused naming the FIFO. SQLite writes a log's
+// index through the link, so another user's link in a folder that others
+// may write is not followed, as a save does not follow it, and the error
+// names the link.
+TEST_F(SQLiteCheckedOpen, ALinkInTheJournalsPlaceIsTakenAtTheEndOfItsLinks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs another user's link: run the tests as root";
+  constexpr uid_t kOther = 65534;
+  enum class Link { to_file, to_fifo, other_users };
+  const std::string refused =
+      "\". It is another user's symbolic link in a folder that others may write; a read does not follow it";
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (const Link link : {Link::to_file, Link::to_fifo, Link::other_users}) {
+      SCOPED_TRACE(std::string(suffix) + " link " + std::to_string(static_cast<int>(link)));
+      const bool wal = std::string(suffix) != "-journal";
+      const fs::path data = folder / "data.db";
+      const fs::path companion = folder / ("data.db" + std::string(suffix));
+      const fs::path elsewhere = folder / "elsewhere";
+      fs::create_directory(elsewhere);
+      const fs::path end = elsewhere / ("end" + std::string(suffix));
+      if (wal)
+        leave_wal_database(data, 7);
+      else
+        make_database(data, 7);
+      // A journal SQLite opens to see whether it is hot: not empty, and not
+      // hot (its first byte zero).
+      if (wal)
+        fs::rename(companion, end);
+      else
+        std::ofstream(end.string()).put('\0');
+      if (link == Link::to_fifo) {
+        fs::remove(end);
+        ::mkfifo(end.c_str(), 0600);
+      }
+      fs::create_symlink(end, companion);
+      if (link == Link::other_users) {
+        fs::permissions(folder, fs::perms(01777));
+        ASSERT_EQ(::lchown(companion.c_str(), kOther, kOther), 0);
+      }
+      const std::string read = query_in_child(data);
+      switch (link) {
+        case Link::to_file:
+          EXPECT_EQ(read, "7");
+          break;
+        case Link::to_fifo:
+          EXPECT_EQ(read, "error: Cannot open file \"" + end.string() +
+                              "\". It is a FIFO (named pipe); a read takes only a regular file");
+          break;
+        case Link::other_users:
+          EXPECT_EQ(read, "error: Cannot open file \"" + companion.string() + refused);
+          break;
+      }
+      fs::remove_all(folder);
+      fs::create_directory(folder);
+    }
   }
 }
 

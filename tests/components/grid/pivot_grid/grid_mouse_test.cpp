@@ -261,6 +261,35 @@ TEST_F(GridMouseTest, OnAShownFormTheFirstClickSelectsTheCell) {
   EXPECT_EQ(seen, (std::vector<std::string>{"cell 1,2", "cell 1,2", "double 1,2"}));
 }
 
+// The application clears the form's active control while the data area has
+// the focus: a click on a cell still takes the focus and selects the cell.
+TEST_F(GridMouseTest, AClickSelectsTheCellAfterTheActiveControlWasCleared) {
+  TOwnedPtr<TForm> host(new TForm(nullptr));
+  host->SetBounds(0, 0, 780, 620);
+  auto* shown = new TZervaGrid(host.get());
+  shown->SetParent(host.get());
+  shown->SetBounds(0, 0, 760, 560);
+  shown->get_view()->set_slice(slice.get());
+  shown->get_view()->get_facts()->Add("Sales", "")->set_visible(true);
+  host->Show();
+  shown->set_active(true);
+  shown->data_area()->SetFocus();
+  pump();
+  host->SetActiveControl(nullptr);
+  std::vector<std::string> seen;
+  shown->OnFactCellClick = [&](TObject*, const TGridCell& cell) {
+    seen.push_back("cell " + std::to_string(cell.column()) + "," + std::to_string(cell.row()));
+  };
+  for (const int row : {2, 3}) {
+    const TRect r = shown->GetCellRect(1, row);
+    headless::click(headless::screen_point(shown, r.Left + 5, r.Top + 5));
+    EXPECT_EQ(host->ActiveControl(), shown->data_area());
+    EXPECT_EQ(shown->get_current_cell().row(), row);
+    headless::advance_clock(1000);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"cell 1,2", "cell 1,3"}));
+}
+
 TEST_F(GridMouseTest, KeysOfTheDataAreaReachOnKeyDown) {
   std::vector<uint16_t> keys;
   grid->OnKeyDown = [&](TObject* sender, uint16_t& key, TShiftState) {
