@@ -6,6 +6,7 @@
 
 #include "components/foundation/forms/stored_component.h"
 #include "components/foundation/message_catalogue.h"
+#include "components/foundation/served_operation.h"
 #include "platform/classes/method_table.h"
 #include "platform/controls/application.h"
 #include "platform/controls/bit_btn.h"
@@ -575,13 +576,20 @@ class preview_window_t : public report_preview_t {
     const TInDestructor in_destructor;
     if (form_) form_->BindReport(nullptr);
   }
-  AnsiString caption() const override { return form_->Caption(); }
-  void set_status(const AnsiString& text) override { form_->StatusBar1->SetSimpleText(text); }
+  AnsiString caption() const override { return form_ ? form_->Caption() : AnsiString(); }
+  void set_status(const AnsiString& text) override {
+    if (form_) form_->StatusBar1->SetSimpleText(text);
+  }
+  // The preview is the print run's own window: when the application's code
+  // frees it, its showing stops there and the run goes on with nothing
+  // left to show.
   void show_modal(ZFastReport* report, bool shrink) override {
-    form_->BindReport(report);
-    form_->tbShrinkToFit->SetDown(shrink);
-    form_->ShrinkToFit1->SetChecked(shrink);
-    form_->ShowModal();
+    TServedOperation::Handle(form_.get(), [&] {
+      form_->BindReport(report);
+      form_->tbShrinkToFit->SetDown(shrink);
+      form_->ShrinkToFit1->SetChecked(shrink);
+      form_->ShowModal();
+    });
   }
 
  private:

@@ -159,10 +159,11 @@ TZervaView* grid_view(Scene& s) {
 }
 std::vector<const TObject*> on_grid_view(Scene& s) { return {grid_view(s)}; }
 
-// Dimension A of the cube, of the slice (with the slice) and of the grid's
-// view (with the view): what an operation on it serves.
+// Dimension A of the cube (with the cube), of the slice (with the slice)
+// and of the grid's view (with the view): what an operation on it serves.
 std::vector<const TObject*> on_cube_dim(Scene& s) {
-  return {s.alive(s.cube) ? s.cube->get_dims()->Find("A", false) : nullptr};
+  if (!s.alive(s.cube)) return {nullptr};
+  return {s.cube->get_dims()->Find("A", false), s.cube};
 }
 std::vector<const TObject*> on_slice_dim(Scene& s) {
   if (!s.alive(s.slice)) return {};

@@ -12,6 +12,8 @@
 #include "components/foundation/zerva_message_ids.h"
 #include "components/views/zerva_slice.h"
 #include "components/views/zerva_view.h"
+#include "platform/db/data_set.h"
+#include "platform/db/data_source.h"
 #include "handlers.h"
 #include "platform/rtl/call_out.h"
 #include "platform/rtl/exception.h"
@@ -28,6 +30,9 @@ std::set<int> errors_of(const TObject* object) {
   if (dynamic_cast<const TZervaView*>(object)) return {ERR_V_INACTIVE};
   if (dynamic_cast<const TOLAPFieldItem*>(object) || dynamic_cast<const TOLAPFields*>(object))
     return {ERR_FLD_UNBOUND};
+  // A cube opened on a data set or source that went has none to open from.
+  if (dynamic_cast<const TDataSet*>(object) || dynamic_cast<const TDataSource*>(object))
+    return {ERR_C_NO_DATASOURCE};
   return {};
 }
 
