@@ -10,6 +10,7 @@
 #include "components/views/chain_bracket.h"
 #include "components/views/loading_stylesheet_data.h"
 #include "components/views/style_holder.h"
+#include "platform/classes/held.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
@@ -146,11 +147,15 @@ void TStyleRule::Assign(TPersistent* source) {
     return;
   }
   if (other == this) return;
-  TStyleRulesCollection* rules = collection();
+  // Code told of the new condition may free this rule, the source rule or
+  // its style: what went is not read.
+  const THeld<TStyleRule> self(this);
+  const THeld<TStyleRulesCollection> rules(collection());
+  const THeld<TZervaStyle> style(other->get_style());
   if (rules) rules->BeginUpdate();
   try {
     set_condition(other->get_condition());
-    set_style(other->get_style());
+    if (self) set_style(style);
   } catch (...) {
     if (rules) rules->EndUpdate();
     throw;
