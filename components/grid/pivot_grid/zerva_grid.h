@@ -29,6 +29,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -191,6 +192,10 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // rtCSV (";"); 0 for any other type. The file is replaced only when the
   // export succeeds.
   int Report(const AnsiString& file, const AnsiString& picture, TOLAPReportType type);
+  // Moves with every change the grid hears of (of its view, settings or
+  // styles) and every notice its view's chain is given, heard or not yet:
+  // what was read of the grid before may not hold once it moved.
+  uint64_t change_stamp() const;
 
   // ---- change handling
   virtual void on_change(TObject* sender, unsigned flags);
@@ -487,6 +492,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   notify_chain_t chain_;
   unsigned pending_layout_ = 0;
   unsigned pending_change_ = 0;
+  unsigned changes_heard_ = 0;
   int update_count_ = 0;
   bool before_destruction_done_ = false;  // set by BeforeDestruction
   TComponentState object_state_;
