@@ -184,8 +184,10 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // Opens the diagnostic window for the grid (grid_report.cpp).
   void ShowStatistic();
   // Hands the picture of the grid to reporter: 0 for a null reporter, else
-  // the reporter's result. The view must be active (245); errors of the
-  // cells and of the reporter pass through.
+  // the reporter's result. The picture is of the grid as the application's
+  // code it calls while reading (member texts, styles) leaves it; 268 when
+  // that code changed the grid during each of 4 readings. The view must be
+  // active (245); errors of the cells and of the reporter pass through.
   int Report(TZervaOLAPReporter* reporter);
   // Exports into a file: rtHTML and rtXLS (HTML and spreadsheet HTML with
   // picture below the table), rtText (no borders, no OEM code page) and
