@@ -54,7 +54,6 @@ Variant cell_desc_t::GetValue(const export_text_provider_t* grid,
   switch (kind) {
     case ck_data: {
       const exp_cell_value_t v = provider(grid).data_value(col, row);
-      if (v.status == exp_cell_value_t::kCellGone) return Variant();
       if (v.status != 0) return Variant(grid->status_text(col, row, v.status));
       return Variant(v.value);
     }

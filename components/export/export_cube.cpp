@@ -1,6 +1,7 @@
 #include "components/export/export_cube.h"
 
 #include <string>
+#include <utility>
 
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -40,12 +41,42 @@ void check_size(int64_t value, const char* parameter) {
 bool export_cube_t::Export(const export_grid_t& grid) {
   if (reporter_ == nullptr) return false;
   try {
-    return build_and_export(grid);
+    for (int attempt = 1; !build(grid); ++attempt) {
+      if (attempt == kAttempts) {
+        const TVarRec args[] = {kAttempts};
+        throw EOLAPStateError(ERR_EXPORT_GRID_CHANGING, args, 0);
+      }
+    }
+    reporter_->title = texts_.title_text();
+    return reporter_->export_data({table_.get(), &styles_, &texts_});
   } catch (const Exception&) {
     throw;
   } catch (const std::exception& e) {
     RaiseEngineException(e);
   }
+}
+
+bool export_cube_t::build(const export_grid_t& grid) {
+  grid_ = &grid;
+  stamp_ = grid.change_stamp();
+  styles_ = style_list_t();
+  style_index_.clear();
+  try {
+    build_model();
+    return true;
+  } catch (const grid_changed_t&) {
+    table_.reset();
+    return false;
+  }
+}
+
+// What the grid answers may run the application's code: nothing is read of
+// a grid that changed meanwhile.
+template <class Read>
+auto export_cube_t::read(Read read_grid) const {
+  auto answer = read_grid(*grid_);
+  if (grid_->change_stamp() != stamp_) throw grid_changed_t();
+  return answer;
 }
 
 void export_cube_t::add_element_styles(const export_grid_t& grid, const measures_t& m) {
@@ -64,8 +95,8 @@ void export_cube_t::add_element_styles(const export_grid_t& grid, const measures
     style_index_.emplace(styles_.items[static_cast<size_t>(i)], i);
 }
 
-bool export_cube_t::build_and_export(const export_grid_t& grid) {
-  grid_ = &grid;
+void export_cube_t::build_model() {
+  const export_grid_t& grid = *grid_;
   measures_t& m = m_;
   m.Lh = grid.drill_down_level(da_horizontal) + 1;
   m.Nh = grid.axis_length(da_horizontal);
@@ -73,14 +104,15 @@ bool export_cube_t::build_and_export(const export_grid_t& grid) {
   m.Lv = grid.drill_down_level(da_vertical) + 1;
   m.Nv = grid.axis_length(da_vertical);
   const bool horizontal_dims = grid.axis_width(da_horizontal) > 0;
+  const bool vertical_dims = grid.axis_width(da_vertical) > 0;
   m.F = grid.facts_heading_always_visible() || m.Nf >= 2 || !horizontal_dims;
   m.B = m.Lh > 0 || horizontal_dims;
   m.C = m.Lh + (m.B ? 1 : 0) + (m.F ? 1 : 0);
   m.title = grid.title_visible();
-  m.header =
-      grid.use_on_export(false) && (!grid.header_text().empty() || grid.band_height(false) > 0);
-  m.footer =
-      grid.use_on_export(true) && (!grid.footer_text().empty() || grid.band_height(true) > 0);
+  AnsiString header = read([](const export_grid_t& g) { return g.header_text(); });
+  AnsiString footer = read([](const export_grid_t& g) { return g.footer_text(); });
+  m.header = grid.use_on_export(false) && (!header.empty() || grid.band_height(false) > 0);
+  m.footer = grid.use_on_export(true) && (!footer.empty() || grid.band_height(true) > 0);
   add_element_styles(grid, m);
 
   const int64_t rows = int64_t{m.C} + m.title + m.header + m.footer + m.Nv;
@@ -92,8 +124,19 @@ bool export_cube_t::build_and_export(const export_grid_t& grid) {
   m.R = static_cast<int>(rows);
   m.W = static_cast<int>(width);
 
-  data_table_t table(m.R);
-  table_ = &table;
+  const int sections[2] = {m.Nv, m.Nh};  // by TDimAxis
+  const int levels[2] = {m.Lv, m.Lh};
+  texts_.reset(m.Nh * m.Nf, vertical_dims ? m.Nv : 1, sections, levels, m.F ? m.Nf : 0);
+  texts_.put_texts(read([](const export_grid_t& g) { return g.totals_text(); }),
+                   read([](const export_grid_t& g) { return g.title_text(); }), std::move(header),
+                   std::move(footer));
+  if (m.F) {
+    for (int f = 0; f < m.Nf; ++f)
+      texts_.put_fact_label(f, read([f](const export_grid_t& g) { return g.fact_label(f); }));
+  }
+
+  table_ = std::make_unique<data_table_t>(m.R);
+  data_table_t& table = *table_;
   int r = 0;
   const int title_row = m.title ? r++ : -1;
   int header_row = m.header ? r++ : -1;
@@ -128,23 +171,30 @@ bool export_cube_t::build_and_export(const export_grid_t& grid) {
     ++r;
   }
 
-  if (grid.axis_width(da_vertical) == 0) {
+  if (!vertical_dims) {
     add_data_row(table.row(r), 0);
   } else {
     int section = 0;
     add_row_sections(0, section, r);
   }
   if (m.footer) table.row(m.R - 1).append(make_cell(0, 0, m.W, 1, 6, ck_footer));
-
-  table_ = nullptr;
-  reporter_->title = grid.title_text();
-  return reporter_->export_data({&table, &styles_, &grid});
 }
 
 void export_cube_t::add_dim_titles(std::vector<cell_desc_t>& out, TDimAxis axis, int levels,
-                                   uint8_t nesting) const {
-  for (int i = 0; i < levels; ++i)
+                                   uint8_t nesting) {
+  for (int i = 0; i < levels; ++i) {
+    texts_.put_dim_title(axis, i,
+                         read([&](const export_grid_t& g) { return g.dim_title(axis, i); }));
     out.push_back(make_cell(axis, i, 1, 1, 1, ck_dim_title, oft_String, nesting));
+  }
+}
+
+void export_cube_t::read_member(TDimAxis axis, int section, int level) {
+  AnsiString text =
+      read([&](const export_grid_t& g) { return g.member_text(axis, section, level); });
+  Variant value =
+      read([&](const export_grid_t& g) { return g.member_value(axis, section, level); });
+  texts_.put_member(axis, section, level, std::move(text), std::move(value));
 }
 
 void export_cube_t::add_horizontal_level(data_row_t& row, int a) {
@@ -156,6 +206,7 @@ void export_cube_t::add_horizontal_level(data_row_t& row, int a) {
     if (span == 0) return;
     const bool reaches_down = g.section_collapsed(da_horizontal, previous) &&
                               g.section_level(da_horizontal, previous) == a;
+    read_member(da_horizontal, previous, a);
     row.append(make_cell(previous, a, span * m_.Nf, reaches_down ? m_.Lh - a : 1, 2,
                          ck_horizontal_value, type));
   };
@@ -192,17 +243,20 @@ int export_cube_t::add_row_sections(int d, int& i, int& row) {
         c.kind = ck_totals;
         c.value_type = oft_String;
       }
+      if (level >= d) read_member(da_vertical, i, d);
       table_->row(row).append(c);
       add_data_row(table_->row(row), i);
       ++row;
       ++i;
       ++consumed;
     } else if (d < m_.Lv - 1) {
+      read_member(da_vertical, i, d);
       const int rows = add_row_sections(d + 1, i, row);
       c.row_span = static_cast<uint16_t>(rows);
       table_->row(first_row).prepend(c);
       consumed += rows;
     } else {
+      read_member(da_vertical, i, d);
       table_->row(row).append(c);
       add_data_row(table_->row(row), i);
       ++row;
@@ -217,8 +271,15 @@ void export_cube_t::add_data_row(data_row_t& row, int i) {
   const export_grid_t& g = *grid_;
   for (int k = 0, n = m_.Nf * m_.Nh; k < n; ++k) {
     if (g.cell_valid(k, i)) {
-      const bool status = g.data_value(k, i).status != 0;
-      row.append(make_cell(k, i, 1, 1, style_of(k, i), ck_data, status ? oft_String : oft_Float));
+      const exp_cell_value_t value =
+          read([k, i](const export_grid_t& grid) { return grid.data_value(k, i); });
+      texts_.put_data(k, i, value);
+      if (value.status != 0)
+        texts_.put_status_text(k, i, read([&](const export_grid_t& grid) {
+                                 return grid.status_text(k, i, value.status);
+                               }));
+      row.append(make_cell(k, i, 1, 1, style_of(k, i), ck_data,
+                           value.status != 0 ? oft_String : oft_Float));
     } else {
       row.append(make_cell(k, i, 1, 1, 0, ck_empty, oft_Float));
     }
@@ -226,7 +287,7 @@ void export_cube_t::add_data_row(data_row_t& row, int i) {
 }
 
 uint8_t export_cube_t::style_of(int column, int row) {
-  style_item_t item = grid_->cell_style(column, row);
+  style_item_t item = read([&](const export_grid_t& g) { return g.cell_style(column, row); });
   if (const auto it = style_index_.find(item); it != style_index_.end()) return it->second;
   const int index = styles_.count;
   item.name = index < 10 ? "style0" + std::to_string(index) : "style" + std::to_string(index);

@@ -1,9 +1,12 @@
 // What the export layout reads of a pivot grid, besides the texts of its
 // cells: its settings, the measures and sections of its view's axes, and
 // the style of every data cell. The pivot grid answers it from its view,
-// axes, facts and settings; tests answer it from hand-built pictures. It
-// must not change during an export.
+// axes, facts and settings; tests answer it from hand-built pictures. What
+// it answers may change while it is read (the pivot grid calls out to the
+// application's code): its change stamp tells.
 #pragma once
+
+#include <cstdint>
 
 #include "components/export/export_styles.h"
 #include "components/export/export_text_provider.h"
@@ -40,4 +43,8 @@ class export_grid_t : public export_text_provider_t {
   // covers it), and the style of its fact there (format and name included).
   virtual bool cell_valid(int column, int row) const = 0;
   virtual style_item_t cell_style(int column, int row) const = 0;
+
+  // Moves whenever what the grid answers may have changed; a picture that
+  // never changes keeps 0.
+  virtual uint64_t change_stamp() const { return 0; }
 };

@@ -1,18 +1,17 @@
 // What the export model reads of the grid it pictures: the texts and values
 // behind its cells. The pivot grid answers them from its view, axes, facts
 // and settings; tests and other sources answer them from a model built by
-// hand. The provider must not change while a reporter runs, since texts are
-// read lazily and in any order.
+// hand; the export layout answers them to the reporters from what it read
+// (export_snapshot.h). The provider must not change while a reporter runs,
+// since texts are read lazily and in any order.
 #pragma once
 
 #include "components/foundation/zerva_enums.h"
 #include "platform/rtl/ansi_string.h"
 #include "platform/rtl/variant.h"
 
-// A data cell's value and its calculation status (0 for an ordinary value;
-// kCellGone for a cell that went while the export ran: its text is empty).
+// A data cell's value and its calculation status (0 for an ordinary value).
 struct exp_cell_value_t {
-  static constexpr int kCellGone = -1;
   double value = 0;
   int status = 0;
 };

@@ -213,6 +213,10 @@ const TZervaMessageData ZervaCubeMessageTable[] = {
      "Attempt to get an attribute, which is valid only for areas of kinds '%s', for the area of "
      "kind '%s'.",
      nullptr},
+    {268, 0, "ERR_EXPORT_GRID_CHANGING",
+     "The grid kept changing while it was exported: the application's code it called changed it "
+     "during each of %d attempts.",
+     nullptr},
     {1341, 0, "ERR_CHART_INACTIVE", "Cannot perform operation on inactive chart.", nullptr},
     {1342, 0, "ERR_CHART_ACTIVE", "Cannot perform operation on active chart.", nullptr},
     {1343, 0, "ERR_CHART_SERPARENT", "Series '%s' has a different parent chart.", nullptr},

@@ -47,6 +47,7 @@ void notify_chain_t::_compact() {
 
 void notify_chain_t::_notify(unsigned bits) {
   bits &= ~NOTIFY_BRACKET_CLOSED;
+  if (bits) ++raised_;
   if (bits && delivering_) missed_ |= bits;
   if (!bits || !clients_ || delivering_) return;
   // One call out for the whole delivery: every client hears, then the
@@ -105,6 +106,7 @@ void notify_chain_t::notify(unsigned bits) {
   if (update_count_ <= 0) {
     _notify(bits);
   } else {
+    if (bits & ~NOTIFY_BRACKET_CLOSED) ++raised_;
     pending_ |= bits;
   }
 }

@@ -123,6 +123,11 @@ class notify_chain_t {
   // change the sender while it is told of a change.
   unsigned take_missed() { return std::exchange(missed_, 0u); }
 
+  // How many notices the chain was given, delivered or not (collected in a
+  // bracket, missed during a delivery): what a reader of the sender saw may
+  // not hold once it moved.
+  unsigned raised() const { return raised_; }
+
  private:
   void deliver(unsigned bits);
 
@@ -135,4 +140,5 @@ class notify_chain_t {
   int update_count_ = 0;
   unsigned pending_ = 0;
   unsigned missed_ = 0;
+  unsigned raised_ = 0;
 };

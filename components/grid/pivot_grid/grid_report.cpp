@@ -66,22 +66,12 @@ TViewAxis* TGridExportSource::view_axis(TDimAxis axis) const { return grid_->get
 
 // ---- texts and values
 
-// What the application's code called during the export (a member's text, a
-// style) may have dropped a fact or members from the grid: the cells and
-// sections that went read as empty.
-bool TGridExportSource::section_stands(TDimAxis axis, int section, int level) const {
-  const TViewAxis* v = view_axis(axis);
-  return section >= 0 && section < v->get_length() && level >= 0 && level < v->get_width();
-}
-
 exp_cell_value_t TGridExportSource::data_value(int column, int row) const {
-  if (!cell_valid(column, row)) return {0, exp_cell_value_t::kCellGone};
   const TCalcResult result = TGridCell(grid_, column, row).get_value();
   return {result.value, result.get_status()};
 }
 
 AnsiString TGridExportSource::status_text(int column, int row, int status) const {
-  if (status == exp_cell_value_t::kCellGone || !cell_valid(column, row)) return AnsiString();
   TViewFact* fact = TGridCell(grid_, column, row).get_fact();
   return fact->get_effective_stylesheet()->get_status_texts().get_status_text(status);
 }
@@ -92,17 +82,14 @@ AnsiString TGridExportSource::fact_label(int fact) const {
 }
 
 AnsiString TGridExportSource::member_text(TDimAxis axis, int section, int level) const {
-  if (!section_stands(axis, section, level)) return AnsiString();
   return TViewAxisSection(view_axis(axis), section).get_display_text(level);
 }
 
 Variant TGridExportSource::member_value(TDimAxis axis, int section, int level) const {
-  if (!section_stands(axis, section, level)) return Variant();
   return TViewAxisSection(view_axis(axis), section).get_value(level);
 }
 
 AnsiString TGridExportSource::dim_title(TDimAxis axis, int level) const {
-  if (level < 0 || level >= view_axis(axis)->get_width()) return AnsiString();
   return view_axis(axis)->get_dims(level)->get_display_label();
 }
 
@@ -186,7 +173,6 @@ bool TGridExportSource::cell_valid(int column, int row) const {
 }
 
 style_item_t TGridExportSource::cell_style(int column, int row) const {
-  if (!cell_valid(column, row)) return element_style(0);
   const TGridCell cell(grid_, column, row);
   const TZervaStyle& style = cell.get_fact()->get_style(cell.get_datapoint());
   style_item_t item = style_item(style.get_bkcolor().get_value(), &style.get_font(), style.get_alignment().get_value());
@@ -194,6 +180,11 @@ style_item_t TGridExportSource::cell_style(int column, int row) const {
   item.name = style.FieldName();
   return item;
 }
+
+// Any change the grid hears of, or its view is told of, moves it: the code
+// the grid calls out to while its texts, values and styles are read (a
+// member's text, a style) may drop a fact or members.
+uint64_t TGridExportSource::change_stamp() const { return grid_->change_stamp(); }
 
 // ---- diagnostics
 
@@ -214,7 +205,8 @@ TZervaCube* TGridExportSource::statistic_cube() {
 // ---- the grid's entries
 
 // The application's call: what the member texts and styles call out to may
-// free this grid, which then goes no further.
+// free this grid, which then goes no further, or change it, which the export
+// then pictures as it is once that code had its say.
 int TZervaGrid::Report(TZervaOLAPReporter* reporter) {
   if (!reporter) return 0;
   const TServedFrame served(this);

@@ -6,8 +6,9 @@
 //
 // A source borrows the grid and reads it afresh on every call; it lives for
 // one export or one opening of the window (TZervaGrid::Report and
-// TZervaGrid::ShowStatistic make one on the stack). The grid must not
-// change meanwhile. Main thread only.
+// TZervaGrid::ShowStatistic make one on the stack). Its change stamp is the
+// grid's: the export reads nothing more of a grid that changed. Main thread
+// only.
 #pragma once
 
 #include "components/export/export_grid.h"
@@ -51,6 +52,7 @@ class TGridExportSource : public export_grid_t, public statistic_grid_t {
   TOLAPFieldType level_type(TDimAxis axis, int level) const override;
   bool cell_valid(int column, int row) const override;
   style_item_t cell_style(int column, int row) const override;
+  uint64_t change_stamp() const override;
 
   // ---- statistic_grid_t
   TComponent* statistic_owner() override;
@@ -60,7 +62,6 @@ class TGridExportSource : public export_grid_t, public statistic_grid_t {
 
  private:
   TViewAxis* view_axis(TDimAxis axis) const;
-  bool section_stands(TDimAxis axis, int section, int level) const;
 
   TZervaGrid* grid_;
 };

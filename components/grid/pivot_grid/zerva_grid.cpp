@@ -350,8 +350,13 @@ bool TZervaGrid::loading_anything() const {
 }
 
 void TZervaGrid::on_change(TObject* sender, unsigned flags) {
+  ++changes_heard_;
   // Listeners of the grid's chain may free the grid: the handling then stops.
   TServedOperation::Handle(this, [&] { take_change(sender, flags); });
+}
+
+uint64_t TZervaGrid::change_stamp() const {
+  return uint64_t{changes_heard_} << 32 | (view_ ? view_->chain().raised() : 0u);
 }
 
 void TZervaGrid::take_change(TObject* sender, unsigned flags) {

@@ -29,6 +29,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -183,14 +184,20 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   // Opens the diagnostic window for the grid (grid_report.cpp).
   void ShowStatistic();
   // Hands the picture of the grid to reporter: 0 for a null reporter, else
-  // the reporter's result. The view must be active (245); errors of the
-  // cells and of the reporter pass through.
+  // the reporter's result. The picture is of the grid as the application's
+  // code it calls while reading (member texts, styles) leaves it; 268 when
+  // that code changed the grid during each of 4 readings. The view must be
+  // active (245); errors of the cells and of the reporter pass through.
   int Report(TZervaOLAPReporter* reporter);
   // Exports into a file: rtHTML and rtXLS (HTML and spreadsheet HTML with
   // picture below the table), rtText (no borders, no OEM code page) and
   // rtCSV (";"); 0 for any other type. The file is replaced only when the
   // export succeeds.
   int Report(const AnsiString& file, const AnsiString& picture, TOLAPReportType type);
+  // Moves with every change the grid hears of (of its view, settings or
+  // styles) and every notice its view's chain is given, heard or not yet:
+  // what was read of the grid before may not hold once it moved.
+  uint64_t change_stamp() const;
 
   // ---- change handling
   virtual void on_change(TObject* sender, unsigned flags);
@@ -487,6 +494,7 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   notify_chain_t chain_;
   unsigned pending_layout_ = 0;
   unsigned pending_change_ = 0;
+  unsigned changes_heard_ = 0;
   int update_count_ = 0;
   bool before_destruction_done_ = false;  // set by BeforeDestruction
   TComponentState object_state_;

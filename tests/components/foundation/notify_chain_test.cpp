@@ -158,6 +158,29 @@ TEST_F(NotifyChainTest, BitsRaisedDuringADeliveryAreMissedUntilTaken) {
   EXPECT_EQ(taken.back(), 0u) << "nothing left from the delivery before";
 }
 
+// Every notice moves the count, heard or not: a reader of the sender learns
+// of a change told inside a bracket or during a delivery.
+TEST_F(NotifyChainTest, RaisedCountsEveryNoticeDeliveredCollectedOrMissed) {
+  chain.notify(0x1);
+  EXPECT_EQ(chain.raised(), 1u) << "without clients";
+  chain.add(a);
+  std::vector<unsigned> during;
+  a.on_notify = [&] {
+    chain.notify(0x2);
+    during.push_back(chain.raised());
+  };
+  chain.notify(0x1);
+  EXPECT_EQ(during, std::vector<unsigned>{3u});
+  a.on_notify = nullptr;
+  chain.BeginUpdate();
+  chain.notify(0x4);
+  EXPECT_EQ(chain.raised(), 4u) << "collected";
+  chain.notify(0);
+  chain.notify(NOTIFY_BRACKET_CLOSED);
+  EXPECT_EQ(chain.raised(), 4u) << "no notice";
+  chain.EndUpdate();
+}
+
 TEST_F(NotifyChainTest, AClientAddedDuringADeliveryIsKeptForTheNextOne) {
   chain.add(a);
   // Until the delivery ends, positions and counts are those of the clients

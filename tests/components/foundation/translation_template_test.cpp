@@ -43,14 +43,14 @@ const char kHead[] =
 
 TEST_F(CatalogueTest, TemplateOfErrorMessages) {
   auto [written, text] = export_to_stdout("ZervaCube", 8);
-  EXPECT_EQ(written, 160);
+  EXPECT_EQ(written, 161);
   ASSERT_TRUE(text.starts_with(
       std::string(kHead) +
       "\n#\n# Error messages\n#\n"
       "ID.ERR_INTERNAL=\"Internal error: '%s'\\nPlease report to component's support.\"\n"
       "ID.ERR_ARG_NULL=\"NULL argument passed to a method.\"\n"))
       << text.substr(0, 600);
-  EXPECT_EQ(count_of(text, "\nID."), 160);
+  EXPECT_EQ(count_of(text, "\nID."), 161);
   EXPECT_EQ(count_of(text, "# Error messages"), 1);
   EXPECT_EQ(count_of(text, "ERR_LOC_"), 0);  // internal rows
 
@@ -69,7 +69,7 @@ TEST_F(CatalogueTest, TemplateOfAllKindsInTheCurrentLanguage) {
   ASSERT_TRUE(term_rows == 21 || term_rows == 50) << term_rows;
 
   auto [written, text] = export_to_stdout("ZervaCube", 15);
-  EXPECT_EQ(written, term_rows + 160 + 34);  // 215 in a fresh process
+  EXPECT_EQ(written, term_rows + 161 + 34);  // 216 in a fresh process
   EXPECT_NE(text.find("PROJECT.LANGUAGE = \"PT\"\n"), std::string::npos);
   const std::size_t terms = text.find("# Terms"), errors = text.find("# Error messages"),
                     enumerated = text.find("# Enumerated messages");
