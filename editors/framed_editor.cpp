@@ -1,7 +1,6 @@
 #include "editors/framed_editor.h"
 
 #include "components/foundation/forms/stored_component.h"
-#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "editors/editors_message_table.h"
 #include "editors/page_container.h"
@@ -27,15 +26,9 @@ bool TZervaFramedEditor::show_editor() {
   HWND owner_window = get_parent_wnd();
   TOwnedPtr<TfrmPageContainer> dialog(
       CreateStored<TfrmPageContainer>(static_cast<TComponent*>(Application), auto_save_, owner_window));
-  // The dialog is the editor's own window: when the application's code
-  // frees it, its showing stops there and the editor goes on as after
-  // Cancel.
-  TServedOperation::Handle(dialog.get(), [&] {
-    dialog->SetCaption(get_caption());
-    dialog->execute_editor(this);
-  });
-  if (!dialog) return false;
+  dialog->SetCaption(get_caption());
   // OK alone is no change: only what the pages wrote or did counts.
+  dialog->execute_editor(this);
   const bool changed = dialog->applied() || dialog->object_changed();
   // Freed here rather than by the owning pointer's destructor: freeing it
   // tells what showed its pages, whose code may end the operation.
