@@ -144,8 +144,15 @@ void TCallOutCheckpoint::AskAt(int depth) {
     }
 }
 
+void TCallOutCheckpoint::AskHandlingsInDestructor(int depth) {
+  const call_out_state& s = g_call_outs;
+  if (s.destructors == 0 || std::uncaught_exceptions() > 0) return;
+  for (const TCallOutCheckpoint* c = s.top; c && c->depth_ >= depth; c = c->outer_)
+    if (c->depth_ == depth && (c->traits_ & kBoundary) && c->quiet_ == s.quiet && c->broken()) c->raise();
+}
+
 void TCallOutCheckpoint::Ask() {
-  if (TInDestructor::AskingWaits()) return;
+  if (TInDestructor::AskingWaits()) return AskHandlingsInDestructor(g_call_outs.depth);
   TInDestructor::TakeEnding();
   AskAt(g_call_outs.depth);
 }
@@ -282,12 +289,13 @@ void TCallOutCheckpoint::NameAll() {
 }
 
 void TCallOutCheckpoint::AskCode() {
-  if (TInDestructor::AskingWaits()) return;
+  if (TInDestructor::AskingWaits()) return AskHandlingsInDestructor(g_call_outs.depth);
   ask_level(g_call_outs.depth, nullptr);
 }
 
 void TCallOutCheckpoint::after_final(int depth) {
-  if (depth != g_call_outs.depth || TInDestructor::AskingWaits()) return;
+  if (depth != g_call_outs.depth) return;
+  if (TInDestructor::AskingWaits()) return AskHandlingsInDestructor(depth);
   ask_level(depth, nullptr);
 }
 
@@ -326,7 +334,8 @@ void TCallOut::left(int depth, bool ask) {
       }
     }
   } release{r, depth};
-  if (!ask || TInDestructor::AskingWaits()) return;
+  if (!ask) return;
+  if (TInDestructor::AskingWaits()) return TCallOutCheckpoint::AskHandlingsInDestructor(depth);
   ask_level(depth, &r);
 }
 

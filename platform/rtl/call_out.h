@@ -336,6 +336,11 @@ class TCallOutCheckpoint {
 
   // Asks the checkpoints at depth.
   static void AskAt(int depth);
+  // In a destructor: asks only the handlings opened inside it at depth (a
+  // component's handling of a change, TServedOperation::Handle), whose
+  // endings their own handling takes, so that code run by the destructor
+  // reads nothing of what went and nothing leaves the destructor.
+  static void AskHandlingsInDestructor(int depth);
   // Ends the code at depth that can go no further (from: a broken
   // checkpoint's, else the innermost code there) where the innermost
   // boundary around it takes the ending; raise: the library's error, where
