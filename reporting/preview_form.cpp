@@ -157,6 +157,11 @@ void TZPreviewForm::BeforeDestruction() {
   TfrmBaseParented::BeforeDestruction();
 }
 
+TZPreviewForm::~TZPreviewForm() {
+  free_progress();
+  if (report_) BindReport(nullptr);
+}
+
 void TZPreviewForm::BindReport(TfrReport* report) {
   if (report_ && report_ != report) {
     report_->OnProgress = chained_progress_;
@@ -568,24 +573,37 @@ void TZPreviewForm::DoCloseCommand(TObject*) { Close(); }
 
 namespace {
 
+// The application's code may free the preview's form while the print
+// prepares or shows it: the preview is then over, and the print goes on.
 class preview_window_t : public report_preview_t {
  public:
-  explicit preview_window_t(TZPreviewForm* form) : form_(form) {}
+  preview_window_t(TZPreviewForm* form, const AnsiString& caption) : form_(form), caption_(caption) {}
   ~preview_window_t() override {
     const TInDestructor in_destructor;
     if (form_) form_->BindReport(nullptr);
   }
-  AnsiString caption() const override { return form_->Caption(); }
-  void set_status(const AnsiString& text) override { form_->StatusBar1->SetSimpleText(text); }
+  AnsiString caption() const override { return form_ ? form_->Caption() : caption_; }
+  void set_status(const AnsiString& text) override {
+    if (form_) form_->StatusBar1->SetSimpleText(text);
+  }
   void show_modal(ZFastReport* report, bool shrink) override {
     form_->BindReport(report);
-    form_->tbShrinkToFit->SetDown(shrink);
-    form_->ShrinkToFit1->SetChecked(shrink);
-    form_->ShowModal();
+    if (form_) form_->tbShrinkToFit->SetDown(shrink);
+    if (form_) form_->ShrinkToFit1->SetChecked(shrink);
+    if (!form_) return;
+    try {
+      form_->ShowModal();
+    } catch (...) {
+      // The form's own ending (it served the form that went) ends nothing
+      // of the print's; what the print serves is asked here.
+      if (form_ || !HandlingServedEnding()) throw;
+      TCallOutCheckpoint::AskCode();
+    }
   }
 
  private:
   TOwnedPtr<TZPreviewForm> form_;
+  AnsiString caption_;
 };
 
 }  // namespace
@@ -594,7 +612,7 @@ std::unique_ptr<report_preview_t> MakePreviewWindow(TInternalPageSettings& setti
                                                    const AnsiString& caption,
                                                    TSaveAsCallback save_as) {
   auto* form = CreateStored<TZPreviewForm>(nullptr, &settings, static_cast<void*>(parent));
-  auto window = std::make_unique<preview_window_t>(form);
+  auto window = std::make_unique<preview_window_t>(form, caption);
   form->SetCaption(caption);
   form->SetSaveAsCallback(std::move(save_as));
   return window;
