@@ -6,6 +6,7 @@
 
 #include "components/foundation/forms/stored_component.h"
 #include "components/foundation/message_catalogue.h"
+#include "platform/classes/held.h"
 #include "platform/classes/method_table.h"
 #include "platform/controls/application.h"
 #include "platform/controls/bit_btn.h"
@@ -554,15 +555,19 @@ void TZPreviewForm::DoPrintCommand(TObject*) {
   int copies = report_->DefaultCopies;
   bool collate = report_->DefaultCollate;
   TfrPrintPages kind = frAll;
+  // Code the printing calls may free the form.
+  const THeld<TZPreviewForm> standing(this);
   if (RunPrintDialog(this, report_->PreparedPages().Count(), frPreview->Page(), pages, copies,
-                     collate, kind))
+                     collate, kind) &&
+      standing && report_)
     report_->PrintPreparedReport(pages, copies, collate, kind);
-  free_progress();
+  if (standing) free_progress();
 }
 
 void TZPreviewForm::DoInstantPrint(TObject*) {
+  const THeld<TZPreviewForm> standing(this);
   frPreview->Print();
-  free_progress();
+  if (standing) free_progress();
 }
 
 void TZPreviewForm::DoFind(TObject*) { PreviewFind(frPreview); }
