@@ -6,7 +6,7 @@
 
 #include "components/foundation/forms/stored_component.h"
 #include "components/foundation/message_catalogue.h"
-#include "components/foundation/served_operation.h"
+#include "platform/classes/held.h"
 #include "platform/classes/method_table.h"
 #include "platform/controls/application.h"
 #include "platform/controls/bit_btn.h"
@@ -156,6 +156,11 @@ void TZPreviewForm::BeforeDestruction() {
   free_progress();
   if (report_) BindReport(nullptr);
   TfrmBaseParented::BeforeDestruction();
+}
+
+TZPreviewForm::~TZPreviewForm() {
+  free_progress();
+  if (report_) BindReport(nullptr);
 }
 
 void TZPreviewForm::BindReport(TfrReport* report) {
@@ -550,15 +555,19 @@ void TZPreviewForm::DoPrintCommand(TObject*) {
   int copies = report_->DefaultCopies;
   bool collate = report_->DefaultCollate;
   TfrPrintPages kind = frAll;
+  // Code the printing calls may free the form.
+  const THeld<TZPreviewForm> standing(this);
   if (RunPrintDialog(this, report_->PreparedPages().Count(), frPreview->Page(), pages, copies,
-                     collate, kind))
+                     collate, kind) &&
+      standing && report_)
     report_->PrintPreparedReport(pages, copies, collate, kind);
-  free_progress();
+  if (standing) free_progress();
 }
 
 void TZPreviewForm::DoInstantPrint(TObject*) {
+  const THeld<TZPreviewForm> standing(this);
   frPreview->Print();
-  free_progress();
+  if (standing) free_progress();
 }
 
 void TZPreviewForm::DoFind(TObject*) { PreviewFind(frPreview); }
@@ -569,31 +578,37 @@ void TZPreviewForm::DoCloseCommand(TObject*) { Close(); }
 
 namespace {
 
+// The application's code may free the preview's form while the print
+// prepares or shows it: the preview is then over, and the print goes on.
 class preview_window_t : public report_preview_t {
  public:
-  explicit preview_window_t(TZPreviewForm* form) : form_(form) {}
+  preview_window_t(TZPreviewForm* form, const AnsiString& caption) : form_(form), caption_(caption) {}
   ~preview_window_t() override {
     const TInDestructor in_destructor;
     if (form_) form_->BindReport(nullptr);
   }
-  AnsiString caption() const override { return form_ ? form_->Caption() : AnsiString(); }
+  AnsiString caption() const override { return form_ ? form_->Caption() : caption_; }
   void set_status(const AnsiString& text) override {
     if (form_) form_->StatusBar1->SetSimpleText(text);
   }
-  // The preview is the print run's own window: when the application's code
-  // frees it, its showing stops there and the run goes on with nothing
-  // left to show.
   void show_modal(ZFastReport* report, bool shrink) override {
-    TServedOperation::Handle(form_.get(), [&] {
-      form_->BindReport(report);
-      form_->tbShrinkToFit->SetDown(shrink);
-      form_->ShrinkToFit1->SetChecked(shrink);
+    form_->BindReport(report);
+    if (form_) form_->tbShrinkToFit->SetDown(shrink);
+    if (form_) form_->ShrinkToFit1->SetChecked(shrink);
+    if (!form_) return;
+    try {
       form_->ShowModal();
-    });
+    } catch (...) {
+      // The form's own ending (it served the form that went) ends nothing
+      // of the print's; what the print serves is asked here.
+      if (form_ || !HandlingServedEnding()) throw;
+      TCallOutCheckpoint::AskCode();
+    }
   }
 
  private:
   TOwnedPtr<TZPreviewForm> form_;
+  AnsiString caption_;
 };
 
 }  // namespace
@@ -602,7 +617,7 @@ std::unique_ptr<report_preview_t> MakePreviewWindow(TInternalPageSettings& setti
                                                    const AnsiString& caption,
                                                    TSaveAsCallback save_as) {
   auto* form = CreateStored<TZPreviewForm>(nullptr, &settings, static_cast<void*>(parent));
-  auto window = std::make_unique<preview_window_t>(form);
+  auto window = std::make_unique<preview_window_t>(form, caption);
   form->SetCaption(caption);
   form->SetSaveAsCallback(std::move(save_as));
   return window;

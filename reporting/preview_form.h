@@ -45,6 +45,9 @@ class TZPreviewForm : public Zervautils::TfrmBaseParented {
   TZPreviewForm(TComponent* owner, TInternalPageSettings* settings, void* parent_wnd);
   // Frees the progress form first.
   void BeforeDestruction() override;
+  // A form deleted without Free() lets go of its report and progress form
+  // the same way: the report's events no longer come to it.
+  ~TZPreviewForm() override;
 
   // Binds report (null: disconnects the preview). Its preview buttons and
   // print dialog are switched off and its progress and end of preparation

@@ -1,6 +1,7 @@
 #include "reporting/preview_search.h"
 
 #include "components/foundation/message_catalogue.h"
+#include "platform/classes/held.h"
 #include "platform/classes/prop_info.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/edit.h"
@@ -53,9 +54,11 @@ void LocalizeEngineForm(TForm* form) {
 
 TfrmPreviewSearch::TfrmPreviewSearch(TfrPreview* preview)
     : inherited(preview->HandleAllocated() ? preview->Handle() : nullptr) {
+  // Code its reading calls may free the preview: it then owns nothing.
+  const THeld<TfrPreview> standing(preview);
   finish_creation();
   SetName("PreviewSearch");
-  preview->InsertComponent(this);
+  if (standing) preview->InsertComponent(this);
 }
 
 TfrmTXTExport::TfrmTXTExport(HWND parent_wnd) : inherited(parent_wnd) { finish_creation(); }
@@ -65,7 +68,13 @@ TfrmCSVExport::TfrmCSVExport(HWND parent_wnd) : inherited(parent_wnd) { finish_c
 void PreviewFind(TfrPreview* preview) {
   if (!preview || !preview->Report() || preview->AllPages() == 0) return;
   auto* dialog = dynamic_cast<TfrmPreviewSearch*>(preview->FindComponent("PreviewSearch"));
-  if (!dialog) dialog = new TfrmPreviewSearch(preview);
+  if (!dialog) {
+    const THeld<TfrPreview> standing(preview);
+    TOwnedPtr<TfrmPreviewSearch> made(new TfrmPreviewSearch(preview));
+    // The preview went while its dialog was made: nothing is searched.
+    if (!standing) return;
+    dialog = made.release();
+  }
   if (dialog->ShowModal() != mrOk) return;
   TfrPreviewForm* window = preview->Window();
   window->CaseSensitive = find<TCheckBox>(dialog, "CB1")->Checked();

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/classes/class_registry.h"
+#include "platform/classes/component.h"
 #include "platform/classes/method_table.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/combo_box.h"
@@ -184,7 +185,15 @@ void TfrPrintForm::FormCreate(TObject*) {
 
 bool RunPrintDialog(TComponent* owner, int count, int current, AnsiString& pages, int& copies,
                     bool& collate, TfrPrintPages& kind) {
-  TOwnedPtr<TfrPrintForm> dlg(new TfrPrintForm(owner));
+  TOwnedPtr<TfrPrintForm> dlg;
+  {
+    // What its reading calls may free owner: the dialog is then let go and
+    // its construction ends.
+    TMakingParts making;
+    dlg.reset(new TfrPrintForm(owner));
+  }
+  // Code its settings call may free it: the dialog ends there.
+  const TServedFrame shown(dlg.get());
   find<TEdit>(dlg.get(), "E1")->SetText(std::to_string(std::max(1, copies)));
   find<TCheckBox>(dlg.get(), "CB1")->SetChecked(collate);
   if (dlg->ShowModal() != mrOk) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "components/foundation/served_operation.h"
 #include "components/foundation/symbol_bitmap.h"
 #include "components/grid/pivot_grid/dim_filter_item.h"
 #include "components/grid/pivot_grid/grid_axis.h"
@@ -90,10 +91,15 @@ void TZervaGrid::update_field_widths() {
   if (update_count_ > 0 || view_chain_updating() || !HandleAllocated()) return;
   level_widths_.clear();
   widest_column_ = 64;
-  if (get_view()->get_active())
-    update_active_widths();
-  else
-    update_inactive_widths();
+  // The texts measured come from the application's code, which may free the
+  // view: the measuring of its widths then stops.
+  TGridView* view = get_view();
+  TServedOperation::Handle(view, [&] {
+    if (view->get_active())
+      update_active_widths();
+    else
+      update_inactive_widths();
+  });
 }
 
 void TZervaGrid::update_inactive_widths() {

@@ -16,6 +16,7 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/message_frame.h"
 #include "platform/controls/win_const.h"
 #include "platform/report/engine_controls.h"
 #include "platform/report/page_setup.h"
@@ -36,8 +37,12 @@ template <class Button>
 Step press(Button* TZPreviewForm::*button) {
   return [button](TZPreviewForm* p) { click(p->*button); };
 }
+// As the user chooses it: the handling of the form's command message.
 Step choose(TMenuItem* TZPreviewForm::*item) {
-  return [item](TZPreviewForm* p) { (p->*item)->Click(); };
+  return [item](TZPreviewForm* p) {
+    TMenuItem* chosen = p->*item;
+    HandleWindowMessage(p, [chosen] { chosen->Click(); });
+  };
 }
 
 // The scale typed into the scale box, then Enter.
