@@ -72,8 +72,7 @@ void TZervaPropStyle::Assign(TPersistent* source) {
     return;
   }
   if (part == this) return;
-  TStyleUpdate update(owner_);
-  assign(part);
+  StyleUpdate(owner_, [&] { assign(part); });
 }
 
 TPersistent* TZervaPropStyle::GetOwner() { return owner_; }
@@ -183,10 +182,11 @@ void TZervaFontStyle::Assign(TPersistent* source) {
     TZervaFont::Assign(source);
     return;
   }
-  TStyleUpdate update(owner_);
-  TStyledFontProperties wanted = other->get_enabled_props();
-  TZervaFont::Assign(source);
-  set_enabled_props(wanted);
+  StyleUpdate(owner_, [&] {
+    TStyledFontProperties wanted = other->get_enabled_props();
+    TZervaFont::Assign(source);
+    set_enabled_props(wanted);
+  });
 }
 
 // Styles.
@@ -238,13 +238,14 @@ void TZervaStyle::assign(TPersistent* source) {
 
 void TZervaStyle::Assign(const TZervaStyle* source) {
   if (!source || source->source_ == source_) return;
-  TStyleUpdate update(this);
-  TZervaStyle* from = source->source_;
-  set_enabled_properties(from->enabled_);
-  source_->alignment_->Assign(*from->alignment_);
-  source_->bkcolor_->Assign(*from->bkcolor_);
-  source_->font_->Assign(from->font_.get());
-  source_->format_->Assign(*from->format_);
+  StyleUpdate(this, [&] {
+    TZervaStyle* from = source->source_;
+    set_enabled_properties(from->enabled_);
+    source_->alignment_->Assign(*from->alignment_);
+    source_->bkcolor_->Assign(*from->bkcolor_);
+    source_->font_->Assign(from->font_.get());
+    source_->format_->Assign(*from->format_);
+  });
 }
 
 void TZervaStyle::BeginUpdate() { ++source_->update_count_; }

@@ -15,6 +15,7 @@
 #include "components/cube/olap_fields.h"
 #include "components/foundation/notify_chain.h"
 #include "components/foundation/wref_objects.h"
+#include "platform/classes/held.h"
 #include "platform/classes/type_info.h"
 #include "platform/controls/control_enums.h"
 #include "components/foundation/zerva_custom_font.h"
@@ -263,14 +264,33 @@ class TZervaStyles : public TOLAPFields {
   void assign(TPersistent* source) override;
 };
 
-// Opens an update bracket of a style for a scope.
+// Opens an update bracket of a style for a scope. The closing tells of the
+// change as a destructor does: what the code it runs frees ends nothing
+// here; the code around it takes that ending at its next checkpoint
+// (StyleUpdate takes it as the bracket closes). A style freed inside the
+// scope is not closed.
 class TStyleUpdate {
  public:
-  explicit TStyleUpdate(TZervaStyle* style) : style_(style) { style_->BeginUpdate(); }
-  ~TStyleUpdate() { style_->EndUpdate(); }
+  explicit TStyleUpdate(TZervaStyle* style) : style_(style) { style->BeginUpdate(); }
+  ~TStyleUpdate() {
+    if (!style_) return;
+    const TInDestructor in_destructor;
+    style_->EndUpdate();
+  }
   TStyleUpdate(const TStyleUpdate&) = delete;
   TStyleUpdate& operator=(const TStyleUpdate&) = delete;
 
  private:
-  TZervaStyle* style_;
+  THeld<TZervaStyle> style_;
 };
+
+// Runs change inside an update bracket of style; what the code its closing
+// runs freed ends the caller right after it closed.
+template <class Change>
+void StyleUpdate(TZervaStyle* style, Change&& change) {
+  {
+    const TStyleUpdate update(style);
+    change();
+  }
+  TInDestructor::TakeEnding();
+}

@@ -528,31 +528,32 @@ TZervaStyle* TZervaStylesheet::Fill(TZervaStyle* target, const TStyledDatapoint&
 
 TZervaStyle* TZervaStylesheet::fill_style(TZervaStyle* target, TZervaStyle* const* sources,
                                           TZervaStyle* font_source) const {
-  TStyleUpdate update(target);
-  TZervaFontStyle& font = target->get_font();
-  if (font_source) {
-    if (font_source->value_source() != target->value_source()) font.Assign(&font_source->get_font());
-  } else {
-    for (int p = spropFontColor; p <= spropFontCharset; ++p) {
-      TZervaStyle* s = sources[p];
-      if (s == target || s->value_source() == target->value_source()) continue;
-      const TZervaFontStyle& from = s->get_font();
-      switch (p) {
-        case spropFontColor: font.set_color(from.Color()); break;
-        case spropFontFamily: font.set_name(from.Name()); break;
-        case spropFontStyle: font.set_style(from.Style()); break;
-        case spropFontSize: font.set_height(from.Height()); break;
-        case spropFontPitch: font.set_pitch(from.Pitch()); break;
-        default: font.SetCharset(from.Charset()); break;
+  StyleUpdate(target, [&] {
+    TZervaFontStyle& font = target->get_font();
+    if (font_source) {
+      if (font_source->value_source() != target->value_source()) font.Assign(&font_source->get_font());
+    } else {
+      for (int p = spropFontColor; p <= spropFontCharset; ++p) {
+        TZervaStyle* s = sources[p];
+        if (s == target || s->value_source() == target->value_source()) continue;
+        const TZervaFontStyle& from = s->get_font();
+        switch (p) {
+          case spropFontColor: font.set_color(from.Color()); break;
+          case spropFontFamily: font.set_name(from.Name()); break;
+          case spropFontStyle: font.set_style(from.Style()); break;
+          case spropFontSize: font.set_height(from.Height()); break;
+          case spropFontPitch: font.set_pitch(from.Pitch()); break;
+          default: font.SetCharset(from.Charset()); break;
+        }
       }
     }
-  }
-  if (sources[spropFormat]->value_source() != target->value_source())
-    target->get_format().Assign(sources[spropFormat]->get_format());
-  if (sources[spropBkColor]->value_source() != target->value_source())
-    target->get_bkcolor().Assign(sources[spropBkColor]->get_bkcolor());
-  if (sources[spropAlignment]->value_source() != target->value_source())
-    target->get_alignment().Assign(sources[spropAlignment]->get_alignment());
+    if (sources[spropFormat]->value_source() != target->value_source())
+      target->get_format().Assign(sources[spropFormat]->get_format());
+    if (sources[spropBkColor]->value_source() != target->value_source())
+      target->get_bkcolor().Assign(sources[spropBkColor]->get_bkcolor());
+    if (sources[spropAlignment]->value_source() != target->value_source())
+      target->get_alignment().Assign(sources[spropAlignment]->get_alignment());
+  });
   return target;
 }
 
