@@ -6,6 +6,7 @@
 #include "editors/page_container.h"
 #include "platform/classes/list.h"
 #include "platform/controls/application.h"
+#include "platform/rtl/call_out.h"
 
 namespace Zervaeditors {
 
@@ -27,8 +28,17 @@ bool TZervaFramedEditor::show_editor() {
   TOwnedPtr<TfrmPageContainer> dialog(
       CreateStored<TfrmPageContainer>(static_cast<TComponent*>(Application), auto_save_, owner_window));
   dialog->SetCaption(get_caption());
+  try {
+    dialog->execute_editor(this);
+  } catch (...) {
+    // The application's code freed the dialog: its own ending ends nothing
+    // of the editor's, which goes on as after Cancel once what the editor
+    // serves is asked.
+    if (dialog || !HandlingServedEnding()) throw;
+    TCallOutCheckpoint::AskCode();
+    return false;
+  }
   // OK alone is no change: only what the pages wrote or did counts.
-  dialog->execute_editor(this);
   const bool changed = dialog->applied() || dialog->object_changed();
   // Freed here rather than by the owning pointer's destructor: freeing it
   // tells what showed its pages, whose code may end the operation.

@@ -255,7 +255,8 @@ bool TfrmPageContainer::write_back(void (TfrmPageContainer::*step)()) {
     // What the page needed went during the write-back: the dialog stays,
     // and the page shows what is left.
     if (HandlingServedEnding()) return false;
-    if (!Application) throw;
+    // The dialog's own handling ended (it went): no error to tell.
+    if (!Application || HandlingEnding()) throw;
     Application->HandleException(this);
     return false;
   }

@@ -9,6 +9,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/panels.h"
+#include "platform/rtl/call_out.h"
 
 namespace {
 #include "stored_forms/statistic_form_dfm.inc"
@@ -53,7 +54,8 @@ void TStatisticForm::guarded(Action action) {
   try {
     action();
   } catch (...) {
-    if (!Application) throw;
+    // An ending of the library's code (the window went) is no error of it.
+    if (!Application || HandlingEnding()) throw;
     Application->HandleException(this);
   }
 }

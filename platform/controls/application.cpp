@@ -96,7 +96,8 @@ void TApplication::HandleMessage() {
 
 void TApplication::HandleException(TObject*) {
   std::exception_ptr current = std::current_exception();
-  if (!current) return;
+  // An ending of the library's code is no error: it is never told.
+  if (!current || HandlingEnding()) return;
   try {
     std::rethrow_exception(current);
   } catch (Exception& e) {
