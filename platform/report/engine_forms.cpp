@@ -192,11 +192,20 @@ bool RunPrintDialog(TComponent* owner, int count, int current, AnsiString& pages
     TMakingParts making;
     dlg.reset(new TfrPrintForm(owner));
   }
-  // Code its settings call may free it: the dialog ends there.
-  const TServedFrame shown(dlg.get());
-  find<TEdit>(dlg.get(), "E1")->SetText(std::to_string(std::max(1, copies)));
-  find<TCheckBox>(dlg.get(), "CB1")->SetChecked(collate);
-  if (dlg->ShowModal() != mrOk) return false;
+  try {
+    // Code its settings call may free it: the dialog ends there.
+    const TServedFrame shown(dlg.get());
+    find<TEdit>(dlg.get(), "E1")->SetText(std::to_string(std::max(1, copies)));
+    find<TCheckBox>(dlg.get(), "CB1")->SetChecked(collate);
+    if (dlg->ShowModal() != mrOk) return false;
+  } catch (...) {
+    // The application's code freed the dialog: its own ending ends nothing
+    // of the caller's, which goes on as after Cancel once what it serves is
+    // asked.
+    if (dlg || !HandlingServedEnding()) throw;
+    TCallOutCheckpoint::AskCode();
+    return false;
+  }
   if (find<TRadioButton>(dlg.get(), "RB2")->Checked())
     pages = std::to_string(std::clamp(current, 1, std::max(1, count)));
   else if (find<TRadioButton>(dlg.get(), "RB3")->Checked())
