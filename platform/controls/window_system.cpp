@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <ranges>
 #include <unordered_map>
 
 #include "platform/classes/held.h"
@@ -389,8 +388,9 @@ HWND SetFocus(HWND hwnd) {
     left.pop_back();
     entered.pop_back();
   }
+  std::reverse(entered.begin(), entered.end());
   const auto leaving = Living(left);
-  const auto entering = Living(std::views::reverse(entered));
+  const auto entering = Living(entered);
   for (TWinControl* c : leaving) {
     c->Perform(CM_EXIT);
     if (s.focus != hwnd) return old;
