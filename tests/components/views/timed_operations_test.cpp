@@ -60,8 +60,8 @@ class TimedOperationsTest : public SliceTest {
     other_data_.push_back(path);
     return path;
   }
-  TFilterState state(const char* d, const char* value) const {
-    return filter()->ValueState(dim(d), Variant(std::string(value)));
+  TFilterState state(const char* dim_name, const char* value) const {
+    return filter()->ValueState(dim(dim_name), Variant(std::string(value)));
   }
 
   struct Report {
