@@ -203,15 +203,22 @@ void receive(const std::string& sent, std::vector<Outcome>& outcomes, std::vecto
   }
 }
 
-// Forks a row's process, which answers true; the caller answers false once
-// that process ended, with its outcome in outcome.
-bool fork_row(Outcome& outcome) {
-  int fds[2];
+// Opens a pipe (fds) and forks, the output written so far flushed first:
+// 0 in the child, its id in the parent.
+pid_t fork_with_pipe(int fds[2]) {
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
+  return pid;
+}
+
+// Forks a row's process, which answers true; the caller answers false once
+// that process ended, with its outcome in outcome.
+bool fork_row(Outcome& outcome) {
+  int fds[2];
+  const pid_t pid = fork_with_pipe(fds);
   if (pid == 0) {
     close(fds[0]);
     if (outcomes_fd >= 0) close(outcomes_fd);
@@ -261,11 +268,7 @@ std::vector<Outcome> RunWalk(size_t count, const std::function<void()>& walk) {
   std::vector<Outcome> outcomes(count);
   std::vector<bool> received(count, false);
   int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
+  const pid_t pid = fork_with_pipe(fds);
   if (pid == 0) {
     close(fds[0]);
     outcomes_fd = fds[1];

@@ -26,6 +26,17 @@ class GridMouseTest : public SampleGridTest {
  protected:
   TPoint at(int x, int y) const { return headless::screen_point(grid, x, y); }
   const TFrameRects& frames() const { return grid->CalcFrames(); }
+  // A grid of Sales over the slice on host, which is shown, the grid active.
+  TZervaGrid* show_grid(TForm* host) {
+    auto* shown = new TZervaGrid(host);
+    shown->SetParent(host);
+    shown->SetBounds(0, 0, 760, 560);
+    shown->get_view()->set_slice(slice.get());
+    shown->get_view()->get_facts()->Add("Sales", "")->set_visible(true);
+    host->Show();
+    shown->set_active(true);
+    return shown;
+  }
   // The boundary of grid column 0 (its grid line, the column's last pixel)
   // and a height in the column header.
   int edge() const {
@@ -233,13 +244,7 @@ TEST_F(GridMouseTest, OnAShownFormTheFirstClickSelectsTheCell) {
   auto* edit = new TEdit(host.get());
   edit->SetParent(host.get());
   edit->SetBounds(0, 570, 60, 20);
-  auto* shown = new TZervaGrid(host.get());
-  shown->SetParent(host.get());
-  shown->SetBounds(0, 0, 760, 560);
-  shown->get_view()->set_slice(slice.get());
-  shown->get_view()->get_facts()->Add("Sales", "")->set_visible(true);
-  host->Show();
-  shown->set_active(true);
+  TZervaGrid* shown = show_grid(host.get());
   edit->SetFocus();
   pump();
   std::vector<std::string> seen;
@@ -266,13 +271,7 @@ TEST_F(GridMouseTest, OnAShownFormTheFirstClickSelectsTheCell) {
 TEST_F(GridMouseTest, AClickSelectsTheCellAfterTheActiveControlWasCleared) {
   TOwnedPtr<TForm> host(new TForm(nullptr));
   host->SetBounds(0, 0, 780, 620);
-  auto* shown = new TZervaGrid(host.get());
-  shown->SetParent(host.get());
-  shown->SetBounds(0, 0, 760, 560);
-  shown->get_view()->set_slice(slice.get());
-  shown->get_view()->get_facts()->Add("Sales", "")->set_visible(true);
-  host->Show();
-  shown->set_active(true);
+  TZervaGrid* shown = show_grid(host.get());
   shown->data_area()->SetFocus();
   pump();
   host->SetActiveControl(nullptr);
