@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds with the second compiler, clang 14 (Debian 12's, the compiler of
-# the fuzz configuration), in the Release configuration with warnings as
+# the fuzz configuration), unoptimised (clang's warnings do not depend on
+# the optimiser, and this keeps CI within its time), with warnings as
 # errors: every layer library, and the test and benchmark programs whose
 # sources g++ 12 accepted and clang once refused (aggregates initialised with
 # parentheses). The whole tree, tests and benchmarks included, builds with
@@ -22,7 +23,7 @@ if command -v ccache >/dev/null 2>&1; then
   # Paths relative to the checkout, so another clone of the tree hits the same cache.
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
-cmake -S . -B build/clang-check -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DZERVA_TESTS=ON -DZERVA_BENCH=ON "${launcher[@]}"
+cmake -S . -B build/clang-check -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DCMAKE_CXX_COMPILER=clang++-14 -DZERVA_TESTS=ON -DZERVA_BENCH=ON "${launcher[@]}"
 cmake --build build/clang-check -j "$jobs" --target zerva_libraries \
   test_components_foundation test_platform_controls test_reporting print_bench

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the README's by-hand Release configuration (tests and benchmarks,
-# warnings as errors), runs its tests, and runs each benchmark once with a
-# minimal time.
+# Builds the README's by-hand Release configuration with its benchmarks
+# (warnings as errors) and runs each benchmark once with a minimal time, so
+# that optimised builds and benchmarks cannot rot. The tests run in the
+# sanitizer build (scripts/test.sh); building them again optimised would
+# take CI past its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -12,10 +14,9 @@ if command -v ccache >/dev/null 2>&1; then
   # Paths relative to the checkout, so another clone of the tree hits the same cache.
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
-cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVA_TESTS=ON \
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVA_TESTS=OFF \
   -DZERVA_BENCH=ON "${launcher[@]}"
 cmake --build build/release-check -j "$jobs"
-ctest --test-dir build/release-check --output-on-failure -j "$jobs"
 benches=$(find build/release-check/bench -maxdepth 1 -type f -executable -name '*_bench' | sort)
 if [ -z "$benches" ]; then
   echo "no benchmark programs were built (is Google Benchmark installed?)" >&2
