@@ -6,8 +6,9 @@
 // library reads anything that went.
 //
 // A component told of a change (a listener of another's chain) handles the
-// notice with Handle: when the component itself is freed meanwhile, the
-// handling just stops, and the sender's operation goes on if it can.
+// notice with HandleFor (tobject.h): when the component itself is freed
+// meanwhile, the handling just stops, and the sender's operation goes on if
+// it can.
 #pragma once
 
 #include <array>
@@ -58,39 +59,6 @@ class TServedOperation : public TCallOutCheckpoint {
   bool broken() const override { return set_.broken(); }
   [[noreturn]] void raise() const override { set_.raise(); }
 
-  // Runs body on behalf of component, told of a change: stops quietly (no
-  // error) once component is freed during a call out of body, or once code
-  // inside it can go no further because what that code serves went (the
-  // component's code calling another's: call_out.cpp's boundaries).
-  template <class Body>
-  static void Handle(const TObject* component, Body&& body) {
-    bool ended = false;
-    {
-      THandling handling(component);
-      try {
-        std::forward<Body>(body)();
-      } catch (const THandling::TEnded& e) {
-        if (e.handling != &handling) throw;
-        ended = true;
-      }
-    }
-    // The code that told the component may have lost what it serves.
-    if (ended) TCallOutCheckpoint::AskCode();
-  }
-
  private:
-  class THandling : public TCallOutCheckpoint {
-   public:
-    struct TEnded {
-      const THandling* handling;
-    };
-    explicit THandling(const TObject* component) : TCallOutCheckpoint(kBoundary), component_(component) {}
-    bool broken() const override { return component_.going(); }
-    [[noreturn]] void raise() const override { throw TEnded{this}; }
-
-   private:
-    TGoingFlag component_;
-  };
-
   TServedSet set_;
 };

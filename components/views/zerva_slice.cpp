@@ -417,7 +417,7 @@ void TZervaSlice::changing_notify(unsigned code) {
 void TZervaSlice::on_dims_change(TObject* sender, unsigned code, bool before) {
   // Listeners told of a rotation, and the OnRotated handler, may free the
   // slice: the handling then stops.
-  TServedOperation::Handle(this, [&] { take_dims_change(sender, code, before); });
+  HandleFor(this, [&] { take_dims_change(sender, code, before); });
 }
 
 void TZervaSlice::take_dims_change(TObject*, unsigned code, bool before) {

@@ -467,7 +467,7 @@ bool TZervaView::restore_tails() {
 void TZervaView::on_change(TObject* sender, unsigned code) {
   // Listeners of this view and the stopwatch's observer of a re-sort may
   // free or close it: the handling then stops.
-  TServedOperation::Handle(this, [&] { take_change(sender, code); });
+  HandleFor(this, [&] { take_change(sender, code); });
 }
 
 void TZervaView::take_change(TObject* sender, unsigned code) {

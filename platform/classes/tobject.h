@@ -291,6 +291,45 @@ class TServedFrame final : public TCallOutCheckpoint {
   TServedNaming naming_;
 };
 
+// Runs body, the code of object that other code calls (a component told of
+// a change, a page control showing its sheet): it stops quietly (no error)
+// once object is freed during a call out of body, or once code inside it can
+// go no further because what that code serves went (call_out.cpp's
+// boundaries); the calling code is then asked for what it serves, and goes
+// on if that stands.
+template <class Body>
+void HandleFor(const TObject* object, Body&& body);
+
+namespace handling_detail {
+class THandling final : public TCallOutCheckpoint {
+ public:
+  struct TEnded {
+    const THandling* handling;
+  };
+  explicit THandling(const TObject* object) : TCallOutCheckpoint(kBoundary), object_(object) {}
+  bool broken() const override { return object_.going(); }
+  [[noreturn]] void raise() const override { throw TEnded{this}; }
+
+ private:
+  TGoingFlag object_;
+};
+}  // namespace handling_detail
+
+template <class Body>
+void HandleFor(const TObject* object, Body&& body) {
+  bool ended = false;
+  {
+    handling_detail::THandling handling(object);
+    try {
+      std::forward<Body>(body)();
+    } catch (const handling_detail::THandling::TEnded& e) {
+      if (e.handling != &handling) throw;
+      ended = true;
+    }
+  }
+  if (ended) TCallOutCheckpoint::AskCode();
+}
+
 // Ends the running operation because the object of flag went during a call
 // out (call_out.h's EndOperationFor).
 [[noreturn]] inline void EndOperation(const TGoingFlag& flag) { EndOperationFor(flag.where()); }

@@ -371,19 +371,20 @@ void TPageControl::SetActivePage(TTabSheet* page) {
   if (page && page->page_control_ != this) return;
   if (page == active_) return;
   // The sheets' handlers may free either sheet or this control (a wizard
-  // that discards the page it leaves). A sheet that went is not shown nor
-  // hidden: the control chose another page as it went.
-  const THeld<TPageControl> self(this);
-  const THeld<TTabSheet> shown(page), left(active_);
+  // that discards the page it leaves). A sheet that went ends only its own
+  // showing or hiding: the control chose another page as it went.
+  const TServedFrame served(this);
+  const THeld<TTabSheet> left(active_);
   active_ = page;
   if (page) {
-    page->SetBoundsRect(DisplayRect());
-    if (shown) page->SetVisible(true);
-    if (shown) page->BringToFront();
+    HandleFor(page, [&] {
+      page->SetBoundsRect(DisplayRect());
+      page->SetVisible(true);
+      page->BringToFront();
+    });
   }
-  if (!self) return;
-  if (left && left.get() != active_) left->SetVisible(false);
-  if (self) Invalidate();
+  if (left && left.get() != active_) HandleFor(left, [&] { left->SetVisible(false); });
+  Invalidate();
 }
 
 int TPageControl::ActivePageIndex() const { return active_ ? active_->PageIndex() : -1; }

@@ -82,8 +82,9 @@ bool HandlingEnding() {
 //
 // | boundary                                  | takes the ending of code inside | how             |
 // |-------------------------------------------|---------------------------------|-----------------|
-// | a component told of a change (a checkpoint| at its depth; its own           | its own raise() |
-// |   with kBoundary: TServedOperation::Handle)|   component's going, always    |                 |
+// | an object's code that other code runs    | at its depth; its own           | its own raise() |
+// |   (HandleFor, tobject.h: a component told|   object's going, always        |                 |
+// |   of a change, a page control's sheet)   |                                 |                 |
 // | a call out to an object's handling of a   | at the depth it runs at; its    | THandlingEnded, |
 // |   window message (its window procedure    |   callee's going, always        |   at the call   |
 // |   run by Perform) or of a notice          |                                 |                 |

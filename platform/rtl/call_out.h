@@ -337,7 +337,7 @@ class TCallOutCheckpoint {
   // Asks the checkpoints at depth.
   static void AskAt(int depth);
   // In a destructor: asks only the handlings opened inside it at depth (a
-  // component's handling of a change, TServedOperation::Handle), whose
+  // component's handling of a change, tobject.h's HandleFor), whose
   // endings their own handling takes, so that code run by the destructor
   // reads nothing of what went and nothing leaves the destructor.
   static void AskHandlingsInDestructor(int depth);

@@ -51,7 +51,7 @@ void TFilterBar::UpdateProperties() {
     TColor color = clBtnFace;
     get_current_props(color, Font());
     // The button's code may free it, and the bar's code goes on.
-    if (TOpenFilterButton* b = open_filter_btn()) TServedOperation::Handle(b, [&] { b->SetVisible(Visible()); });
+    if (TOpenFilterButton* b = open_filter_btn()) HandleFor(b, [&] { b->SetVisible(Visible()); });
   }
   UpdateSize();
 }
@@ -70,14 +70,14 @@ void TFilterBar::update_size() {
 
 void TFilterBar::set_parent(TWinControl* p) {
   TGraphicControl::SetParent(p);
-  if (TOpenFilterButton* b = open_button_) TServedOperation::Handle(b, [&] { b->SetParent(p); });
-  if (TDropDownFilterList* l = list_) TServedOperation::Handle(l, [&] { l->SetParent(p); });
+  if (TOpenFilterButton* b = open_button_) HandleFor(b, [&] { b->SetParent(p); });
+  if (TDropDownFilterList* l = list_) HandleFor(l, [&] { l->SetParent(p); });
 }
 
 TDropDownFilterList* TFilterBar::create_filter_list() {
   auto* l = MakePart<TDropDownFilterList>(this);
   const THeld<TDropDownFilterList> made(l);
-  TServedOperation::Handle(l, [&] {
+  HandleFor(l, [&] {
     l->SetVisible(false);
     l->SetParent(Parent());
     l->on_fill = TClosure<void(TDropDownFilterList*)>(this, &TFilterBar::FillFilter);
@@ -148,7 +148,7 @@ void TFilterBar::set_button_xpos(TSpeedButton* button, int x, int k) {
   if (!button) return;
   const int side = Height() - 4;
   const int top = Top() + 2;
-  TServedOperation::Handle(button, [&] {
+  HandleFor(button, [&] {
     button->SetBounds(x + 2 * k, top, side, side);
     z_vcl_patch::SetControlZOrder(button, true);
   });
@@ -172,7 +172,7 @@ TOpenFilterButton* TFilterBar::open_filter_btn() {
     TOpenFilterButton* b = create_open_filter_button();
     if (!self) return nullptr;
     open_button_ = b;
-    if (b) TServedOperation::Handle(b, [&] { b->SetVisible(Visible()); });
+    if (b) HandleFor(b, [&] { b->SetVisible(Visible()); });
     if (!self) return nullptr;
   }
   return open_button_;
@@ -195,7 +195,7 @@ void TFilterBar::show_filter_window() {
   if (!parent) return;
   const TRect r = Rect(Left(), Top() + Height(), parent->ClientWidth() - 1, parent->ClientHeight() - 1);
   TDropDownFilterList* list = list_;
-  TServedOperation::Handle(list, [&] {
+  HandleFor(list, [&] {
     TColor color = clBtnFace;
     get_filter_props(color, list->Font());
     list->SetColor(color);

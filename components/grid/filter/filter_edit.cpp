@@ -148,7 +148,7 @@ void filter_edit_t::update_colors() {
     text = font_color;
   }
   // Either change calls code that may free the edit box.
-  TServedOperation::Handle(e, [&] {
+  HandleFor(e, [&] {
     e->SetColor(color);
     e->Font()->SetColor(text);
   });
@@ -166,10 +166,10 @@ void filter_edit_t::layout() {
     const int bh = b->Height();
     const int left = Width() - bw - 1;
     edit_right = left;
-    TServedOperation::Handle(b, [&] { b->SetBounds(left, std::max(0, (Height() - bh - 1) / 2), bw, bh); });
+    HandleFor(b, [&] { b->SetBounds(left, std::max(0, (Height() - bh - 1) / 2), bw, bh); });
   }
   if (filter_ed_t* e = edit_)
-    TServedOperation::Handle(e, [&] {
+    HandleFor(e, [&] {
       e->SetBounds(1, 1, std::max(0, edit_right - 2 - 1), element_height(e->Font()->Height(), 4));
     });
 }

@@ -238,9 +238,9 @@ void TDimFilterItem::UpdateProperties() {
       buttons_wanted_ |= 1;
   }
   // A button's code may free it, and the title's code goes on.
-  if (TSpeedButton* b = order_button()) TServedOperation::Handle(b, [&] { b->SetVisible(Visible()); });
+  if (TSpeedButton* b = order_button()) HandleFor(b, [&] { b->SetVisible(Visible()); });
   if (TSpeedButton* b = root_button()) {
-    TServedOperation::Handle(b, [&] {
+    HandleFor(b, [&] {
       b->SetVisible(Visible());
       b->SetEnabled(static_cast<TRootButton*>(b)->root_enabled());
     });
@@ -271,15 +271,15 @@ void TDimFilterItem::update_size() {
 
 void TDimFilterItem::set_parent(TWinControl* p) {
   TFilterControl::set_parent(p);
-  if (TSpeedButton* b = order_button_) TServedOperation::Handle(b, [&] { b->SetParent(p); });
-  if (TSpeedButton* b = root_button_) TServedOperation::Handle(b, [&] { b->SetParent(p); });
+  if (TSpeedButton* b = order_button_) HandleFor(b, [&] { b->SetParent(p); });
+  if (TSpeedButton* b = root_button_) HandleFor(b, [&] { b->SetParent(p); });
 }
 
 TDropDownFilterList* TDimFilterItem::create_filter_list() {
   TDropDownFilterList* list = TFilterControl::create_filter_list();
   if (!list) return nullptr;
   const THeld<TDropDownFilterList> made(list);
-  TServedOperation::Handle(list, [&] { list->set_allow_filter(true); });
+  HandleFor(list, [&] { list->set_allow_filter(true); });
   return made;
 }
 

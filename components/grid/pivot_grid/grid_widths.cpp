@@ -94,7 +94,7 @@ void TZervaGrid::update_field_widths() {
   // The texts measured come from the application's code, which may free the
   // view: the measuring of its widths then stops.
   TGridView* view = get_view();
-  TServedOperation::Handle(view, [&] {
+  HandleFor(view, [&] {
     if (view->get_active())
       update_active_widths();
     else

@@ -31,7 +31,7 @@ void ForEachTitle(const TZervaGrid* grid, const std::vector<TGridDim*>& dims, Wo
     TGridDim* dim = held[i];
     if (!dim) continue;
     TDimFilterItem* title = dim->get_control();
-    TServedOperation::Handle(title, [&] { work(dim, title, i); });
+    HandleFor(title, [&] { work(dim, title, i); });
     held_grid.EndIfWent();
   }
 }
@@ -41,6 +41,6 @@ void ForEachTitle(const TZervaGrid* grid, const std::vector<TGridDim*>& dims, Wo
 template <class Work>
 void TitleWork(const TZervaGrid* grid, TFilterControl* title, Work&& work) {
   const THeld<const TZervaGrid> held_grid(grid);
-  TServedOperation::Handle(title, work);
+  HandleFor(title, work);
   held_grid.EndIfWent();
 }

@@ -21,7 +21,7 @@ TEST(ServedOperation, AHandlingRunByADestructorStopsWhereItsComponentWent) {
     bool went_on = false;
     {
       const TInDestructor in_destructor;
-      EXPECT_NO_THROW(TServedOperation::Handle(component, [&] {
+      EXPECT_NO_THROW(HandleFor(component, [&] {
         handler();
         went_on = true;
       }));

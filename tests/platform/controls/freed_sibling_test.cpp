@@ -140,6 +140,50 @@ TEST_F(FreedSheetTest, ThePageShownMayFreeThePageItLeaves) {
   EXPECT_EQ(changes, 1);
 }
 
+// A sheet whose own handling of its showing or hiding frees it ends only
+// that showing or hiding: the page control goes on, with a page that stands.
+TEST_F(FreedSheetTest, ASheetFreedByItsOwnShowingOrHidingEndsOnlyThat) {
+  struct Row {
+    const char* name;
+    bool frees_shown;    // else the page left
+    bool on_visibility;  // its window procedure, told it shows or hides; else OnResize
+    bool by_user;        // SelectPage, else SetActivePage
+  };
+  const Row rows[] = {{"shown, resized, SelectPage", true, false, true},
+                      {"shown, told it shows, SelectPage", true, true, true},
+                      {"shown, told it shows, SetActivePage", true, true, false},
+                      {"left, told it hides, SelectPage", false, true, true},
+                      {"left, told it hides, SetActivePage", false, true, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (&row != rows) {  // a fresh form and pages for each row
+      TearDown();
+      changes = 0;
+      SetUp();
+    }
+    TTabSheet* left = pages->ActivePage();
+    TTabSheet* shown = sheets[1];
+    TTabSheet* doomed = row.frees_shown ? shown : left;
+    if (row.on_visibility)
+      doomed->SetWindowProc([doomed](TMessage& m) {
+        if (m.Msg == CM_VISIBLECHANGED) delete doomed;
+      });
+    else {
+      doomed->SetBounds(0, 0, 10, 10);  // showing it resizes it
+      doomed->OnResize = [doomed](TObject*) { delete doomed; };
+    }
+    if (row.by_user)
+      EXPECT_NO_THROW(pages->SelectPage(shown));
+    else
+      EXPECT_NO_THROW(pages->SetActivePage(shown));
+    EXPECT_EQ(pages->PageCount(), 2);
+    TTabSheet* active = pages->ActivePage();
+    ASSERT_NE(active, nullptr);
+    EXPECT_NE(active, doomed);
+    EXPECT_EQ(active->PageControl(), pages);
+  }
+}
+
 TEST_F(FreedSheetTest, PlacingThePagesPassesOverOneAnotherPagesResizeFreed) {
   TTabSheet* doomed = sheets[1];
   sheets[0]->OnResize = [doomed](TObject*) { doomed->Free(); };
