@@ -108,11 +108,12 @@ int TDataSet::index_of_field(const TField* field) const {
 void TDataSet::set_state(TDataSetState state) {
   if (state == state_) return;
   state_ = state;
-  // A source's handler may free another source, or this data set.
+  // A source's handler may free another source, or this data set. A source
+  // freed by its own handler ends only its own telling.
   const THeld<TDataSet> self(this);
   for (TDataSource* source : Living(data_sources_)) {
     if (!self) return;
-    source->update_state();
+    HandleFor(source, [source] { source->update_state(); });
   }
 }
 

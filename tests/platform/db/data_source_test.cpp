@@ -84,6 +84,27 @@ TEST_F(DataSourceTest, FreeingTheSourceReleasesLinksAndDataSet) {
   ds->Close();  // must not reach the freed source
 }
 
+// A source freed by its own handler while its data set opens or closes ends
+// only its own telling: the data set opens or closes, and its other sources
+// are told.
+TEST_F(DataSourceTest, ASourceFreedByItsOwnHandlerLeavesTheDataSetsOpeningOrClosing) {
+  auto* other = new TDataSource(owner.get());
+  other->SetDataSet(ds);
+  source->SetDataSet(ds);
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "Open" : "Close");
+    if (!open) {
+      source = new TDataSource(owner.get());
+      source->SetDataSet(ds);
+    }
+    TDataSource* doomed = source;
+    source->OnStateChange = [doomed](TObject*) { delete doomed; };
+    EXPECT_NO_THROW(open ? ds->Open() : ds->Close());
+    EXPECT_EQ(ds->Active(), open);
+    EXPECT_EQ(other->State(), open ? dsBrowse : dsInactive);
+  }
+}
+
 TEST_F(DataSourceTest, DataSetIsAPublishedReference) {
   const TPropInfo* prop = GetPropInfo(source, "DataSet");
   ASSERT_NE(prop, nullptr);
