@@ -318,7 +318,7 @@ void TZervaView::SortByFact(TViewFact* fact, TDimAxis axis, unsigned section) {
   // close or reopen this view, or free the fact: the sort then ends there.
   TServedOperation op;
   op.serve(this, ERR_V_INACTIVE);
-  op.serve(fact, ERR_V_INACTIVE);
+  op.serve(fact, ERR_FLD_UNBOUND);
   const TGoingFlag self(this);
   ActionWorking working(this, OnActionWait, wat_Sort);
   check_active_state(true, true);

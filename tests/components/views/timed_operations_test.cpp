@@ -182,6 +182,23 @@ TEST_F(TimedOperationsTest, AnObserverThatChangesTheSliceAtAStartEndsNothingElse
   }
 }
 
+// An observer that frees the fact a sort is by when told that the sort
+// starts ends the sort with the error of a fact that went (40, not that of
+// an inactive view); the view stands, active.
+TEST_F(TimedOperationsTest, AnObserverThatFreesTheFactASortIsByEndsTheSort) {
+  view->set_active(true);
+  acting_on = swe_SortView;
+  TViewFact* sorted_by = d;
+  act = [&] {
+    sorted_by->Free();
+    d = nullptr;
+  };
+  EXPECT_EQ(error_of([&] { view->SortByFact(sorted_by, da_vertical, 0); }), 40);
+  EXPECT_FALSE(act) << "the observer was not told of the start";
+  EXPECT_TRUE(view->get_active());
+  EXPECT_EQ(view->get_facts()->Find("D", false), nullptr);
+}
+
 // An observer that closes the cube when told that a slice is being built
 // fails the activation: neither the slice nor its view stands over the
 // closed cube.

@@ -157,7 +157,11 @@ TZervaView* grid_view(Scene& s) {
   TZervaView* view = s.alive(s.grid) ? s.grid->get_view() : nullptr;
   return view && s.alive(view) ? view : nullptr;
 }
-std::vector<const TObject*> on_grid_view(Scene& s) { return {grid_view(s)}; }
+// The grid's view and its fact S, which a sort of it is by.
+std::vector<const TObject*> on_grid_view_fact_s(Scene& s) {
+  TZervaView* view = grid_view(s);
+  return {view, view ? view->get_facts()->Find("S", false) : nullptr};
+}
 
 // Dimension A of the cube (with the cube), of the slice (with the slice)
 // and of the grid's view (with the view): what an operation on it serves.
@@ -247,7 +251,7 @@ const std::vector<Action>& Actions() {
       call("map_dimension", on_cube_dim,
            [](Scene& s) { s.cube->get_dims()->Find("A", true)->set_mapping_type(dmt_user); },
            [](Scene& s) { s.cube->get_dims()->Find("A", true)->set_mapping_type(dmt_none); }),
-      call("sort_grid_view", on_grid_view,
+      call("sort_grid_view", on_grid_view_fact_s,
            [](Scene& s) { s.grid->get_view()->SortByFact(fact_s(s.grid->get_view()), da_vertical, 0); }),
       call("sort_view", on(&Scene::view), [](Scene& s) { s.view->SortByFact(fact_s(s.view), da_vertical, 0); }),
       call("filter_apply", on(&Scene::slice), filter_apply),
