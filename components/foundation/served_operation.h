@@ -64,9 +64,26 @@ class TServedOperation : public TCallOutCheckpoint {
   // component's code calling another's: call_out.cpp's boundaries).
   template <class Body>
   static void Handle(const TObject* component, Body&& body) {
+    handle(component, nullptr, nullptr, std::forward<Body>(body));
+  }
+  // As Handle, and body also stops once component, active now, is closed
+  // or opened again: code that reads what its activation made. Answers
+  // whether body ran to its end. T has activation() (0 while inactive).
+  template <class T, class Body>
+  static bool HandleInActivation(const T* component, Body&& body) {
+    return handle(
+        component, component,
+        [](const void* o) -> unsigned long { return static_cast<const T*>(o)->activation(); },
+        std::forward<Body>(body));
+  }
+
+ private:
+  template <class Body>
+  static bool handle(const TObject* component, const void* object, TServedSet::TActivation activation,
+                     Body&& body) {
     bool ended = false;
     {
-      THandling handling(component);
+      THandling handling(component, object, activation);
       try {
         std::forward<Body>(body)();
       } catch (const THandling::TEnded& e) {
@@ -76,20 +93,30 @@ class TServedOperation : public TCallOutCheckpoint {
     }
     // The code that told the component may have lost what it serves.
     if (ended) TCallOutCheckpoint::AskCode();
+    return !ended;
   }
 
- private:
   class THandling : public TCallOutCheckpoint {
    public:
     struct TEnded {
       const THandling* handling;
     };
-    explicit THandling(const TObject* component) : TCallOutCheckpoint(kBoundary), component_(component) {}
-    bool broken() const override { return component_.going(); }
+    THandling(const TObject* component, const void* object, TServedSet::TActivation activation)
+        : TCallOutCheckpoint(kBoundary),
+          component_(component),
+          object_(object),
+          activation_(activation),
+          found_(activation ? activation(object) : 0) {}
+    bool broken() const override {
+      return component_.going() || (activation_ && activation_(object_) != found_);
+    }
     [[noreturn]] void raise() const override { throw TEnded{this}; }
 
    private:
     TGoingFlag component_;
+    const void* object_;
+    TServedSet::TActivation activation_;
+    unsigned long found_;
   };
 
   TServedSet set_;
