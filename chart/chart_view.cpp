@@ -248,7 +248,12 @@ void TChartView::rebuild_chart() {
   if (TZervaSlice* slice = get_slice(); slice && !slice->is_loaded()) return;
   // A build that the application's code stopped starts again over the view
   // as that code left it (a few times: that code may do so at every call).
-  for (int attempt = 0; attempt < kBuildAttempts && !build_chart(); ++attempt) {
+  const THeld<TChartView> self(this);
+  for (int attempt = 0; attempt < kBuildAttempts; ++attempt) {
+    const bool built = build_chart();
+    // What the end of its wait freed ends the code here.
+    TInDestructor::TakeEnding();
+    if (built || !self) return;
   }
 }
 

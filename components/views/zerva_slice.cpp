@@ -404,6 +404,7 @@ bool TZervaSlice::update_permutation() {
       }
     }
   }
+  TInDestructor::TakeEnding();
   if (result && !self.going()) chain().notify(0x100);
   return result;
 }

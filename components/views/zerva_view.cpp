@@ -302,11 +302,14 @@ void TZervaView::update_dim_flags(bool notify) {
 
 void TZervaView::update_maxlevel() {
   if (!holder_) return;
-  ActionWorking working(this, OnActionWait, wat_Collapse);
-  ChainBracket bracket(chain());
-  chain().notify(0x100);
-  axes_[1]->update_maxlevel();
-  axes_[0]->update_maxlevel();
+  {
+    ActionWorking working(this, OnActionWait, wat_Collapse);
+    ChainBracket bracket(chain());
+    chain().notify(0x100);
+    axes_[1]->update_maxlevel();
+    axes_[0]->update_maxlevel();
+  }
+  TInDestructor::TakeEnding();
 }
 
 // ---- sorting ----
