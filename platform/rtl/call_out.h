@@ -337,9 +337,11 @@ class TCallOutCheckpoint {
   // Asks the checkpoints at depth.
   static void AskAt(int depth);
   // In a destructor: asks only the handlings opened inside it at depth (a
-  // component's handling of a change, TServedOperation::Handle), whose
-  // endings their own handling takes, so that code run by the destructor
-  // reads nothing of what went and nothing leaves the destructor.
+  // component's handling of a change, TServedOperation::Handle; an
+  // object's handling of a call made inside it, such as a window procedure
+  // run by Perform), whose endings their own handling takes, so that code
+  // run by the destructor reads nothing of what went and nothing leaves the
+  // destructor.
   static void AskHandlingsInDestructor(int depth);
   // Ends the code at depth that can go no further (from: a broken
   // checkpoint's, else the innermost code there) where the innermost
