@@ -397,6 +397,7 @@ void TInDestructor::AskAround() noexcept {
 
 void TInDestructor::take_ending() {
   const call_out_state& s = g_call_outs;
+  if (!s.pending) return TCallOutCheckpoint::AskHandlingsInDestructor(s.depth);
   if (!can_take() || pending->depth != s.depth || pending->quiet != s.quiet) return;
   if (pending->activation != activation_of(s.depth)) {
     drop_pending();

@@ -173,9 +173,13 @@ class TInDestructor {
     return true;
   }
   // Raises the ending the code running now has to take, if any (a point
-  // where it can: not in a destructor, no error on its way).
+  // where it can: not in a destructor, no error on its way). Inside an
+  // outer destructor, what an inner one left unasked ends the handlings
+  // opened inside the outer one (AskHandlingsInDestructor), whose own
+  // handling takes that ending.
   static void TakeEnding() {
-    if (g_call_outs.pending) [[unlikely]] take_ending();
+    if (g_call_outs.pending || (g_call_outs.unasked && g_call_outs.destructors > 0)) [[unlikely]]
+      take_ending();
   }
 
  private:
