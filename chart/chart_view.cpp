@@ -338,11 +338,12 @@ void TChartView::init_axis_caption(TViewDim* dim) {
 
 void TChartView::build_facts_series() {
   TChartFacts* facts = get_facts();
-  TOLAPFields::Updating bracket(facts);
-  for (int i = 0; i < facts->Count(); ++i) {
-    TChartFact* fact = facts->Items(i);
-    if (!fact->get_series() && fact->get_visible()) fact->set_series(get_series_copy(src_series_));
-  }
+  FieldsUpdate(facts, [&] {
+    for (int i = 0; i < facts->Count(); ++i) {
+      TChartFact* fact = facts->Items(i);
+      if (!fact->get_series() && fact->get_visible()) fact->set_series(get_series_copy(src_series_));
+    }
+  });
 }
 
 void TChartView::init_facts_series(std::vector<TChartFact*>& list) {

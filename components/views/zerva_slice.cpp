@@ -655,6 +655,7 @@ void TZervaSlice::do_on_loaded() {
     TOLAPFields::Updating bracket(dims_.get());
     dims_->on_changed(0x20000);
   }
+  TInDestructor::TakeEnding();
   chain().notify(0x20000);
 }
 
@@ -699,5 +700,6 @@ bool CreateDimsFromCube(TZervaSlice* slice, unsigned long flags, TDimAxis axis) 
     }
     changes = dims->pending_bits() & ~0x40000000u;
   }
+  TInDestructor::TakeEnding();
   return changes != 0;
 }
