@@ -1,14 +1,15 @@
 // The library's scope guards whose closing calls the application's code (a
-// chain's bracket delivering, an update bracket closing, a long
-// operation's wait ending): when that code frees what the operation around
-// serves, no ending leaves the guard, and nothing else of its scope is
-// destroyed by an error; the operation takes its ending right after the
-// guard closed.
+// chain's bracket delivering, an update bracket or a collection's bracket
+// closing, a long operation's wait ending): when that code frees what the
+// operation around serves, no ending leaves the guard, and nothing else of
+// its scope is destroyed by an error; the operation takes its ending right
+// after the guard closed.
 #include <gtest/gtest.h>
 
 #include <exception>
 #include <functional>
 
+#include "components/cube/olap_fields.h"
 #include "components/foundation/action_working.h"
 #include "components/foundation/notify_chain.h"
 #include "components/foundation/updating.h"
@@ -45,7 +46,8 @@ const GuardCase kGuards[] = {
     {"ChainBracket",
      [](bool& unwinding, TComponent* sender, const std::function<void()>& on_close) {
        notify_chain_t chain(sender);
-       notify_listener_t listener(notify_listener_t::TChangeEvent([&](TObject*, unsigned) { on_close(); }));
+       notify_listener_t listener(
+           notify_listener_t::TChangeEvent([&](TObject*, unsigned) { on_close(); }));
        chain.add(listener);
        const Witness witness{unwinding};
        const ChainBracket bracket(chain);
@@ -64,6 +66,16 @@ const GuardCase kGuards[] = {
        });
        const Witness witness{unwinding};
        const ActionWorking working(sender, handler, wat_Open);
+     }},
+    {"FieldsUpdating",
+     [](bool& unwinding, TComponent*, const std::function<void()>& on_close) {
+       TOLAPFields fields(nullptr, TOLAPFieldItem::StaticClass(), "",
+                          TFieldsChangeEvent([&](TObject*, unsigned, bool before) {
+                            if (!before) on_close();
+                          }));
+       const Witness witness{unwinding};
+       const TOLAPFields::Updating bracket(&fields);
+       fields.add(nullptr);
      }},
 };
 
@@ -104,6 +116,8 @@ TEST_P(GuardEnding, NothingEndsWhenWhatTheOperationServesStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Guards, GuardEnding, ::testing::ValuesIn(kGuards),
-                         [](const ::testing::TestParamInfo<GuardCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<GuardCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace
