@@ -4,6 +4,7 @@
 
 #include "chart/zerva_chart.h"
 #include "components/foundation/action_working.h"
+#include "components/foundation/served_operation.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"
@@ -38,6 +39,10 @@ namespace {
 bool geometric(TChartAxisSource s) { return s == ca_vertical || s == ca_horizontal; }
 
 TChartAxisSource other_geometric(TChartAxisSource s) { return s == ca_vertical ? ca_horizontal : ca_vertical; }
+
+// How often a rebuild starts again when the application's code it calls
+// closes or reopens the view.
+constexpr int kBuildAttempts = 4;
 
 // Keeps the rebuild counter of view raised for a scope, also when a step
 // fails, unless code called meanwhile freed the view.
@@ -241,7 +246,18 @@ int TChartView::series_count() {
 void TChartView::rebuild_chart() {
   if (updating_ != 0 || IsComponentLoading(this) || !Owner()) return;
   if (TZervaSlice* slice = get_slice(); slice && !slice->is_loaded()) return;
+  // A build that the application's code stopped starts again over the view
+  // as that code left it (a few times: that code may do so at every call).
+  const THeld<TChartView> self(this);
+  for (int attempt = 0; attempt < kBuildAttempts; ++attempt) {
+    const bool built = build_chart();
+    // What the end of its wait freed ends the code here.
+    TInDestructor::TakeEnding();
+    if (built || !self) return;
+  }
+}
 
+bool TChartView::build_chart() {
   ActionWorking wait(this, OnActionWait, wat_Chart, false);
   CounterGuard counting(this, updating_);
 
@@ -251,10 +267,10 @@ void TChartView::rebuild_chart() {
   // The wait's handler, and the series going, may free this view.
   const TGoingFlag self(this);
   if (get_active() && series_count() != 0 && (widths[0] != 0 || widths[1] != 0)) wait.start();
-  if (self.going()) return;
+  if (self.going()) return true;
 
   drop_created_series();
-  if (self.going()) return;
+  if (self.going()) return true;
   if (src_series_) src_series_->Clear();
   get_facts()->ClearValues();
 
@@ -263,11 +279,19 @@ void TChartView::rebuild_chart() {
   TViewDim* category_dim = widths[category_axis] != 0 ? get_dims()->GetDim(category_axis, 0) : nullptr;
   init_axis_caption(category_dim);
 
-  if (!was_active || series_count() == 0 || !category_dim) return;
+  if (!was_active || series_count() == 0 || !category_dim) return true;
 
   wait.start();
   set_active(true);
   check_series_chart(true);
+  // The application's code that the build calls (a member's mapping, the
+  // series' events) may close or reopen this view: the build stops there,
+  // reading nothing of the engine that went.
+  return HandleInActivation(this, [&] { build_series(category_dim, widths); }) ||
+         self.going();
+}
+
+void TChartView::build_series(TViewDim* category_dim, const int (&widths)[2]) {
   if (!src_series_) {
     src_series_ = create_default_series();
     src_series_->Clear();
@@ -314,11 +338,12 @@ void TChartView::init_axis_caption(TViewDim* dim) {
 
 void TChartView::build_facts_series() {
   TChartFacts* facts = get_facts();
-  TOLAPFields::Updating bracket(facts);
-  for (int i = 0; i < facts->Count(); ++i) {
-    TChartFact* fact = facts->Items(i);
-    if (!fact->get_series() && fact->get_visible()) fact->set_series(get_series_copy(src_series_));
-  }
+  FieldsUpdate(facts, [&] {
+    for (int i = 0; i < facts->Count(); ++i) {
+      TChartFact* fact = facts->Items(i);
+      if (!fact->get_series() && fact->get_visible()) fact->set_series(get_series_copy(src_series_));
+    }
+  });
 }
 
 void TChartView::init_facts_series(std::vector<TChartFact*>& list) {

@@ -124,6 +124,11 @@ class TChartView : public TZervaView {
   friend class TLoadingChartData;
   // The listener on the view's own chain.
   void on_view_change(TObject* sender, unsigned flags);
+  // One build; false when the application's code it called closed or
+  // reopened the view meanwhile (the view stands).
+  bool build_chart();
+  // The series and their points, over the view active as it is now.
+  void build_series(TViewDim* category_dim, const int (&widths)[2]);
   void init_axis_caption(TViewDim* dim);
   void build_dim_series(TViewDim* dim, std::vector<TChartSeries*>& list);
   void build_facts_series();

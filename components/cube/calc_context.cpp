@@ -48,10 +48,11 @@ TCalcConstants::TCalcConstants(TZervaCube* cube, const TFieldsChangeEvent& callb
 
 TCalcConstant* TCalcConstants::Add(const AnsiString& name, double value) {
   check_constant_value(value);
-  Updating bracket(this);
-  TCalcConstant* item = add(&name);
-  item->set_value(value);
-  return item;
+  return FieldsUpdate(this, [&] {
+    TCalcConstant* item = add(&name);
+    item->set_value(value);
+    return item;
+  });
 }
 
 TCalcFunctions::TCalcFunctions(TZervaCube* cube, const TFieldsChangeEvent& callback)

@@ -275,29 +275,30 @@ void TCalcContext::load_obsolete(TStrings* given) {
     const TVarRec args[] = {version};
     throw EOLAPCubeRead(ERR_MICRO_CONTEXTVER, args, 0);
   }
-  TOLAPFields::Updating bracket(functions_.get());
-  constants_->Clear();
-  functions_->Clear();
-  if (const int section = find_section("[CONSTANTS]"); section >= 0) {
-    for (int i = section + 1; i < count && !is_section(i); ++i) {
-      const AnsiString line = line_at(i);
-      const size_t eq = line.find('=');
-      const AnsiString name = eq == AnsiString::npos ? line : Trim(line.substr(0, eq));
-      const AnsiString value = eq == AnsiString::npos ? AnsiString() : Trim(line.substr(eq + 1));
-      constants_->Add(name, text_number(value));
+  FieldsUpdate(functions_.get(), [&] {
+    constants_->Clear();
+    functions_->Clear();
+    if (const int section = find_section("[CONSTANTS]"); section >= 0) {
+      for (int i = section + 1; i < count && !is_section(i); ++i) {
+        const AnsiString line = line_at(i);
+        const size_t eq = line.find('=');
+        const AnsiString name = eq == AnsiString::npos ? line : Trim(line.substr(0, eq));
+        const AnsiString value = eq == AnsiString::npos ? AnsiString() : Trim(line.substr(eq + 1));
+        constants_->Add(name, text_number(value));
+      }
     }
-  }
-  if (const int section = find_section("[FUNCTIONS]"); section >= 0) {
-    for (int i = section + 1; i < count && !is_section(i); ++i) {
-      // Saved, the context is in the current form: a line that would read
-      // back there as a comment, a constant or a continued line is no
-      // function that can be kept.
-      const AnsiString line = line_at(i);
-      AnsiString name;
-      AnsiString value;
-      if (is_comment(line) || match_constant(line, name, value) || (!line.empty() && line.back() == '\\'))
-        refuse_line(i, line);
-      functions_->Add(line);
+    if (const int section = find_section("[FUNCTIONS]"); section >= 0) {
+      for (int i = section + 1; i < count && !is_section(i); ++i) {
+        // Saved, the context is in the current form: a line that would read
+        // back there as a comment, a constant or a continued line is no
+        // function that can be kept.
+        const AnsiString line = line_at(i);
+        AnsiString name;
+        AnsiString value;
+        if (is_comment(line) || match_constant(line, name, value) || (!line.empty() && line.back() == '\\'))
+          refuse_line(i, line);
+        functions_->Add(line);
+      }
     }
-  }
+  });
 }

@@ -28,32 +28,35 @@ bool CreateFieldsFromDS(TZervaCube* cube, unsigned long flags) {
   if (answer == idCancelRecreate) return false;
   const bool recreate = answer == idRecreate;
 
-  TOLAPFields::Updating dims_bracket(dims);
-  TOLAPFields::Updating facts_bracket(facts);
-  if (recreate) {
-    dims->Clear();
-    facts->Clear();
-  }
-  auto known = [&](const AnsiString& name) { return dims->Find(name) || facts->Find(name); };
-  for (int i = 0; i < names->Count(); ++i) {
-    const AnsiString name = names->Strings(i);
-    const TFieldDef* def = dataset->FieldDefs()->Find(name);
-    const TFieldType type = def ? def->DataType() : ftUnknown;
-    const int category = FieldCategory(OlapFieldType(type, false));
-    if (category == fc_Numeric) {
-      if (!(flags & cfd_NoFacts) && (recreate || !known(name))) facts->Add(name, dsa_SUM);
-      continue;
-    }
-    if (flags & cfd_NoDims) continue;
-    if (recreate || !known(name)) dims->Add(name, OlapFieldType(type, true));
-    if (!(flags & cfd_DateSplits) || (category != fc_Date && category != fc_DateTime)) continue;
-    for (int m = mt_y_split; m <= mt_d_split; ++m) {
-      const auto modifier = static_cast<TDimModifier>(m);
-      if (!recreate && dims->Find(name, modifier, false)) continue;
-      const TVarRec args[] = {AnsiString(GetDimModifierName(modifier)), name};
-      TCubeDim* dim = dims->Add(Format("%s_%s", args, 1), oft_Smallint, name, modifier);
-      dim->set_format(GetDimModifierFormat(modifier));
-    }
-  }
-  return ((dims->pending_bits() | facts->pending_bits()) & ~fcc_Bracket) != 0;
+  // The facts' bracket closes inside the dimensions'.
+  return FieldsUpdate(dims, [&] {
+    return FieldsUpdate(facts, [&] {
+      if (recreate) {
+        dims->Clear();
+        facts->Clear();
+      }
+      auto known = [&](const AnsiString& name) { return dims->Find(name) || facts->Find(name); };
+      for (int i = 0; i < names->Count(); ++i) {
+        const AnsiString name = names->Strings(i);
+        const TFieldDef* def = dataset->FieldDefs()->Find(name);
+        const TFieldType type = def ? def->DataType() : ftUnknown;
+        const int category = FieldCategory(OlapFieldType(type, false));
+        if (category == fc_Numeric) {
+          if (!(flags & cfd_NoFacts) && (recreate || !known(name))) facts->Add(name, dsa_SUM);
+          continue;
+        }
+        if (flags & cfd_NoDims) continue;
+        if (recreate || !known(name)) dims->Add(name, OlapFieldType(type, true));
+        if (!(flags & cfd_DateSplits) || (category != fc_Date && category != fc_DateTime)) continue;
+        for (int m = mt_y_split; m <= mt_d_split; ++m) {
+          const auto modifier = static_cast<TDimModifier>(m);
+          if (!recreate && dims->Find(name, modifier, false)) continue;
+          const TVarRec args[] = {AnsiString(GetDimModifierName(modifier)), name};
+          TCubeDim* dim = dims->Add(Format("%s_%s", args, 1), oft_Smallint, name, modifier);
+          dim->set_format(GetDimModifierFormat(modifier));
+        }
+      }
+      return ((dims->pending_bits() | facts->pending_bits()) & ~fcc_Bracket) != 0;
+    });
+  });
 }

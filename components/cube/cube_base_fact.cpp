@@ -49,9 +49,10 @@ void TCubeBaseFact::SetIndex(int index) {
   TOLAPFields* owner = fields();
   if (!owner || index == Index()) return;
   owner->changing(kMoved);
-  TOLAPFields::Updating bracket(owner);
-  TFactField::SetIndex(index);
-  owner->on_changed(kMoved);
+  FieldsUpdate(owner, [&] {
+    TFactField::SetIndex(index);
+    owner->on_changed(kMoved);
+  });
 }
 
 void TCubeBaseFact::assign(TPersistent* source) {
@@ -68,10 +69,11 @@ void TCubeBaseFacts::serve_site(TServedOperation& op) const {
 }
 
 TCubeBaseFact* TCubeBaseFacts::Add(const AnsiString& name, TDatasetAggrID aggregator) {
-  Updating bracket(this);
-  TCubeBaseFact* fact = add(&name);
-  fact->set_source_aggregator(aggregator);
-  return fact;
+  return FieldsUpdate(this, [&] {
+    TCubeBaseFact* fact = add(&name);
+    fact->set_source_aggregator(aggregator);
+    return fact;
+  });
 }
 
 TCubeBaseFact* TCubeBaseFacts::get_count_fact() const {

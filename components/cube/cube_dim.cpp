@@ -235,34 +235,37 @@ void TCubeDims::serve_site(TServedOperation& op) const {
 }
 
 TCubeDim* TCubeDims::Add(const AnsiString& name, TOLAPFieldType type) {
-  Updating bracket(this);
-  TCubeDim* dim = add(&name);
-  dim->set_field_type(type);
-  return dim;
+  return FieldsUpdate(this, [&] {
+    TCubeDim* dim = add(&name);
+    dim->set_field_type(type);
+    return dim;
+  });
 }
 
 TCubeDim* TCubeDims::Add(const AnsiString& name, TOLAPFieldType type, const AnsiString& source,
                          TDimModifier modifier) {
-  Updating bracket(this, modifier != mt_none);
-  TCubeDim* dim = Add(name, type);
-  dim->set_sourcename(source);
-  dim->set_modifier(modifier);
-  dim->set_format(DefaultModifierFormat(modifier));
-  if (!IsComponentLoading(get_owner_component())) {
-    TCubeSite* cube = dynamic_cast<TCubeSite*>(GetOwner());
-    if (cube && cube->get_active()) {
-      set_pending_bits(fcc_Bracket);
-      try {
-        cube->update_virtual_dims();
-      } catch (...) {
-        // A dimension the cube cannot build does not stay behind, unbuilt,
-        // to fail the slices and every later virtual dimension.
-        dim->Free();
-        throw;
-      }
-    }
-  }
-  return dim;
+  return FieldsUpdate(
+      this,
+      [&] {
+        TCubeDim* dim = Add(name, type);
+        dim->set_sourcename(source);
+        dim->set_modifier(modifier);
+        dim->set_format(DefaultModifierFormat(modifier));
+        if (IsComponentLoading(get_owner_component())) return dim;
+        TCubeSite* cube = dynamic_cast<TCubeSite*>(GetOwner());
+        if (!cube || !cube->get_active()) return dim;
+        set_pending_bits(fcc_Bracket);
+        try {
+          cube->update_virtual_dims();
+        } catch (...) {
+          // A dimension the cube cannot build does not stay behind, unbuilt,
+          // to fail the slices and every later virtual dimension.
+          dim->Free();
+          throw;
+        }
+        return dim;
+      },
+      modifier != mt_none);
 }
 
 TCubeDim* TCubeDims::Find(const AnsiString& source, TDimModifier modifier, bool raise) const {

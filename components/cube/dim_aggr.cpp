@@ -29,10 +29,11 @@ void TDimAggr::DefineProperties(TFiler* filer) {
 }
 
 TDimAggr* TDimAggrs::Add(const AnsiString& name, TFactAggrID aggregator) {
-  Updating bracket(this);
-  TDimAggr* item = add(&name);
-  item->set_aggregator(aggregator);
-  return item;
+  return FieldsUpdate(this, [&] {
+    TDimAggr* item = add(&name);
+    item->set_aggregator(aggregator);
+    return item;
+  });
 }
 
 TDimAggrs::TDimAggrs(TCollectionItem* fact)

@@ -110,8 +110,7 @@ void TOLAPFieldItem::Assign(TPersistent* source) {
   if (source == this) return;
   TOLAPFields* owner = fields();
   if (owner) owner->changing(fcc_Rename);
-  TOLAPFields::Updating bracket(owner);
-  assign(source);
+  FieldsUpdate(owner, [&] { assign(source); });
 }
 
 void TOLAPFieldItem::assign(TPersistent* source) {
@@ -164,22 +163,25 @@ TOLAPFieldItem* TOLAPFields::add(const AnsiString* name) {
   changing(fcc_Join);
   const bool outer = in_bracket();
   const unsigned outer_bits = pending_;
-  Updating bracket(this, true);
-  auto* item = static_cast<TOLAPFieldItem*>(TCollection::Add());
-  if (name) {
-    // The callback told of the name may free the item, or these fields.
-    const TGoingFlag fields_going(this);
-    const TGoingFlag item_going(item);
-    try {
-      item->set_name(*name);
-    } catch (...) {
-      if (!item_going.going()) item->Free();
-      // Nothing changed: the bracket reports nothing of this attempt.
-      if (!fields_going.going()) pending_ = outer ? outer_bits : fcc_Bracket;
-      throw;
-    }
-  }
-  return item;
+  return FieldsUpdate(
+      this,
+      [&] {
+        auto* item = static_cast<TOLAPFieldItem*>(TCollection::Add());
+        if (!name) return item;
+        // The callback told of the name may free the item, or these fields.
+        const TGoingFlag fields_going(this);
+        const TGoingFlag item_going(item);
+        try {
+          item->set_name(*name);
+        } catch (...) {
+          if (!item_going.going()) item->Free();
+          // Nothing changed: the bracket reports nothing of this attempt.
+          if (!fields_going.going()) pending_ = outer ? outer_bits : fcc_Bracket;
+          throw;
+        }
+        return item;
+      },
+      true);
 }
 
 int TOLAPFields::IndexOf(const TOLAPFieldItem* item) const {
@@ -188,8 +190,7 @@ int TOLAPFields::IndexOf(const TOLAPFieldItem* item) const {
 
 void TOLAPFields::Clear() {
   changing(fcc_Clear);
-  Updating bracket(this, true);
-  do_clear();
+  FieldsUpdate(this, [this] { do_clear(); }, true);
 }
 
 void TOLAPFields::do_clear() { TCollection::Clear(); }
@@ -197,8 +198,7 @@ void TOLAPFields::do_clear() { TCollection::Clear(); }
 void TOLAPFields::Assign(TPersistent* source) {
   if (source == this) return;
   changing(fcc_All);
-  Updating bracket(this);
-  assign(source);
+  FieldsUpdate(this, [&] { assign(source); });
 }
 
 void TOLAPFields::assign(TPersistent* source) {
@@ -209,8 +209,7 @@ void TOLAPFields::assign(TPersistent* source) {
 }
 
 void TOLAPFields::set_item(int index, TOLAPFieldItem* item) {
-  Updating bracket(this);
-  Items(index)->Assign(item);
+  FieldsUpdate(this, [&] { Items(index)->Assign(item); });
 }
 
 void TOLAPFields::GetFieldNames(TStrings* list) const {
@@ -331,6 +330,7 @@ TOLAPFields::Updating::Updating(TOLAPFields* fields, bool silent)
 
 TOLAPFields::Updating::~Updating() noexcept(false) {
   if (!fields_ || (going_.going() && !was_going_)) return;
+  const TInDestructor in_destructor;
   if (silent_) --fields_->silent_;
   if (std::uncaught_exceptions() == in_flight_) {
     fields_->EndUpdate();

@@ -27,6 +27,7 @@
 
 #include <map>
 #include <memory>
+#include <type_traits>
 
 #include "components/foundation/wref_objects.h"
 #include "components/foundation/zerva_base_collection.h"
@@ -193,7 +194,10 @@ class TOLAPFields : public TWRefOwnedCollection {
   void set_pending_bits(unsigned bits) { pending_ = bits; }
 
   // An update bracket, and with silent also a silent section, for a scope.
-  // A collection freed while it is open closes nothing.
+  // A collection freed while it is open closes nothing. The closing tells
+  // of the change as a destructor does: what the code it runs frees ends
+  // nothing there; the code around takes that ending right after the
+  // bracket closed (FieldsUpdate, or a checkpoint of its closing).
   class Updating {
    public:
     explicit Updating(TOLAPFields* fields, bool silent = false);
@@ -230,6 +234,27 @@ class TOLAPFields : public TWRefOwnedCollection {
   int silent_ = 0;
   bool sorted_ = false;
 };
+
+// Runs body inside an update bracket of fields (silent: a silent section
+// too) and answers what body answers; what the code the bracket's closing
+// runs freed ends the caller right after the bracket closed.
+template <class Body>
+auto FieldsUpdate(TOLAPFields* fields, Body&& body, bool silent = false) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+    {
+      const TOLAPFields::Updating bracket(fields, silent);
+      body();
+    }
+    TInDestructor::TakeEnding();
+  } else {
+    auto result = [&] {
+      const TOLAPFields::Updating bracket(fields, silent);
+      return body();
+    }();
+    TInDestructor::TakeEnding();
+    return result;
+  }
+}
 
 // EOLAPFieldError 40, "The field or collection is not bound to any site."
 [[noreturn]] void RaiseUnboundField();

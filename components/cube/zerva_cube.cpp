@@ -102,7 +102,8 @@ class ostream_stream : public TStream {
 };
 
 // A wait notification of the cube for a scope. A cube freed meanwhile
-// closed its notifications as it went.
+// closed its notifications as it went. The end is told as a destructor
+// does: the operation around it takes its ending as it closes.
 class cube_wait {
  public:
   cube_wait(TZervaCube* cube, TWaitActionType type, bool open)
@@ -112,7 +113,9 @@ class cube_wait {
   cube_wait(const cube_wait&) = delete;
   cube_wait& operator=(const cube_wait&) = delete;
   ~cube_wait() noexcept(false) {
-    if (open_ && !self_.going()) cube_->do_action_wait(cube_, type_, false);
+    if (!open_ || self_.going()) return;
+    const TInDestructor in_destructor;
+    cube_->do_action_wait(cube_, type_, false);
   }
 
  private:
@@ -365,8 +368,8 @@ void TZervaCube::do_action_wait(TObject* sender, TWaitActionType type, bool star
     top->below = std::move(waits_);
     waits_ = std::move(top);
   } else if (waits_) {
-    // The handler told of the end may free this cube, and its error (or the
-    // one that ends the operation then) passes on.
+    // The handler told of the end may free this cube; its error passes on,
+    // and the operation's ending is taken by the code around the wait.
     CubeActionWorking* top = waits_.release();
     waits_ = std::move(top->below);
     delete top;

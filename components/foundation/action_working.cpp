@@ -19,6 +19,7 @@ ActionWorking::ActionWorking(TObject* sender, const TActionWaitEvent& handler, T
 }
 
 ActionWorking::~ActionWorking() noexcept(false) {
+  const TInDestructor in_destructor;
   if (std::uncaught_exceptions() == 0) {
     stop();
     return;

@@ -3,7 +3,11 @@
 // the operation starts and (sender, type, false) when the scope ends; without
 // a handler the default one shows the hourglass cursor on Screen while any
 // wait is open (nested waits are counted process-wide). With a null sender
-// nothing is signalled. Exceptions of the handler propagate. Main thread only.
+// nothing is signalled. Exceptions of the handler propagate. The end told
+// as the scope ends is told as a destructor does: what the handler frees
+// ends nothing there, and the code around takes that ending right after
+// (TInDestructor::TakeEnding, or a checkpoint of its closing). Main thread
+// only.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,10 @@
 // Update brackets as scope objects: TUpdating<T> calls T's BeginUpdate on
 // construction and its EndUpdate on destruction (an exception of EndUpdate
 // propagates), unless the target, an object of the model, was freed
-// meanwhile by code the scope called. TCountedLock is a counter used as a re-entrancy lock: code
+// meanwhile by code the scope called. The closing runs as a destructor
+// does: what the code it calls frees ends nothing there, and the code
+// around takes that ending right after the scope (TInDestructor::TakeEnding).
+// TCountedLock is a counter used as a re-entrancy lock: code
 // that must not run re-entrantly returns early while it is above 0.
 #pragma once
 
@@ -19,7 +22,9 @@ class TStartStop {
   TStartStop(const TStartStop&) = delete;
   TStartStop& operator=(const TStartStop&) = delete;
   ~TStartStop() noexcept(false) {
-    if (target_ && !target_flag_.destroyed()) target_->EndUpdate();
+    if (!target_ || target_flag_.destroyed()) return;
+    const TInDestructor in_destructor;
+    target_->EndUpdate();
   }
 
  private:

@@ -12,8 +12,11 @@ void TWRefOwnedCollection::EndUpdate() {
 
 void TZervaBaseCollection::Assign(TPersistent* source) {
   if (source == this) return;
-  TUpdating<TZervaBaseCollection> bracket(this);
-  assign(source);
+  {
+    TUpdating<TZervaBaseCollection> bracket(this);
+    assign(source);
+  }
+  TInDestructor::TakeEnding();
 }
 
 void TZervaBaseCollection::BeginUpdate() {

@@ -2,7 +2,10 @@
 // collected bits are delivered when it closes; while an error unwinds, a
 // client that fails at that delivery cannot end the process. Code the
 // bracket's scope calls may free the chain's sender, and its chain with it:
-// the bracket then closes nothing.
+// the bracket then closes nothing. The delivery runs as a destructor does:
+// what the clients free ends nothing there, and the code around takes that
+// ending right after the bracket closed (TInDestructor::TakeEnding, or a
+// checkpoint of its closing).
 #pragma once
 
 #include <exception>
@@ -17,6 +20,7 @@ class ChainBracket {
   ChainBracket& operator=(const ChainBracket&) = delete;
   ~ChainBracket() noexcept(false) {
     if (sender_.destroyed()) return;
+    const TInDestructor in_destructor;
     if (std::uncaught_exceptions() == in_flight_) {
       chain_.EndUpdate();
       return;

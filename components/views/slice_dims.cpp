@@ -117,10 +117,14 @@ bool TSliceDim::MoveTo(TDimAxis axis, int position) {
 void TSliceDim::set_index(int index) {
   TSliceDims* d = dims();
   if (!d) return;
-  TOLAPFields::Updating section(d, true);
-  d->reset_axis_sizes();
-  TCollectionItem::SetIndex(index);
-  d->reset_axis_sizes();
+  FieldsUpdate(
+      d,
+      [&] {
+        d->reset_axis_sizes();
+        TCollectionItem::SetIndex(index);
+        d->reset_axis_sizes();
+      },
+      true);
 }
 
 void TSliceDim::SetIndex(int value) {
@@ -267,18 +271,20 @@ TSliceDim* TSliceDims::GetDim(TDimAxis axis, int position) const {
 }
 
 TSliceDim* TSliceDims::Add(const AnsiString& name, TDimAxis axis, int position) {
-  TOLAPFields::Updating bracket(this);
-  TSliceDim* dim = add(&name);
-  dim->MoveTo(axis, position);
-  return dim;
+  return FieldsUpdate(this, [&] {
+    TSliceDim* dim = add(&name);
+    dim->MoveTo(axis, position);
+    return dim;
+  });
 }
 
 TSliceDim* TSliceDims::Add(TCubeDim* dim, TDimAxis axis, int position) {
   if (!dim) RaiseNullArgument();
-  TOLAPFields::Updating bracket(this);
-  TSliceDim* added = Add(dim->FieldName(), axis, position);
-  added->set_caption(dim->get_caption());
-  return added;
+  return FieldsUpdate(this, [&] {
+    TSliceDim* added = Add(dim->FieldName(), axis, position);
+    added->set_caption(dim->get_caption());
+    return added;
+  });
 }
 
 void TSliceDims::on_changing(unsigned code) {

@@ -103,17 +103,20 @@ void TViewAxis::update_maxlevel() {
     return;
   }
   if (width + roll_up < 0) roll_up = -1 - width;
-  ChainBracket bracket(view_->chain());
-  const int before = view_->change_counters();
-  // At design time nothing is collapsed.
-  const int limit = view_->designing() ? width : width + roll_up;
-  KVOLAP::ViewAxis& axis = engine();
-  engine_call([&] {
-    for (int level = -1; level <= width - 2; ++level) axis.collapse_level(level, level >= limit);
-    axis.collapse_level(width - 1, false);
-    return 0;
-  });
-  if (view_->change_counters() != before) view_->chain().notify(0x6000);
+  {
+    ChainBracket bracket(view_->chain());
+    const int before = view_->change_counters();
+    // At design time nothing is collapsed.
+    const int limit = view_->designing() ? width : width + roll_up;
+    KVOLAP::ViewAxis& axis = engine();
+    engine_call([&] {
+      for (int level = -1; level <= width - 2; ++level) axis.collapse_level(level, level >= limit);
+      axis.collapse_level(width - 1, false);
+      return 0;
+    });
+    if (view_->change_counters() != before) view_->chain().notify(0x6000);
+  }
+  TInDestructor::TakeEnding();
 }
 
 TViewDim* TViewAxis::get_dims(int index) const { return view_->get_dims()->GetDim(index_, index); }
@@ -124,9 +127,12 @@ void TViewAxis::Assign(TPersistent* source) {
     TWRefPersistent::Assign(source);
     return;
   }
-  ChainBracket bracket(view_->chain());
-  set_max_width(other->stored_max_width());
-  set_roll_up_level(other->get_roll_up_level());
+  {
+    ChainBracket bracket(view_->chain());
+    set_max_width(other->stored_max_width());
+    set_roll_up_level(other->get_roll_up_level());
+  }
+  TInDestructor::TakeEnding();
 }
 
 // ---- TViewAxisSection ----

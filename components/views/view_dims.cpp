@@ -38,9 +38,10 @@ void TViewDim::set_no_totals(bool value) {
 }
 
 void TViewDim::SetDimFlags(unsigned long flags) {
-  TOLAPFields::Updating bracket(dims());
-  set_no_totals((flags & 2) != 0);
-  set_descending((flags & 1) != 0);
+  FieldsUpdate(dims(), [&] {
+    set_no_totals((flags & 2) != 0);
+    set_descending((flags & 1) != 0);
+  });
 }
 
 int TViewDim::no() const {
@@ -130,8 +131,7 @@ void TViewDim::assign(TPersistent* source) {
 }
 
 void TViewDim::SetIndex(int value) {
-  TOLAPFields::Updating bracket(dims(), true);
-  TDimField::SetIndex(value);
+  FieldsUpdate(dims(), [&] { TDimField::SetIndex(value); }, true);
 }
 
 // ---- TViewDims ----
@@ -151,24 +151,29 @@ TViewDim* TViewDims::Add(const AnsiString& name) {
 }
 
 TViewDim* TViewDims::add(TDimField* field) {
-  TOLAPFields::Updating bracket(this);
-  TViewDim* dim = Add(field->FieldName());
-  dim->set_format(field->Format());
-  return dim;
+  return FieldsUpdate(this, [&] {
+    TViewDim* dim = Add(field->FieldName());
+    dim->set_format(field->Format());
+    return dim;
+  });
 }
 
 void TViewDims::Resync() {
   TZervaView* v = view();
   TZervaSlice* slice = v ? v->get_slice() : nullptr;
   if (!slice) return;
-  TOLAPFields::Updating bracket(this, true);
-  TSliceDims* slice_dims = slice->get_dims();
-  for (int i = 0; i < slice_dims->Count(); ++i)
-    if (!Find(slice_dims->Items(i)->FieldName())) add(slice_dims->Items(i));
-  set_parent(slice_dims);
-  if (!v->get_active()) return;
-  for (int i = Count() - 1; i >= 0; --i)
-    if (Items(i)->no() < 0) Delete(i);
+  FieldsUpdate(
+      this,
+      [&] {
+        TSliceDims* slice_dims = slice->get_dims();
+        for (int i = 0; i < slice_dims->Count(); ++i)
+          if (!Find(slice_dims->Items(i)->FieldName())) add(slice_dims->Items(i));
+        set_parent(slice_dims);
+        if (!v->get_active()) return;
+        for (int i = Count() - 1; i >= 0; --i)
+          if (Items(i)->no() < 0) Delete(i);
+      },
+      true);
 }
 
 int TViewDims::GetAxisWidth(TDimAxis axis) const {

@@ -175,9 +175,10 @@ void TViewFact::set_position(int index) {
     return;
   }
   CheckRange(index, 0, f->visible_count(), ERR_V_VISIBLE_RANGE);
-  TOLAPFields::Updating bracket(f);
-  set_visible(true);
-  f->MoveVisible(get_position(), index);
+  FieldsUpdate(f, [&] {
+    set_visible(true);
+    f->MoveVisible(get_position(), index);
+  });
 }
 
 void TViewFact::set_scalefactor(double value) {
@@ -333,10 +334,11 @@ TZervaView* TViewFacts::view() const {
 }
 
 TViewFact* TViewFacts::Add(const AnsiString& name, const AnsiString& caption) {
-  TOLAPFields::Updating bracket(this);
-  TViewFact* fact = Base::add(&name);
-  fact->set_caption(caption);
-  return fact;
+  return FieldsUpdate(this, [&] {
+    TViewFact* fact = Base::add(&name);
+    fact->set_caption(caption);
+    return fact;
+  });
 }
 
 TViewFact* TViewFacts::Add(TCubeFact* fact) { return Add(fact->FieldName(), fact->get_caption()); }
@@ -452,14 +454,15 @@ bool CreateFactsFromCube(TZervaView* view, unsigned long flags, bool visible) {
   TViewFacts* facts = view->get_facts();
   const int answer = AskRecreateFields(facts, static_cast<unsigned>(flags), TXT_V_RECREATE_FACTS);
   if (answer == idCancelRecreate) return false;
-  TOLAPFields::Updating bracket(facts);
-  if (answer == idRecreate) facts->Clear();
-  bool added = false;
-  for (int i = 0; i < cube_facts->Count(); ++i) {
-    TCubeFact* fact = cube_facts->Items(i);
-    if (answer == idKeepAndAdd && facts->Find(fact->FieldName())) continue;
-    facts->Add(fact)->set_visible(visible);
-    added = true;
-  }
-  return added;
+  return FieldsUpdate(facts, [&] {
+    if (answer == idRecreate) facts->Clear();
+    bool added = false;
+    for (int i = 0; i < cube_facts->Count(); ++i) {
+      TCubeFact* fact = cube_facts->Items(i);
+      if (answer == idKeepAndAdd && facts->Find(fact->FieldName())) continue;
+      facts->Add(fact)->set_visible(visible);
+      added = true;
+    }
+    return added;
+  });
 }

@@ -404,6 +404,7 @@ bool TZervaSlice::update_permutation() {
       }
     }
   }
+  TInDestructor::TakeEnding();
   if (result && !self.going()) chain().notify(0x100);
   return result;
 }
@@ -654,6 +655,7 @@ void TZervaSlice::do_on_loaded() {
     TOLAPFields::Updating bracket(dims_.get());
     dims_->on_changed(0x20000);
   }
+  TInDestructor::TakeEnding();
   chain().notify(0x20000);
 }
 
@@ -698,5 +700,6 @@ bool CreateDimsFromCube(TZervaSlice* slice, unsigned long flags, TDimAxis axis) 
     }
     changes = dims->pending_bits() & ~0x40000000u;
   }
+  TInDestructor::TakeEnding();
   return changes != 0;
 }

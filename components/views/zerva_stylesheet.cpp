@@ -349,9 +349,12 @@ void TZervaStylesheet::set_parent_node(TNodeComponent* parent) {
   TZervaStylesheet* old = get_base_stylesheet() ? get_base_stylesheet() : target;
   // Each parent reports once, when the move is whole; this stylesheet and
   // its own children hear of their new ancestors as it takes its parent.
-  ChainBracket on_new(target->chain());
-  ChainBracket on_old(old->chain());
-  TNodeComponent::set_parent_node(target);
+  {
+    ChainBracket on_new(target->chain());
+    ChainBracket on_old(old->chain());
+    TNodeComponent::set_parent_node(target);
+  }
+  TInDestructor::TakeEnding();
 }
 
 bool TZervaStylesheet::store_base_stylesheet() const {

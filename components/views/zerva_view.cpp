@@ -116,9 +116,12 @@ TViewAxis* TZervaView::get_axis(TDimAxis axis) const {
 }
 
 void TZervaView::SetDrillDownLevels(int horizontal, int vertical) {
-  ChainBracket bracket(chain());
-  axes_[1]->set_drill_down_level(horizontal);
-  axes_[0]->set_drill_down_level(vertical);
+  {
+    ChainBracket bracket(chain());
+    axes_[1]->set_drill_down_level(horizontal);
+    axes_[0]->set_drill_down_level(vertical);
+  }
+  TInDestructor::TakeEnding();
 }
 
 int TZervaView::change_counters() const {
@@ -246,16 +249,19 @@ void TZervaView::update_view_flags() {
   if (!holder_) return;
   // The stored bits win over the fresh engine view's (reading would refresh them).
   const unsigned char wanted = flags_;
-  ChainBracket bracket(chain());
-  bool changed = false;
-  for (int i = 0; i < 4; ++i) {
-    const bool on = (wanted >> i) & 1u;
-    const KVOLAP::View& v = *holder_->view;
-    const bool now = i == 0 ? v.swapped() : (v.flags() & engine_bit(i)) != 0;
-    if (now != on) changed = push_flag(i, on) || changed;
+  {
+    ChainBracket bracket(chain());
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+      const bool on = (wanted >> i) & 1u;
+      const KVOLAP::View& v = *holder_->view;
+      const bool now = i == 0 ? v.swapped() : (v.flags() & engine_bit(i)) != 0;
+      if (now != on) changed = push_flag(i, on) || changed;
+    }
+    flags_ = wanted;
+    if (changed) chain().notify(0x100);
   }
-  flags_ = wanted;
-  if (changed) chain().notify(0x100);
+  TInDestructor::TakeEnding();
 }
 
 // ---- dimension flags ----
@@ -302,11 +308,14 @@ void TZervaView::update_dim_flags(bool notify) {
 
 void TZervaView::update_maxlevel() {
   if (!holder_) return;
-  ActionWorking working(this, OnActionWait, wat_Collapse);
-  ChainBracket bracket(chain());
-  chain().notify(0x100);
-  axes_[1]->update_maxlevel();
-  axes_[0]->update_maxlevel();
+  {
+    ActionWorking working(this, OnActionWait, wat_Collapse);
+    ChainBracket bracket(chain());
+    chain().notify(0x100);
+    axes_[1]->update_maxlevel();
+    axes_[0]->update_maxlevel();
+  }
+  TInDestructor::TakeEnding();
 }
 
 // ---- sorting ----
@@ -467,7 +476,11 @@ bool TZervaView::restore_tails() {
 void TZervaView::on_change(TObject* sender, unsigned code) {
   // Listeners of this view and the stopwatch's observer of a re-sort may
   // free or close it: the handling then stops.
-  HandleFor(this, [&] { take_change(sender, code); });
+  HandleFor(this, [&] {
+    take_change(sender, code);
+    // What the closing of its bracket freed ends the handling here.
+    TInDestructor::TakeEnding();
+  });
 }
 
 void TZervaView::take_change(TObject* sender, unsigned code) {
@@ -528,9 +541,12 @@ void TZervaView::on_dims_change(TObject*, unsigned code, bool before) {
       check_active_state(false, true);
     return;
   }
-  ChainBracket bracket(chain());
-  chain().notify(code & ~0x2u);
-  if (code & 0x100) update_dim_flags(true);
+  {
+    ChainBracket bracket(chain());
+    chain().notify(code & ~0x2u);
+    if (code & 0x100) update_dim_flags(true);
+  }
+  TInDestructor::TakeEnding();
 }
 
 void TZervaView::on_facts_change(TObject*, unsigned code, bool before) {
@@ -736,5 +752,6 @@ void TZervaView::invalidate_stylecaches() {
     TViewFacts* facts = get_facts();
     for (int i = 0; i < facts->Count(); ++i) facts->Items(i)->on_change(this, 0);
   }
+  TInDestructor::TakeEnding();
   StateChanged(0x100);
 }

@@ -299,6 +299,11 @@ class TServedFrame final : public TCallOutCheckpoint {
 // on if that stands.
 template <class Body>
 void HandleFor(const TObject* object, Body&& body);
+// As HandleFor, and body also stops once object, active now, is closed or
+// opened again: code that reads what its activation made. Answers whether
+// body ran to its end. T has activation() (0 while inactive).
+template <class T, class Body>
+bool HandleInActivation(const T* object, Body&& body);
 
 namespace handling_detail {
 class THandling final : public TCallOutCheckpoint {
@@ -306,28 +311,50 @@ class THandling final : public TCallOutCheckpoint {
   struct TEnded {
     const THandling* handling;
   };
-  explicit THandling(const TObject* object) : TCallOutCheckpoint(kBoundary), object_(object) {}
-  bool broken() const override { return object_.going(); }
+  THandling(const TObject* object, const void* active, TServedSet::TActivation activation)
+      : TCallOutCheckpoint(kBoundary),
+        object_(object),
+        active_(active),
+        activation_(activation),
+        found_(activation ? activation(active) : 0) {}
+  bool broken() const override { return object_.going() || (activation_ && activation_(active_) != found_); }
   [[noreturn]] void raise() const override { throw TEnded{this}; }
 
  private:
   TGoingFlag object_;
+  const void* active_;
+  TServedSet::TActivation activation_;
+  unsigned long found_;
 };
-}  // namespace handling_detail
 
 template <class Body>
-void HandleFor(const TObject* object, Body&& body) {
+bool handle(const TObject* object, const void* active, TServedSet::TActivation activation, Body&& body) {
   bool ended = false;
   {
-    handling_detail::THandling handling(object);
+    THandling handling(object, active, activation);
     try {
       std::forward<Body>(body)();
-    } catch (const handling_detail::THandling::TEnded& e) {
+    } catch (const THandling::TEnded& e) {
       if (e.handling != &handling) throw;
       ended = true;
     }
   }
+  // The code that called the object's may have lost what it serves.
   if (ended) TCallOutCheckpoint::AskCode();
+  return !ended;
+}
+}  // namespace handling_detail
+
+template <class Body>
+void HandleFor(const TObject* object, Body&& body) {
+  handling_detail::handle(object, nullptr, nullptr, std::forward<Body>(body));
+}
+
+template <class T, class Body>
+bool HandleInActivation(const T* object, Body&& body) {
+  return handling_detail::handle(
+      object, object, [](const void* o) -> unsigned long { return static_cast<const T*>(o)->activation(); },
+      std::forward<Body>(body));
 }
 
 // Ends the running operation because the object of flag went during a call

@@ -148,8 +148,21 @@ void TCallOutCheckpoint::AskAt(int depth) {
 void TCallOutCheckpoint::AskHandlingsInDestructor(int depth) {
   const call_out_state& s = g_call_outs;
   if (s.destructors == 0 || std::uncaught_exceptions() > 0) return;
-  for (const TCallOutCheckpoint* c = s.top; c && c->depth_ >= depth; c = c->outer_)
-    if (c->depth_ == depth && (c->traits_ & kBoundary) && c->quiet_ == s.quiet && c->broken()) c->raise();
+  for (;;) {
+    for (const TCallOutCheckpoint* c = s.top; c && c->depth_ >= depth; c = c->outer_)
+      if (c->depth_ == depth && (c->traits_ & kBoundary) && c->quiet_ == s.quiet && c->broken()) c->raise();
+    // The code at depth is an object's handling of a call made inside it (a
+    // window procedure run by Perform, a listener told): it stops where the
+    // call was made once its object went.
+    if (depth == 0 || FinalAt(depth, s.quiet)) return;
+    const call_record& running = s.calls[depth - 1];
+    if (running.quiet != s.quiet) return;
+    if (running.handling && running.callee_set && running.callee_set->broken()) throw THandlingEnded{depth - 1};
+    // A callback the code below made for itself is that code's own: asked
+    // as that code.
+    if (!running.own) return;
+    --depth;
+  }
 }
 
 void TCallOutCheckpoint::Ask() {
@@ -391,6 +404,7 @@ void TInDestructor::AskAround() noexcept {
 
 void TInDestructor::take_ending() {
   const call_out_state& s = g_call_outs;
+  if (!s.pending) return TCallOutCheckpoint::AskHandlingsInDestructor(s.depth);
   if (!can_take() || pending->depth != s.depth || pending->quiet != s.quiet) return;
   if (pending->activation != activation_of(s.depth)) {
     drop_pending();

@@ -173,9 +173,13 @@ class TInDestructor {
     return true;
   }
   // Raises the ending the code running now has to take, if any (a point
-  // where it can: not in a destructor, no error on its way).
+  // where it can: not in a destructor, no error on its way). Inside an
+  // outer destructor, what an inner one left unasked ends the handlings
+  // opened inside the outer one (AskHandlingsInDestructor), whose own
+  // handling takes that ending.
   static void TakeEnding() {
-    if (g_call_outs.pending) [[unlikely]] take_ending();
+    if (g_call_outs.pending || (g_call_outs.unasked && g_call_outs.destructors > 0)) [[unlikely]]
+      take_ending();
   }
 
  private:
@@ -337,9 +341,11 @@ class TCallOutCheckpoint {
   // Asks the checkpoints at depth.
   static void AskAt(int depth);
   // In a destructor: asks only the handlings opened inside it at depth (a
-  // component's handling of a change, tobject.h's HandleFor), whose
-  // endings their own handling takes, so that code run by the destructor
-  // reads nothing of what went and nothing leaves the destructor.
+  // component's handling of a change, tobject.h's HandleFor; an
+  // object's handling of a call made inside it, such as a window procedure
+  // run by Perform), whose endings their own handling takes, so that code
+  // run by the destructor reads nothing of what went and nothing leaves the
+  // destructor.
   static void AskHandlingsInDestructor(int depth);
   // Ends the code at depth that can go no further (from: a broken
   // checkpoint's, else the innermost code there) where the innermost

@@ -2,7 +2,9 @@
 // deactivation, facts as series, the wait scope, and its errors.
 #include "chart/chart_view.h"
 
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "chart_fixture.h"
@@ -199,6 +201,40 @@ TEST_F(ChartTest, RebuildOpensAChartWaitScope) {
   waits.clear();
   chart->set_active(false);  // nothing to fill: no wait shown
   EXPECT_TRUE(waits.empty());
+}
+
+// A filter applied to the slice rebuilds the chart; the cube's member
+// mapping, asked for a series' title, closes the chart's view, or closes
+// and reopens it. The rebuild reads nothing of the engine that went, the
+// filter is applied (its slice stands), and the chart pictures the view as
+// that code left it: what a rebuild afterwards pictures.
+TEST_F(ChartTest, ARebuildWhoseApplicationCodeClosesTheViewPicturesTheViewAsLeft) {
+  load_grid();
+  for (const bool reopen : {false, true}) {
+    make_slice();
+    make_chart();
+    chart->set_active(true);
+    bool armed = false;
+    // It names no member, so that it is asked at every rebuild.
+    cube->OnDimMapping = TDimMappingEvent([&](TObject*, TCubeDim*, const Variant&, AnsiString&) {
+      if (!std::exchange(armed, false)) return;
+      view()->set_active(false);
+      if (reopen) view()->set_active(true);
+    });
+    dim("A")->set_mapping_type(dmt_user);
+    armed = true;
+    EXPECT_NO_THROW({
+      filter()->FilterValue(dim("B"), Variant(std::string("b0")), true);
+      filter()->Apply();
+    }) << (reopen ? "reopened" : "closed");
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(view()->get_active(), reopen);
+    const std::string left = picture();
+    view()->rebuild_chart();
+    EXPECT_EQ(left, picture()) << (reopen ? "reopened" : "closed");
+    dim("A")->set_mapping_type(dmt_none);
+    cube->OnDimMapping = TDimMappingEvent();
+  }
 }
 
 TEST_F(ChartTest, EndUpdateRebuildsOnlyWhenTheLastBatchEnds) {

@@ -1,6 +1,7 @@
 #include "components/grid/pivot_grid/dim_filter_item.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "components/cube/cube_fact.h"
 #include "components/cube/zerva_cube.h"
@@ -208,8 +209,9 @@ TSliceDim* TDimFilterItem::safe_slice_dim() const {
 
 TSpeedButton* TDimFilterItem::order_button() {
   if (!(buttons_wanted_ & 2)) {
-    delete order_button_;
-    order_button_ = nullptr;
+    // Its going may free this title: what went ends the title's code here.
+    delete std::exchange(order_button_, nullptr);
+    TInDestructor::TakeEnding();
   } else if (!order_button_) {
     order_button_ = MakePart<TOrderButton>(this);
   }
@@ -218,8 +220,9 @@ TSpeedButton* TDimFilterItem::order_button() {
 
 TSpeedButton* TDimFilterItem::root_button() {
   if (!(buttons_wanted_ & 1)) {
-    delete root_button_;
-    root_button_ = nullptr;
+    // Its going may free this title: what went ends the title's code here.
+    delete std::exchange(root_button_, nullptr);
+    TInDestructor::TakeEnding();
   } else if (!root_button_) {
     root_button_ = MakePart<TRootButton>(this);
   }

@@ -352,7 +352,11 @@ bool TZervaGrid::loading_anything() const {
 void TZervaGrid::on_change(TObject* sender, unsigned flags) {
   ++changes_heard_;
   // Listeners of the grid's chain may free the grid: the handling then stops.
-  HandleFor(this, [&] { take_change(sender, flags); });
+  HandleFor(this, [&] {
+    take_change(sender, flags);
+    // What the closing of its bracket freed ends the handling here.
+    TInDestructor::TakeEnding();
+  });
 }
 
 uint64_t TZervaGrid::change_stamp() const {
