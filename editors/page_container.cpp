@@ -73,6 +73,9 @@ bool TfrmPageContainer::execute_editor(TZervaFramedEditor* editor) {
   TClassList classes;
   editor->GetEditorFrameClasses(&classes);
   build_pages(editor->get_zerva_component(), &classes, editor->HelpContext());
+  // What the pages would edit on the object went while they were made (the
+  // object stands): nothing is left to edit, as after Cancel.
+  if (frames_.empty() && pages_lost_ > 0) return false;
   return ShowModal() == mrOk;
 }
 
@@ -85,9 +88,14 @@ void TfrmPageContainer::build_pages(TObject* object, TClassList* classes, int he
 }
 
 void TfrmPageContainer::add_page(TMetaClass* cls, int help_context) {
+  const unsigned long changes = TCallOutCheckpoint::NotedChanges();
   TOwnedPtr<TframePropBase> frame(getFrameImpl(cls, this));
-  // Code the making ran may have freed the object.
-  if (!frame->can_edit_object(object_.needed())) return;
+  // Code the making ran may have freed the object, or what the page edits
+  // on it (a view's stylesheet).
+  if (!frame->can_edit_object(object_.needed())) {
+    if (TCallOutCheckpoint::NotedChanges() != changes) ++pages_lost_;
+    return;
+  }
   auto* sheet = new TTabSheet(this);
   sheet->SetCaption(frame->get_title());
   sheet->SetPageControl(PropertyPages);
