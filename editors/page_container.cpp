@@ -69,7 +69,8 @@ void TfrmPageContainer::Loaded() {
   FindStoredComponent(this, btnApply, "btnApply");
 }
 
-bool TfrmPageContainer::execute_editor(TZervaFramedEditor* editor) {
+bool TfrmPageContainer::execute_editor(TZervaFramedEditor* editor, unsigned long changes) {
+  changes_seen_ = changes;
   TClassList classes;
   editor->GetEditorFrameClasses(&classes);
   build_pages(editor->get_zerva_component(), &classes, editor->HelpContext());
@@ -88,12 +89,13 @@ void TfrmPageContainer::build_pages(TObject* object, TClassList* classes, int he
 }
 
 void TfrmPageContainer::add_page(TMetaClass* cls, int help_context) {
-  const unsigned long changes = TCallOutCheckpoint::NotedChanges();
   TOwnedPtr<TframePropBase> frame(getFrameImpl(cls, this));
   // Code the making ran may have freed the object, or what the page edits
   // on it (a view's stylesheet).
   if (!frame->can_edit_object(object_.needed())) {
-    if (TCallOutCheckpoint::NotedChanges() != changes) ++pages_lost_;
+    if (TCallOutCheckpoint::NotedChanges() != changes_seen_) ++pages_lost_;
+    frame = nullptr;
+    changes_seen_ = TCallOutCheckpoint::NotedChanges();
     return;
   }
   auto* sheet = new TTabSheet(this);
@@ -109,6 +111,7 @@ void TfrmPageContainer::add_page(TMetaClass* cls, int help_context) {
   if (const TPropInfo* prop = GetPropInfo(page, "AutoSave");
       prop && prop->PropType->Kind == tkEnumeration && prop->PropType.get() == TypeInfo<bool>())
     SetOrdProp(page, prop, auto_save_ ? 1 : 0);
+  changes_seen_ = TCallOutCheckpoint::NotedChanges();
 }
 
 TModalResult TfrmPageContainer::ShowModal() {
