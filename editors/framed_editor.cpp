@@ -25,11 +25,12 @@ void TZervaFramedEditor::GetEditorFrameClasses(TClassList* classes) {
 
 bool TZervaFramedEditor::show_editor() {
   HWND owner_window = get_parent_wnd();
+  const unsigned long changes = TCallOutCheckpoint::NotedChanges();
   TOwnedPtr<TfrmPageContainer> dialog(
       CreateStored<TfrmPageContainer>(static_cast<TComponent*>(Application), auto_save_, owner_window));
   dialog->SetCaption(get_caption());
   try {
-    dialog->execute_editor(this);
+    dialog->execute_editor(this, changes);
   } catch (...) {
     // The application's code freed the dialog: its own ending ends nothing
     // of the editor's, which goes on as after Cancel once what the editor

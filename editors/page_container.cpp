@@ -69,10 +69,14 @@ void TfrmPageContainer::Loaded() {
   FindStoredComponent(this, btnApply, "btnApply");
 }
 
-bool TfrmPageContainer::execute_editor(TZervaFramedEditor* editor) {
+bool TfrmPageContainer::execute_editor(TZervaFramedEditor* editor, unsigned long changes) {
+  changes_seen_ = changes;
   TClassList classes;
   editor->GetEditorFrameClasses(&classes);
   build_pages(editor->get_zerva_component(), &classes, editor->HelpContext());
+  // What the pages would edit on the object went while they were made (the
+  // object stands): nothing is left to edit, as after Cancel.
+  if (frames_.empty() && pages_lost_ > 0) return false;
   return ShowModal() == mrOk;
 }
 
@@ -86,8 +90,14 @@ void TfrmPageContainer::build_pages(TObject* object, TClassList* classes, int he
 
 void TfrmPageContainer::add_page(TMetaClass* cls, int help_context) {
   TOwnedPtr<TframePropBase> frame(getFrameImpl(cls, this));
-  // Code the making ran may have freed the object.
-  if (!frame->can_edit_object(object_.needed())) return;
+  // Code the making ran may have freed the object, or what the page edits
+  // on it (a view's stylesheet).
+  if (!frame->can_edit_object(object_.needed())) {
+    if (TCallOutCheckpoint::NotedChanges() != changes_seen_) ++pages_lost_;
+    frame = nullptr;
+    changes_seen_ = TCallOutCheckpoint::NotedChanges();
+    return;
+  }
   auto* sheet = new TTabSheet(this);
   sheet->SetCaption(frame->get_title());
   sheet->SetPageControl(PropertyPages);
@@ -101,6 +111,7 @@ void TfrmPageContainer::add_page(TMetaClass* cls, int help_context) {
   if (const TPropInfo* prop = GetPropInfo(page, "AutoSave");
       prop && prop->PropType->Kind == tkEnumeration && prop->PropType.get() == TypeInfo<bool>())
     SetOrdProp(page, prop, auto_save_ ? 1 : 0);
+  changes_seen_ = TCallOutCheckpoint::NotedChanges();
 }
 
 TModalResult TfrmPageContainer::ShowModal() {

@@ -37,8 +37,10 @@ class TfrmPageContainer : public Zervautils::form_localizer_t<Zervautils::TfrmBa
   // Pages for editor's frame classes and object, shown modally; true when
   // the dialog ended with OK. EOLAPComponentError 6521 (no frame classes),
   // 6522 (no object), 6523 (no page accepted the object, before any window
-  // is shown).
-  bool execute_editor(TZervaFramedEditor* editor);
+  // is shown). False, with no window shown, when code run since changes
+  // (TCallOutCheckpoint::NotedChanges before the dialog was made) took away
+  // what the pages would edit on the object (it is as cancelled).
+  bool execute_editor(TZervaFramedEditor* editor, unsigned long changes);
   // One page per class that accepts object, in list order; the n-th class
   // gets help_context + n when help_context is not 0. 6522 / 6521 as above.
   void build_pages(TObject* object, TClassList* classes, int help_context);
@@ -89,6 +91,11 @@ class TfrmPageContainer : public Zervautils::form_localizer_t<Zervautils::TfrmBa
   // The pages, owned: they go while the dialog does.
   std::vector<THeld<TframePropBase>> frames_;
   std::vector<int> help_contexts_;
+  // Pages that refused the object after code run since the last page (or
+  // since the dialog was made) changed something: what they would edit on
+  // it may have gone.
+  int pages_lost_ = 0;
+  unsigned long changes_seen_ = 0;
   // The edited object: code of another message may free it.
   THeld<TObject> object_;
   int lock_ = 0;

@@ -13,6 +13,7 @@
 #include "platform/controls/list_box.h"
 #include "platform/controls/panels.h"
 #include "platform/controls/win_const.h"
+#include "platform/rtl/call_out.h"
 #include "platform/rtl/exception.h"
 
 namespace Zervaeditors {
@@ -177,6 +178,11 @@ void TStylesheetEditorFrame::DeleteClick(TObject*) {
   const THeld<TStyleRule> doomed = current_;
   current_ = nullptr;
   doomed->Free();
+  // Code the rule's going ran may have freed this page or what it rests
+  // on: nothing was asked while the rule went; asked now, as after a call
+  // out, this code ends here.
+  TInDestructor::TakeEnding();
+  TCallOutCheckpoint::AskCode();
   mark_object_changed();
   // The rule's row leaves the list with it.
   if (!forget_gone()) return;

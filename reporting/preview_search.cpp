@@ -54,11 +54,8 @@ void LocalizeEngineForm(TForm* form) {
 
 TfrmPreviewSearch::TfrmPreviewSearch(TfrPreview* preview)
     : inherited(preview->HandleAllocated() ? preview->Handle() : nullptr) {
-  // Code its reading calls may free the preview: it then owns nothing.
-  const THeld<TfrPreview> standing(preview);
   finish_creation();
   SetName("PreviewSearch");
-  if (standing) preview->InsertComponent(this);
 }
 
 TfrmTXTExport::TfrmTXTExport(HWND parent_wnd) : inherited(parent_wnd) { finish_creation(); }
@@ -73,6 +70,11 @@ void PreviewFind(TfrPreview* preview) {
     TOwnedPtr<TfrmPreviewSearch> made(new TfrmPreviewSearch(preview));
     // The preview went while its dialog was made: nothing is searched.
     if (!standing) return;
+    // It joins the preview once built: the preview's going while it is told
+    // takes the whole dialog with it, and ends this search.
+    preview->InsertComponent(made.get());
+    // Code told of it freed it: as closed.
+    if (!made) return;
     dialog = made.release();
   }
   if (dialog->ShowModal() != mrOk) return;

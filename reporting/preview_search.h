@@ -57,8 +57,8 @@ class parented_localized_frm_t : public T {
 
 class TfrmPreviewSearch : public parented_localized_frm_t<TfrPreviewSearchForm> {
   ZERVA_CLASS(TfrmPreviewSearch, parented_localized_frm_t<TfrPreviewSearchForm>)
-  // Named "PreviewSearch", parented to preview's window and owned by it
-  // (by nothing when code its reading calls freed the preview).
+  // Named "PreviewSearch" and parented to preview's window; PreviewFind
+  // makes the preview own it once it is built.
   explicit TfrmPreviewSearch(TfrPreview* preview);
 };
 

@@ -329,6 +329,9 @@ class TCallOutCheckpoint {
     if (s.unnamed || s.named < s.depth) [[unlikely]] NameAll();
     ++s.changes;
   }
+  // How many changes were noted so far: code that compares two counts
+  // learns whether anything could have gone or closed in between.
+  static unsigned long NotedChanges() { return g_call_outs.changes; }
 
   // Asks the checkpoints opened at the current depth, innermost first: the
   // code that made the call out that just returned.

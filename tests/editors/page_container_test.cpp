@@ -67,6 +67,26 @@ TEST_F(PageContainerTest, MissingObjectFramesOrAcceptingPagesRaiseBeforeAnyWindo
   EXPECT_EQ(headless::modal_loops(), 0u);
 }
 
+// The object stands, but what the pages would edit on it went while they
+// were made: the editor goes on with nothing to edit, as after Cancel. A
+// target that never had it has no suitable page.
+TEST_F(PageContainerTest, WhatThePagesEditGoneWhileTheyAreMadeIsAsCancel) {
+  editor.frames = {TPartPage::StaticClass(), TPartPage::StaticClass()};
+  EXPECT_EQ(message_id_of([&] { run([](TfrmPageContainer*) {}); }), 6523);
+  TOwnedPtr<TComponent> part(new TComponent(nullptr));
+  target.part = part.get();
+  int made = 0;
+  TPartPage::made = [&](TObject*) {
+    if (++made == 1) part = nullptr;
+  };
+  bool answer = true;
+  EXPECT_EQ(message_id_of([&] { answer = run([](TfrmPageContainer*) {}); }), 0);
+  TPartPage::made = {};
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(headless::modal_loops(), 0u);
+}
+
 TEST_F(PageContainerTest, HelpContextsCountEveryClassAlsoARefusedOne) {
   editor.SetHelpContext(100);
   editor.frames = {TProbePage::StaticClass(), TRefusingPage::StaticClass(), TProbePage::StaticClass()};

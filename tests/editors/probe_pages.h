@@ -5,6 +5,7 @@
 #include "editors/framed_editor.h"
 #include "editors/prop_frame_base.h"
 #include "platform/classes/component.h"
+#include "platform/classes/held.h"
 #include "platform/classes/list.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/edit.h"
@@ -15,6 +16,8 @@ class TProbeTarget : public TComponent {
   using TComponent::TComponent;
   int value = 0;
   AnsiString text;
+  // What a TPartPage edits on it (as a view's stylesheet): null once it went.
+  THeld<TComponent> part;
 };
 
 class TProbePage : public Zervaeditors::TframeCLPropBase {
@@ -66,6 +69,20 @@ class TRefusingPage : public TProbePage {
   ZERVA_CLASS(TRefusingPage, TProbePage)
   using TProbePage::TProbePage;
   bool can_edit_object(TObject*) override { return false; }
+};
+
+// Edits the target's part, and only a target with one; its making calls
+// the application's code (made), as reading a stored page may.
+class TPartPage : public TProbePage {
+  ZERVA_CLASS(TPartPage, TProbePage)
+  explicit TPartPage(TComponent* owner) : TProbePage(owner) {
+    if (made) made(this);
+  }
+  bool can_edit_object(TObject* object) override {
+    auto* target = dynamic_cast<TProbeTarget*>(object);
+    return target && target->part;
+  }
+  static inline TNotifyEvent made;
 };
 
 class TProbeEditor : public Zervaeditors::TZervaFramedEditor {

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 
+#include "components/foundation/notify_chain.h"
 #include "components/grid/pivot_grid/grid_view.h"
 #include "components/views/view_facts.h"
 #include "editors/appearance_editor_frame.h"
@@ -18,6 +20,7 @@
 #include "editors/style_sample.h"
 #include "editors/styles_and_rules_editor.h"
 #include "editors/stylesheet_editor_frame.h"
+#include "platform/classes/held.h"
 #include "platform/controls/bit_btn.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
@@ -455,4 +458,31 @@ TEST_F(StyleEditorsTest, PagesForgetWhatCodeRemovedWhileTheyWereOpen) {
     EXPECT_FALSE(rules->bnAdd->Enabled());
     d->btnCancel->Click();
   }), EInvalidOperation);
+}
+
+// Code told of a rule's going (a listener of the stylesheet) may free the
+// dialog, and the rules page with it: Delete ends there, reading nothing of
+// the page, and the editor answers as the dialog went, as cancelled.
+TEST_F(StyleEditorsTest, DeletingARuleWhoseGoingFreesTheDialogEndsTheClick) {
+  add_rule(std::make_unique<TTrueCondition>(), big);
+  add_rule(std::make_unique<TFalseCondition>(), small);
+  TfrmPageContainer* to_free = nullptr;
+  notify_listener_t listener([&to_free](TObject*, unsigned) {
+    if (TfrmPageContainer* dialog = std::exchange(to_free, nullptr)) dialog->Free();
+  });
+  sheet->chain().add(listener);
+  editor.set_zerva_component(sheet.get());
+  THeld<TfrmPageContainer> shown;
+  headless::set_modal_handler([&](TWinControl* form) {
+    shown = dynamic_cast<TfrmPageContainer*>(form);
+    auto* rules = show_page<TStylesheetEditorFrame>(shown);
+    to_free = shown;
+    click(rules->bnDelete);
+    return shown ? shown->ModalResult() : mrCancel;
+  });
+  EXPECT_FALSE(editor.Execute());
+  sheet->chain().remove(listener);
+  EXPECT_TRUE(shown.went());
+  EXPECT_EQ(to_free, nullptr) << "the rule's going freed the dialog";
+  EXPECT_EQ(sheet->get_rules().Count(), 1);
 }

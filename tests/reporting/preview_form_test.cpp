@@ -304,6 +304,41 @@ TEST_F(PreviewFormTest, SearchReusesItsDialogAndStartsOnTheShownPage) {
   EXPECT_EQ(dialogs, 2);
 }
 
+// Told of each component that joins the preview control, it frees doomed
+// once the search dialog joins.
+class TFreesAsTheSearchJoins : public TComponent {
+ public:
+  using TComponent::TComponent;
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation != opInsert || !dynamic_cast<ZervaReporting::TfrmPreviewSearch*>(component)) return;
+    if (TObject* going = std::exchange(doomed, nullptr)) going->Free();
+  }
+  TObject* doomed = nullptr;
+};
+
+// Code told that the search dialog joins the preview may free the preview's
+// window, the control and the dialog with it: the search ends there, and
+// no dialog shows.
+TEST_F(PreviewFormTest, ASearchWhoseDialogJoiningFreesThePreviewEndsThere) {
+  Rows(100);
+  int dialogs = 0;
+  TGoingFlag preview_went;
+  Print(
+      [&](TZPreviewForm* f) {
+        preview_went = TGoingFlag(f);
+        auto* hearer = new TFreesAsTheSearchJoins(f->frPreview);
+        hearer->doomed = f;
+        Click(f->tbFind);
+      },
+      [&](TWinControl*) -> TModalResult {
+        ++dialogs;
+        return mrCancel;
+      });
+  EXPECT_TRUE(preview_went.going());
+  EXPECT_EQ(dialogs, 0);
+}
+
 // The option dialogs of Save As and the search dialog show the current
 // language's captions, not the engine's.
 TEST_F(PreviewFormTest, OptionDialogsShowTheCurrentLanguage) {
