@@ -55,8 +55,10 @@ int status_of(double value) { return TCalcResult{value}.get_status(); }
 }  // namespace
 
 TZervaCondition::~TZervaCondition() {
-  if (rule_) rule_->condition_destroyed(this);
+  if (TStyleRule* rule = rule_) rule->condition_destroyed(this);
 }
+
+void TZervaCondition::set_rule(TStyleRule* rule) { rule_ = rule; }
 
 std::unique_ptr<TZervaCondition> TZervaCondition::Clone() const {
   std::unique_ptr<TZervaCondition> copy = clone();

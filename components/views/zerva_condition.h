@@ -15,6 +15,7 @@
 #include "components/cube/calc_formula.h"
 #include "components/views/style_cell.h"
 #include "components/foundation/zerva_component.h"
+#include "platform/classes/held.h"
 
 class TStyleRule;
 class TCalcContext;
@@ -46,8 +47,8 @@ class TZervaCondition : public TZervaComponent {
   void changed();
   bool applies_to_none() const { return none_flag_; }
 
-  TStyleRule* rule() const { return rule_; }
-  void set_rule(TStyleRule* rule) { rule_ = rule; }
+  TStyleRule* rule() const { return rule_.get(); }
+  void set_rule(TStyleRule* rule);
   int stored_rule_index() const { return stored_rule_index_; }
   void set_stored_rule_index(int index) { stored_rule_index_ = index; }
 
@@ -74,7 +75,8 @@ class TZervaCondition : public TZervaComponent {
  private:
   bool discarded_ = false;
   int lock_ = 0;
-  TStyleRule* rule_ = nullptr;
+  // Held: a rule may go without telling a condition it no longer has.
+  THeld<TStyleRule> rule_;
   int stored_rule_index_ = -1;
   bool none_flag_;
 };
