@@ -15,7 +15,9 @@ class TGraphicsObject : public TPersistent {
 
  protected:
   TGraphicsObject() = default;
+  // A notice to the object that keeps it (a control of its font): what ends
+  // that object's handling of it ends that handling alone.
   virtual void Changed() {
-    if (OnChange) OnChange(this);
+    if (OnChange) OnChange.Tell(this);
   }
 };

@@ -94,6 +94,29 @@ TEST_F(FreedSiblingTest, ANewFontOrColourReachesTheRestWhenAChildsHandlingFreesA
   }
 }
 
+// A label freed by its own sizing to its parent's new font (its font told
+// it of the change) ends only its own handling: the rest take the font.
+TEST_F(FreedSiblingTest, ANewFontReachesTheRestWhenAChildFreesItselfAsItSizesToIt) {
+  for (const bool by_free : {true, false}) {
+    SCOPED_TRACE(by_free ? "Free" : "delete");
+    auto* label = new TLabel(form);
+    label->SetParent(form);
+    label->SetCaption("Name");
+    auto* last = new TEdit(form);
+    last->SetParent(form);
+    label->OnResize = [label, by_free](TObject*) {
+      if (by_free)
+        label->Free();
+      else
+        delete label;
+    };
+    EXPECT_NO_THROW(form->Font()->SetSize(by_free ? 20 : 24));
+    EXPECT_EQ(form->ControlCount(), 1);
+    EXPECT_EQ(last->Font()->Size(), by_free ? 20 : 24);
+    last->Free();
+  }
+}
+
 class FreedSheetTest : public FreedSiblingTest {
  protected:
   void SetUp() override {
