@@ -60,6 +60,12 @@ class CounterGuard {
   int& counter_;
 };
 
+// What a rebuild reads besides the view (whose going ends it quietly): the
+// view's slice, with what that rests on.
+void ServeSlice(TServedSet& set, const TObject* view) {
+  if (const TZervaSlice* slice = static_cast<const TChartView*>(view)->get_slice()) ServeCaller(set, slice);
+}
+
 }  // namespace
 
 // ---- TChartView ----
@@ -248,12 +254,16 @@ void TChartView::rebuild_chart() {
   if (TZervaSlice* slice = get_slice(); slice && !slice->is_loaded()) return;
   // A build that the application's code stopped starts again over the view
   // as that code left it (a few times: that code may do so at every call).
+  // Once the slice it reads went, the build ends there: in the series' going
+  // (asked after it), in what it calls, and before it starts again.
+  const TServedFrame served(this, &ServeSlice);
   const THeld<TChartView> self(this);
   for (int attempt = 0; attempt < kBuildAttempts; ++attempt) {
     const bool built = build_chart();
     // What the end of its wait freed ends the code here.
     TInDestructor::TakeEnding();
     if (built || !self) return;
+    TCallOutCheckpoint::Ask();
   }
 }
 
@@ -271,6 +281,8 @@ bool TChartView::build_chart() {
 
   drop_created_series();
   if (self.going()) return true;
+  // The series go quietly: what their going freed is asked here.
+  TCallOutCheckpoint::Ask();
   if (src_series_) src_series_->Clear();
   get_facts()->ClearValues();
 
