@@ -237,6 +237,55 @@ TEST_F(ChartTest, ARebuildWhoseApplicationCodeClosesTheViewPicturesTheViewAsLeft
   }
 }
 
+// Frees the test's slice when told that a component it watches goes.
+class SliceFreeing : public TComponent {
+ public:
+  explicit SliceFreeing(std::unique_ptr<TZervaSlice>& slice) : TComponent(nullptr), slice_(slice) {}
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    if (operation == opRemove && slice_) slice_.release()->Free();
+    TComponent::Notification(component, operation);
+  }
+
+ private:
+  std::unique_ptr<TZervaSlice>& slice_;
+};
+
+// A filter applied to the slice rebuilds the chart; the application's code
+// that the rebuild calls frees the slice: the cube's member mapping, asked
+// for a series' title, or a component told of a series the rebuild drops.
+// The rebuild reads nothing of the slice that went and starts no other
+// build: it stops there, and the apply, its slice gone, ends quietly.
+TEST_F(ChartTest, ARebuildWhoseApplicationCodeFreesTheSliceEndsThere) {
+  load_grid();
+  for (const bool by_mapping : {true, false}) {
+    make_slice();
+    make_chart();
+    chart->set_active(true);
+    ASSERT_EQ(chart->SeriesCount(), 2);  // a0, and a1 copied from it
+    TOwnedPtr<SliceFreeing> freeing(new SliceFreeing(slice));
+    bool armed = false;
+    if (by_mapping) {
+      cube->OnDimMapping = TDimMappingEvent([&](TObject*, TCubeDim*, const Variant&, AnsiString&) {
+        if (std::exchange(armed, false)) slice.release()->Free();
+      });
+      dim("A")->set_mapping_type(dmt_user);
+    } else {
+      chart->GetSeries(1)->FreeNotification(freeing.get());
+    }
+    TDimsFilter* applied = filter();
+    applied->FilterValue(dim("B"), Variant(std::string("b0")), true);
+    armed = true;
+    EXPECT_NO_THROW(applied->Apply()) << (by_mapping ? "mapping" : "series");
+    EXPECT_FALSE(slice);
+    EXPECT_EQ(view()->get_slice(), nullptr);
+    EXPECT_FALSE(view()->get_active());
+    cube->OnDimMapping = TDimMappingEvent();
+    dim("A")->set_mapping_type(dmt_none);
+  }
+}
+
 TEST_F(ChartTest, EndUpdateRebuildsOnlyWhenTheLastBatchEnds) {
   load_grid();
   make_chart();
