@@ -254,8 +254,8 @@ void TChartView::rebuild_chart() {
   if (TZervaSlice* slice = get_slice(); slice && !slice->is_loaded()) return;
   // A build that the application's code stopped starts again over the view
   // as that code left it (a few times: that code may do so at every call).
-  // Once the slice it reads went, the build ends there: in the series' going
-  // (asked after it), in what it calls, and before it starts again.
+  // Once the slice it reads went, the build ends there: in what it calls,
+  // and in the series' going (asked after it).
   const TServedFrame served(this, &ServeSlice);
   const THeld<TChartView> self(this);
   for (int attempt = 0; attempt < kBuildAttempts; ++attempt) {
@@ -263,7 +263,6 @@ void TChartView::rebuild_chart() {
     // What the end of its wait freed ends the code here.
     TInDestructor::TakeEnding();
     if (built || !self) return;
-    TCallOutCheckpoint::Ask();
   }
 }
 
