@@ -190,11 +190,18 @@ void TChartView::drop_created_series() {
 }
 
 void TChartView::delete_all_series() {
+  // A series goes quietly, telling code that may free this view with its
+  // chart: the operation ends there, asked after each.
+  const TServedFrame served(this, &ServeItself);
   drop_created_series();
+  TCallOutCheckpoint::Ask();
   TCustomChart* owner_chart = chart();
   if (!owner_chart) return;
   // Freeing one series may take others with it: loop on what is left.
-  while (owner_chart->SeriesCount() > 0) owner_chart->GetSeries(0)->Free();
+  while (owner_chart->SeriesCount() > 0) {
+    owner_chart->GetSeries(0)->Free();
+    TCallOutCheckpoint::Ask();
+  }
 }
 
 bool TChartView::check_series_chart(bool raise) {

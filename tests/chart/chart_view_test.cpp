@@ -2,6 +2,7 @@
 // deactivation, facts as series, the wait scope, and its errors.
 #include "chart/chart_view.h"
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -237,19 +238,20 @@ TEST_F(ChartTest, ARebuildWhoseApplicationCodeClosesTheViewPicturesTheViewAsLeft
   }
 }
 
-// Frees the test's slice when told that a component it watches goes.
-class SliceFreeing : public TComponent {
+// The application's component told that a component it watches goes: it
+// runs removed.
+class RemovalWatcher : public TComponent {
  public:
-  explicit SliceFreeing(std::unique_ptr<TZervaSlice>& slice) : TComponent(nullptr), slice_(slice) {}
+  explicit RemovalWatcher(std::function<void()> removed) : TComponent(nullptr), removed_(std::move(removed)) {}
 
  protected:
   void Notification(TComponent* component, TOperation operation) override {
-    if (operation == opRemove && slice_) slice_.release()->Free();
+    if (operation == opRemove) removed_();
     TComponent::Notification(component, operation);
   }
 
  private:
-  std::unique_ptr<TZervaSlice>& slice_;
+  std::function<void()> removed_;
 };
 
 // A filter applied to the slice rebuilds the chart; the application's code
@@ -264,7 +266,9 @@ TEST_F(ChartTest, ARebuildWhoseApplicationCodeFreesTheSliceEndsThere) {
     make_chart();
     chart->set_active(true);
     ASSERT_EQ(chart->SeriesCount(), 2);  // a0, and a1 copied from it
-    TOwnedPtr<SliceFreeing> freeing(new SliceFreeing(slice));
+    TOwnedPtr<RemovalWatcher> freeing(new RemovalWatcher([&] {
+      if (slice) slice.release()->Free();
+    }));
     bool armed = false;
     if (by_mapping) {
       cube->OnDimMapping = TDimMappingEvent([&](TObject*, TCubeDim*, const Variant&, AnsiString&) {
@@ -371,6 +375,26 @@ TEST_F(ChartTest, DeleteAllSeriesFreesEverySeriesOfTheChart) {
   view()->delete_all_series();
   EXPECT_EQ(chart->SeriesCount(), 0);
   EXPECT_EQ(view()->get_src_series(), nullptr);
+}
+
+// Deleting the series, each going tells the application's code, which
+// frees the chart with its view: the operation ends there, reading nothing
+// of either, whether a series the view made or another one went.
+TEST_F(ChartTest, DeleteAllSeriesEndsWhereASeriesGoingFreesTheChart) {
+  load_grid();
+  for (const bool made_by_view : {true, false}) {
+    make_chart();
+    chart->set_active(true);
+    auto* extra = new TLineSeries(chart.get());
+    extra->SetParentChart(chart.get());
+    TOwnedPtr<RemovalWatcher> freeing(new RemovalWatcher([&] { chart.reset(); }));
+    TChartView* doomed = view();
+    (made_by_view ? chart->GetSeries(1) : static_cast<TChartSeries*>(extra))->FreeNotification(freeing.get());
+    EXPECT_EQ(message_of([&] { doomed->delete_all_series(); }),
+              "A TChartView was freed by code that the library called; the operation cannot go on")
+        << (made_by_view ? "made by the view" : "another");
+    EXPECT_FALSE(chart);
+  }
 }
 
 TEST_F(ChartTest, SettingViewToAnythingButNullIsRefused) {
