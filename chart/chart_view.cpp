@@ -60,6 +60,12 @@ class CounterGuard {
   int& counter_;
 };
 
+// What a rebuild reads besides the view (whose going ends it quietly): the
+// view's slice, with what that rests on.
+void ServeSlice(TServedSet& set, const TObject* view) {
+  if (const TZervaSlice* slice = static_cast<const TChartView*>(view)->get_slice()) ServeCaller(set, slice);
+}
+
 }  // namespace
 
 // ---- TChartView ----
@@ -184,11 +190,18 @@ void TChartView::drop_created_series() {
 }
 
 void TChartView::delete_all_series() {
+  // A series goes quietly, telling code that may free this view with its
+  // chart: the operation ends there, asked after each.
+  const TServedFrame served(this, &ServeItself);
   drop_created_series();
+  TCallOutCheckpoint::Ask();
   TCustomChart* owner_chart = chart();
   if (!owner_chart) return;
   // Freeing one series may take others with it: loop on what is left.
-  while (owner_chart->SeriesCount() > 0) owner_chart->GetSeries(0)->Free();
+  while (owner_chart->SeriesCount() > 0) {
+    owner_chart->GetSeries(0)->Free();
+    TCallOutCheckpoint::Ask();
+  }
 }
 
 bool TChartView::check_series_chart(bool raise) {
@@ -248,6 +261,9 @@ void TChartView::rebuild_chart() {
   if (TZervaSlice* slice = get_slice(); slice && !slice->is_loaded()) return;
   // A build that the application's code stopped starts again over the view
   // as that code left it (a few times: that code may do so at every call).
+  // Once the slice it reads went, the build ends there: in what it calls,
+  // and in the series' going (asked after it).
+  const TServedFrame served(this, &ServeSlice);
   const THeld<TChartView> self(this);
   for (int attempt = 0; attempt < kBuildAttempts; ++attempt) {
     const bool built = build_chart();
@@ -271,6 +287,8 @@ bool TChartView::build_chart() {
 
   drop_created_series();
   if (self.going()) return true;
+  // The series go quietly: what their going freed is asked here.
+  TCallOutCheckpoint::Ask();
   if (src_series_) src_series_->Clear();
   get_facts()->ClearValues();
 

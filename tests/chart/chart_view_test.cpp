@@ -2,6 +2,7 @@
 // deactivation, facts as series, the wait scope, and its errors.
 #include "chart/chart_view.h"
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -237,6 +238,58 @@ TEST_F(ChartTest, ARebuildWhoseApplicationCodeClosesTheViewPicturesTheViewAsLeft
   }
 }
 
+// The application's component told that a component it watches goes: it
+// runs removed.
+class RemovalWatcher : public TComponent {
+ public:
+  explicit RemovalWatcher(std::function<void()> removed) : TComponent(nullptr), removed_(std::move(removed)) {}
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    if (operation == opRemove) removed_();
+    TComponent::Notification(component, operation);
+  }
+
+ private:
+  std::function<void()> removed_;
+};
+
+// A filter applied to the slice rebuilds the chart; the application's code
+// that the rebuild calls frees the slice: the cube's member mapping, asked
+// for a series' title, or a component told of a series the rebuild drops.
+// The rebuild reads nothing of the slice that went and starts no other
+// build: it stops there, and the apply, its slice gone, ends quietly.
+TEST_F(ChartTest, ARebuildWhoseApplicationCodeFreesTheSliceEndsThere) {
+  load_grid();
+  for (const bool by_mapping : {true, false}) {
+    make_slice();
+    make_chart();
+    chart->set_active(true);
+    ASSERT_EQ(chart->SeriesCount(), 2);  // a0, and a1 copied from it
+    TOwnedPtr<RemovalWatcher> freeing(new RemovalWatcher([&] {
+      if (slice) slice.release()->Free();
+    }));
+    bool armed = false;
+    if (by_mapping) {
+      cube->OnDimMapping = TDimMappingEvent([&](TObject*, TCubeDim*, const Variant&, AnsiString&) {
+        if (std::exchange(armed, false)) slice.release()->Free();
+      });
+      dim("A")->set_mapping_type(dmt_user);
+    } else {
+      chart->GetSeries(1)->FreeNotification(freeing.get());
+    }
+    TDimsFilter* applied = filter();
+    applied->FilterValue(dim("B"), Variant(std::string("b0")), true);
+    armed = true;
+    EXPECT_NO_THROW(applied->Apply()) << (by_mapping ? "mapping" : "series");
+    EXPECT_FALSE(slice);
+    EXPECT_EQ(view()->get_slice(), nullptr);
+    EXPECT_FALSE(view()->get_active());
+    cube->OnDimMapping = TDimMappingEvent();
+    dim("A")->set_mapping_type(dmt_none);
+  }
+}
+
 TEST_F(ChartTest, EndUpdateRebuildsOnlyWhenTheLastBatchEnds) {
   load_grid();
   make_chart();
@@ -322,6 +375,26 @@ TEST_F(ChartTest, DeleteAllSeriesFreesEverySeriesOfTheChart) {
   view()->delete_all_series();
   EXPECT_EQ(chart->SeriesCount(), 0);
   EXPECT_EQ(view()->get_src_series(), nullptr);
+}
+
+// Deleting the series, each going tells the application's code, which
+// frees the chart with its view: the operation ends there, reading nothing
+// of either, whether a series the view made or another one went.
+TEST_F(ChartTest, DeleteAllSeriesEndsWhereASeriesGoingFreesTheChart) {
+  load_grid();
+  for (const bool made_by_view : {true, false}) {
+    make_chart();
+    chart->set_active(true);
+    auto* extra = new TLineSeries(chart.get());
+    extra->SetParentChart(chart.get());
+    TOwnedPtr<RemovalWatcher> freeing(new RemovalWatcher([&] { chart.reset(); }));
+    TChartView* doomed = view();
+    (made_by_view ? chart->GetSeries(1) : static_cast<TChartSeries*>(extra))->FreeNotification(freeing.get());
+    EXPECT_EQ(message_of([&] { doomed->delete_all_series(); }),
+              "A TChartView was freed by code that the library called; the operation cannot go on")
+        << (made_by_view ? "made by the view" : "another");
+    EXPECT_FALSE(chart);
+  }
 }
 
 TEST_F(ChartTest, SettingViewToAnythingButNullIsRefused) {
