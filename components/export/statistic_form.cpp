@@ -79,8 +79,18 @@ void ShowGridStatistic(statistic_grid_t* grid) {
     form->SetPosition(poDesigned);
     form->SetBoundsRect(last);
   }
-  form->ShowModal();
-  g_statistic_bounds = form->BoundsRect();
+  try {
+    form->ShowModal();
+  } catch (...) {
+    // The application's code freed the window: its own ending ends nothing
+    // of the caller's, which goes on as after closing once what it serves
+    // is asked.
+    if (form || !HandlingServedEnding()) throw;
+    TCallOutCheckpoint::AskCode();
+    return;
+  }
+  // A window freed as it closed leaves the bounds of the last closing.
+  if (form) g_statistic_bounds = form->BoundsRect();
 }
 
 TRect statistic_bounds() { return g_statistic_bounds; }

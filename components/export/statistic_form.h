@@ -41,7 +41,8 @@ class TStatisticForm : public Zervautils::parented_form_t<TForm> {
 // Builds the window for grid, fills its text, shows it modally and frees it.
 // The first opening is centred on the desktop; later ones take the bounds
 // the window had when it was last closed. Errors while building pass to the
-// caller after the form is freed.
+// caller after the form is freed. A window the application's code frees
+// while it is shown is as closed, without an error.
 void ShowGridStatistic(statistic_grid_t* grid);
 
 // The bounds the window had when it was last closed in this process

@@ -290,4 +290,37 @@ TEST_F(StatisticFormTest, TheNextOpeningRestoresTheBoundsOfTheLastClosing) {
   open([&](TStatisticForm* form) { EXPECT_EQ(form->BoundsRect(), (TRect{30, 40, 530, 340})); });
 }
 
+// The application's code frees the window while it is shown (a button's
+// click or its closing): it is as closed, and ShowGridStatistic returns
+// without an error, keeping the bounds of the last closing.
+TEST_F(StatisticFormTest, AWindowFreedWhileShownIsAsClosed) {
+  for (const bool at_close : {false, true}) {
+    for (const bool use_delete : {false, true}) {
+      SCOPED_TRACE(std::string(at_close ? "OnClose, " : "a button's click, ") +
+                   (use_delete ? "delete" : "Free"));
+      const TRect bounds_before = statistic_bounds();
+      TGoingFlag went;
+      auto free_form = [use_delete](TStatisticForm* form) {
+        if (use_delete) delete form;
+        else form->Free();
+      };
+      EXPECT_NO_THROW(open([&](TStatisticForm* form) {
+        went = TGoingFlag(form);
+        form->SetBounds(1, 2, 300, 200);
+        if (at_close) {
+          form->OnClose = TCloseEvent([=](TObject*, TCloseAction&) { free_form(form); });
+          headless::press_key(VK_ESCAPE);
+        } else {
+          child<TButton>(form, "btnOutView")->OnClick =
+              TNotifyEvent([=](TObject*) { free_form(form); });
+          click(form, "btnOutView");
+        }
+      }));
+      EXPECT_TRUE(went.going());
+      EXPECT_EQ(statistic_bounds(), bounds_before);
+      EXPECT_TRUE(headless::message_boxes().empty());
+    }
+  }
+}
+
 }  // namespace
