@@ -80,6 +80,8 @@ void TfrmSearchDimValue::clear_dims() {
 }
 
 int TfrmSearchDimValue::Search(TSearchDimOptions& options) {
+  // Taken before the first call out: one may free the title that holds it.
+  const std::shared_ptr<TSearchDimOptions> held = options.shared_from_this();
   clear_dims();
   do_init_search();
   options.flags &= static_cast<uint8_t>(~(sdoFound | sdoWrapped));
@@ -90,6 +92,9 @@ int TfrmSearchDimValue::Search(TSearchDimOptions& options) {
 }
 
 int TfrmSearchDimValue::Search(TSearchDimOptions** list, TViewDim*& dim) {
+  // Taken before the first call out: one may free the titles that hold them.
+  std::vector<std::shared_ptr<TSearchDimOptions>> held;
+  for (TSearchDimOptions** p = list; *p; ++p) held.push_back((*p)->shared_from_this());
   {
     const lock_scope_t lock(this, setup_lock_);
     clear_dims();

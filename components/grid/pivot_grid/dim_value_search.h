@@ -59,7 +59,9 @@ class TfrmSearchDimValue : public Zervautils::TfrmBaseParented {
   // Reads the stored layouts and binds the controls.
   void ReadStored();
 
-  // A search in one fixed dimension; the modal result.
+  // A search in one fixed dimension; the modal result. The options (as
+  // those of a list below) are held by a shared_ptr, which the dialog
+  // shares from the start.
   int Search(TSearchDimOptions& options);
   // A search in one of several dimensions (list ends with a null entry and
   // holds one at least); dim is preselected and receives the dimension

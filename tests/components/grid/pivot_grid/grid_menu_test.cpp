@@ -14,6 +14,7 @@
 #include "components/foundation/forms/stored_component.h"
 #include "components/grid/pivot_grid/grid_search_form.h"
 #include "components/views/slice_dims.h"
+#include "platform/classes/string_list.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dialog_hooks.h"
@@ -232,6 +233,31 @@ TEST_F(GridMenuTest, DeadDimensionsAndForeignOnesRaise) {
 
   grid->set_active(false);
   EXPECT_THROW(grid->SearchDimValue(nullptr), EOLAPStateError);
+}
+
+// The title holding a search's options may go at any change of the dialog's
+// dimension box (code the change calls frees it): the search goes on over
+// the options, which the dialog shares from the start.
+TEST_F(GridMenuTest, SearchGoesOnOverOptionsWhoseHolderWent) {
+  auto holder = std::make_shared<TSearchDimOptions>(title("Salesman")->dim());
+  TSearchDimOptions& options = *holder;
+  TfrmSearchDimValue* dialog = CreateStored<TfrmSearchDimValue>(grid, nullptr);
+  auto* items = static_cast<TStringList*>(dialog->cbDimension->Items());
+  const TNotifyEvent shown = items->OnChange;
+  items->OnChange = [&](TObject* sender) {
+    shown(sender);
+    holder.reset();
+  };
+  std::string offered;
+  headless::set_modal_handler([&](TWinControl*) {
+    offered = std::string(dialog->cbDimension->Text());
+    return mrCancel;
+  });
+  EXPECT_EQ(dialog->Search(options), mrCancel);
+  EXPECT_EQ(holder, nullptr);
+  EXPECT_EQ(offered, "Salesman");
+  EXPECT_EQ(dialog->get_current_opt(), &options);
+  dialog->Free();
 }
 
 TEST_F(GridMenuTest, DialogKeepsTheHistoryAndStartsAfreshAfterAnEdit) {
