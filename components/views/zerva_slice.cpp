@@ -147,6 +147,14 @@ void TZervaSlice::dim_numbers(simple_vector<int>& arrangement, simple_vector<int
   for (int i = 0; i < all_count; ++i) (*all)[static_cast<size_t>(i)] = dims_->Items(i)->no();
 }
 
+bool TZervaSlice::arranged_otherwise(const simple_vector<int>& arrangement, const simple_vector<int>& all) const {
+  simple_vector<int> now_arranged;
+  simple_vector<int> now_all;
+  dim_numbers(now_arranged, &now_all);
+  return !std::equal(arrangement.begin(), arrangement.end(), now_arranged.begin(), now_arranged.end()) ||
+         !std::equal(all.begin(), all.end(), now_all.begin(), now_all.end());
+}
+
 KVOLAP::Slice::axis_t TZervaSlice::root_code() const {
   return root_axis_ == da_horizontal ? KVOLAP::Slice::HOR : KVOLAP::Slice::VER;
 }
@@ -166,9 +174,6 @@ void TZervaSlice::activate() {
   op.serve_active(cube, ERR_C_INACTIVE);
   try {
     link_dims();
-    simple_vector<int> arrangement;
-    simple_vector<int> all;
-    dim_numbers(arrangement, &all);
     cube->get_facts()->activate(nullptr);
     PTDirectSmartPtr<KVOLAP::FactSet> facts(new KVOLAP::FactSet(cube->engine_holder().registry));
     // Activated for a view: the set starts with the facts it will read, so
@@ -178,12 +183,20 @@ void TZervaSlice::activate() {
     for (size_t k = 0; k < used.size() && views > 0; ++k)
       if (used[k]) facts->use_fact(static_cast<unsigned>(k), true);
     TStopwatchGuard stopwatch(swe_ActivateSlice, this);
-    PTDirectSmartPtr<KVOLAP::Slice> engine(
-        new KVOLAP::Slice(facts, arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), all,
-                          root_code()));
+    // Built over the dimensions as they are once the stopwatch's observer
+    // returned: it may free or move one.
+    simple_vector<int> arrangement;
+    simple_vector<int> all;
+    const auto build = [&] {
+      dim_numbers(arrangement, &all);
+      return new KVOLAP::Slice(facts, arrangement, static_cast<unsigned>(dims_->GetAxisWidth(da_horizontal)), all,
+                               root_code());
+    };
+    PTDirectSmartPtr<KVOLAP::Slice> engine(build());
     stopwatch.stop();
     // The slice stands only over the facts it was built on.
     if (cube->engine_holder().registry.get() != facts->registry().get()) throw EOLAPStateError(ERR_C_INACTIVE);
+    if (arranged_otherwise(arrangement, all)) engine = build();
     TCallOutCheckpoint::NoteChange();
     holder_ = std::make_unique<SlicePtr>(engine.get());
     ++activations_;

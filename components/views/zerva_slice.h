@@ -146,6 +146,8 @@ class TZervaSlice : public TNodeComponent {
   void do_on_loaded();
   // The arrangement (vertical, then horizontal) and all dimension numbers.
   void dim_numbers(simple_vector<int>& arrangement, simple_vector<int>* all) const;
+  // Whether the dimensions are no longer as dim_numbers read them.
+  bool arranged_otherwise(const simple_vector<int>& arrangement, const simple_vector<int>& all) const;
   KVOLAP::Slice::axis_t root_code() const;
   bool root_pinned() const { return pin_root_ || dims_->get_root() != nullptr; }
   void on_change(TObject* sender, unsigned code);

@@ -6,9 +6,18 @@
 #include "components/grid/pivot_grid/zerva_grid.h"
 #include "components/views/fact_styler.h"
 #include "components/views/view_facts.h"
+#include "components/views/zerva_slice.h"
 #include "components/views/zerva_stylesheet.h"
 
-bool TZervaGrid::view_chain_updating() const { return view_ && view_->chain().update_count() > 0; }
+// The view matches its slice only once the slice's chain delivered: while
+// it holds a change (dimensions moved, a call out in the middle), the view's
+// axes still stand for the slice's dimensions as they were.
+bool TZervaGrid::view_chain_updating() const {
+  if (!view_) return false;
+  if (view_->chain().update_count() > 0) return true;
+  TZervaSlice* slice = view_->get_slice();
+  return slice && slice->chain().update_count() > 0;
+}
 
 bool TZervaGrid::cells_ready() {
   TGridView* view = get_view();

@@ -386,7 +386,7 @@ void TZervaGrid::take_change(TObject* sender, unsigned flags) {
     // grid of this change, which delivers nothing meanwhile: it is taken here.
     flags = 0x0FFFFFFF;
   }
-  if (update_count_ > 0 || view->chain().update_count() > 0) {
+  if (update_count_ > 0 || view_chain_updating()) {
     pending_change_ |= flags;
     return;
   }

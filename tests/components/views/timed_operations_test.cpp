@@ -22,7 +22,7 @@ class TimedOperationsTest : public SliceTest {
     previous_ = RegisterStopwatchObserver(
         TStopwatchObserver([this](TObject*, TStopwatchEvent kind, unsigned long sequence, double cpu, double) {
           reports.push_back({kind, sequence, cpu});
-          if (cpu == -1.0 && kind == acting_on && act) {
+          if ((cpu == -1.0) != at_end && kind == acting_on && act) {
             const std::function<void()> once = std::move(act);
             act = nullptr;
             once();
@@ -70,8 +70,10 @@ class TimedOperationsTest : public SliceTest {
     double cpu;
   };
   std::vector<Report> reports;
-  // Run once when the observer is told that an operation of this kind starts.
+  // Run once when the observer is told that an operation of this kind starts
+  // (or, at_end, of its measured times).
   TStopwatchEvent acting_on = swe_None;
+  bool at_end = false;
   std::function<void()> act;
   std::unique_ptr<TZervaView> view;
   TViewFact* s = nullptr;
@@ -353,6 +355,37 @@ TEST_F(TimedOperationsTest, AnObserverThatFreesWhatASlicesBuildServesEndsTheActi
       EXPECT_FALSE(slice->get_active());
     }
   }
+}
+
+// An observer told of a slice's build, at its start or at its end, that
+// frees or moves a dimension leaves the activation going on: the slice and
+// its view are opened over the dimensions as they are then.
+TEST_F(TimedOperationsTest, AnObserverThatChangesTheDimsAtASlicesBuildLeavesItOpenOverThem) {
+  struct Case {
+    const char* observer;
+    bool at_end;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"frees C at the start", false, [&] { slice->get_dims()->Find("C")->Free(); }},
+      {"frees C at the end", true, [&] { slice->get_dims()->Find("C")->Free(); }},
+      {"moves C to the invisible axis at the end", true,
+       [&] { slice->get_dims()->Find("C")->MoveTo(da_invisible, -1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("the observer " + std::string(c.observer));
+    make_view();
+    acting_on = swe_ActivateSlice;
+    at_end = c.at_end;
+    act = c.act;
+    EXPECT_EQ(error_of([&] { view->set_active(true); }), 0);
+    EXPECT_FALSE(act) << "the observer was not told of the build";
+    ASSERT_TRUE(view->get_active());
+    EXPECT_EQ(slice->get_dims()->GetAxisWidth(da_vertical), 1);
+    EXPECT_EQ(view->get_vertical_axis()->get_drill_down_level(), 0);
+    EXPECT_EQ(TViewCell(view.get(), 0, 0).get_value(s).value, 1);  // a0 b0
+  }
+  at_end = false;
 }
 
 // An observer told of a permutation that frees the slice ends the move with
