@@ -65,10 +65,14 @@ int TZervaGrid::fact_label_width(TGridFact* fact) {
 
 bool TZervaGrid::update_auto_width(TGridFact* fact, bool use_label) {
   if (!fact->get_auto_width()) return false;
+  // The label and the new width's notice reach the application's code,
+  // which may free the fact.
+  const THeld<TGridFact> held(fact);
   const int w = use_label ? fact_label_width(fact) : fact->get_width();
+  if (!held) return false;
   const int before = fact->get_width();
   fact->set_width(std::max(w, fact->get_estimated_width()));
-  return fact->get_width() != before;
+  return held && fact->get_width() != before;
 }
 
 bool TZervaGrid::update_fact_widths() {
@@ -104,11 +108,21 @@ void TZervaGrid::update_field_widths() {
 
 void TZervaGrid::update_inactive_widths() {
   update_dimheader_widths();
+  // A label measured comes from the application's code, which may free
+  // facts: the facts shown now, each while it is there.
   TGridFacts* facts = get_view()->get_facts();
-  for (int i = facts->visible_count() - 1; i >= 0; --i) {
-    auto* fact = static_cast<TGridFact*>(facts->get_visible_item(i));
-    if (fact->get_auto_width()) fact->set_width(fact_label_width(fact));
-    widest_column_ = std::max(widest_column_, fact->get_width());
+  std::vector<TGridFact*> shown;
+  shown.reserve(static_cast<size_t>(facts->visible_count()));
+  for (int i = facts->visible_count() - 1; i >= 0; --i)
+    shown.push_back(static_cast<TGridFact*>(facts->get_visible_item(i)));
+  for (TGridFact* fact : Living(shown)) {
+    const THeld<TGridFact> held(fact);
+    if (fact->get_auto_width()) {
+      const int width = fact_label_width(fact);
+      if (!held) continue;
+      fact->set_width(width);
+    }
+    if (held) widest_column_ = std::max(widest_column_, fact->get_width());
   }
 }
 
