@@ -4,7 +4,6 @@
 
 #include "chart/zerva_chart.h"
 #include "components/foundation/action_working.h"
-#include "components/foundation/served_operation.h"
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
 #include "components/foundation/zerva_message_ids.h"

@@ -4,7 +4,6 @@
 
 #include "components/foundation/control_patches.h"
 #include "components/foundation/element_height.h"
-#include "components/foundation/served_operation.h"
 #include "components/grid/filter/drop_down_filter_list.h"
 #include "components/grid/filter/filter_buttons.h"
 #include "components/grid/filter/filter_draw.h"

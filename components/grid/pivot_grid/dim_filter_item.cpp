@@ -6,7 +6,6 @@
 #include "components/cube/cube_fact.h"
 #include "components/cube/zerva_cube.h"
 #include "components/cube/cube_field.h"
-#include "components/foundation/served_operation.h"
 #include "components/foundation/zerva_raise.h"
 #include "components/grid/pivot_grid/dim_value_search.h"
 #include "components/grid/filter/drop_down_filter_list.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "components/foundation/served_operation.h"
 #include "components/foundation/symbol_bitmap.h"
 #include "components/grid/pivot_grid/dim_filter_item.h"
 #include "components/grid/pivot_grid/grid_axis.h"

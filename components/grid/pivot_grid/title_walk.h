@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "components/foundation/served_operation.h"
 #include "components/grid/pivot_grid/dim_filter_item.h"
 #include "components/grid/pivot_grid/grid_view.h"
 #include "platform/classes/held.h"
