@@ -326,10 +326,12 @@ void TDropDownFilterList::do_on_exit() {
 
 void TDropDownFilterList::filter_changed() {
   if (!allow_filter_ || !edit_) return;
+  // Each step calls code that may free the mask bar, the buttons or this
+  // list with what it belongs to.
+  const THeld<TDropDownFilterList> self(this);
   edit_->update_colors();
-  // Each step calls code that may free the mask bar or the buttons.
-  if (edit_ && buttons_[7]) buttons_[7]->SetDown(edit_->is_filter_on());
-  if (edit_ && buttons_[8]) buttons_[8]->SetDown(edit_->is_inverted());
+  if (self && edit_ && buttons_[7]) buttons_[7]->SetDown(edit_->is_filter_on());
+  if (self && edit_ && buttons_[8]) buttons_[8]->SetDown(edit_->is_inverted());
 }
 
 void TDropDownFilterList::btn_click(TObject* sender) {

@@ -291,6 +291,23 @@ TEST_F(DropDownTest, MaskKeysWorkOnlyWithTheMaskBar) {
   EXPECT_EQ(checked(list), (std::vector<int>{0, 2}));
 }
 
+// The mask bar's new colours, shown as the list's values change, reach
+// code that may free the list with what it belongs to: the change ends there.
+TEST_F(DropDownTest, AListFreedByItsMaskBarsColourChangeIsReadNoMore) {
+  TDropDownFilterList* list = open({"apple", "pear"});
+  list->set_allow_filter(true);
+  TEdit* mask = list->filter_edit()->edit();
+  mask->SetColor(clRed);
+  TWndMethod own = mask->WindowProc();
+  mask->SetWindowProc([&, own](TMessage& m) {
+    own(m);
+    if (m.Msg == CM_COLORCHANGED) delete bar;
+  });
+  list->Clear();
+  bar = nullptr;
+  EXPECT_EQ(form->ComponentCount(), 1);  // only the control outside is left
+}
+
 TEST_F(DropDownTest, TypingAMaskAndEnterInTheEditAppliesIt) {
   TDropDownFilterList* list = open({"ABc", "xabc", "abd"});
   list->set_allow_filter(true);
