@@ -454,20 +454,23 @@ void TFactsListControl::FillFilter(TDropDownFilterList* list) {
 void TFactsListControl::CloseFilter(TDropDownFilterList* list, int result) {
   if (result == 1) {
     // Code the facts call may free the grid, and this list with it, the
-    // drop-down list, the grid's view or any of the facts; a fact that went
-    // (also while the list was open) is passed over.
+    // drop-down list or its values, the grid's view or any of the facts; a
+    // fact that went (also while the list was open) is passed over. The
+    // checks are read as OK found them, before any of that code runs.
     const THeld<TFactsListControl> self(this);
     const THeld<TDropDownFilterList> listed(list);
     try {
+      const int count = std::min(list->ValueCount(), static_cast<int>(listed_facts_.size()));
+      std::vector<bool> checks(static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i) checks[static_cast<size_t>(i)] = list->Checked(i);
       const THeld<TGridView> view(grid()->get_view());
       TOLAPFields::Updating bracket(view->get_facts());
-      const int count = std::min(list->ValueCount(), static_cast<int>(listed_facts_.size()));
       // The position among the listed facts still there.
       int at = 0;
-      for (int i = 0; i < count && self && listed; ++i) {
+      for (int i = 0; i < count && self; ++i) {
         const THeld<TViewFact>& fact = listed_facts_[static_cast<size_t>(i)];
         if (!fact) continue;
-        const bool checked = list->Checked(i);
+        const bool checked = checks[static_cast<size_t>(i)];
         if (checked && view && view->get_active()) {
           if (TCubeFact* cube_fact = fact->get_parent_item()) cube_fact->activate();
         }

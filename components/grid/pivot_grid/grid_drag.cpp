@@ -26,6 +26,15 @@ TDimFilterItem* TZervaGrid::get_drag_dim() const {
   return drag_object_ ? static_cast<TDimFilterItem*>(drag_object_->Control) : nullptr;
 }
 
+TSliceDim* TZervaGrid::dragged_slice_dim() {
+  TDimFilterItem* item = get_drag_dim();
+  if (!item) return nullptr;
+  // The title stays until the grid lays out again; its dimension tells.
+  TSliceDim* sdim = item->dim()->get_parent_item();
+  if (!sdim) item->EndDrag(false);
+  return sdim;
+}
+
 bool TZervaGrid::do_dimtitle_mousedown(TViewDim* dim, TMouseButton button, TShiftState shift, int x, int y) {
   if (button != mbLeft || shift != TShiftState{ssLeft}) return false;
   TDimFilterItem* item = static_cast<TGridDim*>(dim)->get_control();
@@ -82,8 +91,11 @@ bool TZervaGrid::get_move_position(TObject* target, TObject* source, int x, int 
     else if (f[gfDataArea] != kNoFrame && vertical.Contains(pt))
       axis = view->get_vertical_axis()->get_width() == 0 ? da_vertical : da_invisible;
   } else if (auto* item = dynamic_cast<TDimFilterItem*>(target)) {
+    // A title whose slice dimension went is no place to land.
+    TSliceDim* sdim = item->dim()->get_parent_item();
+    if (!sdim) return false;
     axis = item->dim()->get_axis();
-    result.position = slice_dim_of(item)->get_position();
+    result.position = sdim->get_position();
     result.after = item->Width() / 2 < x;
   }
   if (view->get_transposed() && (axis == da_vertical || axis == da_horizontal)) axis = GetOppositeAxis(axis);
@@ -95,9 +107,10 @@ bool TZervaGrid::can_permutate(TObject* target, TObject* source, int x, int y) {
   move_pos_t pos{da_vertical, -1, false, true};
   bool allowed = false;
   TDimFilterItem* item = get_drag_dim();
-  if (get_view()->get_slice() && source && source == drag_object_.get() && item && target && target != item &&
+  TSliceDim* sdim = dragged_slice_dim();
+  if (get_view()->get_slice() && source && source == drag_object_.get() && sdim && target && target != item &&
       get_move_position(target, source, x, y, pos)) {
-    slice_dim_of(item)->CanMoveTo(pos.axis, pos.position, pos.after, pos);
+    sdim->CanMoveTo(pos.axis, pos.position, pos.after, pos);
     allowed = pos.allowed;
   } else {
     pos.allowed = false;

@@ -482,7 +482,11 @@ class TZervaGrid : public TWRefControl, public TCellGrid, public THeaderFooterGr
   bool end_sizing();
   // Draws (or, drawn again, erases) the two feedback lines of a resize.
   void draw_sizing_feedback();
-  // Pivoting (grid_drag.cpp): marks the dragged title item.
+  // Pivoting (grid_drag.cpp): the slice dimension of the dragged title,
+  // null without a drag; once the application's code freed it during the
+  // drag, the drag ends as cancelled and null is answered.
+  TSliceDim* dragged_slice_dim();
+  // Marks the dragged title item.
   void update_draging(const move_pos_t& pos);
   void reset_dragging();
   // Window messages (grid_messages.cpp).

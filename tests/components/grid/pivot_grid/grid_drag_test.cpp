@@ -138,4 +138,32 @@ TEST_F(GridDragTest, TheLastGeometricDimensionStaysAndIsNotMarked) {
   EXPECT_EQ(axis(da_vertical), std::vector<std::string>{"Region"});
 }
 
+// The application's code frees slice dimensions during a drag: a title
+// whose dimension went is no place to land, and the dragged title's going
+// ends the drag; nothing moves.
+TEST_F(GridDragTest, ASliceDimensionFreedDuringADragMovesNothing) {
+  int moves = 0;
+  grid->OnMoveDimension = [&](TObject*, TViewDim*, TDimAxis, int, bool&) { ++moves; };
+  TDimFilterItem* region = title("Region");
+  const TPoint from = headless::screen_point(region, 8, region->Height() / 2);
+  headless::mouse_down(from);
+  headless::mouse_move({from.x + 6, from.y});
+  ASSERT_EQ(grid->get_drag_dim(), region);
+  TDimFilterItem* month = title("Month");
+  slice_dim("Month")->Free();  // its title stays until the grid lays out again
+  bool lands = true;
+  EXPECT_NO_THROW(lands = grid->can_permutate(month, grid->drag_object(), month->Width() - 4, month->Height() / 2));
+  EXPECT_FALSE(lands);
+  const TPoint onto = right_half("Product");
+  slice_dim("Region")->Free();
+  EXPECT_NO_THROW(headless::mouse_move(onto));
+  EXPECT_EQ(grid->get_drag_dim(), nullptr) << "the drag ended";
+  EXPECT_NO_THROW(headless::mouse_up(onto));
+  pump();
+  EXPECT_EQ(moves, 0);
+  EXPECT_EQ(axis(da_horizontal), std::vector<std::string>{"Year"});
+  EXPECT_EQ(axis(da_vertical), std::vector<std::string>{"Salesman"});
+  EXPECT_EQ(axis(da_outside), std::vector<std::string>{"Product"});
+}
+
 }  // namespace

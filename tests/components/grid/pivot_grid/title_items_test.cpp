@@ -9,10 +9,12 @@
 #include "components/grid/pivot_grid/dim_filter_item.h"
 #include "components/grid/pivot_grid/grid_data_area.h"
 #include "components/grid/filter/drop_down_filter_list.h"
+#include "components/grid/filter/filter_list.h"
 #include "components/views/dims_filter.h"
 #include "components/views/slice_dims.h"
 #include "pivot_fixture.h"
 #include "platform/controls/window_dc.h"
+#include "platform/rtl/call_out.h"
 
 using slice_test::error_of;
 using slice_test::message_of;
@@ -207,6 +209,25 @@ TEST_F(TitleItemTest, FactsAreReorderedOnlyWhenTheListClosesWithOk) {
   facts->CloseFilter(list, 1);
   EXPECT_EQ(gf->Items(0)->FieldName(), "W");
   EXPECT_EQ(gf->Items(1)->FieldName(), "S");
+}
+
+TEST_F(TitleItemTest, FactsListAppliesTheChecksOfOkWhenCodeItCallsFreesTheListsValues) {
+  cube->get_facts()->AddFormula("W", "SUM($self, V)");
+  grid->get_view()->get_facts()->Add("W", "");
+  TFactsListControl* facts = grid->facts_list();
+  TDropDownFilterList* list = filled(facts);
+  ASSERT_EQ(texts(list), (std::vector<std::string>{"S", "W"}));
+  list->Check(0, false);
+  list->Check(1, true);
+  // Code called as the first fact changes frees the values.
+  g_call_outs.observer = [](void* context) {
+    if (filter_list_t* values = static_cast<TDropDownFilterList*>(context)->filter_list_if_made()) values->Free();
+  };
+  g_call_outs.observer_context = list;
+  EXPECT_NO_THROW(facts->CloseFilter(list, 1));
+  g_call_outs.observer = nullptr;
+  EXPECT_FALSE(gfact("S")->get_visible());
+  EXPECT_TRUE(gfact("W")->get_visible());
 }
 
 TEST_F(TitleItemTest, BeforeOpenEventsCanRefuse) {
