@@ -117,8 +117,10 @@ void TDropDownFilterList::do_move(int from, int to) {
   if (from == to || from < 0 || to < 0 || from >= count || to >= count) return;
   l->store().move(from, to);
   l->reset_caches();
+  // Showing the new order calls code that may free this list.
+  const THeld<TDropDownFilterList> self(this);
   l->refresh(0);
-  if (on_move) on_move(this, from, to);
+  if (self && on_move) on_move(this, from, to);
 }
 
 void TDropDownFilterList::DoClose(int result) {

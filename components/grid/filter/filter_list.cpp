@@ -170,7 +170,10 @@ void filter_list_t::move_item(int from, int to) {
   if (from == -1) from = ItemIndex();
   const int count = store_.shown_count();
   if (from < 0 || to < 0 || from >= count || to >= count || from == to) return;
+  // The move is told to code that may free this list.
+  const THeld<filter_list_t> self(this);
   panel_->do_move(store_.value_of(from), store_.value_of(to));
+  if (!self) return;
   SetItemIndex(to);
   Invalidate();
   single_checked_ = -1;

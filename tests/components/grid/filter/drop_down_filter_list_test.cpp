@@ -424,6 +424,36 @@ TEST_F(DropDownTest, OrderChangesOnlyWhereAllowed) {
   EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
 }
 
+// The code told of a move may free the values' list or the whole bar: the
+// move reads nothing of them afterwards. A move the program asked for ends
+// with the error naming the list it served once that went.
+TEST_F(DropDownTest, AMoveWhoseHandlerFreesTheListEndsThere) {
+  TDropDownFilterList* list = open({"a", "b", "c"});
+  list->set_allow_ch_order(true);
+  list->filter_list()->SetItemIndex(0);
+  list->on_move = [](TDropDownFilterList* moved, int, int) { delete moved->filter_list(); };
+  list->button_click(4);  // move down
+  EXPECT_EQ(list->filter_list_if_made(), nullptr);
+  list->on_move = nullptr;
+  list->DoClose(2);
+  pump();
+
+  list = open({"a", "b", "c"});
+  list->filter_list()->SetItemIndex(0);
+  list->on_move = [this](TDropDownFilterList*, int, int) {
+    delete bar;
+    bar = nullptr;
+  };
+  try {
+    list->button_click(4);
+    ADD_FAILURE() << "the move went on";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_STREQ(e.Message.c_str(),
+                 "A TDropDownFilterList was freed by code that the library called; the operation cannot go on");
+  }
+  EXPECT_EQ(bar, nullptr);
+}
+
 TEST_F(DropDownTest, ALongListGetsAScrollBarWithinTheAvailableWidth) {
   std::vector<AnsiString> many;
   for (int i = 0; i < 100; ++i) many.push_back("a fairly long value number " + IntToStr(i));
