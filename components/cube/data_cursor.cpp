@@ -36,6 +36,8 @@ class dataset_reading_t {
   ~dataset_reading_t() noexcept(false) {
     if (going_.going()) return;
     if (!was_active_ && dataset_->Active()) dataset_->Close();
+    // Code its closing called may have freed it.
+    if (going_.going()) return;
     dataset_->EnableControls();
   }
   dataset_reading_t(const dataset_reading_t&) = delete;

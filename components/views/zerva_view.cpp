@@ -556,6 +556,13 @@ void TZervaView::on_facts_change(TObject*, unsigned code, bool before) {
   }
   // Listeners told of the change may free this view: nothing more to tell.
   const TGoingFlag self(this);
+  // The slice closed and has not told this view yet (code told of it before
+  // the view changed the facts): the view closes first, so that its
+  // listeners read nothing of the closed slice.
+  if (TZervaSlice* closing = get_slice(); holder_ && (!closing || !closing->get_active())) {
+    set_active(false);
+    if (self.going()) return;
+  }
   StateChanged(code);
   if (self.going()) return;
   TZervaSlice* slice = get_slice();

@@ -281,9 +281,11 @@ bool TComponent::tell(TComponent* component, TOperation operation) {
   if (!self.destroyed()) [[likely]]
     return true;
   // The code that told it goes no further, as for any call out that lost
-  // what it serves (not in a destructor, nor once its work was done).
+  // what it serves (not in a destructor, nor once its work was done); when
+  // that code is the component's going, the going ends whole first.
   if (!was_going && !TInDestructor::AskingWaits() &&
-      !TCallOutCheckpoint::FinalAt(g_call_outs.depth, g_call_outs.quiet))
+      !TCallOutCheckpoint::FinalAt(g_call_outs.depth, g_call_outs.quiet) &&
+      !EndAfterGoing(component, self))
     EndOperation(self);
   return false;
 }

@@ -69,10 +69,39 @@ void ServeItself(TServedSet& set, const TObject* object) {
   if (!TGoingFlag(object).going()) TRestsOn(set).serve(object);
 }
 
+namespace {
+
+// The object the innermost running Free frees, and the ending its going
+// left for the code that freed it.
+class TFreeing {
+ public:
+  explicit TFreeing(const TObject* object) : object_(object), outer_(innermost_) {
+    innermost_ = this;
+  }
+  ~TFreeing() { innermost_ = outer_; }
+  TFreeing(const TFreeing&) = delete;
+  TFreeing& operator=(const TFreeing&) = delete;
+
+  static TFreeing* Of(const TObject* object) {
+    return innermost_ && innermost_->object_ == object ? innermost_ : nullptr;
+  }
+  TGoingFlag ending;
+
+ private:
+  const TObject* object_;
+  TFreeing* outer_;
+  static thread_local TFreeing* innermost_;
+};
+
+thread_local TFreeing* TFreeing::innermost_ = nullptr;
+
+}  // namespace
+
 void TObject::Free() {
   if (state_.flags & kGoing) return;
   TCallOutCheckpoint::NoteChange();
   state_.flags |= kGoing;
+  TFreeing freeing(this);  // written by EndAfterGoing
   try {
     TQuietCallOuts quiet;
     BeforeDestruction();
@@ -82,6 +111,14 @@ void TObject::Free() {
   }
   state_.flags |= kPrepared;
   delete this;
+  if (freeing.ending.where()) [[unlikely]]
+    EndOperation(freeing.ending);
+}
+
+bool TObject::EndAfterGoing(const TObject* object, const TGoingFlag& went) {
+  TFreeing* freeing = TFreeing::Of(object);
+  if (freeing) freeing->ending = went;
+  return freeing != nullptr;
 }
 
 void* TObject::operator new(std::size_t size) { return ::operator new(size); }

@@ -85,6 +85,7 @@ class TMetaClass {
 };
 
 class TObject;
+class TGoingFlag;
 
 // What a call out made by an object serves (RestsOn fills it).
 class TRestsOn {
@@ -139,6 +140,11 @@ class TObject {
   // BeforeDestruction, then delete. Nothing for an object already going;
   // a delete while its own BeforeDestruction runs leaves it to this Free.
   void Free();
+  // For code that object's going runs and that lost what it serves (went's
+  // object): the going is not ended halfway; the code that freed object
+  // ends once it went, as EndOperation(went) would. False when no Free of
+  // object runs innermost (its going is not a Free's).
+  static bool EndAfterGoing(const TObject* object, const TGoingFlag& went);
   // What the object's own code rests on while code it calls runs: itself
   // (the default) and, in classes that say so, the components it works
   // through (a grid's view, slice and cube). A call out it makes ends its

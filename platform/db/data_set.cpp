@@ -61,7 +61,7 @@ void TDataSet::open_cursor() {
   } catch (...) {
     if (self.going()) throw;
     state_ = dsInactive;
-    destroy_fields();
+    if (!destroy_fields()) throw;
     InternalClose();
     current_ = -1;
     bof_ = eof_ = true;
@@ -72,7 +72,12 @@ void TDataSet::open_cursor() {
 }
 
 void TDataSet::close_cursor() {
-  destroy_fields();
+  // Once a field's going freed this data set, the closing ends there: the
+  // code serving it takes the ending.
+  if (!destroy_fields()) {
+    TCallOutCheckpoint::Ask();
+    return;
+  }
   InternalClose();
   current_ = -1;
   bof_ = eof_ = true;
@@ -89,13 +94,18 @@ void TDataSet::create_fields() {
   }
 }
 
-void TDataSet::destroy_fields() {
+bool TDataSet::destroy_fields() {
+  // Code told of a field's going (its owner's Notification) may free this
+  // data set.
+  const TGoingFlag self(this);
   while (!fields_.empty()) {
     TField* field = fields_.back();
     fields_.pop_back();
     field->data_set_ = nullptr;
     field->Free();
+    if (self.destroyed()) return false;
   }
+  return true;
 }
 
 void TDataSet::remove_field(TField* field) { std::erase(fields_, field); }

@@ -113,7 +113,8 @@ class TDataSet : public TComponent {
   void open_cursor();
   void close_cursor();
   void create_fields();
-  void destroy_fields();
+  // Frees the fields; false once this data set went with one of them.
+  bool destroy_fields();
   void set_state(TDataSetState state);
   void add_data_source(TDataSource* source);
   void remove_data_source(TDataSource* source);

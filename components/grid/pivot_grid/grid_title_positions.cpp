@@ -112,8 +112,11 @@ void TZervaGrid::UpdateDimPositions(TPoint points[3]) {
     item->SetLeft(-item->Width());
   });
   if (all_invisible) return;
-  const int limits[3] = {get_axis(da_vertical)->get_axis_width(), get_axis(da_horizontal)->get_axis_width(),
-                         allow_dim_outside_ ? 127 : 0};
+  // Read at each title: a title's work may call code that takes a dimension
+  // off an axis, and the levels after it move up.
+  const auto limit = [this](TDimAxis axis) {
+    return axis == da_outside ? (allow_dim_outside_ ? 127 : 0) : get_axis(axis)->get_axis_width();
+  };
   TGridAxis* v = get_axis(da_vertical);
   for (TDimAxis axis : {da_vertical, da_horizontal, da_outside}) {
     const int a = axis_index(axis);
@@ -121,7 +124,7 @@ void TZervaGrid::UpdateDimPositions(TPoint points[3]) {
     ForEachTitle(this, AxisDims(dims, axis, dims->get_axis_current_width(axis)),
                  [&](TGridDim*, TDimFilterItem* item, size_t at) {
                    const int i = static_cast<int>(at);
-                   if (i >= limits[a]) {
+                   if (i >= limit(axis)) {
                      item->Hide();
                      return;
                    }

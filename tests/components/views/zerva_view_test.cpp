@@ -203,6 +203,31 @@ TEST_F(ViewTest, ASliceDeactivatedAsARebuildBringsItBackStaysInactive) {
   EXPECT_EQ(TViewCell(view.get(), 2, 3).get_value(fact("S")).value, 31);
 }
 
+// A listener of the slice told of its closing before the view deletes one of
+// the view's facts: the view closes as it tells its listeners of that, so
+// that none reads the closed slice through a view still open.
+TEST_F(ViewTest, AViewWhoseFactGoesAsItsSliceClosesClosesFirst) {
+  load_small();
+  make_slice();
+  notify_listener_t deleter{notify_listener_t::TChangeEvent([&](TObject*, unsigned) {
+    if (TViewFact* t = view->get_facts()->Find("T", false); t && !slice->get_active()) delete t;
+  })};
+  slice->chain().add(deleter);
+  make_view();
+  view->set_active(true);
+  int open_over_closed = 0;
+  notify_listener_t reader{notify_listener_t::TChangeEvent([&](TObject*, unsigned) {
+    if (view->get_active() && !slice->get_active()) ++open_over_closed;
+  })};
+  view->chain().add(reader);
+  EXPECT_EQ(error_of([&] { slice->set_active(false); }), 0);
+  EXPECT_EQ(view->get_facts()->Find("T", false), nullptr);
+  EXPECT_EQ(open_over_closed, 0);
+  EXPECT_FALSE(view->get_active());
+  view->chain().remove(reader);
+  slice->chain().remove(deleter);
+}
+
 TEST_F(ViewTest, DesignFlagsReachTheEngine) {
   load_small();
   make_slice();

@@ -105,6 +105,52 @@ TEST(CalledCode, TheSenderWentEndsTheCodeThatFiredTheEvent) {
     }
 }
 
+// A component freed tells its owner that it leaves, and the owner's code
+// told of it frees the owner. The component's going ends whole (nothing of
+// either is kept); then the code that freed it ends, with the error naming
+// the owner, or quietly where the owner's own handling freed it inside an
+// operation serving something else, which goes on.
+TEST(CalledCode, AComponentGoesWholeWhenItsOwnerGoesAsItIsToldOfTheLeaving) {
+  class TLettingGo : public TComponent {
+   public:
+    using TComponent::TComponent;
+
+   protected:
+    void Notification(TComponent* component, TOperation operation) override {
+      TComponent::Notification(component, operation);
+      if (operation == opRemove) Free();
+    }
+  };
+  for (const bool in_handling : {false, true}) {
+    SCOPED_TRACE(in_handling ? "in the owner's handling" : "called");
+    auto* owner = new TLettingGo(nullptr);
+    auto* leaving = new TComponent(owner);
+    const TGoingFlag owner_went(owner);
+    const TGoingFlag leaving_went(leaving);
+    TOwnedPtr<TComponent> other(new TComponent(nullptr));
+    std::string error;
+    bool went_on = false;
+    try {
+      if (in_handling) {
+        const TServedFrame operation(other.get());
+        HandleFor(owner, [&] { leaving->Free(); });
+        went_on = true;
+      } else {
+        leaving->Free();
+      }
+    } catch (const Exception& e) {
+      error = e.Message.c_str();
+    }
+    const char* const ending =
+        "A TLettingGo was freed by code that the library called; the operation cannot go on";
+    EXPECT_EQ(error, in_handling ? "" : ending);
+    EXPECT_EQ(went_on, in_handling);
+    EXPECT_TRUE(leaving_went.destroyed());
+    EXPECT_TRUE(owner_went.destroyed());
+  }
+  EXPECT_EQ(KeptCount(), 0u);
+}
+
 // Fired as the last act of code that reads nothing after it, the event
 // leaves that code standing.
 TEST(CalledCode, AFinalCallServesNothing) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/classes/string_list.h"
 #include "platform/db/db_error.h"
 
@@ -130,6 +132,54 @@ TEST_F(MemDataSetTest, RecordsOutliveCloseUntilTheStructureChanges) {
   ds->AppendRecord({1});
   ds->EmptyDataSet();
   EXPECT_TRUE(ds->IsEmpty());
+}
+
+// The data set's own code told that a field leaves it as it closes (its
+// Notification, overridden) frees the data set: the closing ends there and
+// reads nothing of it, every field going. Closed by a call, the call ends
+// with the error naming it; closed by a guard as another error leaves, that
+// error goes on.
+TEST(MemDataSetGoing, ADataSetFreedAsAFieldLeavesItEndsItsClosing) {
+  class TLettingGo : public TMemDataSet {
+   public:
+    using TMemDataSet::TMemDataSet;
+
+   protected:
+    void Notification(TComponent* component, TOperation operation) override {
+      TMemDataSet::Notification(component, operation);
+      if (operation == opRemove && dynamic_cast<TField*>(component)) Free();
+    }
+  };
+  struct TClosingGuard {
+    TDataSet* ds;
+    ~TClosingGuard() { ds->Close(); }
+  };
+  for (const bool by_guard : {false, true}) {
+    SCOPED_TRACE(by_guard ? "closed by a guard as an error leaves" : "closed by a call");
+    auto* ds = new TLettingGo(nullptr);
+    ds->FieldDefs()->Add("Id", ftInteger);
+    ds->FieldDefs()->Add("Name", ftString, 8);
+    ds->Open();
+    const TGoingFlag ds_went(ds);
+    const TGoingFlag field_went(ds->Fields(1));
+    std::string error;
+    try {
+      if (by_guard) {
+        const TClosingGuard guard{ds};
+        throw Exception("on its way");
+      }
+      ds->Close();
+    } catch (const Exception& e) {
+      error = e.Message.c_str();
+    }
+    EXPECT_EQ(
+        error,
+        by_guard
+            ? "on its way"
+            : "A TLettingGo was freed by code that the library called; the operation cannot go on");
+    EXPECT_TRUE(ds_went.destroyed());
+    EXPECT_TRUE(field_went.destroyed());
+  }
 }
 
 TEST_F(MemDataSetTest, FindsFieldsByNameIgnoringCase) {

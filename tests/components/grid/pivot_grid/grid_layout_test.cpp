@@ -4,6 +4,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/grid/pivot_grid/dim_filter_item.h"
@@ -229,6 +230,27 @@ TEST_F(GridLayoutTest, TitleItemsSitOnTheirBarsAndScroll) {
   EXPECT_FALSE(title("C")->Visible());
   grid->set_dim_outside(true);
   EXPECT_TRUE(title("C")->Visible());
+}
+
+// The application's code that placing a title calls takes the first
+// vertical dimension out of the slice: the levels after it move up, and the
+// placing goes on over the levels still there, without an error.
+TEST_F(GridLayoutTest, TitlesArePlacedWhenAPlacingTakesAVerticalDimensionAway) {
+  make_grid_view();
+  slice->get_dims()->Find("B", true)->set_axis(da_vertical);
+  TDimFilterItem* a = title("A");
+  a->SetBounds(0, 0, 1, 1);  // so that placing it moves it
+  const TWndMethod own = a->WindowProc();
+  bool taken = false;
+  a->SetWindowProc(TWndMethod([&](TMessage& m) {
+    own(m);
+    if (!std::exchange(taken, true)) delete slice->get_dims()->Find("A", true);
+  }));
+  EXPECT_NO_THROW(grid->UpdateFieldPositions());
+  ASSERT_TRUE(taken);
+  grid->UpdateFieldPositions();
+  EXPECT_TRUE(title("B")->Visible());
+  EXPECT_EQ(title("B")->Left(), frames()[gfVertAxis].Left);
 }
 
 TEST_F(GridLayoutTest, ScrollerPositionHidesLeadingHorizontalTitles) {
