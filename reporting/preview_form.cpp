@@ -228,19 +228,24 @@ void TZPreviewForm::progress(int page) {
     chained_progress_(page);
     if (form.going() || !report_) return;
   }
-  if (!progress_) {
-    progress_ = CreateStored<TReportProgressForm>(this, static_cast<void*>(Handle()));
-    progress_->OnCancel = TNotifyEvent([this](TObject*) {
-      if (report_) report_->Terminated = true;
-    });
-    progress_->Show();
-  }
-  // The application's code may have freed it as it showed: the pages are
-  // made without it then.
-  if (progress_) {
-    const TVarRec args[] = {TVarRec(page)};
-    progress_->Label1->SetCaption(
-        Zervacube::FormatTextMessage(TXT_PRINT_REPORT_PREPARING_PAGE, args, 0));
+  {
+    // The preview's code goes on after the progress form's, which stops
+    // once the application's code frees that form (as it shows, or as it is
+    // told the page): the pages are made without it then.
+    const TServedFrame serving(this);
+    if (!progress_) {
+      progress_ = CreateStored<TReportProgressForm>(this, static_cast<void*>(Handle()));
+      progress_->OnCancel = TNotifyEvent([this](TObject*) {
+        if (report_) report_->Terminated = true;
+      });
+      HandleFor(progress_, [this] { progress_->Show(); });
+    }
+    if (progress_) {
+      const TVarRec args[] = {TVarRec(page)};
+      HandleFor(progress_, [this, &args] {
+        progress_->Label1->SetCaption(Zervacube::FormatTextMessage(TXT_PRINT_REPORT_PREPARING_PAGE, args, 0));
+      });
+    }
   }
   if (Application) Application->ProcessMessages();
 }
