@@ -19,10 +19,8 @@ class TfrComboEdit : public TEdit {
 
   AnsiString ButtonHint;
   TNotifyEvent OnButtonClick;
-  // What a click on the button does.
-  void ButtonClick() {
-    if (OnButtonClick) OnButtonClick(this);
-  }
+  // A click on the button: the handling of the edit's window message.
+  void ButtonClick();
 };
 
 // Registers the report, its data set, the preview and these controls with

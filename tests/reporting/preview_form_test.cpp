@@ -261,6 +261,56 @@ TEST_F(PreviewFormTest, ClosingTheProgressWindowFromItsFrameDoesNothing) {
   EXPECT_TRUE(still_visible);
 }
 
+// The application's code may free the progress form as it shows (here as
+// the preview's window is deactivated for it, in a rebuild): the pages are
+// still made, all of them, and nothing leaves the rebuild.
+TEST_F(PreviewFormTest, APreparationGoesOnWhenTheProgressFormIsFreedAsItShows) {
+  Rows(120);
+  Print([&](TZPreviewForm* f) {
+    int freed = 0;
+    f->OnDeactivate = TNotifyEvent([&freed, f](TObject*) {
+      if (TReportProgressForm* progress = f->progress_form()) {
+        ++freed;
+        progress->Free();
+      }
+    });
+    EXPECT_NO_THROW(Click(f->tbFontUp));
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(f->progress_form(), nullptr);
+    EXPECT_FALSE(f->report()->Terminated);
+    EXPECT_GT(f->report()->PreparedPages().Count(), 1);
+    EXPECT_TRUE(f->ToolBar1->Enabled());
+    f->OnDeactivate = {};
+  });
+}
+
+// A click on the scale edit's button is input: the application's code that
+// frees the preview meanwhile (as the list opens, or in the handling of the
+// entry picked) ends that handling quietly.
+TEST_F(PreviewFormTest, AScaleListWhoseHandlingFreesThePreviewEndsQuietly) {
+  Rows(10);
+  for (const bool in_the_pick : {false, true}) {
+    SCOPED_TRACE(in_the_pick ? "in the pick" : "as the list opens");
+    TGoingFlag went;
+    Print([&](TZPreviewForm* f) {
+      went = TGoingFlag(f);
+      headless::set_popup_handler([f, in_the_pick](TComponent* menu, TPoint) -> TComponent* {
+        TMenuItem* items = static_cast<TPopupMenu*>(menu)->Items();
+        TMenuItem* pick = items->Items(0);
+        if (!in_the_pick) {
+          f->Free();
+          return nullptr;
+        }
+        pick->OnClick = TNotifyEvent([f](TObject*) { f->Free(); });
+        return pick;
+      });
+      EXPECT_NO_THROW(f->frScaleEdit->ButtonClick());
+      headless::set_popup_handler(nullptr);
+    });
+    EXPECT_TRUE(went.going());
+  }
+}
+
 // A second search shows the first one's dialog with its text; "From
 // current" after moving to page 5 starts at the top of page 5.
 TEST_F(PreviewFormTest, SearchReusesItsDialogAndStartsOnTheShownPage) {

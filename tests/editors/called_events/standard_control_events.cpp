@@ -183,9 +183,10 @@ const Firers standard_control_firers({
     {TPageControl::StaticClass(), "OnChange", set_up_pages, click_second_tab, true, true},
     {TPopupMenu::StaticClass(), "OnPopup", set_up_popup, right_click_panel, true, true},
     {TMenuItem::StaticClass(), "OnClick", set_up_menu_item, right_click_panel, true, true},
-    // The stand-in draws no button on the edit: its click is the call.
+    // The stand-in draws no button on the edit: its click is the call, the
+    // handling of the edit's message.
     {TfrComboEdit::StaticClass(), "OnButtonClick", set_up,
-     [](Scene& s) { sender_as<TfrComboEdit>(s)->ButtonClick(); }, false, true},
+     [](Scene& s) { sender_as<TfrComboEdit>(s)->ButtonClick(); }, true, true},
 });
 
 }  // namespace
