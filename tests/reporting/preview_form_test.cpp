@@ -262,13 +262,14 @@ TEST_F(PreviewFormTest, ClosingTheProgressWindowFromItsFrameDoesNothing) {
 }
 
 // The application's code may free the progress form as it shows (here as
-// the preview's window is deactivated for it, in a rebuild): the pages are
-// still made, all of them, and nothing leaves the rebuild.
+// the focus leaves the preview's scale edit for it, in a rebuild): the
+// pages are still made, all of them, and nothing leaves the rebuild.
 TEST_F(PreviewFormTest, APreparationGoesOnWhenTheProgressFormIsFreedAsItShows) {
   Rows(120);
   Print([&](TZPreviewForm* f) {
     int freed = 0;
-    f->OnDeactivate = TNotifyEvent([&freed, f](TObject*) {
+    f->frScaleEdit->SetFocus();
+    f->frScaleEdit->OnExit = TNotifyEvent([&freed, f](TObject*) {
       if (TReportProgressForm* progress = f->progress_form()) {
         ++freed;
         progress->Free();
@@ -280,7 +281,6 @@ TEST_F(PreviewFormTest, APreparationGoesOnWhenTheProgressFormIsFreedAsItShows) {
     EXPECT_FALSE(f->report()->Terminated);
     EXPECT_GT(f->report()->PreparedPages().Count(), 1);
     EXPECT_TRUE(f->ToolBar1->Enabled());
-    f->OnDeactivate = {};
   });
 }
 
