@@ -354,12 +354,16 @@ bool TStyleEditFrame::load_style(TZervaStyle* wanted) {
   // Leaving the style shown ran code that may have freed the one wanted:
   // then none is shown. The copies take it before anything else runs.
   real_ = held;
-  if (TZervaStyle* style = real_.peek()) {
+  if (real_.peek()) {
     if (!working_) working_ = copies()->add(kWorkingTitle);
     if (!backup_) backup_ = copies()->add(kBackupTitle);
-    working_->Assign(style);
-    backup_->Assign(working_);
-    backup_title_ = style->get_title();
+  }
+  // Code told of a new copy, or of a copy's change, may free the copies or
+  // the style.
+  if (working_ && backup_ && real_.peek()) {
+    working_->Assign(real_.peek());
+    if (backup_) backup_->Assign(working_);
+    if (TZervaStyle* style = real_.peek()) backup_title_ = style->get_title();
     set_edited_style(working_);
   } else {
     set_edited_style(nullptr);
@@ -411,6 +415,7 @@ bool TStyleEditFrame::test_style() {
 bool TStyleEditFrame::save_style() {
   if (!modified()) return true;
   if (!test_style()) return false;
+  if (!backup_ || !working_) return true;
   backup_->Assign(working_);
   if (TZervaStyle* real = style()) backup_title_ = real->get_title();
   set_modified(false);
@@ -428,7 +433,7 @@ bool TStyleEditFrame::revert_style() {
       if (OnStyleApplied) OnStyleApplied(this);
     }
     // The working copy and the controls show the restored style again.
-    working_->Assign(backup_);
+    if (working_) working_->Assign(backup_);
     set_modified(false);
     update_frame();
   }
@@ -465,7 +470,7 @@ void TStyleEditFrame::SelectFont(TObject*) {
     font_dialog_->SetMaxFontSize(working_->get_font().Size());
   }
   font_dialog_->SetOptions(options);
-  if (!ExecuteDialog(font_dialog_, true)) return;
+  if (!ExecuteDialog(font_dialog_, true) || !working_) return;
   working_->get_font().Assign(font_dialog_->Font());
   change_done();
 }

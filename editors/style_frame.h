@@ -191,8 +191,9 @@ class TStyleEditFrame : public TframeStyle {
   bool auto_save_ = false;
   TFontDialog* font_dialog_ = nullptr;
   TZervaStyleHolder* copies_ = nullptr;
-  TZervaStyle* working_ = nullptr;
-  TZervaStyle* backup_ = nullptr;
+  // The page's own copies: the application's code may free them too.
+  THeld<TZervaStyle> working_;
+  THeld<TZervaStyle> backup_;
   // The backup keeps a private name (a built-in style's name would make it
   // a replica): the real style's saved title is kept here.
   AnsiString backup_title_;

@@ -181,6 +181,8 @@ void TStyleHolderEditorFrame::AddClick(TObject*) {
 
 void TStyleHolderEditorFrame::DeleteClick(TObject*) {
   if (!forget_gone() || !editor_->query_leave() || !forget_gone() || !current_) return;
+  // Each step below calls code that may free this page with the editor.
+  const THeld<TStyleHolderEditorFrame> self(this);
   {
     TUpdateLock lock(this);
     const int index = StyleList->ItemIndex();
@@ -188,19 +190,22 @@ void TStyleHolderEditorFrame::DeleteClick(TObject*) {
     current_ = nullptr;
     // The editor lets go of the style before it dies.
     editor_->load_style(nullptr);
-    if (!forget_gone()) return;
+    if (!self || !forget_gone()) return;
     if (TZervaStyle* style = doomed) holder_->remove(style);
+    if (!self) return;
     mark_object_changed();
     // The style's row leaves the list with it.
-    if (!forget_gone()) return;
+    if (!self || !forget_gone()) return;
     const int count = static_cast<int>(listed_.size());
     const int next = index < count ? index : count - 1;
     StyleList->SetItemIndex(next);
+    if (!self) return;
     current_ = next >= 0 ? listed_[static_cast<size_t>(next)] : THeld<TZervaStyle>();
     editor_->load_style(current_);
+    if (!self) return;
     if (forget_gone()) bnDelete->SetEnabled(current_ != nullptr);
   }
-  Modified();
+  if (self) Modified();
 }
 
 void TStyleHolderEditorFrame::OnSelectStyle(TObject*) {

@@ -245,7 +245,9 @@ void TZervaGrid::do_click(bool dbl) {
   switch (area.kind()) {
     case gakDimCell: {
       const TDimValueEvent& event = dbl ? OnDimValueDblClick : OnDimValueClick;
-      if (!event) return;
+      // A view closed since the grid was laid out (by code the press called)
+      // has no members to tell of.
+      if (!event || !get_view()->get_active()) return;
       TGridAxis* axis = area.get_axis();
       const TViewAxisSection section = axis->GetViewSection(area.column());
       const int n = section.get_datapoint().get_cardinality();
