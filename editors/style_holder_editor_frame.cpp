@@ -180,9 +180,9 @@ void TStyleHolderEditorFrame::AddClick(TObject*) {
 }
 
 void TStyleHolderEditorFrame::DeleteClick(TObject*) {
-  if (!forget_gone() || !editor_->query_leave() || !forget_gone() || !current_) return;
-  // Each step below calls code that may free this page with the editor.
+  // Each step calls code that may free this page with the editor.
   const THeld<TStyleHolderEditorFrame> self(this);
+  if (!forget_gone() || !editor_->query_leave() || !self || !forget_gone() || !current_) return;
   {
     TUpdateLock lock(this);
     const int index = StyleList->ItemIndex();
