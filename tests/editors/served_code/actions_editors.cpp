@@ -17,6 +17,7 @@
 #include "platform/controls/edit.h"
 #include "platform/controls/headless_input.h"
 #include "platform/controls/list_box.h"
+#include "platform/controls/message_frame.h"
 #include "platform/controls/win_const.h"
 #include "tests/editors/called_events/grid_points.h"
 
@@ -64,18 +65,23 @@ class User {
   void press(TControl* control) {
     if (there() && usable(control)) headless::click(grid_points::middle_of(control));
   }
+  // The user moves the focus to control: the handling of a window message,
+  // which ends quietly once what it serves went.
+  static void focus(TWinControl* control) {
+    HandleWindowMessage(control, [control] { control->SetFocus(); });
+  }
   // Picks row of a list box or combo box as the user does: the focus, then
   // the keys that move to it.
   void pick(TWinControl* list, int row) {
     if (!there() || !usable(list)) return;
-    list->SetFocus();
+    focus(list);
     if (!there()) return;
     headless::press_key(VK_HOME);
     for (int i = 0; i < row && there(); ++i) headless::press_key(VK_DOWN);
   }
   void type(TCustomEdit* edit, const char* text) {
     if (!there() || !usable(edit)) return;
-    edit->SetFocus();
+    focus(edit);
     if (!there()) return;
     edit->SelectAll();
     headless::type_text(text);

@@ -47,7 +47,11 @@ Step choose(TMenuItem* TZPreviewForm::*item) {
 
 // The scale typed into the scale box, then Enter.
 void type_scale(TZPreviewForm* p) {
-  p->frScaleEdit->SetFocus();
+  // The user's focus move: the handling of a window message, which ends
+  // quietly once what it serves went.
+  const THeld<TZPreviewForm> preview(p);
+  HandleWindowMessage(p->frScaleEdit, [p] { p->frScaleEdit->SetFocus(); });
+  if (!preview) return;
   p->frScaleEdit->SetText("150%");
   headless::press_key(VK_RETURN);
 }
