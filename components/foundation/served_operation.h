@@ -45,6 +45,12 @@ class TServedOperation : public TCallOutCheckpoint {
   void serve_active(const T* object, int err) {
     TRestsOn(set_).serve_active(object, &RaiseStateError, err);
   }
+  // object must stay open, in whatever activation (a rebuild reopens it):
+  // closed, the operation ends with err.
+  template <class T>
+  void serve_open(const T* object, int err) {
+    TRestsOn(set_).serve_open(object, &RaiseStateError, err);
+  }
   // The work is done: what the code told of it does now no longer ends the
   // operation, nor the calls it makes now.
   void done() {

@@ -408,10 +408,12 @@ void TDimsFilter::FetchValues(const TCubeDim* dim, const TFetchFilterValue& call
   // The callback may free the slice (this filter goes with it) or the
   // dimension, or free, close or reopen the cube: the fetch then ends there.
   // The values are the cube's; their states, the slice's as it is when each
-  // value is told: a slice closed meanwhile ends the fetch.
+  // value is told: a slice closed meanwhile ends the fetch, as the
+  // library's own ending (a rebuild, which reopens it, does not).
   TZervaSlice* const slice = this->slice();
+  if (!slice->get_active()) throw EOLAPStateError(ERR_S_INACTIVE);
   TServedOperation op;
-  op.serve(slice, ERR_S_INACTIVE);
+  op.serve_open(slice, ERR_S_INACTIVE);
   op.serve_active(slice->get_cube(), ERR_C_INACTIVE);
   op.serve(dim, ERR_FLD_UNBOUND);
   // The callback may also edit, apply or cancel the filter, or move
@@ -426,7 +428,6 @@ void TDimsFilter::FetchValues(const TCubeDim* dim, const TFetchFilterValue& call
                                                               : fs_Hidden;
   bool stop = false;
   for (int i = 0; i < count && !stop; ++i) {
-    if (!slice->get_active()) throw EOLAPStateError(ERR_S_INACTIVE);
     const int n = all ? i : indices[static_cast<size_t>(i)];
     const TFilterState state = single ? only : value_state(dim, n);
     Variant value;

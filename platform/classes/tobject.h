@@ -101,8 +101,14 @@ class TRestsOn {
   // activation, 0 while inactive.
   template <class T>
   void serve_active(const T* object, TServedRaise raise, int err);
+  // object must stay open, in whatever activation (a rebuild that closes and
+  // reopens it keeps it): closed, the call out ends. T has get_active().
+  template <class T>
+  void serve_open(const T* object, TServedRaise raise, int err);
 
  private:
+  template <class T>
+  void serve_state(const T* object, TServedRaise raise, int err, unsigned long (*state)(const void*));
   // Adds object to the listing (asked only while listing: kept out of the
   // served path, which every call out takes).
   [[gnu::noinline]] void list(const TObject* object);
@@ -260,14 +266,24 @@ inline void TRestsOn::serve(const TObject* object, TServedRaise raise, int err) 
 
 template <class T>
 void TRestsOn::serve_active(const T* object, TServedRaise raise, int err) {
+  serve_state(object, raise, err, [](const void* o) -> unsigned long { return static_cast<const T*>(o)->activation(); });
+}
+
+template <class T>
+void TRestsOn::serve_open(const T* object, TServedRaise raise, int err) {
+  serve_state(object, raise, err,
+              [](const void* o) -> unsigned long { return static_cast<const T*>(o)->get_active() ? 1 : 0; });
+}
+
+template <class T>
+void TRestsOn::serve_state(const T* object, TServedRaise raise, int err, unsigned long (*state)(const void*)) {
   if (!object) return;
   const TObject* base = object;
   if (listed_) [[unlikely]] {
     list(base);
     return;
   }
-  set_->add(&base->state_, object, raise, err,
-            [](const void* o) -> unsigned long { return static_cast<const T*>(o)->activation(); });
+  set_->add(&base->state_, object, raise, err, state);
 }
 
 // Names object alone, not what it rests on (a TServedFrame's naming).

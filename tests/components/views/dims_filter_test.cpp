@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/call_out.h"
 #include "tests/components/views/slice_fixture.h"
 
 namespace slice_test {
@@ -276,19 +277,27 @@ TEST_F(FilterTest, CallbacksThatChangeTheFilterMidwayAreSafe) {
 
 // A fetch callback that closes the slice ends the fetch with the
 // inactive-slice error, whichever states it fetches: no value is told with
-// a state the slice no longer has.
+// a state the slice no longer has. The error is the library's own ending, so
+// that a window message whose handling fetched (the grid measuring its
+// columns) ends quietly instead of telling the application.
 TEST_F(FilterTest, AFetchCallbackThatClosesTheSliceEndsTheFetch) {
   for (const TFilterStates& states : {TFilterStates{fs_Visible}, ALLFilterStates}) {
     slice->set_active(true);
     int told = 0;
-    EXPECT_EQ(error_of([&] {
-                filter()->FetchValues(dim("A"), TFetchFilterValue([&](TCubeDim*, const Variant&, TFilterState, bool&) {
-                                        ++told;
-                                        slice->set_active(false);
-                                      }),
-                                      states);
-              }),
-              226);
+    int error = 0;
+    bool own_ending = false;
+    try {
+      filter()->FetchValues(dim("A"), TFetchFilterValue([&](TCubeDim*, const Variant&, TFilterState, bool&) {
+                              ++told;
+                              slice->set_active(false);
+                            }),
+                            states);
+    } catch (const OLAPException& e) {
+      error = e.ErrorCode;
+      own_ending = HandlingServedEnding();
+    }
+    EXPECT_EQ(error, 226);
+    EXPECT_TRUE(own_ending);
     EXPECT_EQ(told, 1);
   }
 }
