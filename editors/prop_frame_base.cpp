@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "components/foundation/message_catalogue.h"
-#include "components/foundation/zerva_enums.h"
+#include "components/foundation/forms/stored_component.h"
 #include "platform/controls/screen.h"
 #include "platform/rtl/exception.h"
 
@@ -85,11 +85,8 @@ void TframePropBase::Dispatch(TMessage& m) {
 TframePropBase* getFrameImpl(TMetaClass* cls, TComponent* owner) {
   if (!cls || !cls->InheritsFrom(TframePropBase::StaticClass()))
     throw EInvalidOperation("Not a property frame class.");
-  TOwnedPtr<TComponent> made(ZCreateComponent(cls, owner));
-  auto* frame = dynamic_cast<TframePropBase*>(made.get());
+  TframePropBase* frame = CreateStoredOf<TframePropBase>(cls, owner);
   if (!frame) throw EInvalidOperation("Not a property frame class.");
-  frame->ReadStored();
-  made.release();
   return frame;
 }
 

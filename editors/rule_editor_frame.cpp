@@ -239,11 +239,10 @@ TConditionPartEditor* TRuleEditorFrame::frame_for(TMetaClass* cls) {
     condition_frame_ = nullptr;
   }
   if (!frame_class) return nullptr;
-  TOwnedPtr<TComponent> made(ZCreateComponent(frame_class, this));
-  auto* frame = dynamic_cast<TConditionPartEditor*>(made.get());
+  // Code its making calls may free this editor (its dialog): the making ends
+  // there.
+  TConditionPartEditor* frame = CreateStoredOf<TConditionPartEditor>(frame_class, this);
   if (!frame) return nullptr;
-  frame->ReadStored();
-  made.release();
   frame->SetBounds(0, 0, ConditionPanel->Width(), ConditionPanel->Height());
   frame->SetParent(ConditionPanel);
   condition_frame_ = frame;

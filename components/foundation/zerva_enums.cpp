@@ -4,11 +4,12 @@
 #include "platform/classes/component.h"
 #include "platform/rtl/float_conversion.h"
 
+// Made for its owner as any part is (MakePartBy).
 TComponent* ZCreateComponent(TMetaClass* cls, TComponent* owner) {
   if (!cls) RaiseNullArgument();
   if (!cls->InheritsFrom(TComponent::StaticClass()))
     RaiseInvalidArgument("ZCreateComponent", "cls", cls->ClassName().c_str());
-  return static_cast<TComponent*>(cls->CreateInstance(owner));
+  return MakePartBy([&] { return static_cast<TComponent*>(cls->CreateInstance(owner)); });
 }
 
 bool ZStringToDouble(const AnsiString& text, double* value) {

@@ -123,7 +123,7 @@ void TStyleRule::set_condition(TZervaCondition* c) {
 void TStyleRule::set_condition(std::unique_ptr<TZervaCondition> c) { set_condition(c.release()); }
 
 void TStyleRule::condition_destroyed(TZervaCondition* c) {
-  if (condition_ != c) return;
+  if (!condition_.holds(c)) return;
   condition_ = nullptr;
   changed();
 }

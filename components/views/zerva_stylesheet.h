@@ -75,7 +75,9 @@ class TStyleRule : public TWRefCollectionItem {
   void set_cond(TZervaCondition* c);
   void create_condition();
 
-  TZervaCondition* condition_ = nullptr;
+  // Held: the stylesheet owns it, and may free it while the rule itself
+  // goes, when the condition no longer tells the rule.
+  THeld<TZervaCondition> condition_;
   WRefPassive::TWeakRefBase<TZervaStyle> style_;
 };
 

@@ -288,21 +288,28 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> free_notifies_;
 };
 
-// Makes a component, with the parts its constructor makes, for its owner:
-// when code its construction calls frees that owner (or its parent), the
-// construction ends there, the component goes, and so does the operation
-// that made it (EndOperation, naming what went).
-template <class T, class... Args>
-T* MakePart(Args&&... args) {
+// Makes a component with make (which constructs it: a class chosen at run
+// time, say), with the parts its constructor makes, for its owner: when code
+// its construction calls frees that owner (or its parent), the construction
+// ends there, the component goes, and so does the operation that made it
+// (EndOperation, naming what went).
+template <class Make>
+auto MakePartBy(Make&& make) -> decltype(make()) {
   TGoingFlag made;
   TGoingFlag let_go_by;
-  T* part = nullptr;
+  decltype(make()) part = nullptr;
   {
     TMakingParts making;
-    part = new T(std::forward<Args>(args)...);
+    part = make();
     made = TGoingFlag(part);
     let_go_by = making.LetGoBy(part);
   }
   if (made.going()) EndOperation(let_go_by.where() ? let_go_by : made);
   return part;
+}
+
+// MakePartBy for a T made of args.
+template <class T, class... Args>
+T* MakePart(Args&&... args) {
+  return MakePartBy([&] { return new T(std::forward<Args>(args)...); });
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "components/foundation/zerva_exceptions.h"
 #include "platform/classes/component.h"
+#include "platform/rtl/call_out.h"
+#include "platform/rtl/closure.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/format_settings.h"
 
 TEST(ZervaEnumsTest, FormsStoreTheIdentifiersInDeclarationOrder) {
@@ -25,6 +30,38 @@ TEST(ZervaEnumsTest, CreatesComponentsOfAClass) {
   EXPECT_EQ(owner->ComponentCount(), 1);
   EXPECT_THROW(ZCreateComponent(TObject::StaticClass(), owner.get()), EOLAPValueError);
   EXPECT_THROW(ZCreateComponent(nullptr, owner.get()), EOLAPValueError);
+}
+
+// Calls the hook while it is built, then reads its owner.
+class TCallingComponent : public TComponent {
+  ZERVA_CLASS(TCallingComponent, TComponent)
+  explicit TCallingComponent(TComponent* owner) : TComponent(owner) {
+    if (hook) hook();
+    went_on = true;
+    SetTag(Owner()->Tag());
+  }
+  static inline TClosure<void()> hook;
+  static inline bool went_on = false;
+};
+ZERVA_PUBLISHED(TCallingComponent)
+
+// A component made by class is made for its owner as any part is: code its
+// construction calls that frees the owner ends the construction there, and
+// the operation with the error naming the owner.
+TEST(ZervaEnumsTest, AnOwnerFreedWhileAComponentOfItsClassIsMadeEndsTheMaking) {
+  auto* owner = new TComponent(nullptr);
+  TCallingComponent::hook = [owner] { owner->Free(); };
+  TCallingComponent::went_on = false;
+  std::string error;
+  try {
+    ZCreateComponent(TCallingComponent::StaticClass(), owner);
+  } catch (const Exception& e) {
+    error = e.Message.c_str();
+  }
+  TCallingComponent::hook = nullptr;
+  EXPECT_EQ(error, "A TComponent was freed by code that the library called; the operation cannot go on");
+  EXPECT_FALSE(TCallingComponent::went_on);
+  EXPECT_EQ(KeptObjectCount(), 0u);
 }
 
 class ZStringToDoubleTest : public ::testing::Test {

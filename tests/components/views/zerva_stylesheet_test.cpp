@@ -202,6 +202,21 @@ TEST_F(StylesheetTest, JoiningMovingAndLeavingReachOnlyWhatTheyChange) {
   EXPECT_EQ(heard_sibling.changes, 0);
 }
 
+// A rule whose going frees its stylesheet (a listener told of the rule
+// leaving, say) reads nothing of the condition the stylesheet freed.
+TEST_F(StylesheetTest, ARuleWhoseGoingFreesItsStylesheetReadsNotItsCondition) {
+  auto* sheet = new TZervaStylesheet();
+  TStyleRule* rule = sheet->get_rules().Add(style(), std::make_unique<TTrueCondition>());
+  const TGoingFlag sheet_went(sheet);
+  notify_listener_t frees_sheet;
+  frees_sheet.OnChange = [&](TObject*, unsigned) {
+    if (!sheet_went.going()) sheet->Free();
+  };
+  sheet->chain().add(frees_sheet);
+  rule->Free();
+  EXPECT_TRUE(sheet_went.going());
+}
+
 TEST_F(StylesheetTest, AssignAndStandardRules) {
   TZervaStylesheet source;
   TZervaStyle* red = style();
