@@ -234,9 +234,14 @@ void TRuleEditorFrame::bnRevertClick(TObject*) {
 TConditionPartEditor* TRuleEditorFrame::frame_for(TMetaClass* cls) {
   TMetaClass* frame_class = frame_class_for(cls);
   if (condition_frame_ && condition_frame_->ClassType() == frame_class) return condition_frame_;
-  if (condition_frame_) {
-    condition_frame_->Free();
+  if (TConditionPartEditor* old = condition_frame_) {
     condition_frame_ = nullptr;
+    old->Free();
+    // Code the old frame's going ran may have freed this editor (its
+    // dialog): nothing was asked while it went; asked now, as after a call
+    // out, this code ends here.
+    TInDestructor::TakeEnding();
+    TCallOutCheckpoint::AskCode();
   }
   if (!frame_class) return nullptr;
   // Code its making calls may free this editor (its dialog): the making ends
