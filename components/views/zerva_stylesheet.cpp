@@ -97,8 +97,11 @@ void TStyleRule::set_cond(TZervaCondition* c) {
   condition_ = c;
   if (!c) return;
   TZervaStylesheet* sheet = stylesheet();
+  // Code told of the insertion may free this rule or the condition.
+  const THeld<TStyleRule> self(this);
+  const THeld<TZervaCondition> held(c);
   if (sheet && !c->Owner()) sheet->InsertComponent(c);
-  c->set_rule(this);
+  if (self && held) c->set_rule(this);
 }
 
 // A condition still being read (a stream naming one rule for two conditions)
@@ -115,9 +118,17 @@ void TStyleRule::set_condition(TZervaCondition* c) {
   if (c == condition_) return;
   TZervaStylesheet* sheet = stylesheet();
   if (c && ((c->rule() && c->rule() != this) || (c->Owner() && c->Owner() != sheet))) c = c->Clone().release();
+  // Code the old condition's going runs may free this rule: the condition
+  // it was to take then goes too.
+  const THeld<TStyleRule> self(this);
+  const THeld<TZervaCondition> taken(c);
   drop_condition();
-  set_cond(c);
-  changed();
+  if (!self) {
+    if (taken) taken->Free();
+    return;
+  }
+  set_cond(taken);
+  if (self) changed();
 }
 
 void TStyleRule::set_condition(std::unique_ptr<TZervaCondition> c) { set_condition(c.release()); }
