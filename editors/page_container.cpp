@@ -84,17 +84,24 @@ void TfrmPageContainer::build_pages(TObject* object, TClassList* classes, int he
   if (!object) throw EOLAPComponentError(ERR_NO_EDITING_OBJECT_DEF);
   if (!classes || classes->Count() == 0) throw EOLAPComponentError(ERR_NO_FRAME_DEFINED);
   object_ = object;
-  TCountGuard lock(this, lock_);
-  for (int i = 0; i < classes->Count(); ++i) add_page(classes->Items(i), help_context != 0 ? help_context + i : 0);
+  {
+    TCountGuard lock(this, lock_);
+    // Pages that refused the object go once every page was made: code their
+    // going runs may free what the later pages would edit on it.
+    std::vector<TOwnedPtr<TframePropBase>> refused;
+    for (int i = 0; i < classes->Count(); ++i)
+      add_page(classes->Items(i), help_context != 0 ? help_context + i : 0, refused);
+  }
+  TInDestructor::TakeEnding();
 }
 
-void TfrmPageContainer::add_page(TMetaClass* cls, int help_context) {
+void TfrmPageContainer::add_page(TMetaClass* cls, int help_context, std::vector<TOwnedPtr<TframePropBase>>& refused) {
   TOwnedPtr<TframePropBase> frame(getFrameImpl(cls, this));
   // Code the making ran may have freed the object, or what the page edits
   // on it (a view's stylesheet).
   if (!frame->can_edit_object(object_.needed())) {
     if (TCallOutCheckpoint::NotedChanges() != changes_seen_) ++pages_lost_;
-    frame = nullptr;
+    refused.push_back(std::move(frame));
     changes_seen_ = TCallOutCheckpoint::NotedChanges();
     return;
   }

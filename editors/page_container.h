@@ -80,7 +80,8 @@ class TfrmPageContainer : public Zervautils::form_localizer_t<Zervautils::TfrmBa
   void Loaded() override;
 
  private:
-  void add_page(TMetaClass* cls, int help_context);
+  // A page refusing the object joins refused.
+  void add_page(TMetaClass* cls, int help_context, std::vector<TOwnedPtr<TframePropBase>>& refused);
   void page_changed();
   void focus_page();
   // Writes the active page back; false when it raised (handled as the

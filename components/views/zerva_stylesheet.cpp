@@ -1,6 +1,7 @@
 #include "components/views/zerva_stylesheet.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "components/foundation/storage_helper.h"
 #include "components/foundation/zerva_exceptions.h"
@@ -34,16 +35,32 @@ namespace {
 
 TZervaStylesheet* builtin_sheet() { return TZervaBuiltinStyles::Self()->stylesheet(); }
 
-// An update bracket of a stylesheet for a scope.
+// An update bracket of a stylesheet for a scope. Its closing tells of the
+// change as a destructor does: what the code it runs frees ends the code
+// around at its next checkpoint (TInDestructor::TakeEnding), and while an
+// error unwinds, a client failing there cannot end the process. A
+// stylesheet freed inside the scope is not closed.
 class SheetUpdate {
  public:
-  explicit SheetUpdate(TZervaStylesheet* sheet) : sheet_(sheet) { sheet_->BeginUpdate(); }
-  ~SheetUpdate() { sheet_->EndUpdate(); }
+  explicit SheetUpdate(TZervaStylesheet* sheet) : sheet_(sheet) { sheet->BeginUpdate(); }
+  ~SheetUpdate() noexcept(false) {
+    if (!sheet_) return;
+    const TInDestructor in_destructor;
+    if (std::uncaught_exceptions() == in_flight_) {
+      sheet_->EndUpdate();
+      return;
+    }
+    try {
+      sheet_->EndUpdate();
+    } catch (...) {
+    }
+  }
   SheetUpdate(const SheetUpdate&) = delete;
   SheetUpdate& operator=(const SheetUpdate&) = delete;
 
  private:
-  TZervaStylesheet* sheet_;
+  THeld<TZervaStylesheet> sheet_;
+  int in_flight_ = std::uncaught_exceptions();
 };
 
 bool writing(const TComponent* c) {
@@ -78,19 +95,24 @@ notify_client_t* TStyleRule::listener() const {
   return rules ? &rules->listener() : nullptr;
 }
 
-TZervaCondition* TStyleRule::get_condition() {
-  if (!condition_) create_condition();
-  return condition_;
-}
+TZervaCondition* TStyleRule::get_condition() { return condition_ ? condition_.get() : create_condition(); }
 
-void TStyleRule::create_condition() {
+TZervaCondition* TStyleRule::create_condition() {
   TZervaStylesheet* sheet = stylesheet();
-  if (!sheet) return;
-  if (sheet->ComponentState().Contains(csDesigning)) {
-    set_cond(new TFormulaCondition(sheet));
-  } else if (!IsComponentLoading(sheet)) {
-    set_cond(new TFalseCondition(sheet));
+  if (!sheet) return nullptr;
+  const bool designing = sheet->ComponentState().Contains(csDesigning);
+  if (!designing && IsComponentLoading(sheet)) return nullptr;
+  // Code told of the condition joining the stylesheet may free this rule:
+  // the condition then goes too.
+  const THeld<TStyleRule> self(this);
+  const THeld<TZervaCondition> made(designing ? static_cast<TZervaCondition*>(MakePart<TFormulaCondition>(sheet))
+                                              : MakePart<TFalseCondition>(sheet));
+  if (!self) {
+    if (made) made->Free();
+    return nullptr;
   }
+  set_cond(made);
+  return self ? condition_.get() : nullptr;
 }
 
 void TStyleRule::set_cond(TZervaCondition* c) {
@@ -232,17 +254,20 @@ TStyleRule* TStyleRulesCollection::Add(TZervaStyle* style, std::unique_ptr<TZerv
 TStyleRule* TStyleRulesCollection::Insert(int index, TZervaStyle* style, std::unique_ptr<TZervaCondition> c) {
   if (!style) RaiseNullArgument();
   index = std::clamp(index, 0, Count());
+  // Code told of the rule, its style or its condition may free the rule, or
+  // this collection with its stylesheet.
+  const THeld<TStyleRulesCollection> self(this);
   BeginUpdate();
-  TStyleRule* rule = nullptr;
+  THeld<TStyleRule> rule;
   try {
     rule = static_cast<TStyleRule*>(TCollection::Insert(index));
     rule->set_style(style);
-    rule->set_condition(std::move(c));
+    if (rule) rule->set_condition(std::move(c));
   } catch (...) {
-    EndUpdate();
+    if (self) EndUpdate();
     throw;
   }
-  EndUpdate();
+  if (self) EndUpdate();
   return rule;
 }
 
@@ -374,8 +399,11 @@ bool TZervaStylesheet::store_base_stylesheet() const {
 }
 
 void TZervaStylesheet::set_status_texts(TZervaStatusTexts* texts) {
-  SheetUpdate update(this);  // reports when it closes
-  status_texts_->Assign(static_cast<const TZervaStatusTexts*>(texts));
+  {
+    SheetUpdate update(this);  // reports when it closes
+    status_texts_->Assign(static_cast<const TZervaStatusTexts*>(texts));
+  }
+  TInDestructor::TakeEnding();
 }
 
 TZervaStyleHolder* TZervaStylesheet::get_styleholder() const { return holder_.peek(); }
@@ -425,36 +453,46 @@ void TZervaStylesheet::Assign(TPersistent* source) {
     TNodeComponent::Assign(source);
     return;
   }
-  SheetUpdate update(this);
-  if (sheet) {
-    rules_->Assign(sheet->rules_.get());
-    status_texts_->Assign(sheet->status_texts_.get());
-    set_styleholder(sheet->get_styleholder());
-  } else {
-    TOwnedPtr<TStyleRulesCollection> old_rules(rules_.release());
-    rules_.reset(new TStyleRulesCollection(this));
-    old_rules = nullptr;
-    status_texts_.reset(new TZervaStatusTexts(this, true));
-    changed();
+  {
+    SheetUpdate update(this);
+    if (sheet) {
+      rules_->Assign(sheet->rules_.get());
+      status_texts_->Assign(sheet->status_texts_.get());
+      set_styleholder(sheet->get_styleholder());
+    } else {
+      TOwnedPtr<TStyleRulesCollection> old_rules(rules_.release());
+      rules_.reset(new TStyleRulesCollection(this));
+      old_rules = nullptr;
+      status_texts_.reset(new TZervaStatusTexts(this, true));
+      changed();
+    }
   }
+  TInDestructor::TakeEnding();
 }
 
 void TZervaStylesheet::PopulateWithStandardRules(TZervaStyleHolder* holder) {
   if (!holder) RaiseNullArgument();
-  SheetUpdate update(this);
-  holder->PopulateWithStandardStyles(false);
-  TStyleRulesCollection& builtin = builtin_sheet()->get_rules();
-  int k = 0;
-  for (int i = 0; i < builtin.Count(); ++i) {
-    TStyleRule* model = builtin.get_item(i);
-    TZervaStyle* style = model->get_style();
-    if (!style) continue;
-    AnsiString name = style->get_title();
-    if (name.size() > 6 && name.compare(0, 6, "Global") == 0) name = name.substr(6);
-    TZervaStyle* own = holder->find(name);
-    if (!own || own->IsBuiltin()) continue;
-    rules_->Insert(k++, own, model->get_condition()->Clone());
+  // Code told of the new styles and rules may free this stylesheet or the
+  // holder: the work ends there.
+  const TServedFrame sheet_frame(this);
+  const TServedFrame holder_frame(holder);
+  {
+    SheetUpdate update(this);
+    holder->PopulateWithStandardStyles(false);
+    TStyleRulesCollection& builtin = builtin_sheet()->get_rules();
+    int k = 0;
+    for (int i = 0; i < builtin.Count(); ++i) {
+      TStyleRule* model = builtin.get_item(i);
+      TZervaStyle* style = model->get_style();
+      if (!style) continue;
+      AnsiString name = style->get_title();
+      if (name.size() > 6 && name.compare(0, 6, "Global") == 0) name = name.substr(6);
+      TZervaStyle* own = holder->find(name);
+      if (!own || own->IsBuiltin()) continue;
+      rules_->Insert(k++, own, model->get_condition()->Clone());
+    }
   }
+  TInDestructor::TakeEnding();
 }
 
 // Streaming.
@@ -518,7 +556,18 @@ TZervaStyle* TZervaStylesheet::Fill(TZervaStyle* target, const TStyledDatapoint&
     TStyleRulesCollection& rules = *sheet->rules_;
     for (int i = rules.Count() - 1; i >= 0; --i) {
       auto* rule = static_cast<TStyleRule*>(rules.Items(i));
-      TZervaCondition* c = rule->get_condition();
+      TZervaCondition* c = rule->peek_condition();
+      if (!c) {
+        // Making the condition calls out: code told of it may free the rule,
+        // others of the sheet, or the sheets walked.
+        const THeld<const TZervaStylesheet> self(this), walked(sheet);
+        const THeld<TStyleRule> held(rule);
+        c = rule->get_condition();
+        self.EndIfWent();
+        walked.EndIfWent();
+        i = std::min(i, rules.Count());
+        if (!held) continue;
+      }
       if (!c) continue;
       TZervaStyle* s = rule->get_style();
       if (!s) continue;

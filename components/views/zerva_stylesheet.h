@@ -42,7 +42,8 @@ class TStyleRule : public TWRefCollectionItem {
   ~TStyleRule() override;
 
   // The condition; a rule without one gets the default condition (false;
-  // a formula at design time; none while the stylesheet loads).
+  // a formula at design time; none while the stylesheet loads). Null too
+  // when code told of the default condition's making freed the rule.
   TZervaCondition* get_condition();
   TZervaCondition* peek_condition() const { return condition_; }
   // Takes c; a condition of another rule is cloned (it stays there).
@@ -73,7 +74,7 @@ class TStyleRule : public TWRefCollectionItem {
  private:
   void drop_condition();
   void set_cond(TZervaCondition* c);
-  void create_condition();
+  TZervaCondition* create_condition();
 
   // Held: the stylesheet owns it, and may free it while the rule itself
   // goes, when the condition no longer tells the rule.
