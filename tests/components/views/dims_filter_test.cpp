@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "components/foundation/stopwatch.h"
 #include "platform/rtl/call_out.h"
 #include "tests/components/views/slice_fixture.h"
 
@@ -300,6 +301,32 @@ TEST_F(FilterTest, AFetchCallbackThatClosesTheSliceEndsTheFetch) {
     EXPECT_TRUE(own_ending);
     EXPECT_EQ(told, 1);
   }
+}
+
+// An observer told of one dimension's commit that frees a cube dimension
+// still to commit: the apply ends as the library's own ending before that
+// dimension is reached, whatever became of the cube.
+TEST_F(FilterTest, ACommitObserverThatFreesALaterDimensionEndsTheApply) {
+  filter()->FilterValue(dim("A"), Variant("a1"), true);
+  filter()->FilterValue(dim("B"), Variant("b1"), true);
+  TCubeDim* later = dim("B");
+  const TGoingFlag went(later);
+  const TStopwatchObserver previous = RegisterStopwatchObserver(
+      TStopwatchObserver([&](TObject*, TStopwatchEvent kind, unsigned long, double, double) {
+        if (kind == swe_FilterSlice && !went.going()) later->Free();
+      }));
+  int error = 0;
+  bool own_ending = false;
+  try {
+    filter()->Apply();
+  } catch (const OLAPException& e) {
+    error = e.ErrorCode;
+    own_ending = HandlingServedEnding();
+  }
+  RegisterStopwatchObserver(previous);
+  EXPECT_TRUE(went.going());
+  EXPECT_EQ(error, 226);
+  EXPECT_TRUE(own_ending);
 }
 
 // Random cubes and random filters: the totals of the filtered slice equal a
