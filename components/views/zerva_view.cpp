@@ -475,12 +475,9 @@ bool TZervaView::restore_tails() {
 
 void TZervaView::on_change(TObject* sender, unsigned code) {
   // Listeners of this view and the stopwatch's observer of a re-sort may
-  // free or close it: the handling then stops.
-  HandleFor(this, [&] {
-    take_change(sender, code);
-    // What the closing of its bracket freed ends the handling here.
-    TInDestructor::TakeEnding();
-  });
+  // free or close it: the handling then stops. What the closing of its
+  // bracket freed ends the handling as it returns.
+  HandleTakingEnding(this, [&] { take_change(sender, code); });
 }
 
 void TZervaView::take_change(TObject* sender, unsigned code) {

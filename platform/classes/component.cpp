@@ -413,7 +413,8 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
   // Most components own none: they are done here, without the frame the
   // walk needs.
   if (components_.empty()) {
-    if (operation == opRemove && component && !TGoingFlag(component).destroyed()) RemoveFreeNotification(component);
+    if (operation == opRemove && component && !TGoingFlag::DestroyedNow(component))
+      RemoveFreeNotification(component);
     return;
   }
   pass_on(component, operation);

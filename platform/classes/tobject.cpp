@@ -1,5 +1,6 @@
 #include "platform/classes/tobject.h"
 
+#include <iterator>
 #include <typeinfo>
 #include <vector>
 
@@ -60,40 +61,52 @@ void TRestsOn::list(const TObject* object) {
 
 void ServeCaller(TServedSet& set, const TObject* object) {
   // An object on its way out serves nothing (and its type may have gone).
-  if (TGoingFlag(object).going()) return;
+  if (TGoingFlag::GoingNow(object)) return;
   TRestsOn rests(set);
   object->RestsOn(rests);
 }
 
 void ServeItself(TServedSet& set, const TObject* object) {
-  if (!TGoingFlag(object).going()) TRestsOn(set).serve(object);
+  if (!TGoingFlag::GoingNow(object)) TRestsOn(set).serve(object);
 }
 
 namespace {
 
-// The object the innermost running Free frees, and the ending its going
-// left for the code that freed it.
-class TFreeing {
- public:
-  explicit TFreeing(const TObject* object) : object_(object), outer_(innermost_) {
-    innermost_ = this;
-  }
-  ~TFreeing() { innermost_ = outer_; }
-  TFreeing(const TFreeing&) = delete;
-  TFreeing& operator=(const TFreeing&) = delete;
-
-  static TFreeing* Of(const TObject* object) {
-    return innermost_ && innermost_->object_ == object ? innermost_ : nullptr;
-  }
-  TGoingFlag ending;
-
- private:
-  const TObject* object_;
-  TFreeing* outer_;
-  static thread_local TFreeing* innermost_;
+// The object the innermost running Free frees, and how many endings the
+// goings of objects being freed left for the code that freed them (rarely
+// any): each is taken as its Free returns.
+struct TFreeing {
+  const TObject* innermost;
+  size_t endings;
 };
+thread_local TFreeing freeing;
 
-thread_local TFreeing* TFreeing::innermost_ = nullptr;
+struct TFreeEnding {
+  const TObject* object;
+  TGoingFlag went;
+};
+std::vector<TFreeEnding>& free_endings() {
+  static thread_local std::vector<TFreeEnding> endings;
+  return endings;
+}
+
+// The ending left for the Free of object, taken off the list (empty if none).
+TGoingFlag take_free_ending(const TObject* object) {
+  std::vector<TFreeEnding>& endings = free_endings();
+  for (auto it = endings.rbegin(); it != endings.rend(); ++it)
+    if (it->object == object) {
+      TGoingFlag went = std::move(it->went);
+      endings.erase(std::next(it).base());
+      freeing.endings = endings.size();
+      return went;
+    }
+  return TGoingFlag();
+}
+
+[[gnu::noinline]] void end_after_free(const TObject* object) {
+  const TGoingFlag went = take_free_ending(object);
+  if (went.where()) EndOperation(went);
+}
 
 }  // namespace
 
@@ -101,24 +114,36 @@ void TObject::Free() {
   if (state_.flags & kGoing) return;
   TCallOutCheckpoint::NoteChange();
   state_.flags |= kGoing;
-  TFreeing freeing(this);  // written by EndAfterGoing
+  const TObject* const outer = freeing.innermost;
+  freeing.innermost = this;
   try {
     TQuietCallOuts quiet;
     BeforeDestruction();
   } catch (...) {
+    freeing.innermost = outer;
     state_.flags &= static_cast<unsigned char>(~kGoing);
+    if (freeing.endings != 0) take_free_ending(this);
     throw;
   }
   state_.flags |= kPrepared;
   delete this;
-  if (freeing.ending.where()) [[unlikely]]
-    EndOperation(freeing.ending);
+  freeing.innermost = outer;
+  // Compared by address alone: nothing of it is read.
+  if (freeing.endings != 0) [[unlikely]]
+    end_after_free(this);
 }
 
 bool TObject::EndAfterGoing(const TObject* object, const TGoingFlag& went) {
-  TFreeing* freeing = TFreeing::Of(object);
-  if (freeing) freeing->ending = went;
-  return freeing != nullptr;
+  if (!object || freeing.innermost != object) return false;
+  std::vector<TFreeEnding>& endings = free_endings();
+  for (TFreeEnding& e : endings)
+    if (e.object == object) {
+      e.went = went;
+      return true;
+    }
+  endings.push_back({object, went});
+  freeing.endings = endings.size();
+  return true;
 }
 
 void* TObject::operator new(std::size_t size) { return ::operator new(size); }
@@ -139,7 +164,8 @@ void* TObject::destroy(TObject* object) noexcept {
   if (!(flags & kGoing)) TCallOutCheckpoint::NoteChange();
   state->flags |= kGoing | kDeleted;
   void* const whole = dynamic_cast<void*>(object);
-  const char* const class_name = typeid(*object).name();
+  // Its name is taken only when the memory is kept.
+  const std::type_info& type = typeid(*object);
   {
     const TInDestructor in_destructor;
     if ((state->flags & (kPrepared | kDeleteHook)) == kDeleteHook) object->BeforeDelete();
@@ -147,7 +173,7 @@ void* TObject::destroy(TObject* object) noexcept {
   }
   state->flags |= kDestroyed;
   if (state->watchers != 0 || g_call_outs.held_watched != 0) [[unlikely]] {
-    if (KeepIfWatched(whole, state, class_name)) return nullptr;
+    if (KeepIfWatched(whole, state, type.name())) return nullptr;
   }
   return whole;
 }

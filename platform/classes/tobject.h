@@ -230,6 +230,12 @@ class TGoingFlag {
   bool destroyed() const { return state_ && (state_->flags & TObject::kDestroyed) != 0; }
   // Where the state lies (null for no object).
   const TObjectState* where() const { return state_; }
+  // going() and destroyed() of a flag taken now and dropped at once: object
+  // is alive, or kept while something else watches it.
+  static bool GoingNow(const TObject* object) { return object && (object->state_.flags & TObject::kGoing) != 0; }
+  static bool DestroyedNow(const TObject* object) {
+    return object && (object->state_.flags & TObject::kDestroyed) != 0;
+  }
 
  private:
   TObjectState* state_ = nullptr;
@@ -326,6 +332,13 @@ void HandleFor(const TObject* object, Body&& body);
 // body ran to its end. T has activation() (0 while inactive).
 template <class T, class Body>
 bool HandleInActivation(const T* object, Body&& body);
+// As HandleFor, and the ending that body leaves for the code around it
+// (TInDestructor::TakeEnding) is taken as body returns: what the closing of
+// its last brackets freed ends the handling there. An ending that is the
+// handling's own is taken without unwinding (a view told of its parent's
+// going while it goes itself takes one each time).
+template <class Body>
+void HandleTakingEnding(const TObject* object, Body&& body);
 
 namespace handling_detail {
 class THandling final : public TCallOutCheckpoint {
@@ -341,6 +354,9 @@ class THandling final : public TCallOutCheckpoint {
         found_(activation ? activation(active) : 0) {}
   bool broken() const override { return object_.going() || (activation_ && activation_(active_) != found_); }
   [[noreturn]] void raise() const override { throw TEnded{this}; }
+  // Whether TInDestructor::TakeEnding, called now, would end this handling:
+  // it is asked in a destructor, it is the innermost checkpoint, and it broke.
+  bool takes_ending_now() const { return TInDestructor::AsksHandlings() && innermost() && broken(); }
 
  private:
   TGoingFlag object_;
@@ -350,12 +366,19 @@ class THandling final : public TCallOutCheckpoint {
 };
 
 template <class Body>
-bool handle(const TObject* object, const void* active, TServedSet::TActivation activation, Body&& body) {
+bool handle(const TObject* object, const void* active, TServedSet::TActivation activation, Body&& body,
+            bool taking_ending = false) {
   bool ended = false;
   {
     THandling handling(object, active, activation);
     try {
       std::forward<Body>(body)();
+      if (taking_ending) {
+        if (handling.takes_ending_now())
+          ended = true;
+        else
+          TInDestructor::TakeEnding();
+      }
     } catch (const THandling::TEnded& e) {
       if (e.handling != &handling) throw;
       ended = true;
@@ -370,6 +393,11 @@ bool handle(const TObject* object, const void* active, TServedSet::TActivation a
 template <class Body>
 void HandleFor(const TObject* object, Body&& body) {
   handling_detail::handle(object, nullptr, nullptr, std::forward<Body>(body));
+}
+
+template <class Body>
+void HandleTakingEnding(const TObject* object, Body&& body) {
+  handling_detail::handle(object, nullptr, nullptr, std::forward<Body>(body), true);
 }
 
 template <class T, class Body>

@@ -181,6 +181,12 @@ class TInDestructor {
     if (g_call_outs.pending || (g_call_outs.unasked && g_call_outs.destructors > 0)) [[unlikely]]
       take_ending();
   }
+  // Whether TakeEnding, called now, asks the handlings opened inside the
+  // destructors (no ending waits, and no error is on its way).
+  static bool AsksHandlings() {
+    const call_out_state& s = g_call_outs;
+    return !s.pending && s.unasked && s.destructors > 0 && std::uncaught_exceptions() == 0;
+  }
 
  private:
   // Asks the code around the outermost destructor, keeping what it raises.
@@ -398,6 +404,12 @@ class TCallOutCheckpoint {
     return outer_ && outer_->depth_ == depth_ && outer_->quiet_ == quiet_ && outer_->final();
   }
   void set_final() { traits_ |= kFinal; }
+  // Whether it is the innermost checkpoint, opened at the current depth
+  // outside any quiet region opened since: the first that asking reaches.
+  bool innermost() const {
+    const call_out_state& s = g_call_outs;
+    return s.top == this && depth_ == s.depth && quiet_ == s.quiet;
+  }
   // Names what the checkpoint serves at the first change (name()).
   void defer_naming() {
     unnamed_ = true;
