@@ -92,7 +92,7 @@ class TStyleRulesCollection : public TZervaBaseCollection {
   TStyleRule* get_item(int index) const;
   void set_item(int index, TStyleRule* rule) { get_item(index)->Assign(rule); }
   // Null style: EOLAPValueError 21. The condition is taken (cloned when it
-  // belongs to another rule).
+  // belongs to another rule). Null when code told of the new rule freed it.
   TStyleRule* Add(TZervaStyle* style, std::unique_ptr<TZervaCondition> condition);
   TStyleRule* Insert(int index, TZervaStyle* style, std::unique_ptr<TZervaCondition> condition);
   void Move(int from, int to) { get_item(from)->SetIndex(to); }
