@@ -67,10 +67,12 @@ void scale_list(TZPreviewForm* p) {
   p->frScaleEdit->ButtonClick();
 }
 
-// The font size menu's largest size.
+// The font size menu's largest size, as the user chooses it (the handling
+// of the form's command message, as choose).
 void largest_font(TZPreviewForm* p) {
   for (int i = 0; i < p->FontSize1->Count(); ++i)
-    if (p->FontSize1->Items(i)->Tag() == 2) return p->FontSize1->Items(i)->Click();
+    if (TMenuItem* chosen = p->FontSize1->Items(i); chosen->Tag() == 2)
+      return HandleWindowMessage(p, [chosen] { chosen->Click(); });
 }
 
 // The page setup, confirmed.
