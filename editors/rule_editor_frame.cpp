@@ -163,14 +163,15 @@ bool TRuleEditorFrame::load_rule(TStyleRule* rule) {
   cbConditionType->Items()->Clear();
   for (const TConditionType& type : kConditionTypes)
     cbConditionType->Items()->Add(Zervacube::LocalizeTextMessage(type.text));
-  TMetaClass* cls = shown ? working_->get_condition()->ClassType() : nullptr;
+  const THeld<TZervaCondition> condition(shown ? working_->get_condition() : nullptr);
+  TMetaClass* cls = condition ? condition->ClassType() : nullptr;
   int row = 0;
   for (int i = 0; i < RuleConditionClassCount(); ++i)
     if (kConditionTypes[i].cls() == cls) row = i;
   cbConditionType->SetItemIndex(row);
   TStyleRule* real = rule_;
   fill_style_list(shown ? working_->get_style() : nullptr, real ? real->stylesheet() : nullptr);
-  if (TConditionPartEditor* frame = frame_for(cls)) frame->edit_condition(shown ? working_->get_condition() : nullptr);
+  if (TConditionPartEditor* frame = frame_for(cls)) frame->edit_condition(condition);
   listen_to(shown ? working_->get_style() : nullptr);
   show_style_sample(StyleTestPanel, shown ? working_->get_style() : nullptr);
   return true;
