@@ -330,15 +330,6 @@ TOLAPFields::Updating::Updating(TOLAPFields* fields, bool silent)
 
 TOLAPFields::Updating::~Updating() noexcept(false) {
   if (!fields_ || (going_.going() && !was_going_)) return;
-  const TInDestructor in_destructor;
   if (silent_) --fields_->silent_;
-  if (std::uncaught_exceptions() == in_flight_) {
-    fields_->EndUpdate();
-    return;
-  }
-  // Closing while an error unwinds: a refusal now must not end the process.
-  try {
-    fields_->EndUpdate();
-  } catch (...) {
-  }
+  CloseInDestructor(in_flight_, [this] { fields_->EndUpdate(); });
 }

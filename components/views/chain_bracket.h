@@ -19,16 +19,7 @@ class ChainBracket {
   ChainBracket(const ChainBracket&) = delete;
   ChainBracket& operator=(const ChainBracket&) = delete;
   ~ChainBracket() noexcept(false) {
-    if (sender_.destroyed()) return;
-    const TInDestructor in_destructor;
-    if (std::uncaught_exceptions() == in_flight_) {
-      chain_.EndUpdate();
-      return;
-    }
-    try {
-      chain_.EndUpdate();
-    } catch (...) {
-    }
+    if (!sender_.destroyed()) CloseInDestructor(in_flight_, [this] { chain_.EndUpdate(); });
   }
 
  private:

@@ -35,25 +35,14 @@ namespace {
 
 TZervaStylesheet* builtin_sheet() { return TZervaBuiltinStyles::Self()->stylesheet(); }
 
-// An update bracket of a stylesheet for a scope. Its closing tells of the
-// change as a destructor does: what the code it runs frees ends the code
-// around at its next checkpoint (TInDestructor::TakeEnding), and while an
-// error unwinds, a client failing there cannot end the process. A
-// stylesheet freed inside the scope is not closed.
+// An update bracket of a stylesheet for a scope. It closes as a destructor
+// does (CloseInDestructor); a stylesheet freed inside the scope is not
+// closed.
 class SheetUpdate {
  public:
   explicit SheetUpdate(TZervaStylesheet* sheet) : sheet_(sheet) { sheet->BeginUpdate(); }
   ~SheetUpdate() noexcept(false) {
-    if (!sheet_) return;
-    const TInDestructor in_destructor;
-    if (std::uncaught_exceptions() == in_flight_) {
-      sheet_->EndUpdate();
-      return;
-    }
-    try {
-      sheet_->EndUpdate();
-    } catch (...) {
-    }
+    if (sheet_) CloseInDestructor(in_flight_, [this] { sheet_->EndUpdate(); });
   }
   SheetUpdate(const SheetUpdate&) = delete;
   SheetUpdate& operator=(const SheetUpdate&) = delete;
@@ -62,6 +51,17 @@ class SheetUpdate {
   THeld<TZervaStylesheet> sheet_;
   int in_flight_ = std::uncaught_exceptions();
 };
+
+// Runs change inside an update bracket of sheet; what the code told of the
+// change as the bracket closed freed ends the caller there.
+template <class Change>
+void update_sheet(TZervaStylesheet* sheet, Change&& change) {
+  {
+    const SheetUpdate update(sheet);
+    change();
+  }
+  TInDestructor::TakeEnding();
+}
 
 bool writing(const TComponent* c) {
   if (!c) return false;
@@ -399,11 +399,7 @@ bool TZervaStylesheet::store_base_stylesheet() const {
 }
 
 void TZervaStylesheet::set_status_texts(TZervaStatusTexts* texts) {
-  {
-    SheetUpdate update(this);  // reports when it closes
-    status_texts_->Assign(static_cast<const TZervaStatusTexts*>(texts));
-  }
-  TInDestructor::TakeEnding();
+  update_sheet(this, [&] { status_texts_->Assign(static_cast<const TZervaStatusTexts*>(texts)); });
 }
 
 TZervaStyleHolder* TZervaStylesheet::get_styleholder() const { return holder_.peek(); }
@@ -453,8 +449,7 @@ void TZervaStylesheet::Assign(TPersistent* source) {
     TNodeComponent::Assign(source);
     return;
   }
-  {
-    SheetUpdate update(this);
+  update_sheet(this, [&] {
     if (sheet) {
       rules_->Assign(sheet->rules_.get());
       status_texts_->Assign(sheet->status_texts_.get());
@@ -466,8 +461,7 @@ void TZervaStylesheet::Assign(TPersistent* source) {
       status_texts_.reset(new TZervaStatusTexts(this, true));
       changed();
     }
-  }
-  TInDestructor::TakeEnding();
+  });
 }
 
 void TZervaStylesheet::PopulateWithStandardRules(TZervaStyleHolder* holder) {
@@ -476,8 +470,7 @@ void TZervaStylesheet::PopulateWithStandardRules(TZervaStyleHolder* holder) {
   // holder: the work ends there.
   const TServedFrame sheet_frame(this);
   const TServedFrame holder_frame(holder);
-  {
-    SheetUpdate update(this);
+  update_sheet(this, [&] {
     holder->PopulateWithStandardStyles(false);
     TStyleRulesCollection& builtin = builtin_sheet()->get_rules();
     int k = 0;
@@ -489,10 +482,10 @@ void TZervaStylesheet::PopulateWithStandardRules(TZervaStyleHolder* holder) {
       if (name.size() > 6 && name.compare(0, 6, "Global") == 0) name = name.substr(6);
       TZervaStyle* own = holder->find(name);
       if (!own || own->IsBuiltin()) continue;
-      rules_->Insert(k++, own, model->get_condition()->Clone());
+      TZervaCondition* condition = model->get_condition();
+      if (condition) rules_->Insert(k++, own, condition->Clone());
     }
-  }
-  TInDestructor::TakeEnding();
+  });
 }
 
 // Streaming.

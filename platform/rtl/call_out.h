@@ -194,6 +194,23 @@ class TInDestructor {
   static void take_ending();
 };
 
+// Closes a bracket from its destructor (in_flight: the errors on their way
+// as the bracket opened): as a destructor does (TInDestructor), and while
+// an error unwinds, a failure of the closing is dropped, so that it cannot
+// end the process.
+template <class Close>
+void CloseInDestructor(int in_flight, Close&& close) {
+  const TInDestructor in_destructor;
+  if (std::uncaught_exceptions() == in_flight) {
+    close();
+    return;
+  }
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
 // Gives back the memory of a destroyed object that its last watcher let go.
 void ReleaseKept(TObjectState* state);
 
