@@ -94,7 +94,10 @@ TComponent::TComponent(TComponent* owner) {
   joining_owner_ = kJoined;
 }
 
-TComponent::~TComponent() { destroy_links(); }
+// A component freed with Free destroyed its links before its destructors ran.
+TComponent::~TComponent() {
+  if (!links_destroyed_) destroy_links();
+}
 
 void TComponent::AfterConstruction() {
   if (!owner_ || !components_.empty() || insertion_blind_) return;
@@ -285,7 +288,7 @@ bool TComponent::tell(TComponent* component, TOperation operation) {
   // that code is the component's going, the going ends whole first.
   if (!was_going && !TInDestructor::AskingWaits() &&
       !TCallOutCheckpoint::FinalAt(g_call_outs.depth, g_call_outs.quiet) &&
-      !EndAfterGoing(component, self))
+      !EndAfterGoing(told, self))
     EndOperation(self);
   return false;
 }

@@ -72,17 +72,13 @@ void ServeItself(TServedSet& set, const TObject* object) {
 
 namespace {
 
-// The object the innermost running Free frees, and how many endings the
-// goings of objects being freed left for the code that freed them (rarely
-// any): each is taken as its Free returns.
-struct TFreeing {
-  const TObject* innermost;
-  size_t endings;
-};
-thread_local TFreeing freeing;
+// How many endings the goings of objects being freed left for the code that
+// freed them (rarely any): each is taken as its Free returns.
+thread_local size_t pending_free_endings = 0;
 
+// Each by the state of the object whose Free takes it.
 struct TFreeEnding {
-  const TObject* object;
+  const TObjectState* object;
   TGoingFlag went;
 };
 std::vector<TFreeEnding>& free_endings() {
@@ -91,19 +87,19 @@ std::vector<TFreeEnding>& free_endings() {
 }
 
 // The ending left for the Free of object, taken off the list (empty if none).
-TGoingFlag take_free_ending(const TObject* object) {
+TGoingFlag take_free_ending(const TObjectState* object) {
   std::vector<TFreeEnding>& endings = free_endings();
   for (auto it = endings.rbegin(); it != endings.rend(); ++it)
     if (it->object == object) {
       TGoingFlag went = std::move(it->went);
       endings.erase(std::next(it).base());
-      freeing.endings = endings.size();
+      pending_free_endings = endings.size();
       return went;
     }
   return TGoingFlag();
 }
 
-[[gnu::noinline]] void end_after_free(const TObject* object) {
+[[gnu::noinline]] void end_after_free(const TObjectState* object) {
   const TGoingFlag went = take_free_ending(object);
   if (went.where()) EndOperation(went);
 }
@@ -114,35 +110,41 @@ void TObject::Free() {
   if (state_.flags & kGoing) return;
   TCallOutCheckpoint::NoteChange();
   state_.flags |= kGoing;
-  const TObject* const outer = freeing.innermost;
-  freeing.innermost = this;
   try {
     TQuietCallOuts quiet;
     BeforeDestruction();
   } catch (...) {
-    freeing.innermost = outer;
     state_.flags &= static_cast<unsigned char>(~kGoing);
-    if (freeing.endings != 0) take_free_ending(this);
+    if (pending_free_endings != 0) take_free_ending(&state_);
     throw;
   }
   state_.flags |= kPrepared;
+  // Endings are left only while BeforeDestruction runs (EndAfterGoing).
+  if (pending_free_endings == 0) [[likely]] {
+    delete this;
+    return;
+  }
+  const TObjectState* const where = &state_;
   delete this;
-  freeing.innermost = outer;
   // Compared by address alone: nothing of it is read.
-  if (freeing.endings != 0) [[unlikely]]
-    end_after_free(this);
+  end_after_free(where);
 }
 
-bool TObject::EndAfterGoing(const TObject* object, const TGoingFlag& went) {
-  if (!object || freeing.innermost != object) return false;
+bool TObject::EndAfterGoing(const TGoingFlag& object, const TGoingFlag& went) {
+  // Going and not yet prepared for its delete: its Free runs BeforeDestruction
+  // (a delete outside a Free marks it deleted, an end in place destroyed).
+  // Nothing is asked inside the destructors that follow (TInDestructor), so
+  // no ending is left there.
+  const TObjectState* const state = object.where();
+  if (!state || (state->flags & (kGoing | kPrepared | kDeleted | kDestroyed)) != kGoing) return false;
   std::vector<TFreeEnding>& endings = free_endings();
   for (TFreeEnding& e : endings)
-    if (e.object == object) {
+    if (e.object == state) {
       e.went = went;
       return true;
     }
-  endings.push_back({object, went});
-  freeing.endings = endings.size();
+  endings.push_back({state, went});
+  pending_free_endings = endings.size();
   return true;
 }
 

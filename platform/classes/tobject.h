@@ -147,10 +147,11 @@ class TObject {
   // a delete while its own BeforeDestruction runs leaves it to this Free.
   void Free();
   // For code that object's going runs and that lost what it serves (went's
-  // object): the going is not ended halfway; the code that freed object
-  // ends once it went, as EndOperation(went) would. False when no Free of
-  // object runs innermost (its going is not a Free's).
-  static bool EndAfterGoing(const TObject* object, const TGoingFlag& went);
+  // object): the going is not ended halfway; the Free that frees object
+  // ends once it went, as EndOperation(went) would. False unless the Free
+  // of object runs its BeforeDestruction. object is the flag of the object,
+  // taken while it lived.
+  static bool EndAfterGoing(const TGoingFlag& object, const TGoingFlag& went);
   // What the object's own code rests on while code it calls runs: itself
   // (the default) and, in classes that say so, the components it works
   // through (a grid's view, slice and cube). A call out it makes ends its
